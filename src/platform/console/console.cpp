@@ -1,0 +1,222 @@
+// The console's plain state: screen memory and what the back end last showed,
+// the cursor, the BIOS keyboard buffer and the speaker's timer ports. The
+// back end in force only receives changed cells and decoded keys.
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "platform/console/backend.h"
+
+uint8_t textScreenMemory[screenBytes];
+
+namespace {
+
+// What the back end shows now; cells that differ are pushed at the next flush.
+uint8_t shownScreen[screenBytes];
+bool redrawAll = true;
+
+uint16_t cursorShape = normalCursorShape;
+uint8_t cursorRow = 0;
+uint8_t cursorColumn = 0;
+
+std::deque<BiosKey> keyBuffer;
+ConsoleBackend* backend = nullptr;
+ExtraKeySource extraKeySource = nullptr;
+volatile std::sig_atomic_t quitSignal = 0;
+
+// The 8253 timer's counter 2 and the speaker gate bits of port 61h.
+constexpr uint32_t timerClock_hz = 1193280;
+uint16_t counter2Divisor = 0;
+bool counter2HighByteNext = false;
+uint8_t speakerBits = 0;
+bool toneSounding = false;
+
+constexpr int windowPoll_ms = 5; // key poll period while a window is open
+
+void updateSpeaker() {
+    const bool on = (speakerBits & 0x03) == 0x03 && counter2Divisor != 0;
+    if (on == toneSounding) return;
+    toneSounding = on;
+    if (on)
+        consoleBackend().toneOn(timerClock_hz / counter2Divisor);
+    else
+        consoleBackend().toneOff();
+}
+
+// Takes keys from the back end and the window into the buffer; waits up to
+// timeout_ms (-1: until one comes) when the buffer is empty.
+void collectKeys(int timeout_ms) {
+    for (;;) {
+        if (quitSignal) exitProgram(128 + quitSignal);
+        BiosKey key;
+        if (extraKeySource)
+            while (extraKeySource(key)) keyBuffer.push_back(key);
+        bool wait = keyBuffer.empty() && timeout_ms != 0;
+        int slice = wait ? timeout_ms : 0;
+        if (extraKeySource && wait && (slice < 0 || slice > windowPoll_ms)) slice = windowPoll_ms;
+        while (consoleBackend().pollKey(slice, key)) {
+            keyBuffer.push_back(key);
+            slice = 0;
+        }
+        if (quitSignal) exitProgram(128 + quitSignal);
+        if (!keyBuffer.empty() || timeout_ms == 0) return;
+        if (timeout_ms > 0) {
+            timeout_ms -= slice;
+            if (timeout_ms <= 0) return;
+        }
+    }
+}
+
+} // namespace
+
+void setConsoleBackend(ConsoleBackend* newBackend) {
+    backend = newBackend;
+    redrawAll = true;
+}
+
+ConsoleBackend& consoleBackend() {
+    static ConsoleBackend nothing;
+    return backend ? *backend : nothing;
+}
+
+void setExtraKeySource(ExtraKeySource source) { extraKeySource = source; }
+
+void requestQuit(int signalNumber) { quitSignal = signalNumber; }
+
+uint8_t* screenAddress(uint16_t /*segment*/, uint16_t offset) {
+    return textScreenMemory + offset % screenBytes;
+}
+
+uint8_t inportb(uint16_t port) {
+    switch (port) {
+    case statusPort: return 0x09; // always in a retrace, horizontal and vertical
+    case speakerControlPort: return speakerBits;
+    default: return 0xFF;
+    }
+}
+
+void outportb(uint16_t port, uint8_t value) {
+    switch (port) {
+    case timerCommandPort:
+        // Counter 2, low byte then high byte: the divisor follows.
+        if ((value & 0xC0) == 0x80) counter2HighByteNext = false;
+        break;
+    case timerCounter2Port:
+        if (counter2HighByteNext)
+            counter2Divisor = static_cast<uint16_t>((counter2Divisor & 0x00FF) | value << 8);
+        else
+            counter2Divisor = static_cast<uint16_t>((counter2Divisor & 0xFF00) | value);
+        counter2HighByteNext = !counter2HighByteNext;
+        if (toneSounding) { // a new divisor while sounding changes the pitch
+            toneSounding = false;
+            updateSpeaker();
+        }
+        break;
+    case speakerControlPort:
+        speakerBits = value;
+        updateSpeaker();
+        break;
+    default: break;
+    }
+}
+
+uint8_t biosVideoMode() { return consoleBackend().videoMode(); }
+bool biosVideoStateSupported() { return consoleBackend().videoStateSupported(); }
+uint8_t biosActiveDisplayCode() { return consoleBackend().activeDisplayCode(); }
+
+uint16_t biosCursorShape() { return cursorShape; }
+void biosCursorPosition(uint8_t& row, uint8_t& column) {
+    row = cursorRow;
+    column = cursorColumn;
+}
+void biosSetCursorShape(uint16_t shape) { cursorShape = shape; }
+void biosSetCursorPosition(uint8_t row, uint8_t column) {
+    cursorRow = row;
+    cursorColumn = column;
+}
+
+void presentScreen() {
+    ConsoleBackend& out = consoleBackend();
+    if (out.needsFullRedraw()) redrawAll = true;
+    for (int cell = 0; cell < screenColumns * screenRows; ++cell) {
+        const uint8_t ch = textScreenMemory[cell * 2];
+        const uint8_t attr = textScreenMemory[cell * 2 + 1];
+        if (redrawAll || shownScreen[cell * 2] != ch || shownScreen[cell * 2 + 1] != attr) {
+            out.drawCell(cell % screenColumns + 1, cell / screenColumns + 1, ch, attr);
+            shownScreen[cell * 2] = ch;
+            shownScreen[cell * 2 + 1] = attr;
+        }
+    }
+    redrawAll = false;
+    out.placeCursor(cursorColumn + 1, cursorRow + 1, cursorShape);
+    out.flush();
+}
+
+bool biosKeyAvailable(BiosKey& key) {
+    if (keyBuffer.empty()) {
+        presentScreen();
+        collectKeys(0);
+    }
+    if (keyBuffer.empty()) return false;
+    key = keyBuffer.front();
+    return true;
+}
+
+BiosKey biosReadKey() {
+    if (keyBuffer.empty()) {
+        presentScreen();
+        collectKeys(-1);
+    }
+    const BiosKey key = keyBuffer.front();
+    keyBuffer.pop_front();
+    return key;
+}
+
+void delay(unsigned milliseconds) {
+    presentScreen();
+    consoleBackend().sleep(milliseconds);
+}
+
+namespace {
+// Copies the rectangle between screen memory and a buffer, either way.
+bool copyRectangle(int left, int top, int right, int bottom, uint8_t* buffer, bool toScreen) {
+    if (left < 1 || top < 1 || right > screenColumns || bottom > screenRows || left > right ||
+        top > bottom)
+        return false;
+    const int rowBytes = (right - left + 1) * 2;
+    for (int row = top; row <= bottom; ++row) {
+        uint8_t* cells = textScreenMemory + ((row - 1) * screenColumns + (left - 1)) * 2;
+        if (toScreen)
+            std::memcpy(cells, buffer, rowBytes);
+        else
+            std::memcpy(buffer, cells, rowBytes);
+        buffer += rowBytes;
+    }
+    return true;
+}
+} // namespace
+
+int gettext(int left, int top, int right, int bottom, void* buffer) {
+    return copyRectangle(left, top, right, bottom, static_cast<uint8_t*>(buffer), false) ? 1 : 0;
+}
+
+int puttext(int left, int top, int right, int bottom, const void* buffer) {
+    return copyRectangle(left, top, right, bottom,
+                         static_cast<uint8_t*>(const_cast<void*>(buffer)), true)
+               ? 1
+               : 0;
+}
+
+void stopConsole() {
+    if (toneSounding) {
+        toneSounding = false;
+        consoleBackend().toneOff();
+    }
+    consoleBackend().shutdown();
+}
+
+void exitProgram(int status) {
+    stopConsole();
+    std::exit(status);
+}

@@ -1,0 +1,68 @@
+// The graphics library as the system calls it: Borland BGI names and
+// behaviour. A "driver image" is a driver object of ours; display drivers
+// are linked in and registered by name, printer drivers are installed by
+// name as user drivers. Devices behind it: the display drivers (an in-memory
+// frame buffer, shown in an SDL2 window where a display server exists) and
+// the printer drivers (a page encoded into the printer's language).
+#pragma once
+
+#include <cstdint>
+
+enum graphics_errors {
+    grOk = 0,
+    grNoInitGraph = -1,
+    grNotDetected = -2,
+    grFileNotFound = -3,
+    grInvalidDriver = -4,
+    grNoLoadMem = -5,
+    grNoScanMem = -6,
+    grNoFloodMem = -7,
+    grFontNotFound = -8,
+    grNoFontMem = -9,
+    grInvalidMode = -10,
+    grError = -11,
+    grIOerror = -12,
+    grInvalidFont = -13,
+    grInvalidFontNum = -14,
+    grInvalidVersion = -18,
+};
+
+enum fill_patterns { EMPTY_FILL = 0, SOLID_FILL = 1 };
+
+// Built-in driver numbers the linked display drivers are registered under.
+inline constexpr int svga256DriverNumber = 6;
+inline constexpr int hercDriverNumber = 7;
+inline constexpr int svga16DriverNumber = 8;
+// The first number installuserdriver hands out.
+inline constexpr int firstUserDriverNumber = 10;
+
+// Mode-word flags the printer drivers read.
+inline constexpr int landscapeModeFlag = 0x10;
+inline constexpr int printerModeFlag = 0x40;
+
+struct GraphicsDriver; // platform/graphics/graphics_driver.h
+
+// The linked display driver images (their names: "SVGA16", "SVGA256", "HERC").
+GraphicsDriver* svga16DriverImage();
+GraphicsDriver* svga256DriverImage();
+GraphicsDriver* hercDriverImage();
+
+// Binds the image to the built-in number of the driver whose name it carries;
+// returns that number, or grInvalidDriver for a name the library does not know.
+int registerfarbgidriver(GraphicsDriver* image);
+// Installs a driver "file" by name ("EP9PIN", ...); returns its number (10 and
+// up). A name no driver file answers to fails later, in initgraph (-3).
+int installuserdriver(const char* name, int (*detect)());
+
+void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver);
+void closegraph();
+int graphresult();          // the last error, then reset to grOk
+const char* grapherrormsg(int errorcode);
+
+int getmaxx();
+int getmaxy();
+int getmaxcolor();
+
+void putpixel(int x, int y, int colour);
+void setfillstyle(int pattern, int colour);
+void bar(int left, int top, int right, int bottom);

@@ -1,0 +1,70 @@
+// The three linked display drivers. Each draws into a frame buffer of its
+// mode's size; where a window is set it shows that buffer as it is drawn.
+#include <array>
+#include <span>
+
+#include "platform/graphics/display_window.h"
+
+namespace {
+
+DisplayWindow* window = nullptr;
+
+struct DisplayDriver final : GraphicsDriver {
+    const char* driverName;
+    std::span<const DisplayMode> modes;
+    const Palette& (*palette)();
+    FrameBuffer buffer;
+
+    DisplayDriver(const char* name, std::span<const DisplayMode> modeTable,
+                  const Palette& (*modePalette)())
+        : driverName(name), modes(modeTable), palette(modePalette) {}
+
+    const char* name() const override { return driverName; }
+    FrameBuffer& frame() override { return buffer; }
+
+    int open(int modeWord) override {
+        if (modeWord < 0 || modeWord >= static_cast<int>(modes.size()) ||
+            modes[modeWord].width == 0)
+            return grInvalidMode;
+        const DisplayMode& mode = modes[modeWord];
+        buffer.reset(mode.width, mode.height, mode.colours);
+        if (window && !window->open(buffer, palette(), "Mirl Depthmaker")) return grNotDetected;
+        return grOk;
+    }
+    int close() override {
+        if (window) {
+            window->refresh();
+            window->close();
+        }
+        lastFrame = &buffer;
+        return grOk;
+    }
+    static inline const FrameBuffer* lastFrame = nullptr;
+};
+
+// SVGA16 has no mode 1; its modes are 0 and 2 to 5.
+constexpr std::array<DisplayMode, 6> svga16Modes{{
+    {320, 200, 16}, {0, 0, 0}, {640, 350, 16}, {640, 480, 16}, {800, 600, 16}, {1024, 768, 16}}};
+constexpr std::array<DisplayMode, 5> svga256Modes{{
+    {320, 200, 256}, {640, 400, 256}, {640, 480, 256}, {800, 600, 256}, {1024, 768, 256}}};
+constexpr std::array<DisplayMode, 1> hercModes{{{720, 348, 2}}};
+
+DisplayDriver svga16Driver("SVGA16", svga16Modes, egaPalette);
+DisplayDriver svga256Driver("SVGA256", svga256Modes, vgaDefaultPalette);
+DisplayDriver hercDriver("HERC", hercModes, monochromePalette);
+
+} // namespace
+
+GraphicsDriver* svga16DriverImage() { return &svga16Driver; }
+GraphicsDriver* svga256DriverImage() { return &svga256Driver; }
+GraphicsDriver* hercDriverImage() { return &hercDriver; }
+
+void setDisplayWindow(DisplayWindow* newWindow) { window = newWindow; }
+
+const FrameBuffer& lastDisplayFrame() {
+    static const FrameBuffer empty;
+    if (GraphicsDriver* open = openGraphicsDriver())
+        for (DisplayDriver* display : {&svga16Driver, &svga256Driver, &hercDriver})
+            if (open == display) return display->buffer;
+    return DisplayDriver::lastFrame ? *DisplayDriver::lastFrame : empty;
+}

@@ -1,0 +1,37 @@
+// The window a display driver shows its frame buffer in. The display drivers
+// always draw into memory; when a window is set (the program sets the SDL2
+// one at start-up), opening a display mode also opens the window, and a
+// window that cannot open makes initgraph fail with grNotDetected. Without
+// one (the tests), displays live in memory only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/graphics/graphics_driver.h"
+
+// 0xRRGGBB for each colour index.
+using Palette = std::array<uint32_t, 256>;
+
+struct DisplayWindow {
+    virtual ~DisplayWindow() = default;
+    // Opens a window showing `frame` (which stays valid and is drawn on until
+    // close) with `palette`. False when no window can be had.
+    virtual bool open(const FrameBuffer& frame, const Palette& palette, const char* title) = 0;
+    // Shows the frame as it is now (called at close and whenever convenient;
+    // the window may also refresh by itself while keys are polled).
+    virtual void refresh() {}
+    virtual void close() = 0;
+};
+
+void setDisplayWindow(DisplayWindow* window);
+
+// The palettes of the display modes: the 16 EGA colours, the VGA default
+// 256-colour palette, and Hercules' black and white.
+const Palette& egaPalette();
+const Palette& vgaDefaultPalette();
+const Palette& monochromePalette();
+
+// The frame of the display opened last; it stays readable after closegraph
+// until the next initgraph (tests read the picture from it).
+const FrameBuffer& lastDisplayFrame();

@@ -1,0 +1,184 @@
+// The graphics library: driver numbers and their drivers, initgraph and
+// closegraph, the error state, clipping and the two drawing operations.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/graphics_driver.h"
+
+namespace {
+
+constexpr int driverNumberCount = 32;
+
+// Built-in driver names and the numbers they are known by.
+struct BuiltInDriver {
+    const char* name;
+    int number;
+};
+constexpr std::array<BuiltInDriver, 3> builtInDrivers{{
+    {"SVGA256", svga256DriverNumber},
+    {"HERC", hercDriverNumber},
+    {"SVGA16", svga16DriverNumber},
+}};
+
+std::array<GraphicsDriver*, driverNumberCount> driverByNumber{};
+std::array<std::string, driverNumberCount> userDriverNames{};
+int nextUserDriverNumber = firstUserDriverNumber;
+std::vector<GraphicsDriver*> driverFiles;
+
+GraphicsDriver* openDriver = nullptr;
+int lastError = grOk;
+int fillColour = 0;
+int fillPattern = SOLID_FILL;
+
+bool sameName(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+// Colours reach the driver as their low 8 bits, taken modulo the device's count.
+uint8_t deviceColour(int colour) {
+    const int count = openDriver->frame().colours;
+    const int low = colour & 0xFF;
+    return static_cast<uint8_t>(count > 0 ? low % count : low);
+}
+
+} // namespace
+
+std::vector<GraphicsCall>& graphicsCallLog() {
+    static std::vector<GraphicsCall> log;
+    return log;
+}
+
+void provideDriverFile(GraphicsDriver* driver) {
+    for (GraphicsDriver*& known : driverFiles)
+        if (sameName(known->name(), driver->name())) {
+            known = driver;
+            return;
+        }
+    driverFiles.push_back(driver);
+}
+
+GraphicsDriver* openGraphicsDriver() { return openDriver; }
+
+int registerfarbgidriver(GraphicsDriver* image) {
+    if (!image) return grInvalidDriver;
+    for (const BuiltInDriver& builtIn : builtInDrivers)
+        if (sameName(builtIn.name, image->name())) {
+            driverByNumber[builtIn.number] = image;
+            return builtIn.number;
+        }
+    return grInvalidDriver;
+}
+
+int installuserdriver(const char* name, int (*)()) {
+    for (int number = firstUserDriverNumber; number < nextUserDriverNumber; ++number)
+        if (sameName(userDriverNames[number].c_str(), name)) return number;
+    if (nextUserDriverNumber >= driverNumberCount) return grError;
+    userDriverNames[nextUserDriverNumber] = name;
+    return nextUserDriverNumber++;
+}
+
+void initgraph(int* graphdriver, int* graphmode, const char*) {
+    const int number = *graphdriver;
+    const int mode = *graphmode;
+    graphicsCallLog().push_back({"initgraph", number, mode});
+    if (openDriver) closegraph();
+
+    GraphicsDriver* driver = nullptr;
+    if (number > 0 && number < driverNumberCount) {
+        driver = driverByNumber[number];
+        if (!driver && !userDriverNames[number].empty()) {
+            for (GraphicsDriver* file : driverFiles)
+                if (sameName(file->name(), userDriverNames[number].c_str())) driver = file;
+            if (!driver) {
+                lastError = grFileNotFound;
+                *graphdriver = grFileNotFound;
+                return;
+            }
+        }
+    }
+    if (!driver) {
+        lastError = grNotDetected;
+        *graphdriver = grNotDetected;
+        return;
+    }
+    const int result = driver->open(mode);
+    if (result != grOk) {
+        lastError = result;
+        *graphdriver = result;
+        return;
+    }
+    openDriver = driver;
+    lastError = grOk;
+    fillColour = driver->frame().colours - 1;
+    fillPattern = SOLID_FILL;
+}
+
+void closegraph() {
+    graphicsCallLog().push_back({"closegraph"});
+    if (!openDriver) return;
+    GraphicsDriver* driver = openDriver;
+    openDriver = nullptr;
+    const int result = driver->close();
+    if (result != grOk) lastError = result;
+}
+
+int graphresult() {
+    const int result = lastError;
+    lastError = grOk;
+    return result;
+}
+
+const char* grapherrormsg(int errorcode) {
+    switch (errorcode) {
+    case grOk: return "No error";
+    case grNoInitGraph: return "(BGI) graphics not installed";
+    case grNotDetected: return "Graphics hardware not detected";
+    case grFileNotFound: return "Device driver file not found";
+    case grInvalidDriver: return "Invalid device driver file";
+    case grNoLoadMem: return "Not enough memory to load driver";
+    case grNoScanMem: return "Out of memory in scan fill";
+    case grNoFloodMem: return "Out of memory in flood fill";
+    case grFontNotFound: return "Font file not found";
+    case grNoFontMem: return "Not enough memory to load font";
+    case grInvalidMode: return "Invalid graphics mode for selected driver";
+    case grError: return "Graphics error";
+    case grIOerror: return "Graphics I/O error";
+    case grInvalidFont: return "Invalid font file";
+    case grInvalidFontNum: return "Invalid font number";
+    case grInvalidVersion: return "Invalid File Version Number";
+    default: return "Graphics error";
+    }
+}
+
+int getmaxx() { return openDriver ? openDriver->frame().width - 1 : 0; }
+int getmaxy() { return openDriver ? openDriver->frame().height - 1 : 0; }
+int getmaxcolor() { return openDriver ? openDriver->frame().colours - 1 : 0; }
+
+void putpixel(int x, int y, int colour) {
+    if (!openDriver) return;
+    const FrameBuffer& frame = openDriver->frame();
+    if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return;
+    openDriver->putPixel(x, y, deviceColour(colour));
+}
+
+void setfillstyle(int pattern, int colour) {
+    graphicsCallLog().push_back({"setfillstyle", pattern, colour});
+    fillPattern = pattern;
+    fillColour = colour;
+}
+
+void bar(int left, int top, int right, int bottom) {
+    graphicsCallLog().push_back({"bar", left, top, right, bottom});
+    if (!openDriver) return;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    const FrameBuffer& frame = openDriver->frame();
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, frame.width - 1);
+    bottom = std::min(bottom, frame.height - 1);
+    const uint8_t colour = fillPattern == EMPTY_FILL ? 0 : deviceColour(fillColour);
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) openDriver->putPixel(x, y, colour);
+}

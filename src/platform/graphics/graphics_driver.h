@@ -1,0 +1,65 @@
+// What a device driver of the graphics library is: an object with a name,
+// opened in a mode, drawn on pixel by pixel, closed. The library clips before
+// it calls putPixel and fillBar, so drivers only see points on the device.
+// Internal to the platform layer (display drivers, printer drivers, tests).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+
+// A picture in memory: one byte (a colour index) per pixel, row by row.
+struct FrameBuffer {
+    int width = 0;
+    int height = 0;
+    int colours = 0;
+    std::vector<uint8_t> pixels;
+
+    void reset(int newWidth, int newHeight, int newColours) {
+        width = newWidth;
+        height = newHeight;
+        colours = newColours;
+        pixels.assign(static_cast<std::size_t>(newWidth) * newHeight, 0);
+    }
+    uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    uint8_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+struct GraphicsDriver {
+    virtual ~GraphicsDriver() = default;
+    // The name the image carries ("SVGA256", "EP9PIN", ...).
+    virtual const char* name() const = 0;
+    // Switches to `modeWord` (the mode, plus flag bits for printers);
+    // grOk or a graphics error code.
+    virtual int open(int modeWord) = 0;
+    // The page or screen of the open mode.
+    virtual FrameBuffer& frame() = 0;
+    // Called for every point that lies on the device (colour already taken
+    // modulo the device's colour count).
+    virtual void putPixel(int x, int y, uint8_t colour) { frame().at(x, y) = colour; }
+    // Gives the device back; a printer sends its page now. grOk or an error.
+    virtual int close() { return grOk; }
+};
+
+// A driver "file": printer drivers make themselves known to the library
+// under their name; installuserdriver finds them here.
+void provideDriverFile(GraphicsDriver* driver);
+
+// The driver open now, or nullptr.
+GraphicsDriver* openGraphicsDriver();
+
+// What the in-memory and window display drivers share: the mode table.
+struct DisplayMode {
+    int width;
+    int height;
+    int colours;
+};
+
+// Calls of the library that tests look at.
+struct GraphicsCall {
+    std::string operation; // "initgraph", "closegraph", "bar", "setfillstyle"
+    int a = 0, b = 0, c = 0, d = 0;
+};
+std::vector<GraphicsCall>& graphicsCallLog();

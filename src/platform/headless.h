@@ -1,0 +1,51 @@
+// Test control of the headless console: a scripted key queue, the screen
+// memory as text, the tones and delays the program asked for. Nothing sleeps
+// and nothing reaches a terminal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace headless {
+
+// Makes the headless back end current and forgets keys, tones and delays.
+// Screen memory and the cursor are cleared to blanks in attribute 07h.
+void start();
+
+// Queues a key. `afterPolls`: the key stays invisible to that many looks
+// without waiting (keyWaiting); a read that waits takes it at once.
+void pushKey(BiosKey key, int afterPolls = 0);
+// Queues a system KeyCode (a character 1..255, or minus a scan code).
+void pushKeyCode(int16_t keyCode, int afterPolls = 0);
+// Queues each character of `text` as a key.
+void typeText(std::string_view text);
+std::size_t pendingKeys();
+// Reads that found the script empty; each got Esc. After 1000 the test is
+// stuck in a loop and the process aborts with a message.
+int exhaustedReads();
+
+struct Tone {
+    unsigned frequency;
+    unsigned duration_ms; // the delays that passed while it sounded
+};
+const std::vector<Tone>& tones();
+const std::vector<unsigned>& delays();
+void clearRecords();
+
+// The video facts the next initVideo sees.
+void setVideoMode(uint8_t mode);
+void setVideoState(bool supported, uint8_t activeDisplay);
+
+// Screen memory, 1-based column and row.
+uint8_t characterAt(int column, int row);
+uint8_t attributeAt(int column, int row);
+// The 80 characters of a row as bytes (no trimming).
+std::string rowText(int row);
+// `length` characters from (column, row).
+std::string textAt(int column, int row, int length);
+
+} // namespace headless
