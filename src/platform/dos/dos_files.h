@@ -1,3 +1,80 @@
-// DOS file, directory and critical-error services (filled in with the file
-// services: DOS names on the Linux file system, findfirst/findnext, harderr).
+// DOS file, directory and critical-error services on the Linux file system.
+// Names are DOS names: "\" and "/" both separate, a leading "X:" drive is
+// dropped, and each component is resolved case-insensitively (an exact match
+// first), so "C:\PICS\MOON.PCX" opens pics/moon.pcx. Failures DOS would have
+// asked about go to the handler installed with harderr first.
 #pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace dos {
+
+// The host path a DOS name stands for (components that do not exist are
+// kept as typed).
+std::string hostPath(const char* dosName);
+
+// The standard library's buffered files, under DOS names. Modes "rb", "wb",
+// "ab" (and the others fopen takes). A file created in "w" mode never
+// follows a symbolic link planted under its name: the link is replaced.
+FILE* fopen(const char* name, const char* mode);
+std::size_t fread(void* buffer, std::size_t size, std::size_t count, FILE* stream);
+std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, FILE* stream);
+int fgetc(FILE* stream);
+int fseek(FILE* stream, long offset, int whence);
+long ftell(FILE* stream);
+int fclose(FILE* stream);
+int unlink(const char* name);
+
+// File attributes as DOS reports them.
+inline constexpr uint8_t FA_RDONLY = 0x01;
+inline constexpr uint8_t FA_HIDDEN = 0x02;
+inline constexpr uint8_t FA_SYSTEM = 0x04;
+inline constexpr uint8_t FA_LABEL = 0x08;
+inline constexpr uint8_t FA_DIREC = 0x10;
+inline constexpr uint8_t FA_ARCH = 0x20;
+
+// One directory entry of a search. Names are upper-cased as DOS shows them;
+// names longer than 8.3 are given whole.
+struct ffblk {
+    uint8_t ff_attrib = 0;
+    uint32_t ff_fsize = 0;
+    char ff_name[256] = {};
+    // The search in progress (host directory, pattern, mask, position).
+    std::string searchDirectory;
+    std::string searchPattern;
+    int searchAttrib = 0;
+    long searchPosition = 0;
+};
+// 0 and the first match of the wildcard name; non-zero when none. attrib 0
+// finds files, FA_DIREC finds directories as well.
+int findfirst(const char* pathname, ffblk* block, int attrib);
+int findnext(ffblk* block);
+
+// Splits a path into drive ("X:"), directory, name and extension (with its
+// dot); any of the outputs may be null. Returns flags of the parts present.
+inline constexpr int MAXPATH = 260;
+inline constexpr int MAXDRIVE = 3;
+inline constexpr int MAXDIR = 256;
+inline constexpr int MAXFILE = 256;
+inline constexpr int MAXEXT = 256;
+int fnsplit(const char* path, char* drive, char* dir, char* name, char* ext);
+
+struct date {
+    int da_year;
+    char da_day;
+    char da_mon;
+};
+void getdate(date* today);
+
+// The critical-error handler: called with the DOS error code (0 write
+// protected, 2 drive not ready, 9 printer off-line, 10 write fault, 11 read
+// fault, 12 general failure); answers 0 ignore, 1 retry, 2 abort.
+using CriticalErrorHandler = int (*)(int errval, int ax, int bp, int si);
+void harderr(CriticalErrorHandler handler);
+// Called from the handler: the failed call returns to the program at once,
+// as failed.
+void hardretn(int retn);
+
+} // namespace dos
