@@ -32,7 +32,7 @@ uint8_t* screenAddress(uint16_t segment, uint16_t offset);
 
 // ---- Ports ---------------------------------------------------------------
 
-inline constexpr uint16_t statusPort = 0x3DA;   // CGA/VGA input status
+inline constexpr uint16_t statusPort = 0x3DA; // CGA/VGA input status
 inline constexpr uint16_t timerCommandPort = 0x43;
 inline constexpr uint16_t timerCounter2Port = 0x42;
 inline constexpr uint16_t speakerControlPort = 0x61;

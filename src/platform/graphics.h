@@ -56,7 +56,7 @@ int installuserdriver(const char* name, int (*detect)());
 
 void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver);
 void closegraph();
-int graphresult();          // the last error, then reset to grOk
+int graphresult(); // the last error, then reset to grOk
 const char* grapherrormsg(int errorcode);
 
 int getmaxx();

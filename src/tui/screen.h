@@ -6,11 +6,11 @@
 
 // ColourScheme: all zero until initVideo sets them.
 extern uint16_t videoSegment;
-extern uint8_t isColour;      // 1: screen writes wait for the retrace
-extern uint8_t currentPaper;  // attribute of the area last filled
-extern uint8_t attrNormal;    // style letter N
-extern uint8_t attrBright;    // style letter H
-extern uint8_t attrReverse;   // style letter R, and messages
+extern uint8_t isColour;     // 1: screen writes wait for the retrace
+extern uint8_t currentPaper; // attribute of the area last filled
+extern uint8_t attrNormal;   // style letter N
+extern uint8_t attrBright;   // style letter H
+extern uint8_t attrReverse;  // style letter R, and messages
 extern uint8_t attrBlack;
 extern uint8_t paperBlue;
 extern uint8_t paperGreen;

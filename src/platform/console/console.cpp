@@ -80,9 +80,13 @@ ConsoleBackend& consoleBackend() {
     return backend ? *backend : nothing;
 }
 
-void setExtraKeySource(ExtraKeySource source) { extraKeySource = source; }
+void setExtraKeySource(ExtraKeySource source) {
+    extraKeySource = source;
+}
 
-void requestQuit(int signalNumber) { quitSignal = signalNumber; }
+void requestQuit(int signalNumber) {
+    quitSignal = signalNumber;
+}
 
 uint8_t* screenAddress(uint16_t /*segment*/, uint16_t offset) {
     return textScreenMemory + offset % screenBytes;
@@ -90,9 +94,12 @@ uint8_t* screenAddress(uint16_t /*segment*/, uint16_t offset) {
 
 uint8_t inportb(uint16_t port) {
     switch (port) {
-    case statusPort: return 0x09; // always in a retrace, horizontal and vertical
-    case speakerControlPort: return speakerBits;
-    default: return 0xFF;
+    case statusPort:
+        return 0x09; // always in a retrace, horizontal and vertical
+    case speakerControlPort:
+        return speakerBits;
+    default:
+        return 0xFF;
     }
 }
 
@@ -117,20 +124,31 @@ void outportb(uint16_t port, uint8_t value) {
         speakerBits = value;
         updateSpeaker();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
-uint8_t biosVideoMode() { return consoleBackend().videoMode(); }
-bool biosVideoStateSupported() { return consoleBackend().videoStateSupported(); }
-uint8_t biosActiveDisplayCode() { return consoleBackend().activeDisplayCode(); }
+uint8_t biosVideoMode() {
+    return consoleBackend().videoMode();
+}
+bool biosVideoStateSupported() {
+    return consoleBackend().videoStateSupported();
+}
+uint8_t biosActiveDisplayCode() {
+    return consoleBackend().activeDisplayCode();
+}
 
-uint16_t biosCursorShape() { return cursorShape; }
+uint16_t biosCursorShape() {
+    return cursorShape;
+}
 void biosCursorPosition(uint8_t& row, uint8_t& column) {
     row = cursorRow;
     column = cursorColumn;
 }
-void biosSetCursorShape(uint16_t shape) { cursorShape = shape; }
+void biosSetCursorShape(uint16_t shape) {
+    cursorShape = shape;
+}
 void biosSetCursorPosition(uint8_t row, uint8_t column) {
     cursorRow = row;
     cursorColumn = column;
@@ -202,8 +220,8 @@ int gettext(int left, int top, int right, int bottom, void* buffer) {
 }
 
 int puttext(int left, int top, int right, int bottom, const void* buffer) {
-    return copyRectangle(left, top, right, bottom,
-                         static_cast<uint8_t*>(const_cast<void*>(buffer)), true)
+    return copyRectangle(left, top, right, bottom, static_cast<uint8_t*>(const_cast<void*>(buffer)),
+                         true)
                ? 1
                : 0;
 }

@@ -32,8 +32,9 @@ struct HeadlessBackend final : ConsoleBackend {
         if (script.empty()) {
             if (timeout_ms == 0) return false;
             if (++exhausted > exhaustedReadLimit) {
-                std::fprintf(stderr, "headless console: the key script ran out %d times; the "
-                                     "code under test waits for ever\n",
+                std::fprintf(stderr,
+                             "headless console: the key script ran out %d times; the "
+                             "code under test waits for ever\n",
                              exhausted);
                 std::abort();
             }
@@ -103,22 +104,36 @@ void start() {
     outportb(speakerControlPort, 0);
 }
 
-void pushKey(BiosKey key, int afterPolls) { instance().script.push_back({key, afterPolls}); }
-void pushKeyCode(int16_t keyCode, int afterPolls) { pushKey(keyFromCode(keyCode), afterPolls); }
+void pushKey(BiosKey key, int afterPolls) {
+    instance().script.push_back({key, afterPolls});
+}
+void pushKeyCode(int16_t keyCode, int afterPolls) {
+    pushKey(keyFromCode(keyCode), afterPolls);
+}
 void typeText(std::string_view text) {
     for (unsigned char ch : text) pushKey(biosKey(0, ch));
 }
-std::size_t pendingKeys() { return instance().script.size(); }
-int exhaustedReads() { return instance().exhausted; }
+std::size_t pendingKeys() {
+    return instance().script.size();
+}
+int exhaustedReads() {
+    return instance().exhausted;
+}
 
-const std::vector<Tone>& tones() { return instance().tones; }
-const std::vector<unsigned>& delays() { return instance().delays; }
+const std::vector<Tone>& tones() {
+    return instance().tones;
+}
+const std::vector<unsigned>& delays() {
+    return instance().delays;
+}
 void clearRecords() {
     instance().tones.clear();
     instance().delays.clear();
 }
 
-void setVideoMode(uint8_t mode) { instance().mode = mode; }
+void setVideoMode(uint8_t mode) {
+    instance().mode = mode;
+}
 void setVideoState(bool supported, uint8_t activeDisplay) {
     instance().stateSupported = supported;
     instance().display = activeDisplay;
@@ -130,7 +145,9 @@ uint8_t characterAt(int column, int row) {
 uint8_t attributeAt(int column, int row) {
     return textScreenMemory[((row - 1) * screenColumns + column - 1) * 2 + 1];
 }
-std::string rowText(int row) { return textAt(1, row, screenColumns); }
+std::string rowText(int row) {
+    return textAt(1, row, screenColumns);
+}
 std::string textAt(int column, int row, int length) {
     std::string text;
     for (int i = 0; i < length; ++i) {

@@ -43,10 +43,10 @@ struct DisplayDriver final : GraphicsDriver {
 };
 
 // SVGA16 has no mode 1; its modes are 0 and 2 to 5.
-constexpr std::array<DisplayMode, 6> svga16Modes{{
-    {320, 200, 16}, {0, 0, 0}, {640, 350, 16}, {640, 480, 16}, {800, 600, 16}, {1024, 768, 16}}};
-constexpr std::array<DisplayMode, 5> svga256Modes{{
-    {320, 200, 256}, {640, 400, 256}, {640, 480, 256}, {800, 600, 256}, {1024, 768, 256}}};
+constexpr std::array<DisplayMode, 6> svga16Modes{
+    {{320, 200, 16}, {0, 0, 0}, {640, 350, 16}, {640, 480, 16}, {800, 600, 16}, {1024, 768, 16}}};
+constexpr std::array<DisplayMode, 5> svga256Modes{
+    {{320, 200, 256}, {640, 400, 256}, {640, 480, 256}, {800, 600, 256}, {1024, 768, 256}}};
 constexpr std::array<DisplayMode, 1> hercModes{{{720, 348, 2}}};
 
 DisplayDriver svga16Driver("SVGA16", svga16Modes, egaPalette);
@@ -55,11 +55,19 @@ DisplayDriver hercDriver("HERC", hercModes, monochromePalette);
 
 } // namespace
 
-GraphicsDriver* svga16DriverImage() { return &svga16Driver; }
-GraphicsDriver* svga256DriverImage() { return &svga256Driver; }
-GraphicsDriver* hercDriverImage() { return &hercDriver; }
+GraphicsDriver* svga16DriverImage() {
+    return &svga16Driver;
+}
+GraphicsDriver* svga256DriverImage() {
+    return &svga256Driver;
+}
+GraphicsDriver* hercDriverImage() {
+    return &hercDriver;
+}
 
-void setDisplayWindow(DisplayWindow* newWindow) { window = newWindow; }
+void setDisplayWindow(DisplayWindow* newWindow) {
+    window = newWindow;
+}
 
 const FrameBuffer& lastDisplayFrame() {
     static const FrameBuffer empty;

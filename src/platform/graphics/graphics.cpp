@@ -33,7 +33,9 @@ int lastError = grOk;
 int fillColour = 0;
 int fillPattern = SOLID_FILL;
 
-bool sameName(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+bool sameName(const char* a, const char* b) {
+    return strcasecmp(a, b) == 0;
+}
 
 // Colours reach the driver as their low 8 bits, taken modulo the device's count.
 uint8_t deviceColour(int colour) {
@@ -58,7 +60,9 @@ void provideDriverFile(GraphicsDriver* driver) {
     driverFiles.push_back(driver);
 }
 
-GraphicsDriver* openGraphicsDriver() { return openDriver; }
+GraphicsDriver* openGraphicsDriver() {
+    return openDriver;
+}
 
 int registerfarbgidriver(GraphicsDriver* image) {
     if (!image) return grInvalidDriver;
@@ -131,29 +135,52 @@ int graphresult() {
 
 const char* grapherrormsg(int errorcode) {
     switch (errorcode) {
-    case grOk: return "No error";
-    case grNoInitGraph: return "(BGI) graphics not installed";
-    case grNotDetected: return "Graphics hardware not detected";
-    case grFileNotFound: return "Device driver file not found";
-    case grInvalidDriver: return "Invalid device driver file";
-    case grNoLoadMem: return "Not enough memory to load driver";
-    case grNoScanMem: return "Out of memory in scan fill";
-    case grNoFloodMem: return "Out of memory in flood fill";
-    case grFontNotFound: return "Font file not found";
-    case grNoFontMem: return "Not enough memory to load font";
-    case grInvalidMode: return "Invalid graphics mode for selected driver";
-    case grError: return "Graphics error";
-    case grIOerror: return "Graphics I/O error";
-    case grInvalidFont: return "Invalid font file";
-    case grInvalidFontNum: return "Invalid font number";
-    case grInvalidVersion: return "Invalid File Version Number";
-    default: return "Graphics error";
+    case grOk:
+        return "No error";
+    case grNoInitGraph:
+        return "(BGI) graphics not installed";
+    case grNotDetected:
+        return "Graphics hardware not detected";
+    case grFileNotFound:
+        return "Device driver file not found";
+    case grInvalidDriver:
+        return "Invalid device driver file";
+    case grNoLoadMem:
+        return "Not enough memory to load driver";
+    case grNoScanMem:
+        return "Out of memory in scan fill";
+    case grNoFloodMem:
+        return "Out of memory in flood fill";
+    case grFontNotFound:
+        return "Font file not found";
+    case grNoFontMem:
+        return "Not enough memory to load font";
+    case grInvalidMode:
+        return "Invalid graphics mode for selected driver";
+    case grError:
+        return "Graphics error";
+    case grIOerror:
+        return "Graphics I/O error";
+    case grInvalidFont:
+        return "Invalid font file";
+    case grInvalidFontNum:
+        return "Invalid font number";
+    case grInvalidVersion:
+        return "Invalid File Version Number";
+    default:
+        return "Graphics error";
     }
 }
 
-int getmaxx() { return openDriver ? openDriver->frame().width - 1 : 0; }
-int getmaxy() { return openDriver ? openDriver->frame().height - 1 : 0; }
-int getmaxcolor() { return openDriver ? openDriver->frame().colours - 1 : 0; }
+int getmaxx() {
+    return openDriver ? openDriver->frame().width - 1 : 0;
+}
+int getmaxy() {
+    return openDriver ? openDriver->frame().height - 1 : 0;
+}
+int getmaxcolor() {
+    return openDriver ? openDriver->frame().colours - 1 : 0;
+}
 
 void putpixel(int x, int y, int colour) {
     if (!openDriver) return;

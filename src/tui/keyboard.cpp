@@ -1,0 +1,124 @@
+// Keys, the key history, the message line and the speaker tones.
+#include "tui/keyboard.h"
+
+#include <cstdlib>
+
+#include "platform/console.h"
+#include "tui/screen.h"
+#include "tui/windows.h"
+
+KeyCode lastKey = 0;
+KeyCode* keyHistory = nullptr;
+int16_t keyHistoryIndex = -1;
+
+namespace {
+
+constexpr uint32_t speakerClock_hz = 1193280;
+constexpr uint8_t timerCounter2SquareWave = 0xB6;
+constexpr uint8_t speakerGateBits = 0x03;
+constexpr uint16_t highBeep_hz = 2000;
+constexpr uint16_t lowBuzz_hz = 100;
+constexpr unsigned tone_ms = 50;
+
+KeyCode toKeyCode(BiosKey key) {
+    const uint8_t character = key & 0xFF;
+    if (character != 0) return character;
+    return static_cast<KeyCode>(-(key >> 8));
+}
+
+} // namespace
+
+KeyCode keyWaiting() {
+    BiosKey key;
+    return biosKeyAvailable(key) ? toKeyCode(key) : 0;
+}
+
+KeyCode readKey() {
+    return toKeyCode(biosReadKey());
+}
+
+KeyCode keySourceHook() {
+    return 0;
+}
+void idleHook() {}
+bool keyFilterHook() {
+    return false;
+}
+
+KeyCode getKey() {
+    if (!keyHistory) {
+        // Without the history the keys still work; they just go unrecorded.
+        keyHistory = static_cast<KeyCode*>(std::calloc(keyHistorySize, sizeof(KeyCode)));
+        keyHistoryIndex = -1;
+    }
+    for (;;) {
+        KeyCode hookKey = keySourceHook();
+        while (hookKey == 0 && keyWaiting() == 0) {
+            idleHook();
+            hookKey = keySourceHook();
+        }
+        lastKey = hookKey != 0 ? hookKey : readKey();
+        keyHistoryIndex = static_cast<int16_t>((keyHistoryIndex + 1) % keyHistorySize);
+        if (keyHistory) keyHistory[keyHistoryIndex] = lastKey;
+        if (!keyFilterHook()) return lastKey;
+    }
+}
+
+int16_t cursorColumn() {
+    uint8_t row, column;
+    biosCursorPosition(row, column);
+    return static_cast<int16_t>(column + 1);
+}
+
+int16_t cursorRow() {
+    uint8_t row, column;
+    biosCursorPosition(row, column);
+    return static_cast<int16_t>(row + 1);
+}
+
+void showMessage(const char* text) {
+    char line[screenColumns + 1];
+    if (text[0] != '\0') {
+        centreText(text, line, screenColumns);
+        putText(1, 25, attrReverse, line);
+    } else {
+        centreText("", line, screenColumns);
+        putText(1, 25, attrNormal, line);
+    }
+}
+
+void errorMessage(const char* text) {
+    showMessage(text);
+    beepHigh();
+}
+
+void warnMessage(const char* text) {
+    showMessage(text);
+    buzzLow();
+}
+
+void toneOn(uint16_t frequency) {
+    constexpr uint16_t lowestFrequency_hz = 19; // the divisor must fit 16 bits
+    if (frequency < lowestFrequency_hz) frequency = lowestFrequency_hz;
+    const uint16_t divisor = static_cast<uint16_t>(speakerClock_hz / frequency);
+    outportb(timerCommandPort, timerCounter2SquareWave);
+    outportb(timerCounter2Port, static_cast<uint8_t>(divisor & 0xFF));
+    outportb(timerCounter2Port, static_cast<uint8_t>(divisor >> 8));
+    outportb(speakerControlPort, inportb(speakerControlPort) | speakerGateBits);
+}
+
+void toneOff() {
+    outportb(speakerControlPort, inportb(speakerControlPort) & ~speakerGateBits);
+}
+
+void beepHigh() {
+    toneOn(highBeep_hz);
+    delay(tone_ms);
+    toneOff();
+}
+
+void buzzLow() {
+    toneOn(lowBuzz_hz);
+    delay(tone_ms);
+    toneOff();
+}
