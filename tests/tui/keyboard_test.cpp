@@ -1,0 +1,83 @@
+// Key codes, the key history, the message line and the tones.
+#include <vector>
+
+#include "tui_fixture.h"
+
+namespace {
+
+struct KeyCase {
+    const char* name;
+    BiosKey bios;
+    KeyCode expected;
+};
+
+class KeyConversion : public TuiTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyConversion, GetKeyGivesTheCodeAndKeepsItInLastKey) {
+    headless::pushKey(GetParam().bios);
+    EXPECT_EQ(getKey(), GetParam().expected) << GetParam().name;
+    EXPECT_EQ(lastKey, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyConversion,
+                         ::testing::Values(KeyCase{"F1", biosKey(0x3B, 0), -59},
+                                           KeyCase{"Alt-X", biosKey(0x2D, 0), -45},
+                                           KeyCase{"Enter", biosKey(0x1C, 13), 13},
+                                           KeyCase{"character 200", biosKey(0, 200), 200},
+                                           KeyCase{"character 255", biosKey(0, 255), 255},
+                                           KeyCase{"Ctrl-PgUp", biosKey(0x84, 0), -132},
+                                           KeyCase{"Ctrl-Backspace", biosKey(0x0E, 127), 127}));
+
+TEST_F(TuiTest, KeyWaitingPeeksAndReadKeyConsumesOnce) {
+    headless::pushKeyCode(-80);
+    EXPECT_EQ(keyWaiting(), -80);
+    EXPECT_EQ(keyWaiting(), -80);
+    EXPECT_EQ(readKey(), -80);
+    EXPECT_EQ(keyWaiting(), 0);
+    EXPECT_EQ(lastKey, 0); // readKey leaves lastKey alone
+}
+
+TEST_F(TuiTest, HistoryRingWrapsAfter101Keys) {
+    // The ring is allocated once and kept; start counting from where it is.
+    headless::pushKeyCode('a');
+    getKey();
+    const int16_t start = keyHistoryIndex;
+    ASSERT_NE(keyHistory, nullptr);
+    for (int i = 0; i < 101; ++i) headless::pushKeyCode(static_cast<KeyCode>(1 + i % 100));
+    for (int i = 0; i < 101; ++i) getKey();
+    EXPECT_EQ(keyHistoryIndex, start);
+    EXPECT_EQ(keyHistory[start], 1 + 100 % 100);
+    EXPECT_EQ(keyHistory[(start + 1) % 101], 1);
+}
+
+TEST_F(TuiTest, MessageLineCentresInReverseAndClearsInNormal) {
+    showMessage("ok");
+    EXPECT_EQ(headless::rowText(25), std::string(39, ' ') + "ok" + std::string(39, ' '));
+    for (int col = 1; col <= 80; ++col) ASSERT_EQ(headless::attributeAt(col, 25), 0x5F);
+    showMessage("");
+    EXPECT_EQ(headless::rowText(25), std::string(80, ' '));
+    for (int col = 1; col <= 80; ++col) ASSERT_EQ(headless::attributeAt(col, 25), 0x17);
+    const std::string hundred = std::string(50, 'a') + std::string(50, 'b');
+    showMessage(hundred.c_str());
+    EXPECT_EQ(headless::rowText(25), hundred.substr(0, 80));
+}
+
+TEST_F(TuiTest, ErrorBeepsHighAndWarningBuzzesLowAfterTheText) {
+    headless::clearRecords();
+    errorMessage("Bad");
+    EXPECT_EQ(headless::textAt(39, 25, 3), "Bad");
+    warnMessage("Hmm");
+    ASSERT_EQ(headless::tones().size(), 2u);
+    EXPECT_EQ(headless::tones()[0].frequency, 1193280u / 596);
+    EXPECT_EQ(headless::tones()[0].duration_ms, 50u);
+    EXPECT_EQ(headless::tones()[1].frequency, 1193280u / 11932);
+    EXPECT_EQ(headless::tones()[1].duration_ms, 50u);
+}
+
+TEST_F(TuiTest, CursorPositionIsOneBased) {
+    gotoXY(31, 6);
+    EXPECT_EQ(cursorColumn(), 31);
+    EXPECT_EQ(cursorRow(), 6);
+}
+
+} // namespace
