@@ -55,13 +55,17 @@ bool glyphPixel(char letter, int column, int row) {
 
 // Text raised above a slightly raised plate.
 Shape raisedText(std::string text) {
+    // The text keeps clear of the first pattern width (random dots only) and
+    // of the right edge, which the depth shift of half a pattern pushes out.
     return [text](double x, double y) {
+        constexpr double left = 0.14, span = 0.72;
+        x = (x - left) / span;
         const double cellWidth = 1.0 / (text.size() * 6 + 1);
-        const double cellHeight = cellWidth * 2.2;
+        const double cellHeight = cellWidth * span * 2.2;
         const double top = 0.5 - cellHeight * 3.5;
         const int row = static_cast<int>(std::floor((y - top) / cellHeight));
         const int slot = static_cast<int>(std::floor(x / cellWidth)) - 1;
-        if (row < 0 || row > 6 || slot < 0) return 0.15;
+        if (x < 0 || row < 0 || row > 6 || slot < 0) return 0.15;
         const std::size_t letter = static_cast<std::size_t>(slot / 6);
         const int column = slot % 6;
         if (letter >= text.size() || column == 5) return 0.15;
