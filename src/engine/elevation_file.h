@@ -1,0 +1,40 @@
+// The elevation file: the system's own depth-map format. An 8-byte header of
+// four little-endian signed 16-bit words (width, length, dataSize, maxValue)
+// and then `length` rows of `width` samples, top row first. dataSize 2 means
+// 16-bit signed samples; any other value means unsigned bytes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// An elevation file is a stream of the DOS file services (dos::fopen "rb").
+using ElevationFile = FILE;
+
+struct ElevationHeader {
+    int16_t width;    // samples per row
+    int16_t length;   // number of rows
+    int16_t dataSize; // 2: 16-bit samples, else 8-bit
+    int16_t maxValue; // the elevation that gives the full maximum elevation
+};
+
+// The header of the elevation file that is open for plotting. The setup
+// screen reads it in when it loads a file and shows it; the synthesis takes
+// maxValue from it.
+extern ElevationHeader elevationHeader;
+
+// True when the extension of the name's last component is ".RAW" exactly
+// (upper case, no folding).
+bool isRawFileName(const char* name);
+
+// Reads the four header words, in file order, into *header from a file just
+// opened. A word whose read fails keeps the value *header held before.
+// Returns 1 when all 8 bytes were read, 0 when the header was short.
+int16_t readElevationHeader(ElevationFile* file, ElevationHeader* header);
+
+// Reads the next row of `width` samples into row[0..width-1]. 16-bit mode: at
+// the end of the file the cells after the last complete sample keep what
+// they held. 8-bit mode: each missing sample becomes -1. At most `cells`
+// samples are stored; the rest of the row is read and dropped, so the file
+// stays positioned at the next row.
+void readElevationRow(ElevationFile* file, int16_t* row, int16_t width, int16_t dataSize,
+                      int cells = 16000);

@@ -1,0 +1,46 @@
+// The stereogram synthesis and plotting: each row of elevations becomes a row
+// of colours in the one RowBuffer and goes to the open graphics device pixel
+// by pixel, centred, below two alignment bars.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/elevation_file.h"
+
+// The one row buffer of the whole run: 16,000 signed 16-bit cells, zero at
+// start, never cleared. A row needs width + patternWidth/2 cells; wider rows
+// are cut to what fits (the cut part is never visible).
+inline constexpr int rowBufferCells = 16000;
+extern int16_t RowBuffer[rowBufferCells];
+
+// The random-number generator: a 32-bit linear congruential generator.
+// seedGenerator sets the state; nextRandom advances it (state * 22695477 + 1)
+// and returns (state >> 16) & 0x7FFF, 0 to 32767.
+void seedGenerator(uint32_t seed);
+int16_t nextRandom();
+
+// Draws the whole stereogram of the open file (positioned after its header)
+// on the open device. Reads plotSettings.maxColors, isPrinter,
+// elevationHeader.maxValue and the device extent. Esc between rows stops it
+// after the next row and leaves lastKey at 27; lastKey is 0 otherwise
+// (or the last key swallowed). Returns 1 when the plot ran (to the end or to
+// Esc), 0 when the input cannot be plotted (an error message was shown and
+// nothing was drawn or read).
+int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16_t dataSize,
+                       int16_t patternWidth, int16_t maxElevation);
+
+// Draws the two square bars of 2h+1 pixels, h = (getmaxx()+1)/200, centred
+// half a pattern either side of the file's centre; returns 2h.
+int16_t drawAlignmentBars(int16_t width, int16_t patternWidth, int16_t colour, int16_t xOffset,
+                          int16_t yOffset);
+
+// Rotates the row's elevations right by `half` cells (half = patternWidth/2).
+void centreDepthRow(int16_t* row, int16_t width, int16_t half);
+
+// Converts cells start..end-1 from elevations to colours in place, each cell
+// copying the cell one pattern (start) to its left moved right by its depth
+// shift (elevation * maxElevation / elevationHeader.maxValue).
+void synthesiseRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevation);
+
+// Plots cells 0..count-1 at (x0+k, y), one putpixel each, k ascending.
+void drawRow(const int16_t* row, int16_t count, int16_t x0, int16_t y);
