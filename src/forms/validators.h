@@ -11,8 +11,6 @@
 // positions of the integer part and the decimals come back in the outputs.
 int16_t parseNumericPicture(const char* picture, int16_t& digitCount, int16_t& fixedPositions,
                             int16_t& decimals);
-// True when the picture contains a Z (zero fill), in either case.
-bool pictureZeroFill(const char* picture);
 
 // Edits a number at the cursor position until it is empty or accepted: in
 // the range minimum..maximum (both narrowed to float), of sound syntax and
@@ -23,8 +21,9 @@ void editNumber(char* value, const char* picture, float minimum, float maximum);
 // Edits a date (buffer of at least 9 bytes) at the cursor position until it
 // is empty or valid; leaves it empty or as MM/DD/YY.
 void editDate(char* date);
-// True when date is M/D/Y or M-D-Y with a real day; then rewritten in place
-// as MM/DD/YY.
+// True when date (a buffer of at least 9 bytes) is M/D/Y or M-D-Y with a
+// real day; blanks are removed from it, and a valid date is rewritten in
+// place as MM/DD/YY.
 bool validateDate(char* date);
 // MM/DD/YY to YY/MM/DD and back; an input without text gives "".
 char* toInternalDate(const char* displayDate, char* out);
