@@ -46,6 +46,9 @@ struct GraphicsDriver; // platform/graphics/graphics_driver.h
 GraphicsDriver* svga16DriverImage();
 GraphicsDriver* svga256DriverImage();
 GraphicsDriver* hercDriverImage();
+// Shows the display modes in SDL2 windows (platform/display); called once at
+// start-up. Without it the displays live in memory only.
+void useDisplayWindows();
 
 // Binds the image to the built-in number of the driver whose name it carries;
 // returns that number, or grInvalidDriver for a name the library does not know.

@@ -1,0 +1,275 @@
+// The display window: an SDL2 window showing the display drivers' frame
+// buffer through the mode's palette, enlarged by a whole factor with square
+// pixels so that every frame pixel is an exact block on the screen.
+//
+// Drawing never calls SDL: putpixel only writes the frame buffer. The window
+// catches up whenever the console looks for keys (it polls this window's key
+// source every few milliseconds while it waits, and once per row while a
+// picture is plotted): at most about 60 times a second it compares the frame
+// with a copy of what it showed last, converts the rows that changed and
+// presents the picture. The same poll turns the window's key presses and
+// text into BIOS key words for the console's key buffer; the window's close
+// button counts as Esc.
+//
+// SDL's video part is started at the first open and stopped at program exit;
+// SDL_Quit is never called, as the speaker uses SDL audio in the same process.
+#include "platform/display/sdl_display.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "platform/console/backend.h"
+#include "platform/display/sdl_keys.h"
+#include "platform/graphics/display_window.h"
+
+namespace {
+
+constexpr Uint64 refreshInterval_ms = 16; // about 60 pictures a second
+constexpr int desktopShareNumerator = 9;  // the window keeps within 9/10 of the desktop
+constexpr int desktopShareDenominator = 10;
+constexpr BiosKey escapeKey = biosKey(0x01, 27);
+
+// Whether a display server can be reached. Without one SDL would fall back
+// on driving the console's graphics hardware itself (KMS/DRM) under the
+// terminal, which is not what a window is; a driver the user names in
+// SDL_VIDEODRIVER is tried as asked.
+bool displayServerReachable() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+class SdlDisplayWindow final : public DisplayWindow {
+  public:
+    bool open(const FrameBuffer& frame, const Palette& palette, const char* title) override;
+    void refresh() override { present(true); }
+    void close() override;
+
+    // The key source's work: events in, picture out, one key handed on.
+    bool poll(BiosKey& key);
+    bool readPicture(std::vector<uint32_t>& pixels, int& width, int& height);
+
+  private:
+    bool startVideo();
+    void pumpEvents();
+    void present(bool now);
+
+    const FrameBuffer* frame_ = nullptr;
+    Palette palette_{};
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::vector<uint8_t> shown_;      // the frame as last presented
+    std::vector<uint32_t> rowPixels_; // one converted row
+    bool everPresented_ = false;
+    bool exposed_ = false;
+    Uint64 lastCheck_ms_ = 0; // when the frame was last compared with the window
+    std::deque<BiosKey> keys_;
+    bool textBelongsToKeyPress_ = false;
+    bool videoStarted_ = false;
+};
+
+SdlDisplayWindow theWindow;
+
+bool pollWindowKeys(BiosKey& key) {
+    return theWindow.poll(key);
+}
+
+void stopVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlDisplayWindow::startVideo() {
+    if (videoStarted_) return true;
+    if (!displayServerReachable()) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    videoStarted_ = true;
+    std::atexit(stopVideo);
+    return true;
+}
+
+bool SdlDisplayWindow::open(const FrameBuffer& frame, const Palette& palette, const char* title) {
+    if (window_) close();
+    if (frame.width <= 0 || frame.height <= 0 || !startVideo()) return false;
+
+    SDL_DisplayMode desktop{};
+    int scale = 1;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+        scale = displayScaleFactor(desktop.w, desktop.h, frame.width, frame.height);
+
+    // Nearest-pixel scaling: the blocks keep the frame's exact colours.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               frame.width * scale, frame.height * scale, SDL_WINDOW_SHOWN);
+    if (!window_) return false;
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_)
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+    if (!texture_) {
+        close();
+        return false;
+    }
+
+    frame_ = &frame;
+    palette_ = palette;
+    shown_.assign(frame.pixels.size(), 0);
+    rowPixels_.assign(static_cast<std::size_t>(frame.width), 0);
+    everPresented_ = false;
+    exposed_ = false;
+    lastCheck_ms_ = 0;
+    keys_.clear();
+    textBelongsToKeyPress_ = false;
+    SDL_StartTextInput();
+    SDL_RaiseWindow(window_);
+    present(true);
+    setExtraKeySource(pollWindowKeys);
+    return true;
+}
+
+void SdlDisplayWindow::close() {
+    setExtraKeySource(nullptr);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    frame_ = nullptr;
+    keys_.clear();
+    if (videoStarted_) {
+        // Keys typed into the window as it closed are not the text screen's.
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+}
+
+void SdlDisplayWindow::pumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_KEYDOWN: {
+            BiosKey word;
+            textBelongsToKeyPress_ = false;
+            if (biosKeyFromKeyPress(event.key.keysym.sym, event.key.keysym.mod, word)) {
+                keys_.push_back(word);
+                // Whatever text this press also types (Alt+X gives "x") is
+                // already in the word.
+                textBelongsToKeyPress_ = true;
+            }
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            if (textBelongsToKeyPress_) break;
+            std::vector<BiosKey> words;
+            biosKeysFromText(event.text.text, words);
+            keys_.insert(keys_.end(), words.begin(), words.end());
+            break;
+        }
+        case SDL_QUIT:
+            keys_.push_back(escapeKey);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) keys_.push_back(escapeKey);
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                exposed_ = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            exposed_ = true;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// Shows the frame when it changed since it was last shown (or the window
+// lost its contents); unless `now`, looks no more often than
+// refreshInterval_ms.
+void SdlDisplayWindow::present(bool now) {
+    if (!frame_ || !texture_) return;
+    const Uint64 now_ms = SDL_GetTicks64();
+    if (!now && everPresented_ && now_ms - lastCheck_ms_ < refreshInterval_ms) return;
+    lastCheck_ms_ = now_ms;
+
+    const int width = frame_->width;
+    const std::size_t rowBytes = static_cast<std::size_t>(width);
+    int firstChanged = -1;
+    int lastChanged = -1;
+    for (int y = 0; y < frame_->height; ++y) {
+        const std::size_t start = static_cast<std::size_t>(y) * rowBytes;
+        if (!everPresented_ || std::memcmp(&frame_->pixels[start], &shown_[start], rowBytes) != 0) {
+            if (firstChanged < 0) firstChanged = y;
+            lastChanged = y;
+        }
+    }
+    if (firstChanged < 0 && !exposed_) return;
+
+    for (int y = firstChanged; y >= 0 && y <= lastChanged; ++y) {
+        const std::size_t start = static_cast<std::size_t>(y) * rowBytes;
+        std::memcpy(&shown_[start], &frame_->pixels[start], rowBytes);
+        for (int x = 0; x < width; ++x)
+            rowPixels_[x] = 0xFF000000u | palette_[frame_->pixels[start + x]];
+        const SDL_Rect row{0, y, width, 1};
+        SDL_UpdateTexture(texture_, &row, rowPixels_.data(), width * 4);
+    }
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    everPresented_ = true;
+    exposed_ = false;
+}
+
+bool SdlDisplayWindow::poll(BiosKey& key) {
+    if (!window_) return false;
+    if (keys_.empty()) {
+        pumpEvents();
+        present(false);
+    }
+    if (keys_.empty()) return false;
+    key = keys_.front();
+    keys_.pop_front();
+    return true;
+}
+
+bool SdlDisplayWindow::readPicture(std::vector<uint32_t>& pixels, int& width, int& height) {
+    if (!renderer_) return false;
+    present(true);
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
+    pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    // The picture is drawn again first: a presented back buffer is undefined.
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    const int result = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                            pixels.data(), width * 4);
+    SDL_RenderPresent(renderer_);
+    if (result != 0) return false;
+    for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
+    return true;
+}
+
+} // namespace
+
+int displayScaleFactor(int desktopWidth, int desktopHeight, int width, int height) {
+    if (width <= 0 || height <= 0) return 1;
+    const int byWidth = desktopWidth * desktopShareNumerator / desktopShareDenominator / width;
+    const int byHeight = desktopHeight * desktopShareNumerator / desktopShareDenominator / height;
+    return std::max(1, std::min(byWidth, byHeight));
+}
+
+bool readShownPicture(std::vector<uint32_t>& pixels, int& width, int& height) {
+    return theWindow.readPicture(pixels, width, height);
+}
+
+void useDisplayWindows() {
+    setDisplayWindow(&theWindow);
+}
