@@ -1,0 +1,153 @@
+// The stereogram synthesis. A row is built in place in RowBuffer: the file
+// row is read in, rotated right by half a pattern, the first pattern width is
+// overwritten with random colours, and every later cell takes the colour one
+// pattern to its left moved right by its depth shift. Integer arithmetic
+// only; nothing is allocated while plotting; one putpixel per pixel.
+//
+// Every access stays inside RowBuffer whatever the file holds: rows wider
+// than the buffer are cut (the cut samples lie past any device's right
+// edge), elevations are clamped to 0..maxValue before they are scaled, a
+// source cell past the buffer's end is taken from its last cell, and a plot
+// whose header or settings cannot be scaled at all is refused with a message.
+#include "engine/stereogram.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/plot_settings.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+#include "tui/windows.h"
+
+int16_t RowBuffer[rowBufferCells] = {};
+
+namespace {
+
+uint32_t randomState = 0;
+
+// The largest pattern width and maximum elevation the setup screen allows.
+constexpr int16_t largestSetting = 8000;
+// A bar is h = (maxX+1)/200 pixels either side of its centre line.
+constexpr int barDivisor = 200;
+// Colour of the second random colour on a colour device plotting two colours.
+constexpr int16_t twoColourBright = 15;
+
+// 80 blanks: the cleared message line.
+constexpr char blankLine[] =
+    "                                                                                ";
+static_assert(sizeof blankLine == screenColumns + 1);
+
+void clearMessageLine() {
+    putText(1, screenRows, attrNormal, blankLine);
+}
+
+// The reason a plot cannot be drawn, or nullptr when it can.
+const char* refusalOf(int16_t width, int16_t length, int16_t patternWidth, int16_t maxElevation) {
+    if (width < 1 || length < 1) return "ERROR:  elevation file has no samples to plot";
+    if (elevationHeader.maxValue < 1)
+        return "ERROR:  Max Value of elevation file must be 1 or more";
+    if (patternWidth < 0 || patternWidth > largestSetting || maxElevation < 0 ||
+        maxElevation > largestSetting)
+        return "ERROR:  pattern width and elevation must be 0 to 8000";
+    return nullptr;
+}
+
+} // namespace
+
+void seedGenerator(uint32_t seed) {
+    randomState = seed;
+}
+
+int16_t nextRandom() {
+    randomState = randomState * 22695477u + 1u;
+    return static_cast<int16_t>((randomState >> 16) & 0x7FFF);
+}
+
+int16_t drawAlignmentBars(int16_t width, int16_t patternWidth, int16_t colour, int16_t xOffset,
+                          int16_t yOffset) {
+    const int h = (getmaxx() + 1) / barDivisor;
+    const int centre = xOffset + width / 2;
+    const int half = patternWidth / 2;
+    setfillstyle(SOLID_FILL, colour);
+    bar(centre - half - h, yOffset, centre - half + h, yOffset + 2 * h);
+    bar(centre + half - h, yOffset, centre + half + h, yOffset + 2 * h);
+    return static_cast<int16_t>(2 * h);
+}
+
+void centreDepthRow(int16_t* row, int16_t width, int16_t half) {
+    const int shift = std::clamp<int>(half, 0, rowBufferCells);
+    const int samples = std::clamp<int>(width, 0, rowBufferCells - shift);
+    std::memmove(row + shift, row, static_cast<std::size_t>(samples) * sizeof *row);
+    // The cells that moved out on the right come back in on the left.
+    std::memmove(row, row + samples, static_cast<std::size_t>(shift) * sizeof *row);
+}
+
+void synthesiseRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevation) {
+    const int32_t maxValue = std::max<int16_t>(elevationHeader.maxValue, 1);
+    const int32_t elevation = std::max<int16_t>(maxElevation, 0);
+    const int last = std::min<int>(end, rowBufferCells);
+    for (int i = std::max<int>(start, 0); i < last; ++i) {
+        const int32_t e = std::clamp<int32_t>(row[i], 0, maxValue);
+        const int32_t shift = e * elevation / maxValue;
+        const int32_t source = std::min<int32_t>(i - start + shift, rowBufferCells - 1);
+        row[i] = row[source];
+    }
+}
+
+void drawRow(const int16_t* row, int16_t count, int16_t x0, int16_t y) {
+    const int cells = std::min<int>(count, rowBufferCells);
+    for (int k = 0; k < cells; ++k) putpixel(x0 + k, y, row[k]);
+}
+
+int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16_t dataSize,
+                       int16_t patternWidth, int16_t maxElevation) {
+    lastKey = 0;
+    if (const char* refusal = refusalOf(width, length, patternWidth, maxElevation)) {
+        errorMessage(refusal);
+        return 0;
+    }
+
+    // 1. Colour step, message line.
+    const int16_t maxColors = plotSettings.maxColors;
+    const int16_t colourStep = maxColors == 2 && getmaxcolor() + 1 > 2 ? twoColourBright : 1;
+    if (isPrinter) clearMessageLine();
+
+    // 2. Geometry: the picture centred on the device, cut where it is larger.
+    const int maxX = getmaxx();
+    const int maxY = getmaxy();
+    const int rows = std::min<int>(length, maxY + 1);
+    const int cols = std::min({static_cast<int>(width), maxX + 1, rowBufferCells});
+    int yOffset = maxY + 1 > rows ? (maxY + 1 - rows) / 2 : 0;
+    const int xOffset = maxX + 1 > cols ? (maxX + 1 - cols) / 2 : 0;
+
+    // 3. The bars; the picture starts on their bottom line.
+    yOffset += drawAlignmentBars(width, patternWidth, colourStep, static_cast<int16_t>(xOffset),
+                                 static_cast<int16_t>(yOffset));
+
+    // 4. Row by row; the keyboard is looked at once before each.
+    const int16_t half = static_cast<int16_t>(patternWidth / 2);
+    const int stored = rowBufferCells - half;
+    for (int i = 0; lastKey != keyEsc && i < rows; ++i) {
+        if (keyWaiting() != 0) lastKey = readKey();
+        if (isPrinter) {
+            printAt(1, screenRows, attrBright, "Scanning line %d, <ESC> to abort...    ", i);
+            presentScreen();
+        }
+        readElevationRow(file, RowBuffer, width, dataSize, stored);
+        centreDepthRow(RowBuffer, static_cast<int16_t>(std::min<int>(width, stored)), half);
+        for (int j = 0; j < patternWidth; ++j) {
+            const int32_t r = nextRandom();
+            const int32_t index = int32_t{maxColors} * r / 32768;
+            RowBuffer[j] = static_cast<int16_t>(colourStep * index);
+        }
+        synthesiseRow(RowBuffer, static_cast<int16_t>(cols), patternWidth, maxElevation);
+        drawRow(RowBuffer, static_cast<int16_t>(cols), static_cast<int16_t>(xOffset),
+                static_cast<int16_t>(yOffset + i));
+    }
+
+    // 5. The message line again.
+    if (isPrinter) clearMessageLine();
+    return 1;
+}
