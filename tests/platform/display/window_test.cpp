@@ -1,0 +1,223 @@
+// The SDL2 window on SDL's dummy video driver: it opens at initgraph, shows
+// the frame through the palette at a whole scale, hands its keys to the
+// console and goes away at closegraph.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/display/sdl_display.h"
+#include "platform/graphics.h"
+#include "platform/graphics/display_window.h"
+#include "platform/headless.h"
+
+namespace {
+
+class DisplayWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        headless::start();
+        registerfarbgidriver(svga16DriverImage());
+        registerfarbgidriver(svga256DriverImage());
+        registerfarbgidriver(hercDriverImage());
+        useDisplayWindows();
+        graphresult();
+    }
+    void TearDown() override {
+        closegraph();
+        setDisplayWindow(nullptr);
+    }
+
+    static void openMode(int driver, int mode) {
+        initgraph(&driver, &mode, "");
+        ASSERT_EQ(graphresult(), grOk) << grapherrormsg(driver);
+    }
+
+    static void pushKeyPress(SDL_Keycode key, uint16_t modifiers = KMOD_NONE) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = key;
+        event.key.keysym.mod = modifiers;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    static void pushText(const char* text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        std::strncpy(event.text.text, text, sizeof event.text.text - 1);
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    static void pushWindowEvent(Uint8 what) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = what;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    static void pushQuit() {
+        SDL_Event event{};
+        event.type = SDL_QUIT;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    // The key words the console has from the window now, without waiting.
+    static std::vector<BiosKey> keysWaiting() {
+        std::vector<BiosKey> keys;
+        BiosKey key;
+        while (biosKeyAvailable(key)) keys.push_back(biosReadKey());
+        return keys;
+    }
+};
+
+struct ShownMode {
+    int driver;
+    int mode;
+    const Palette& (*palette)();
+    int width;
+    int height;
+};
+
+TEST_F(DisplayWindowTest, ShowsTheFrameThroughThePaletteAtAWholeScale) {
+    // The dummy desktop is 1024 x 768: 320 x 200 doubles, the rest stay.
+    const ShownMode modes[] = {
+        {svga256DriverNumber, 0, vgaDefaultPalette, 320, 200},
+        {svga256DriverNumber, 1, vgaDefaultPalette, 640, 400},
+        {svga16DriverNumber, 2, egaPalette, 640, 350},
+        {hercDriverNumber, 0, monochromePalette, 720, 348},
+    };
+    for (const ShownMode& m : modes) {
+        SCOPED_TRACE(testing::Message() << "driver " << m.driver << " mode " << m.mode);
+        openMode(m.driver, m.mode);
+        const int colours = getmaxcolor() + 1;
+        for (int y = 0; y < m.height; ++y)
+            for (int x = 0; x < m.width; x += 1 + y % 3) putpixel(x, y, (x * 7 + y * 3) % colours);
+
+        std::vector<uint32_t> shown;
+        int width = 0, height = 0;
+        ASSERT_TRUE(readShownPicture(shown, width, height)) << SDL_GetError();
+        const int scale = displayScaleFactor(1024, 768, m.width, m.height);
+        ASSERT_EQ(width, m.width * scale);
+        ASSERT_EQ(height, m.height * scale);
+        const FrameBuffer& frame = lastDisplayFrame();
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                wrong += shown[static_cast<std::size_t>(y) * width + x] !=
+                         m.palette()[frame.at(x / scale, y / scale)];
+        EXPECT_EQ(wrong, 0);
+        closegraph();
+    }
+}
+
+TEST_F(DisplayWindowTest, PictureFollowsTheDrawingWhileKeysArePolled) {
+    openMode(svga256DriverNumber, 1);
+    std::vector<uint32_t> shown;
+    int width = 0, height = 0;
+    ASSERT_TRUE(readShownPicture(shown, width, height));
+    EXPECT_EQ(shown[0], 0x000000u);
+    putpixel(0, 0, 4);
+    putpixel(639, 399, 44);
+    keysWaiting(); // the plot's key poll between rows
+    ASSERT_TRUE(readShownPicture(shown, width, height));
+    EXPECT_EQ(shown[0], 0xAA0000u);
+    EXPECT_EQ(shown[static_cast<std::size_t>(399) * width + 639], 0xFFFF00u);
+}
+
+struct KeyScript {
+    const char* what;
+    void (*push)();
+    std::vector<BiosKey> words;
+};
+
+TEST_F(DisplayWindowTest, KeysTypedIntoTheWindowReachTheConsole) {
+    const KeyScript scripts[] = {
+        {"Esc", [] { pushKeyPress(SDLK_ESCAPE); }, {0x011B}},
+        {"Enter", [] { pushKeyPress(SDLK_RETURN); }, {0x1C0D}},
+        {"a typed: press then text",
+         [] {
+             pushKeyPress(SDLK_a);
+             pushText("a");
+         },
+         {0x1E61}},
+        {"Alt-X: its text is not a second key",
+         [] {
+             pushKeyPress(SDLK_x, KMOD_LALT);
+             pushText("x");
+         },
+         {0x2D00}},
+        {"text after Alt-X belongs to the next press",
+         [] {
+             pushKeyPress(SDLK_x, KMOD_LALT);
+             pushText("x");
+             pushKeyPress(SDLK_y);
+             pushText("y");
+         },
+         {0x2D00, 0x1579}},
+        {"arrows and F1",
+         [] {
+             pushKeyPress(SDLK_UP);
+             pushKeyPress(SDLK_F1);
+             pushKeyPress(SDLK_DOWN);
+         },
+         {0x4800, 0x3B00, 0x5000}},
+        {"the close button is Esc", [] { pushWindowEvent(SDL_WINDOWEVENT_CLOSE); }, {0x011B}},
+        {"quitting is Esc", [] { pushQuit(); }, {0x011B}},
+        {"exposure is no key", [] { pushWindowEvent(SDL_WINDOWEVENT_EXPOSED); }, {}},
+    };
+    openMode(svga256DriverNumber, 0);
+    for (const KeyScript& script : scripts) {
+        script.push();
+        EXPECT_EQ(keysWaiting(), script.words) << script.what;
+    }
+}
+
+TEST_F(DisplayWindowTest, KeyWaitTakesAKeyFromTheWindow) {
+    openMode(svga16DriverNumber, 0);
+    pushText("q");
+    EXPECT_EQ(biosReadKey(), 0x1071);
+    EXPECT_EQ(headless::exhaustedReads(), 0) << "the read did not fall through to the script";
+}
+
+TEST_F(DisplayWindowTest, AfterClosegraphTheWindowGivesNoKeys) {
+    openMode(svga256DriverNumber, 0);
+    pushText("a");
+    closegraph(); // the key typed as the window went is dropped with it
+    pushText("b");
+    EXPECT_TRUE(keysWaiting().empty());
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    // A new mode opens a new window that works as the first did.
+    openMode(svga256DriverNumber, 2);
+    pushText("c");
+    EXPECT_EQ(keysWaiting(), std::vector<BiosKey>{0x2E63});
+    std::vector<uint32_t> shown;
+    int width = 0, height = 0;
+    ASSERT_TRUE(readShownPicture(shown, width, height));
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    closegraph();
+    EXPECT_FALSE(readShownPicture(shown, width, height));
+}
+
+TEST_F(DisplayWindowTest, WithoutADisplayServerInitgraphFindsNoHardware) {
+    // In a process of its own, where SDL's video has not been started yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            int driver = svga256DriverNumber;
+            int mode = 1;
+            initgraph(&driver, &mode, "");
+            const int code = graphresult();
+            std::exit(driver == grNotDetected && code == grNotDetected &&
+                              std::strcmp(grapherrormsg(code), "Graphics hardware not detected") ==
+                                  0
+                          ? 0
+                          : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
