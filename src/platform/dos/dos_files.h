@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace dos {
 
@@ -35,6 +37,15 @@ inline constexpr uint8_t FA_LABEL = 0x08;
 inline constexpr uint8_t FA_DIREC = 0x10;
 inline constexpr uint8_t FA_ARCH = 0x20;
 
+// Whether `name` matches the DOS wildcard `pattern`, ignoring case: "*" any
+// run of characters, "?" one character (or none before a dot or the end),
+// "*.*" and "*" every name, a trailing "." only names without a dot, and a
+// trailing ".*" also a name without one.
+bool matchesWildcard(std::string_view pattern, std::string_view name);
+
+// The entries a search found, kept with the search block.
+struct SearchEntries;
+
 // One directory entry of a search. Names are upper-cased as DOS shows them;
 // names longer than 8.3 are given whole.
 struct ffblk {
@@ -46,9 +57,12 @@ struct ffblk {
     std::string searchPattern;
     int searchAttrib = 0;
     long searchPosition = 0;
+    std::shared_ptr<const SearchEntries> searchEntries;
 };
 // 0 and the first match of the wildcard name; non-zero when none. attrib 0
-// finds files, FA_DIREC finds directories as well.
+// finds files (read-only and archive ones too), FA_DIREC directories as well,
+// FA_HIDDEN hidden ones (names beginning with a dot) as well. In every
+// directory but the root, "." and ".." come first, as directories.
 int findfirst(const char* pathname, ffblk* block, int attrib);
 int findnext(ffblk* block);
 
@@ -59,6 +73,11 @@ inline constexpr int MAXDRIVE = 3;
 inline constexpr int MAXDIR = 256;
 inline constexpr int MAXFILE = 256;
 inline constexpr int MAXEXT = 256;
+inline constexpr int WILDCARDS = 0x01;
+inline constexpr int EXTENSION = 0x02;
+inline constexpr int FILENAME = 0x04;
+inline constexpr int DIRECTORY = 0x08;
+inline constexpr int DRIVE = 0x10;
 int fnsplit(const char* path, char* drive, char* dir, char* name, char* ext);
 
 struct date {

@@ -1,0 +1,25 @@
+// What the files of the DOS services share among themselves.
+#pragma once
+
+#include <string>
+
+#include "platform/dos/dos_testing.h"
+
+namespace dos::detail {
+
+// The absolute form of a host path, for comparing names.
+std::string absoluteHostPath(const std::string& hostPath);
+
+// The errno of an injected failure for `operation` on the absolute host path
+// (consuming one use of it), or 0.
+int takeFault(Operation operation, const std::string& absolutePath);
+
+// Whether the failure `error` may be retried after asking the handler:
+// true when it is critical and the handler answered "retry". `code` is the
+// DOS code to use, or -1 to derive it from the errno and the direction.
+bool retryAfter(int error, bool writing, int code = -1);
+
+bool equalIgnoringCase(std::string_view a, std::string_view b);
+char upperAscii(char c);
+
+} // namespace dos::detail

@@ -1,0 +1,228 @@
+// Buffered files under DOS names.
+//
+// Streams are the standard library's. A stream that can write is unbuffered,
+// so that a write fails in the call that made it, where the critical-error
+// handler can still have it retried with nothing lost; reading streams keep
+// their buffer. A file opened in a "w" mode is created without following a
+// symbolic link planted under its name: the link is removed and a fresh file
+// takes its place.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "platform/dos/critical.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_internal.h"
+
+namespace dos {
+
+namespace {
+
+struct StreamInfo {
+    std::string absolutePath;
+    bool printerPort = false;
+};
+std::unordered_map<FILE*, StreamInfo> openStreams;
+
+constexpr mode_t newFileMode = 0666; // narrowed by the umask
+
+struct OpenMode {
+    int flags = 0;
+    bool writes = false;
+    bool creates = false;
+    bool truncates = false;
+    bool valid = false;
+};
+
+OpenMode parseMode(const char* mode) {
+    OpenMode result;
+    if (!mode || !*mode) return result;
+    const bool plus = std::strchr(mode + 1, '+') != nullptr;
+    switch (mode[0]) {
+    case 'r':
+        result.flags = plus ? O_RDWR : O_RDONLY;
+        result.writes = plus;
+        break;
+    case 'w':
+        result.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        result.writes = result.creates = result.truncates = true;
+        break;
+    case 'a':
+        result.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        result.writes = result.creates = true;
+        break;
+    default:
+        return result;
+    }
+    if (std::strchr(mode + 1, 'x')) result.flags |= O_EXCL;
+    result.flags |= O_CLOEXEC;
+    result.valid = true;
+    return result;
+}
+
+// One attempt at opening; -1 with errno set on failure.
+int openOnce(const std::string& path, const OpenMode& mode) {
+    if (!mode.truncates) return ::open(path.c_str(), mode.flags, newFileMode);
+    int fd = ::open(path.c_str(), mode.flags | O_NOFOLLOW, newFileMode);
+    if (fd >= 0 || errno != ELOOP) return fd;
+    // A symbolic link stands under the name: replace it, never follow it.
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        errno = ELOOP;
+        return -1;
+    }
+    if (::unlink(path.c_str()) != 0) return -1;
+    return ::open(path.c_str(), mode.flags | O_NOFOLLOW | O_EXCL, newFileMode);
+}
+
+bool isPrinter(FILE* stream) {
+    auto it = openStreams.find(stream);
+    return it != openStreams.end() && it->second.printerPort;
+}
+
+const std::string& pathOf(FILE* stream) {
+    static const std::string none;
+    auto it = openStreams.find(stream);
+    return it == openStreams.end() ? none : it->second.absolutePath;
+}
+
+// The DOS code for a failed write on the stream: the printer port is always
+// "printer off-line"; elsewhere -1 lets the errno decide.
+int writeCode(FILE* stream, int error) {
+    if (!isPrinter(stream)) return -1;
+    return error == EBADF || error == EINVAL ? -1 : criticalPrinterOffLine;
+}
+
+} // namespace
+
+void markPrinterPort(FILE* stream) {
+    auto it = openStreams.find(stream);
+    if (it != openStreams.end()) it->second.printerPort = true;
+}
+
+FILE* fopen(const char* name, const char* mode) {
+    const OpenMode openMode = parseMode(mode);
+    if (!name || !openMode.valid) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const std::string path = hostPath(name);
+    const std::string absolute = detail::absoluteHostPath(path);
+    for (;;) {
+        int error = detail::takeFault(Operation::open, absolute);
+        int fd = -1;
+        if (error == 0) {
+            fd = openOnce(path, openMode);
+            if (fd < 0) error = errno;
+        }
+        if (fd >= 0) {
+            FILE* stream = ::fdopen(fd, mode);
+            if (!stream) {
+                const int fdopenError = errno;
+                ::close(fd);
+                errno = fdopenError;
+                return nullptr;
+            }
+            if (openMode.writes) std::setvbuf(stream, nullptr, _IONBF, 0);
+            openStreams[stream] = StreamInfo{absolute, false};
+            return stream;
+        }
+        if (!detail::retryAfter(error, openMode.writes)) {
+            errno = error;
+            return nullptr;
+        }
+    }
+}
+
+std::size_t fread(void* buffer, std::size_t size, std::size_t count, FILE* stream) {
+    if (!stream || size == 0 || count == 0) return 0;
+    const std::size_t wanted = size * count;
+    std::size_t done = 0;
+    char* bytes = static_cast<char*>(buffer);
+    for (;;) {
+        int error = detail::takeFault(Operation::read, pathOf(stream));
+        if (error == 0) {
+            done += std::fread(bytes + done, 1, wanted - done, stream);
+            if (done == wanted || !std::ferror(stream)) break;
+            error = errno;
+        }
+        if (!detail::retryAfter(error, false)) break;
+        std::clearerr(stream);
+    }
+    return done / size;
+}
+
+int fgetc(FILE* stream) {
+    if (!stream) return EOF;
+    for (;;) {
+        int error = detail::takeFault(Operation::read, pathOf(stream));
+        if (error == 0) {
+            const int c = std::fgetc(stream);
+            if (c != EOF || !std::ferror(stream)) return c;
+            error = errno;
+        }
+        if (!detail::retryAfter(error, false)) return EOF;
+        std::clearerr(stream);
+    }
+}
+
+std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, FILE* stream) {
+    if (!stream || size == 0 || count == 0) return 0;
+    const std::size_t wanted = size * count;
+    std::size_t done = 0;
+    const char* bytes = static_cast<const char*>(buffer);
+    for (;;) {
+        int error = detail::takeFault(Operation::write, pathOf(stream));
+        if (error == 0) {
+            done += std::fwrite(bytes + done, 1, wanted - done, stream);
+            if (done == wanted) break;
+            error = std::ferror(stream) ? errno : EIO;
+        }
+        if (!detail::retryAfter(error, true, writeCode(stream, error))) break;
+        std::clearerr(stream);
+    }
+    return done / size;
+}
+
+int fseek(FILE* stream, long offset, int whence) {
+    if (!stream) return -1;
+    return std::fseek(stream, offset, whence);
+}
+
+long ftell(FILE* stream) {
+    if (!stream) return -1;
+    return std::ftell(stream);
+}
+
+int fclose(FILE* stream) {
+    if (!stream) return EOF;
+    openStreams.erase(stream);
+    return std::fclose(stream);
+}
+
+int unlink(const char* name) {
+    if (!name) {
+        errno = EINVAL;
+        return -1;
+    }
+    const std::string path = hostPath(name);
+    const std::string absolute = detail::absoluteHostPath(path);
+    for (;;) {
+        int error = detail::takeFault(Operation::unlink, absolute);
+        if (error == 0) {
+            if (::unlink(path.c_str()) == 0) return 0;
+            error = errno;
+        }
+        if (!detail::retryAfter(error, true)) {
+            errno = error;
+            return -1;
+        }
+    }
+}
+
+} // namespace dos
