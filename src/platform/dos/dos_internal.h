@@ -7,7 +7,7 @@
 
 namespace dos::detail {
 
-// The absolute form of a host path, for comparing names.
+// The absolute, lexically normal form of a host path, for comparing names.
 std::string absoluteHostPath(const std::string& hostPath);
 
 // The errno of an injected failure for `operation` on the absolute host path

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -36,12 +37,12 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 std::string absoluteHostPath(const std::string& hostPath) {
-    if (!hostPath.empty() && hostPath[0] == '/') return hostPath;
-    char buffer[4096];
-    if (!getcwd(buffer, sizeof buffer)) return hostPath;
-    std::string path = buffer;
-    if (path != "/") path += '/';
-    return path + hostPath;
+    std::string path = hostPath;
+    if (path.empty() || path[0] != '/') {
+        char buffer[4096];
+        if (getcwd(buffer, sizeof buffer)) path = std::string(buffer) + "/" + path;
+    }
+    return std::filesystem::path(path).lexically_normal().string();
 }
 
 } // namespace detail

@@ -4,7 +4,8 @@
 // wildcard and the attribute mask in name order ("." and ".." first, as DOS
 // lists them), and hands them out one by one through the search block.
 // Attributes are made the way DOS would show them: 10h directory, 01h not
-// writable by the user, 02h a name beginning with a dot, 20h on every file.
+// writable by the user (or by anyone), 02h a name beginning with a dot, 20h
+// on every file.
 // Entries that are neither files nor directories (devices, pipes, sockets,
 // dangling links) are system entries, 04h, so that a picker never opens one.
 #include <dirent.h>
@@ -61,7 +62,11 @@ uint8_t attributesOf(const std::string& path, std::string_view name, const struc
     else
         attrib |= FA_SYSTEM;
     if (name.size() > 0 && name[0] == '.') attrib |= FA_HIDDEN;
-    if (access(path.c_str(), W_OK) != 0 && errno != ENOENT) attrib |= FA_RDONLY;
+    // Read-only: the user may not write it, or (for a user such as root whom
+    // nothing stops) no one has the write permission.
+    constexpr mode_t anyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+    if ((info.st_mode & anyWrite) == 0 || (access(path.c_str(), W_OK) != 0 && errno != ENOENT))
+        attrib |= FA_RDONLY;
     return attrib;
 }
 
@@ -92,7 +97,8 @@ bool collect(const ffblk& block, SearchEntries& found) {
             directory == "/" ? "/" + std::string(name) : directory + "/" + std::string(name);
         struct stat info;
         if (stat(path.c_str(), &info) != 0 && lstat(path.c_str(), &info) != 0) continue;
-        if (S_ISLNK(info.st_mode)) info.st_mode = S_IFIFO; // dangling: a system entry
+        if (S_ISLNK(info.st_mode)) // dangling: a system entry
+            info.st_mode = S_IFIFO | (info.st_mode & 07777);
         const uint8_t attrib = attributesOf(path, name, info);
         if (!admitted(attrib, mask)) continue;
         const auto size = static_cast<uint64_t>(info.st_size < 0 ? 0 : info.st_size);

@@ -1,0 +1,127 @@
+// DOS names on the host file system, and the DOS wildcards.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "dos_fixture.h"
+
+namespace {
+
+class HostPathTest : public DosTest {
+  protected:
+    void SetUp() override {
+        DosTest::SetUp();
+        makeDirectory("Pics");
+        writeFile("Pics/moon.pcx", "lower");
+        writeFile("Pics/MOON.pcx", "mixed");
+        makeDirectory("Deep/Er");
+        writeFile("Deep/Er/file.txt", "deep");
+    }
+};
+
+struct NameCase {
+    const char* dosName;
+    const char* expected; // relative to the scratch directory
+};
+
+TEST_F(HostPathTest, ResolvesEveryComponentIgnoringCase) {
+    const NameCase cases[] = {
+        {"PICS\\MOON.PCX", "Pics/MOON.pcx"},        // no exact match: first in byte order
+        {"pics/moon.pcx", "Pics/moon.pcx"},         // exact match wins over the other spelling
+        {"Pics/MOON.pcx", "Pics/MOON.pcx"},         // exact
+        {"C:PICS\\MOON.PCX", "Pics/MOON.pcx"},      // drive dropped, still relative
+        {"x:pics\\moon.pcx", "Pics/moon.pcx"},      // any drive letter, either case
+        {"DEEP\\ER\\FILE.TXT", "Deep/Er/file.txt"}, // mixed separators below
+        {"deep/er\\FILE.txt", "Deep/Er/file.txt"},
+        {"DEEP\\MISSING\\FILE.TXT", "Deep/MISSING/FILE.TXT"}, // a missing middle component
+        {"NEW.RAW", "NEW.RAW"},                               // a new file keeps its name
+        {"PICS\\.\\MOON.PCX", "Pics/./MOON.pcx"},
+        {"DEEP\\ER\\..\\ER\\FILE.TXT", "Deep/Er/../Er/file.txt"},
+        {"PICS\\\\MOON.PCX", "Pics/MOON.pcx"}, // doubled separators count once
+        {"C:", "."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dos::hostPath(c.dosName), c.expected) << c.dosName;
+}
+
+TEST_F(HostPathTest, ALeadingSeparatorStartsAtTheRoot) {
+    std::string upper = directory.string();
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
+    std::string dosStyle = "C:" + upper + "\\PICS\\MOON.PCX";
+    std::replace(dosStyle.begin(), dosStyle.end(), '/', '\\');
+    EXPECT_EQ(dos::hostPath(dosStyle.c_str()), directory.string() + "/Pics/MOON.pcx");
+    EXPECT_EQ(dos::hostPath((upper + "/PICS/*.PCX").c_str()), directory.string() + "/Pics/*.PCX");
+    EXPECT_EQ(dos::hostPath("\\"), "/");
+}
+
+TEST_F(HostPathTest, EmptyAndNullNamesNameNothing) {
+    EXPECT_EQ(dos::hostPath(""), "");
+    EXPECT_EQ(dos::hostPath(nullptr), "");
+    EXPECT_EQ(dos::fopen("", "rb"), nullptr);
+}
+
+TEST_F(HostPathTest, FopenOpensTheFileWhateverItsCase) {
+    FILE* file = dos::fopen("C:DEEP\\ER\\FILE.TXT", "rb");
+    ASSERT_NE(file, nullptr);
+    char buffer[8] = {};
+    EXPECT_EQ(dos::fread(buffer, 1, sizeof buffer, file), 4u);
+    EXPECT_STREQ(buffer, "deep");
+    EXPECT_EQ(dos::fclose(file), 0);
+}
+
+struct WildcardCase {
+    const char* pattern;
+    const char* name;
+    bool matches;
+};
+
+TEST(Wildcards, MatchAsDosDoesIgnoringCase) {
+    const WildcardCase cases[] = {
+        {"*.PCX", "moon.pcx", true},
+        {"*.PCX", "MOON.PCX", true},
+        {"*.PCX", "moon.pcxx", false},
+        {"*.PCX", "moon.raw", false},
+        {"*.PCX", "moonpcx", false},
+        {"*.PCX", "archive.tar.pcx", true}, // the extension is after the last dot
+        {"*.*", "moon.pcx", true},
+        {"*.*", "README", true}, // "*.*" takes names without a dot too
+        {"*.*", ".hidden", true},
+        {"*", "moon.pcx", true},
+        {"*", "README", true},
+        {"*.", "README", true}, // a trailing dot: names without an extension only
+        {"*.", "moon.pcx", false},
+        {"M*.", "MAKEFILE", true},
+        {"MOON.*", "moon", true}, // a trailing ".*" also takes no extension
+        {"MOON.*", "moon.pcx", true},
+        {"MOON.*", "moonlight.pcx", false},
+        {"M?ON.PCX", "moon.pcx", true},
+        {"M?ON.PCX", "mon.pcx", false},
+        {"MOON?.PCX", "moon.pcx", true}, // "?" may be nothing before the dot
+        {"MOON?.PCX", "moon1.pcx", true},
+        {"MOON?.PCX", "moon12.pcx", false},
+        {"MOON.PC?", "moon.pc", true}, // ... or at the end
+        {"MOON.P??", "moon.p", true},
+        {"???", "abc", true},
+        {"???", "ab", true},
+        {"???", "abcd", false},
+        {"A?B", "a.b", false}, // "?" never stands for the dot
+        {"MOON.PCX", "moon.pcx", true},
+        {"MOON.PCX", "moon.pcx.bak", false},
+        {"*LIGHT.PCX", "moonlight.pcx", true},
+        {"VERYLONGNAME*.TXT", "verylongname_of_a_file.txt", true}, // longer than 8.3
+        {"*.JPEG", "photo.jpeg", true},
+        {"*.*", ".", true}, // a directory's own entry and its parent's
+        {"*.*", "..", true},
+        {"*.", ".", true},
+        {"*", "..", true},
+        {"*.PCX", ".", false},
+        {"*.PCX", "..", false},
+        {"A*.*", ".", false},
+        {"", "moon.pcx", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dos::matchesWildcard(c.pattern, c.name), c.matches)
+            << c.pattern << " vs " << c.name;
+}
+
+} // namespace
