@@ -1,0 +1,392 @@
+// The ncursesw console back end; see terminal_backend.h.
+//
+// Input is read in no-delay mode and waited for with poll() on the input
+// descriptor, so that a signal (a quit request, a resize) ends a wait at
+// once and the time-outs are ours. ncurses still decodes the sequences and
+// waits its short Esc delay for the rest of one.
+#include "platform/terminal/terminal_backend.h"
+
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <langinfo.h>
+
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/speaker.h"
+#include "platform/terminal/terminal_signals.h"
+
+namespace {
+
+constexpr int escapeDelay_ms = 25; // ncurses' default of 1000 ms feels like a hang
+constexpr uint8_t backspaceByte = 0x08;
+constexpr uint8_t deleteByte = 0x7F;
+// Codes of our own for key sequences the terminfo lacks; far above the codes
+// ncurses hands out for extended capabilities (from KEY_MAX + 1 upwards).
+constexpr int privateKeyCodeBase = 0x1000;
+
+TerminalBackend* activeTerminal = nullptr;
+
+// Sequences terminals send that their terminfo entries often leave out.
+struct AlternateSequence {
+    const char* sequence;
+    int code;
+};
+constexpr std::array<AlternateSequence, 34> alternateSequences = {{
+    {"\033[1~", KEY_HOME},  {"\033[4~", KEY_END},   {"\033[7~", KEY_HOME},  {"\033[8~", KEY_END},
+    {"\033[H", KEY_HOME},   {"\033[F", KEY_END},    {"\033OH", KEY_HOME},   {"\033OF", KEY_END},
+    {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},    {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
+    {"\033[A", KEY_UP},     {"\033[B", KEY_DOWN},   {"\033[C", KEY_RIGHT},  {"\033[D", KEY_LEFT},
+    {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},   {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},
+    {"\033[Z", KEY_BTAB},   {"\033OP", KEY_F(1)},   {"\033OQ", KEY_F(2)},   {"\033OR", KEY_F(3)},
+    {"\033OS", KEY_F(4)},   {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)},
+    {"\033[14~", KEY_F(4)}, {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)}, {"\033[18~", KEY_F(7)},
+    {"\033[19~", KEY_F(8)}, {"\033[20~", KEY_F(9)},
+}};
+
+bool isCapString(const char* s) {
+    return s != nullptr && s != reinterpret_cast<const char*>(-1) && *s != '\0';
+}
+
+// The terminal must be able to show the code page's glyphs: a UTF-8 locale.
+void chooseUtf8Locale() {
+    std::setlocale(LC_ALL, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset == nullptr ||
+        (std::strcmp(codeset, "UTF-8") != 0 && std::strcmp(codeset, "utf8") != 0))
+        std::setlocale(LC_ALL, "C.UTF-8");
+}
+
+bool noColourRequested() {
+    const char* value = std::getenv("NO_COLOR");
+    return value != nullptr && *value != '\0';
+}
+
+long long nowMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+} // namespace
+
+TerminalBackend::~TerminalBackend() {
+    shutdown();
+}
+
+bool TerminalBackend::open(int inputFd, int outputFd, const TerminalOptions& options) {
+    if (screen_) return true;
+    error_.clear();
+    inputFd_ = inputFd;
+    haveSavedTermios_ = tcgetattr(inputFd, &savedTermios_) == 0;
+    keys_ = KeyDecoderSettings{};
+    if (haveSavedTermios_) {
+        const cc_t erase = savedTermios_.c_cc[VERASE];
+        keys_.eraseByte = erase == backspaceByte ? backspaceByte : deleteByte;
+    }
+    // The audio device is probed before the screen is taken, so that any
+    // complaint of the sound system cannot land on it.
+    bellOnly_ = !(options.audio && openSpeaker());
+
+    chooseUtf8Locale();
+    use_tioctl(TRUE); // the window's size wins over LINES and COLUMNS
+    const int inCopy = ::dup(inputFd);
+    const int outCopy = ::dup(outputFd);
+    input_ = inCopy >= 0 ? fdopen(inCopy, "r") : nullptr;
+    output_ = outCopy >= 0 ? fdopen(outCopy, "w") : nullptr;
+    if (!input_ || !output_) {
+        error_ = "cannot use the terminal's input and output";
+    } else {
+        screen_ = newterm(options.terminalType, output_, input_);
+        if (!screen_) {
+            const char* type = options.terminalType ? options.terminalType : std::getenv("TERM");
+            error_ = std::string("unknown terminal type \"") + (type ? type : "") + "\"";
+        }
+    }
+    if (!screen_) {
+        if (input_)
+            std::fclose(input_);
+        else if (inCopy >= 0)
+            ::close(inCopy);
+        if (output_)
+            std::fclose(output_);
+        else if (outCopy >= 0)
+            ::close(outCopy);
+        input_ = output_ = nullptr;
+        closeSpeaker();
+        return false;
+    }
+    set_term(screen_);
+    raw(); // Ctrl-S and Ctrl-Q reach us, Ctrl-Z and Ctrl-C do not stop us
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    typeahead(-1); // finish every screen update even while keys wait
+    set_escdelay(escapeDelay_ms);
+    initColours(noColourRequested());
+    bindKeys();
+
+    for (int i = 0; i < 256; ++i) styles_[i] = styleForAttribute(static_cast<uint8_t>(i), depth_);
+    cells_.fill(static_cast<uint16_t>(0x07 << 8 | ' '));
+    cursorVisibility_ = -1;
+    pendingInput_.reset();
+    fullRedrawWanted_ = true;
+    activeTerminal = this;
+    setEmergencyRestore(&TerminalBackend::emergencyRestore);
+    erase();
+    updateSize();
+    flush();
+    return true;
+}
+
+void TerminalBackend::initColours(bool noColour) {
+    depth_ = ColourDepth::mono;
+    if (noColour || !has_colors() || start_color() != OK) return;
+    depth_ = depthFor(COLORS, COLOR_PAIRS, false);
+    for (int pair = 1; pair <= pairsNeeded(depth_); ++pair) {
+        const PairColours colours = coloursOfPair(pair, depth_);
+        init_pair(static_cast<short>(pair), colours.foreground, colours.background);
+    }
+}
+
+void TerminalBackend::bindKeys() {
+    const char* kbs = tigetstr(const_cast<char*>("kbs"));
+    if (isCapString(kbs) && kbs[1] == '\0') keys_.backspaceCapByte = static_cast<uint8_t>(kbs[0]);
+
+    for (const AlternateSequence& alternate : alternateSequences)
+        if (key_defined(alternate.sequence) == 0) define_key(alternate.sequence, alternate.code);
+
+    int privateCode = privateKeyCodeBase;
+    for (const ModifiedKeyCap& cap : modifiedKeyCaps) {
+        const char* sequence = tigetstr(const_cast<char*>(cap.capability));
+        int code = isCapString(sequence) ? key_defined(sequence) : 0;
+        if (code <= 0) {
+            code = key_defined(cap.sequence);
+            if (code == 0) {
+                code = privateCode++;
+                define_key(cap.sequence, code);
+            }
+        }
+        if (code > 0) keys_.addExtended(code, cap.scanCode);
+    }
+}
+
+void TerminalBackend::updateSize() {
+    tooSmall_ = LINES < screenRows || COLS < screenColumns;
+    if (tooSmall_)
+        showSizeRequest();
+    else
+        repaintAll();
+}
+
+void TerminalBackend::showSizeRequest() {
+    char text[96];
+    std::snprintf(text, sizeof text,
+                  "Please enlarge the terminal to at least %dx%d (it is %dx%d now).", screenColumns,
+                  screenRows, COLS, LINES);
+    erase();
+    attrset(A_NORMAL);
+    mvaddnstr(0, 0, text, COLS);
+    curs_set(0);
+    cursorVisibility_ = 0;
+    refresh();
+}
+
+void TerminalBackend::putCell(int index) {
+    const uint8_t character = cells_[index] & 0xFF;
+    const CellStyle& style = styles_[cells_[index] >> 8];
+    wchar_t glyph[2] = {static_cast<wchar_t>(style.blankGlyph ? U' ' : cp437ToUnicode[character]),
+                        L'\0'};
+    attr_t attributes = A_NORMAL;
+    if (style.bold) attributes |= A_BOLD;
+    if (style.blink) attributes |= A_BLINK;
+    if (style.reverse) attributes |= A_REVERSE;
+    if (style.underline) attributes |= A_UNDERLINE;
+    cchar_t cell;
+    setcchar(&cell, glyph, attributes, style.pair, nullptr);
+    mvadd_wch(index / screenColumns, index % screenColumns, &cell);
+}
+
+void TerminalBackend::repaintAll() {
+    erase();
+    for (int i = 0; i < screenColumns * screenRows; ++i) putCell(i);
+    fullRedrawWanted_ = true;
+    cursorVisibility_ = -1;
+    placeCursor(cursorColumn_, cursorRow_, cursorShape_);
+    flush();
+}
+
+void TerminalBackend::drawCell(int column, int row, uint8_t character, uint8_t attribute) {
+    if (column < 1 || column > screenColumns || row < 1 || row > screenRows) return;
+    const int index = (row - 1) * screenColumns + (column - 1);
+    cells_[index] = static_cast<uint16_t>(attribute << 8 | character);
+    if (screen_ && !tooSmall_) putCell(index);
+}
+
+void TerminalBackend::placeCursor(int column, int row, uint16_t shape) {
+    cursorColumn_ = column;
+    cursorRow_ = row;
+    cursorShape_ = shape;
+}
+
+void TerminalBackend::flush() {
+    if (!screen_ || tooSmall_) return;
+    // Bit 5 of the start line (2000h) turns the PC's cursor off.
+    const int visibility = (cursorShape_ & hiddenCursorShape) ? 0 : 1;
+    if (visibility != cursorVisibility_) {
+        curs_set(visibility);
+        cursorVisibility_ = visibility;
+    }
+    if (cursorColumn_ >= 1 && cursorColumn_ <= screenColumns && cursorRow_ >= 1 &&
+        cursorRow_ <= screenRows)
+        move(cursorRow_ - 1, cursorColumn_ - 1);
+    refresh();
+}
+
+bool TerminalBackend::needsFullRedraw() {
+    const bool wanted = fullRedrawWanted_;
+    fullRedrawWanted_ = false;
+    return wanted;
+}
+
+bool TerminalBackend::readInput(int timeout_ms, TerminalKey& input) {
+    if (pendingInput_) {
+        input = *pendingInput_;
+        pendingInput_.reset();
+        return true;
+    }
+    const long long deadline = timeout_ms > 0 ? nowMilliseconds() + timeout_ms : 0;
+    for (;;) {
+        wint_t ch = 0;
+        const int got = wget_wch(stdscr, &ch);
+        if (got == KEY_CODE_YES) {
+            input = functionKey(static_cast<int>(ch));
+            return true;
+        }
+        if (got == OK) {
+            input = characterKey(static_cast<uint32_t>(ch));
+            return true;
+        }
+        if (pendingQuitSignal()) return false;
+        int wait_ms = -1;
+        if (timeout_ms == 0) return false;
+        if (timeout_ms > 0) {
+            wait_ms = static_cast<int>(deadline - nowMilliseconds());
+            if (wait_ms <= 0) return false;
+        }
+        pollfd ready{inputFd_, POLLIN, 0};
+        const int n = ::poll(&ready, 1, wait_ms);
+        if (n < 0) {
+            if (errno == EINTR) continue; // a resize shows up as KEY_RESIZE above
+            return false;
+        }
+        if (n == 0) return false;
+        if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(ready.revents & POLLIN)) {
+            // The terminal is gone: end as if it had hung up on us.
+            requestQuit(SIGHUP);
+            return false;
+        }
+    }
+}
+
+bool TerminalBackend::pollKey(int timeout_ms, BiosKey& key) {
+    if (!screen_) return false;
+    const long long deadline = timeout_ms > 0 ? nowMilliseconds() + timeout_ms : 0;
+    for (;;) {
+        int remaining_ms = timeout_ms;
+        if (timeout_ms > 0) {
+            remaining_ms = static_cast<int>(deadline - nowMilliseconds());
+            if (remaining_ms < 0) remaining_ms = 0;
+        }
+        TerminalKey input;
+        if (!readInput(remaining_ms, input)) return false;
+        if (input.function && input.code == static_cast<uint32_t>(KEY_RESIZE)) {
+            updateSize();
+            continue;
+        }
+        if (input.function && input.code == static_cast<uint32_t>(KEY_MOUSE)) continue;
+        if (tooSmall_) continue; // keys for a screen nobody can see are dropped
+        std::optional<TerminalKey> next;
+        TerminalKey following;
+        if (wantsLookAhead(input) && readInput(0, following)) next = following;
+        const DecodedKey decoded = decodeTerminalKey(keys_, input, next);
+        if (next && !decoded.usedLookAhead) pendingInput_ = next;
+        if (decoded.valid) {
+            key = decoded.key;
+            return true;
+        }
+    }
+}
+
+bool TerminalBackend::waitForSize() {
+    while (screen_ && tooSmall_) {
+        if (pendingQuitSignal()) return false;
+        TerminalKey input;
+        if (!readInput(-1, input)) {
+            if (pendingQuitSignal()) return false;
+            continue;
+        }
+        if (input.function && input.code == static_cast<uint32_t>(KEY_RESIZE)) updateSize();
+    }
+    return !pendingQuitSignal();
+}
+
+void TerminalBackend::toneOn(unsigned frequency) {
+    if (!screen_) return;
+    if (bellOnly_)
+        beep();
+    else
+        speakerOn(frequency);
+}
+
+void TerminalBackend::toneOff() {
+    if (!bellOnly_) speakerOff();
+}
+
+void TerminalBackend::sleep(unsigned milliseconds) {
+    timespec left{static_cast<time_t>(milliseconds / 1000),
+                  static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR)
+        if (pendingQuitSignal()) return;
+}
+
+uint8_t TerminalBackend::videoMode() {
+    constexpr uint8_t colourTextMode = 3;
+    constexpr uint8_t monochromeTextMode = 7;
+    return depth_ == ColourDepth::mono ? monochromeTextMode : colourTextMode;
+}
+
+void TerminalBackend::shutdown() {
+    if (!screen_) return;
+    if (activeTerminal == this) {
+        setEmergencyRestore(nullptr);
+        activeTerminal = nullptr;
+    }
+    set_term(screen_);
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    std::fclose(input_);
+    std::fclose(output_);
+    input_ = output_ = nullptr;
+    if (haveSavedTermios_) tcsetattr(inputFd_, TCSADRAIN, &savedTermios_);
+    if (!bellOnly_) closeSpeaker();
+    bellOnly_ = true;
+}
+
+void TerminalBackend::emergencyRestore() {
+    TerminalBackend* terminal = activeTerminal;
+    if (!terminal || !terminal->screen_) return;
+    endwin();
+    if (terminal->haveSavedTermios_)
+        tcsetattr(terminal->inputFd_, TCSANOW, &terminal->savedTermios_);
+}

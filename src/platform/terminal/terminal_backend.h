@@ -1,0 +1,91 @@
+// The console shown in a terminal through ncursesw: the cells of screen
+// memory as code page 437 glyphs in the PC's colours, keys decoded into BIOS
+// key words, the speaker as SDL2 audio or the bell, and the terminal put back
+// as it was on the way out.
+//
+// The terminal is given as a pair of file descriptors, so that tests and the
+// benchmark can run the real back end on a pseudo-terminal.
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "platform/console/backend.h"
+#include "platform/terminal/terminal_colours.h"
+#include "platform/terminal/terminal_keys.h"
+
+struct screen; // ncurses' SCREEN
+
+struct TerminalOptions {
+    const char* terminalType = nullptr; // null: $TERM
+    bool audio = true;                  // try an SDL2 audio device for the speaker
+};
+
+struct TerminalBackend final : ConsoleBackend {
+    ~TerminalBackend() override;
+
+    // Takes over the terminal on inputFd/outputFd. False, with the reason in
+    // lastError(), when it cannot be used (unknown terminal type, say).
+    bool open(int inputFd, int outputFd, const TerminalOptions& options = {});
+    bool isOpen() const { return screen_ != nullptr; }
+    const std::string& lastError() const { return error_; }
+
+    // True while the terminal has at least 80 columns and 25 rows. A smaller
+    // one shows a one-line request instead of the screen, and drops keys.
+    bool isLargeEnough() const { return !tooSmall_; }
+    // Shows the request to enlarge the terminal until it is large enough.
+    // False when a quit signal ended the wait.
+    bool waitForSize();
+
+    ColourDepth colourDepth() const { return depth_; }
+    const KeyDecoderSettings& keySettings() const { return keys_; }
+
+    void drawCell(int column, int row, uint8_t character, uint8_t attribute) override;
+    void placeCursor(int column, int row, uint16_t shape) override;
+    void flush() override;
+    bool needsFullRedraw() override;
+    bool pollKey(int timeout_ms, BiosKey& key) override;
+    void toneOn(unsigned frequency) override;
+    void toneOff() override;
+    void sleep(unsigned milliseconds) override;
+    uint8_t videoMode() override;
+    void shutdown() override;
+
+    // Puts the terminal back from a crash signal handler.
+    static void emergencyRestore();
+
+  private:
+    bool readInput(int timeout_ms, TerminalKey& input);
+    void bindKeys();
+    void initColours(bool noColour);
+    void updateSize();
+    void showSizeRequest();
+    void repaintAll();
+    void putCell(int index);
+
+    screen* screen_ = nullptr;
+    FILE* input_ = nullptr;
+    FILE* output_ = nullptr;
+    int inputFd_ = -1;
+    termios savedTermios_{};
+    bool haveSavedTermios_ = false;
+    std::string error_;
+
+    ColourDepth depth_ = ColourDepth::mono;
+    std::array<CellStyle, 256> styles_{};
+    KeyDecoderSettings keys_;
+    std::optional<TerminalKey> pendingInput_;
+
+    // What the screen shows, kept to repaint it after a resize.
+    std::array<uint16_t, screenColumns * screenRows> cells_{};
+    int cursorColumn_ = 1;
+    int cursorRow_ = 1;
+    uint16_t cursorShape_ = normalCursorShape;
+    int cursorVisibility_ = -1; // what curs_set was last given
+    bool tooSmall_ = false;
+    bool fullRedrawWanted_ = false;
+    bool bellOnly_ = true;
+};
