@@ -56,6 +56,9 @@ int registerfarbgidriver(GraphicsDriver* image);
 // Installs a driver "file" by name ("EP9PIN", ...); returns its number (10 and
 // up). A name no driver file answers to fails later, in initgraph (-3).
 int installuserdriver(const char* name, int (*detect)());
+// Makes the five printer driver "files" (EP9PIN, EP24PIN, HPLJ2, HPPJ, PSBGI)
+// known to the library; called once at start-up, before installuserdriver.
+void installPrinterDriverFiles();
 
 void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver);
 void closegraph();

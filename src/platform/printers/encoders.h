@@ -1,0 +1,58 @@
+// The five printer languages. Each encoder turns a page into the printer's
+// bytes, band by band, asking the output between bands whether to go on;
+// it stops at once when the output says no.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/printers/paper.h"
+#include "platform/printers/print_output.h"
+#include "platform/printers/printer_page.h"
+
+namespace printers {
+
+// One resolution of a printer: the mode number initgraph passes and the
+// dots per inch across and down the paper.
+struct PrinterResolution {
+    int16_t mode;
+    int16_t dotsPerInchAcross;
+    int16_t dotsPerInchDown;
+};
+
+// Epson 9-pin ESC/P bit images (ESC *), 72, 144 or 216 dots per inch down.
+void encodeEpson9(const PrinterPage& page, const PrinterResolution& resolution, PrintOutput& out);
+// Epson ESC/P2 raster graphics (ESC .), run-length compressed.
+void encodeEscP2(const PrinterPage& page, const PrinterResolution& resolution, PrintOutput& out);
+// HP LaserJet PCL raster, each row PackBits or delta row, whichever is
+// shorter; blank rows skipped.
+void encodeLaserJet(const PrinterPage& page, const PrinterResolution& resolution,
+                    const PaperSize& paper, PrintOutput& out);
+// HP PaintJet colour raster: three planes a row, run-length compressed.
+void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution, PrintOutput& out);
+// A one-page DSC PostScript Level 2 document: the inked part of the page as
+// one image in an /Indexed colour space of `palette` (0xRRGGBB per colour).
+void encodePostScript(const PrinterPage& page, const PrinterResolution& resolution,
+                      std::span<const uint32_t> palette, PrintOutput& out);
+
+// ---- Compression shared by the languages ------------------------------------
+
+// Run-length code of PostScript's RunLengthDecode, TIFF PackBits (PCL
+// compression 2) and ESC/P2 compression 1: a byte 0-127 takes that many
+// plus one literal bytes, 129-255 repeats the next byte 257 minus that many
+// times. Appends the code of `data` to `code`.
+void appendPackBits(std::span<const uint8_t> data, std::vector<uint8_t>& code);
+// PCL compression 1 and PaintJet compression 1: (count - 1, byte) pairs.
+void appendRepeatPairs(std::span<const uint8_t> data, std::vector<uint8_t>& code);
+// PCL compression 3: `row` as changes against `seed` (same length).
+void appendDeltaRow(std::span<const uint8_t> row, std::span<const uint8_t> seed,
+                    std::vector<uint8_t>& code);
+// PostScript ASCII85 of `data` (without the "~>" end), lines of at most 75
+// characters; `column` carries the line position from call to call.
+void appendAscii85(std::span<const uint8_t> data, std::vector<uint8_t>& text, int& column);
+
+// Packs dots of ink (non-zero) of `dots` into bits, most significant first.
+void packInkBits(const uint8_t* dots, int count, uint8_t* bits);
+
+} // namespace printers

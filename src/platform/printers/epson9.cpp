@@ -1,0 +1,142 @@
+// Epson 9-pin ESC/P bit images. The eight pins of the head lie 1/72" apart;
+// the paper moves in steps of 1/216" (ESC J). A band of the page is printed
+// in passes, the paper fed between them so that the passes interleave:
+//
+//   72 dpi down   one pass, 8 rows a band;
+//   144 dpi down  two passes, 16 rows a band; the second pass should sit
+//                 1/144" (1.5/216") below the first, which 1/216" steps
+//                 cannot reach: it is fed 1/216" (the odd rows sit 1/432"
+//                 high), and the band is closed with 23/216" so that the
+//                 error never adds up from band to band;
+//   216 dpi down  three passes 1/216" apart, 24 rows a band.
+//
+// Across: 60 dpi is ESC * 0, 120 dpi ESC * 1, 240 dpi ESC * 3, whose dots
+// may not touch their neighbours in one pass: every pass at 240 dpi goes
+// twice over the line, even columns then odd ones.
+//
+// Rows of paper below the last ink are not sent; a band without ink is only
+// fed over. Each row of dots is printed up to its last dot of ink.
+#include <algorithm>
+#include <array>
+
+#include "platform/printers/encoders.h"
+
+namespace printers {
+namespace {
+
+constexpr uint8_t ESC = 0x1B;
+constexpr int pinsPerHead = 8;
+constexpr int stepsPerInch = 216; // ESC J units
+constexpr int stepsPerBand = 24;  // a band is 8 pins x 1/72" = 24/216"
+constexpr int largestFeed = 255;  // ESC J n takes one byte
+constexpr int adjacentDotsForbiddenDpi = 240;
+
+struct Interleave {
+    int passes;
+    std::array<int, 3> passOffsetSteps; // where each pass sits below the band's top
+};
+
+Interleave interleaveFor(int dotsPerInchDown) {
+    if (dotsPerInchDown == 216) return {3, {0, 1, 2}};
+    if (dotsPerInchDown == 144) return {2, {0, 1, 0}};
+    return {1, {0, 0, 0}};
+}
+
+uint8_t densityFor(int dotsPerInchAcross) {
+    switch (dotsPerInchAcross) {
+    case 60:
+        return 0; // single density
+    case 120:
+        return 1; // double density
+    default:
+        return 3; // quadruple density, no adjacent dots
+    }
+}
+
+void feed(PrintOutput& out, int steps) {
+    while (steps > 0) {
+        const int now = std::min(steps, largestFeed);
+        out.put(ESC);
+        out.put('J');
+        out.put(static_cast<uint8_t>(now));
+        steps -= now;
+    }
+}
+
+} // namespace
+
+void encodeEpson9(const PrinterPage& page, const PrinterResolution& resolution, PrintOutput& out) {
+    const Interleave interleave = interleaveFor(resolution.dotsPerInchDown);
+    const int rowsPerBand = pinsPerHead * interleave.passes;
+    const uint8_t density = densityFor(resolution.dotsPerInchAcross);
+    const bool splitColumns = resolution.dotsPerInchAcross == adjacentDotsForbiddenDpi;
+    const int across = page.paperWidth();
+    const InkBounds ink = page.paperInk();
+
+    out.put(ESC);
+    out.put('@');
+    std::vector<uint8_t> rows(static_cast<std::size_t>(rowsPerBand) * across);
+    std::vector<uint8_t> columns(across);
+    std::vector<uint8_t> passColumns(across);
+    int headSteps = 0; // where the head is, in 1/216" from the top of the paper
+
+    if (!ink.empty()) {
+        for (int bandTop = ink.top - ink.top % rowsPerBand; bandTop <= ink.bottom;
+             bandTop += rowsPerBand) {
+            const int bandRows = std::min(rowsPerBand, page.paperHeight() - bandTop);
+            for (int r = 0; r < rowsPerBand; ++r) {
+                uint8_t* row = rows.data() + static_cast<std::size_t>(r) * across;
+                if (r < bandRows)
+                    page.paperRow(bandTop + r, row);
+                else
+                    std::fill(row, row + across, 0);
+            }
+            const int bandSteps = bandTop / rowsPerBand * stepsPerBand;
+            for (int pass = 0; pass < interleave.passes; ++pass) {
+                // Pin k of this pass prints band row pass + k * passes.
+                int used = 0;
+                for (int x = 0; x < across; ++x) {
+                    uint8_t column = 0;
+                    for (int pin = 0; pin < pinsPerHead; ++pin) {
+                        const int r = pass + pin * interleave.passes;
+                        if (rows[static_cast<std::size_t>(r) * across + x])
+                            column |= static_cast<uint8_t>(0x80 >> pin);
+                    }
+                    columns[x] = column;
+                    if (column) used = x + 1;
+                }
+                if (used == 0) continue;
+                const int target = bandSteps + interleave.passOffsetSteps[pass];
+                feed(out, target - headSteps);
+                headSteps = target;
+                const int sweeps = splitColumns ? 2 : 1;
+                for (int sweep = 0; sweep < sweeps; ++sweep) {
+                    const uint8_t* data = columns.data();
+                    int count = used;
+                    if (splitColumns) {
+                        // Only the columns of this sweep's parity.
+                        for (int x = 0; x < used; ++x)
+                            passColumns[x] = (x & 1) == sweep ? columns[x] : 0;
+                        count = used;
+                        while (count > 0 && passColumns[count - 1] == 0) --count;
+                        if (count == 0) continue;
+                        data = passColumns.data();
+                    }
+                    out.put(ESC);
+                    out.put('*');
+                    out.put(density);
+                    out.putWordLE(static_cast<unsigned>(count));
+                    out.put(data, static_cast<std::size_t>(count));
+                    out.put('\r');
+                }
+            }
+            if (!out.band()) return;
+        }
+    }
+    out.put('\f');
+    out.put(ESC);
+    out.put('@');
+    out.finish();
+}
+
+} // namespace printers

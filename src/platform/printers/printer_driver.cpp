@@ -1,0 +1,165 @@
+// The printer drivers: their mode tables, opening a page, and sending it.
+#include "platform/printers/printer_driver.h"
+
+#include <array>
+#include <strings.h>
+
+#include "platform/graphics/display_window.h"
+#include "platform/printers/paper.h"
+
+namespace printers {
+namespace {
+
+constexpr int modeMask = 0x0F;
+constexpr int allowedModeBits = modeMask | landscapeModeFlag | printerModeFlag;
+
+// Mode, dots per inch across, dots per inch down: the modes of each printer
+// as the device table offers them.
+constexpr std::array<PrinterResolution, 3> epson9Resolutions{{
+    {0, 60, 72},
+    {1, 120, 144},
+    {2, 240, 216},
+}};
+constexpr std::array<PrinterResolution, 3> epson24Resolutions{{
+    {0, 180, 180},
+    {1, 360, 360},
+    {2, 360, 180},
+}};
+constexpr std::array<PrinterResolution, 4> laserJetResolutions{{
+    {0, 75, 75},
+    {1, 100, 100},
+    {2, 150, 150},
+    {3, 300, 300},
+}};
+constexpr std::array<PrinterResolution, 2> paintJetResolutions{{
+    {0, 90, 90},
+    {2, 180, 180},
+}};
+constexpr std::array<PrinterResolution, 1> postScriptResolutions{{
+    {0, 720, 720},
+}};
+
+constexpr int monoColours = 2;
+constexpr int paintJetColours = 8; // three planes
+constexpr int postScriptColours = 256;
+
+constexpr std::array<PrinterFamily, 5> families{{
+    {"EP9PIN", PrinterLanguage::epson9, epson9Resolutions, monoColours},
+    {"EP24PIN", PrinterLanguage::escP2, epson24Resolutions, monoColours},
+    {"HPLJ2", PrinterLanguage::laserJet, laserJetResolutions, monoColours},
+    {"HPPJ", PrinterLanguage::paintJet, paintJetResolutions, paintJetColours},
+    {"PSBGI", PrinterLanguage::postScript, postScriptResolutions, postScriptColours},
+}};
+
+std::array<PrinterDriver, 5> drivers{PrinterDriver(families[0]), PrinterDriver(families[1]),
+                                     PrinterDriver(families[2]), PrinterDriver(families[3]),
+                                     PrinterDriver(families[4])};
+
+constexpr uint32_t paperWhite = 0xFFFFFF;
+
+} // namespace
+
+std::span<const uint32_t> postScriptPalette() {
+    static const Palette palette = [] {
+        Palette colours = vgaDefaultPalette();
+        colours[0] = paperWhite;
+        return colours;
+    }();
+    return palette;
+}
+
+int PrinterDriver::open(int modeWord) {
+    port.abandon();
+    page.release();
+    if (modeWord < 0 || (modeWord & ~allowedModeBits) != 0) return grInvalidMode;
+    const PrinterResolution* found = nullptr;
+    for (const PrinterResolution& resolution : family.resolutions)
+        if (resolution.mode == (modeWord & modeMask)) found = &resolution;
+    if (!found) return grInvalidMode;
+
+    current = *found;
+    paperInForce = currentPaperSize();
+    printing = (modeWord & printerModeFlag) != 0;
+    if (printing) {
+        removeStaleCancelFile();
+        if (!port.open()) return grIOerror;
+    }
+    const int across = dotsAcross(paperInForce.width_um, current.dotsPerInchAcross);
+    const int down = dotsAcross(paperInForce.height_um, current.dotsPerInchDown);
+    const bool landscape = (modeWord & landscapeModeFlag) != 0;
+    const int width = landscape ? down : across;
+    const int height = landscape ? across : down;
+    page.reset(width, height, landscape);
+    size.width = width;
+    size.height = height;
+    size.colours = family.colours;
+    size.pixels.clear();
+    return grOk;
+}
+
+void PrinterDriver::encode(PrintOutput& out) const {
+    switch (family.language) {
+    case PrinterLanguage::epson9:
+        encodeEpson9(page, current, out);
+        break;
+    case PrinterLanguage::escP2:
+        encodeEscP2(page, current, out);
+        break;
+    case PrinterLanguage::laserJet:
+        encodeLaserJet(page, current, paperInForce, out);
+        break;
+    case PrinterLanguage::paintJet:
+        encodePaintJet(page, current, out);
+        break;
+    case PrinterLanguage::postScript:
+        encodePostScript(page, current, postScriptPalette(), out);
+        break;
+    }
+}
+
+int PrinterDriver::close() {
+    int result = grOk;
+    if (printing) {
+        if (printingCancelled()) {
+            port.abandon();
+            outcome = JobOutcome::cancelled;
+            bytesSent = 0;
+        } else {
+            PrintOutput out([this](const uint8_t* bytes,
+                                   std::size_t count) { return port.write(bytes, count); },
+                            printingCancelled);
+            encode(out);
+            bytesSent = out.bytesSent();
+            switch (out.status()) {
+            case PrintOutput::State::sending:
+                outcome = port.commit() ? JobOutcome::printed : JobOutcome::failed;
+                break;
+            case PrintOutput::State::cancelled:
+                port.abandon();
+                outcome = JobOutcome::cancelled;
+                break;
+            case PrintOutput::State::failed:
+                port.abandon();
+                outcome = JobOutcome::failed;
+                break;
+            }
+            if (outcome == JobOutcome::failed) result = grIOerror;
+        }
+    }
+    printing = false;
+    page.release();
+    return result;
+}
+
+PrinterDriver* printerDriverNamed(const char* name) {
+    for (PrinterDriver& driver : drivers)
+        if (strcasecmp(driver.name(), name) == 0) return &driver;
+    return nullptr;
+}
+
+} // namespace printers
+
+void installPrinterDriverFiles() {
+    for (const printers::PrinterFamily& family : printers::families)
+        provideDriverFile(printers::printerDriverNamed(family.name));
+}

@@ -1,0 +1,85 @@
+// The five printer drivers of the graphics library: EP9PIN, EP24PIN, HPLJ2,
+// HPPJ and PSBGI. initgraph opens one in a mode word:
+//
+//   bits 0-3  the printer's mode (its resolution, table in printer_driver.cpp)
+//   0x10      landscape: the picture turned a quarter on the paper
+//   0x40      print: the page goes to the printer port when the driver is
+//             closed. Without it the page is only drawn in memory and
+//             dropped at close, and no port is opened (the plot run always
+//             sets it).
+//
+// Other bits, or a mode the printer does not have, fail with grInvalidMode;
+// a printer port that cannot be opened with grIOerror. Opening a printer
+// removes a "bgican.$$$" left from an earlier job.
+//
+// The page has the resolution of the mode on the paper in force (paper.h);
+// colour 0 is the paper. At close the page is encoded in the printer's
+// language and sent to LPT1 (printer_port.h), watched between bands for
+// Esc and for "bgican.$$$": either abandons the page and nothing more is
+// sent. closegraph then reports grIOerror when the port failed.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/graphics/graphics_driver.h"
+#include "platform/printers/encoders.h"
+#include "platform/printers/printer_page.h"
+#include "platform/printers/printer_port.h"
+
+namespace printers {
+
+enum class PrinterLanguage { epson9, escP2, laserJet, paintJet, postScript };
+
+// What makes one driver: its name, language, resolutions and colours.
+struct PrinterFamily {
+    const char* name;
+    PrinterLanguage language;
+    std::span<const PrinterResolution> resolutions;
+    int colours;
+};
+
+// How a job ended.
+enum class JobOutcome { none, printed, cancelled, failed };
+
+class PrinterDriver final : public GraphicsDriver {
+  public:
+    explicit PrinterDriver(const PrinterFamily& family) : family(family) {}
+
+    const char* name() const override { return family.name; }
+    int open(int modeWord) override;
+    FrameBuffer& frame() override { return size; }
+    void putPixel(int x, int y, uint8_t colour) override { page.set(x, y, colour); }
+    int close() override;
+
+    // The page drawn so far (tests and benchmarks read it).
+    const PrinterPage& drawnPage() const { return page; }
+    const PrinterResolution& resolution() const { return current; }
+    const PaperSize& paper() const { return paperInForce; }
+    // The last job: how it ended and how many bytes reached the port.
+    JobOutcome lastOutcome() const { return outcome; }
+    std::uint64_t lastBytesSent() const { return bytesSent; }
+
+    // Encodes the page as it is into `out` (what close sends to the port).
+    void encode(PrintOutput& out) const;
+
+  private:
+    const PrinterFamily& family;
+    // Only the page's size and colour count: the dots live in `page`.
+    FrameBuffer size;
+    PrinterPage page;
+    PrinterResolution current{};
+    PaperSize paperInForce{};
+    PrinterPort port;
+    bool printing = false;
+    JobOutcome outcome = JobOutcome::none;
+    std::uint64_t bytesSent = 0;
+};
+
+// The driver of that name ("EP9PIN", ...; case ignored), or nullptr.
+PrinterDriver* printerDriverNamed(const char* name);
+// The colours of PostScript pages: the VGA default palette with colour 0
+// the paper (white).
+std::span<const uint32_t> postScriptPalette();
+
+} // namespace printers

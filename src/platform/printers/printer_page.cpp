@@ -1,0 +1,89 @@
+// The tiled printer page and its paper face.
+#include "platform/printers/printer_page.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace printers {
+
+void PrinterPage::reset(int width, int height, bool turned) {
+    pictureWidth = width;
+    pictureHeight = height;
+    landscape = turned;
+    tilesAcross = (width + tileSide - 1) >> tileShift;
+    tilesDown = (height + tileSide - 1) >> tileShift;
+    tiles.clear();
+    tiles.resize(static_cast<std::size_t>(tilesAcross) * tilesDown);
+    allocatedTiles = 0;
+    ink = InkBounds{};
+}
+
+void PrinterPage::release() {
+    tiles.clear();
+    tiles.shrink_to_fit();
+    allocatedTiles = 0;
+}
+
+void PrinterPage::set(int x, int y, uint8_t colour) {
+    Tile& tile = tiles[static_cast<std::size_t>(y >> tileShift) * tilesAcross + (x >> tileShift)];
+    if (!tile) {
+        if (colour == 0) return; // paper on paper
+        tile = std::make_unique<uint8_t[]>(std::size_t{tileSide} * tileSide);
+        ++allocatedTiles;
+    }
+    tile[static_cast<std::size_t>(y & (tileSide - 1)) * tileSide + (x & (tileSide - 1))] = colour;
+    if (colour == 0) return;
+    if (ink.empty()) {
+        ink = {x, y, x, y};
+        return;
+    }
+    ink.left = std::min(ink.left, x);
+    ink.right = std::max(ink.right, x);
+    ink.top = std::min(ink.top, y);
+    ink.bottom = std::max(ink.bottom, y);
+}
+
+uint8_t PrinterPage::at(int x, int y) const {
+    const uint8_t* tile = tileAt(x, y);
+    return tile ? tile[(y & (tileSide - 1)) * tileSide + (x & (tileSide - 1))] : 0;
+}
+
+uint8_t PrinterPage::paperAt(int column, int row) const {
+    return landscape ? at(row, pictureHeight - 1 - column) : at(column, row);
+}
+
+void PrinterPage::paperRow(int row, uint8_t* out) const {
+    const int across = paperWidth();
+    if (!landscape) {
+        // Tile by tile along the row.
+        for (int x = 0; x < across; x += tileSide) {
+            const int count = std::min(tileSide, across - x);
+            const uint8_t* tile = tileAt(x, row);
+            if (tile)
+                std::memcpy(out + x, tile + (row & (tileSide - 1)) * tileSide, count);
+            else
+                std::memset(out + x, 0, count);
+        }
+        return;
+    }
+    // Paper row `row` is picture column `row`, read bottom to top.
+    const int x = row;
+    for (int y0 = 0; y0 < pictureHeight; y0 += tileSide) {
+        const int count = std::min(tileSide, pictureHeight - y0);
+        const uint8_t* tile = tileAt(x, y0);
+        uint8_t* dest = out + (pictureHeight - y0 - count);
+        if (!tile) {
+            std::memset(dest, 0, count);
+            continue;
+        }
+        const uint8_t* source = tile + (x & (tileSide - 1));
+        for (int i = 0; i < count; ++i) dest[count - 1 - i] = source[i * tileSide];
+    }
+}
+
+InkBounds PrinterPage::paperInk() const {
+    if (ink.empty() || !landscape) return ink;
+    return {pictureHeight - 1 - ink.bottom, ink.left, pictureHeight - 1 - ink.top, ink.right};
+}
+
+} // namespace printers

@@ -1,0 +1,70 @@
+// A printer page in memory. Pages are large (a letter page at 720 dpi is
+// 48 million dots) and mostly paper, so the page is kept in tiles of
+// 256 x 256 dots that are allocated when the first ink lands in them; a
+// page with one 1024 x 768 picture costs a few megabytes at any resolution.
+//
+// The page has two faces: the picture as drawn (x to the right, y down, the
+// size getmaxx/getmaxy report) and the paper as the printer moves over it
+// (columns across the paper, rows down the paper). In portrait they are the
+// same. In landscape the picture lies turned a quarter clockwise on the
+// paper: its top edge along the right edge of the paper, its left edge
+// along the top, so the sheet turned a quarter to the left shows it upright.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace printers {
+
+// A rectangle of dots, both corners included; empty when right < left.
+struct InkBounds {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    bool empty() const { return right < left || bottom < top; }
+};
+
+class PrinterPage {
+  public:
+    static constexpr int tileShift = 8;
+    static constexpr int tileSide = 1 << tileShift;
+
+    // A blank page: the picture `width` x `height` dots; `landscape` turns it
+    // on the paper as described above.
+    void reset(int width, int height, bool landscape);
+    void release();
+
+    int width() const { return pictureWidth; }
+    int height() const { return pictureHeight; }
+    bool isLandscape() const { return landscape; }
+
+    void set(int x, int y, uint8_t colour);
+    uint8_t at(int x, int y) const;
+
+    // The paper face.
+    int paperWidth() const { return landscape ? pictureHeight : pictureWidth; }
+    int paperHeight() const { return landscape ? pictureWidth : pictureHeight; }
+    uint8_t paperAt(int column, int row) const;
+    // Copies dots [0, paperWidth) of paper row `row` into `out`.
+    void paperRow(int row, uint8_t* out) const;
+    // A rectangle of the paper holding every dot of ink (it may hold more).
+    InkBounds paperInk() const;
+
+    // Memory held by the tiles, in bytes.
+    std::size_t tileBytes() const { return allocatedTiles * std::size_t{tileSide} * tileSide; }
+
+  private:
+    using Tile = std::unique_ptr<uint8_t[]>;
+    const uint8_t* tileAt(int x, int y) const {
+        return tiles[static_cast<std::size_t>(y >> tileShift) * tilesAcross + (x >> tileShift)]
+            .get();
+    }
+
+    int pictureWidth = 0, pictureHeight = 0;
+    bool landscape = false;
+    int tilesAcross = 0, tilesDown = 0;
+    std::vector<Tile> tiles;
+    std::size_t allocatedTiles = 0;
+    InkBounds ink; // in picture coordinates
+};
+
+} // namespace printers

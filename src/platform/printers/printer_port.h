@@ -1,0 +1,70 @@
+// The printer port LPT1. The environment variable MIRL_LPT1 names it: a
+// path (a file, a device, a named pipe), or "|command" to hand the job to a
+// command run by the shell (its own output goes to /dev/null, so it cannot
+// disturb the screen); unset or empty, the job goes to the file "LPT1.PRN"
+// in the current directory.
+//
+// A job for a path that is a regular file (or does not exist yet) is written
+// to a temporary file beside it and renamed over it when the page is done:
+// each job replaces the last one whole, an abandoned job leaves the last
+// one untouched, and a symbolic link planted under the name is replaced,
+// never followed. Other paths (devices, pipes) are written as they are.
+//
+// A write the port does not take (the device full, an I/O error, a command
+// that went away) is the DOS critical error "printer off-line": the
+// critical-error handler answers retry or fail.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace printers {
+
+inline constexpr const char* printerPortVariable = "MIRL_LPT1";
+inline constexpr const char* defaultPortFile = "LPT1.PRN";
+// The DOS critical-error code of a printer that does not take data.
+inline constexpr int printerOffLineError = 9;
+
+class PrinterPort {
+  public:
+    PrinterPort() = default;
+    PrinterPort(const PrinterPort&) = delete;
+    PrinterPort& operator=(const PrinterPort&) = delete;
+    ~PrinterPort() { abandon(); }
+
+    // Opens the port named now by MIRL_LPT1. False when it cannot be opened.
+    bool open();
+    bool isOpen() const { return kind != Kind::closed; }
+    // Sends all of `bytes`; false when the port failed and the handler said
+    // fail (or the port is not open).
+    bool write(const uint8_t* bytes, std::size_t count);
+    // The job is complete: closes the port and puts the file in place.
+    // False when that failed (or the command reported failure).
+    bool commit();
+    // The job is abandoned: closes the port; a file job leaves nothing.
+    void abandon();
+
+  private:
+    enum class Kind { closed, replacedFile, device, command };
+    bool closeDescriptor();
+
+    Kind kind = Kind::closed;
+    int descriptor = -1;
+    FILE* pipe = nullptr;
+    std::string targetPath;    // the file a file job replaces
+    std::string temporaryPath; // where it is written meanwhile
+};
+
+// Whether the page is to be abandoned: "bgican.$$$" in the current directory
+// with 0xFF as its first byte, or Esc waiting on the keyboard (then read;
+// any other key stays queued).
+bool printingCancelled();
+// Removes a "bgican.$$$" left from an earlier job.
+void removeStaleCancelFile();
+
+inline constexpr const char* cancelFileName = "bgican.$$$";
+inline constexpr uint8_t cancelRequestByte = 0xFF;
+
+} // namespace printers
