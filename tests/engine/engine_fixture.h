@@ -1,0 +1,171 @@
+// The engine's tests run on the headless console and the in-memory display
+// drivers, in a scratch directory that the test chdirs into. Elevation files
+// and PCX pictures are built here, byte by byte.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/elevation_file.h"
+#include "engine/plot_settings.h"
+#include "engine/stereogram.h"
+#include "platform/graphics.h"
+#include "platform/graphics/display_window.h"
+#include "platform/graphics/graphics_driver.h"
+#include "platform/headless.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+
+namespace enginetest {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void putWord(Bytes& bytes, int value) {
+    bytes.push_back(static_cast<uint8_t>(value & 0xFF));
+    bytes.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+}
+
+inline void writeFile(const std::string& name, const Bytes& bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+inline Bytes readFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// An elevation file: header, then the samples (row by row) at dataSize.
+inline Bytes elevationBytes(int width, int length, int dataSize, int maxValue,
+                            const std::vector<int>& samples) {
+    Bytes bytes;
+    putWord(bytes, width);
+    putWord(bytes, length);
+    putWord(bytes, dataSize);
+    putWord(bytes, maxValue);
+    for (int sample : samples) {
+        if (dataSize == 2)
+            putWord(bytes, sample);
+        else
+            bytes.push_back(static_cast<uint8_t>(sample));
+    }
+    return bytes;
+}
+
+// A map of width x length samples made by f(x, y).
+inline std::vector<int> makeMap(int width, int length, const std::function<int(int, int)>& f) {
+    std::vector<int> samples;
+    samples.reserve(static_cast<std::size_t>(width) * length);
+    for (int y = 0; y < length; ++y)
+        for (int x = 0; x < width; ++x) samples.push_back(f(x, y));
+    return samples;
+}
+
+// A display device of any size for the cases the linked modes do not cover.
+struct TestDisplay : GraphicsDriver {
+    TestDisplay(const char* driverName, int width, int height, int colours)
+        : driverName(driverName), width(width), height(height), colours(colours) {}
+    const char* name() const override { return driverName; }
+    int open(int) override {
+        page.reset(width, height, colours);
+        return grOk;
+    }
+    FrameBuffer& frame() override { return page; }
+    void putPixel(int x, int y, uint8_t colour) override {
+        if (onPixel) onPixel(x, y);
+        page.at(x, y) = colour;
+    }
+    const char* driverName;
+    int width, height, colours;
+    FrameBuffer page;
+    std::function<void(int, int)> onPixel;
+};
+
+class EngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        headless::start();
+        oldDirectory = std::filesystem::current_path();
+        char pattern[] = "/tmp/mirl-engine-XXXXXX";
+        directory = mkdtemp(pattern);
+        std::filesystem::current_path(directory);
+        reset();
+    }
+    // Back to a fresh start within the same test: no device open, a clean
+    // screen, the start values and a zero row buffer.
+    void reset() {
+        closegraph();
+        headless::start();
+        initVideo("");
+        // Writes without the retrace wait: only the cells matter here.
+        isColour = 0;
+        lastKey = 0;
+        isPrinter = 0;
+        plotSettings = PlotSettings{"*.PCX", 0, 0, 2, 0};
+        elevationHeader = ElevationHeader{0, 0, 0, 0};
+        std::memset(RowBuffer, 0, sizeof RowBuffer);
+        registerfarbgidriver(svga16DriverImage());
+        registerfarbgidriver(svga256DriverImage());
+        registerfarbgidriver(hercDriverImage());
+        graphicsCallLog().clear();
+    }
+    void TearDown() override {
+        closegraph();
+        std::filesystem::current_path(oldDirectory);
+        std::filesystem::remove_all(directory);
+    }
+
+    // Opens a linked display mode; asserts it opened.
+    void openDisplay(int driver, int mode) {
+        initgraph(&driver, &mode, "");
+        ASSERT_EQ(graphresult(), grOk);
+    }
+    void openTestDisplay(TestDisplay& display) {
+        provideDriverFile(&display);
+        int driver = installuserdriver(display.name(), nullptr);
+        int mode = 0;
+        initgraph(&driver, &mode, "");
+        ASSERT_EQ(graphresult(), grOk);
+    }
+    // Paints the whole device in `colour`, so that untouched pixels show.
+    void paintBackground(int colour) {
+        setfillstyle(SOLID_FILL, colour);
+        bar(0, 0, getmaxx(), getmaxy());
+        graphicsCallLog().clear();
+    }
+
+    // Writes the file, opens it, reads its header, seeds and plots with the
+    // header's fields as the setup screen and the plot run would.
+    struct PlotOutcome {
+        int16_t result;
+        long position; // where the plot left the file
+    };
+    PlotOutcome plotFile(const Bytes& bytes, int16_t patternWidth, int16_t maxElevation,
+                         uint32_t seed = 0) {
+        writeFile("plot.raw", bytes);
+        FILE* file = dos::fopen("plot.raw", "rb");
+        EXPECT_NE(file, nullptr);
+        if (!file) return {-9, -1};
+        readElevationHeader(file, &elevationHeader);
+        seedGenerator(seed);
+        const int16_t result = plotStereogram(file, elevationHeader.width, elevationHeader.length,
+                                              elevationHeader.dataSize, patternWidth, maxElevation);
+        const long position = dos::ftell(file);
+        dos::fclose(file);
+        return {result, position};
+    }
+
+    std::filesystem::path oldDirectory;
+    std::filesystem::path directory;
+};
+
+} // namespace enginetest

@@ -1,0 +1,257 @@
+// The PCX import: header checks, run decoding, the output file and the
+// progress window's screen area.
+#include <sys/stat.h>
+
+#include "engine/pcx_import.h"
+#include "engine_fixture.h"
+#include "tui/windows.h"
+
+namespace enginetest {
+namespace {
+
+using PcxImportTest = EngineTest;
+
+struct PcxHeader {
+    int manufacturer = 10, version = 5;
+    int xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    int bytesPerLine = 0;
+};
+
+Bytes pcxHeader(const PcxHeader& h) {
+    Bytes bytes(128, 0);
+    bytes[0] = static_cast<uint8_t>(h.manufacturer);
+    bytes[1] = static_cast<uint8_t>(h.version);
+    bytes[2] = 1; // run-length encoding
+    bytes[3] = 8; // bits per pixel
+    auto word = [&](int offset, int value) {
+        bytes[offset] = static_cast<uint8_t>(value & 0xFF);
+        bytes[offset + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+    };
+    word(4, h.xmin);
+    word(6, h.ymin);
+    word(8, h.xmax);
+    word(10, h.ymax);
+    bytes[65] = 1; // planes
+    word(66, h.bytesPerLine);
+    return bytes;
+}
+
+// Run-length encodes one line the way a PCX writer does.
+void encodeLine(Bytes& out, const Bytes& line) {
+    for (std::size_t k = 0; k < line.size();) {
+        std::size_t run = 1;
+        while (k + run < line.size() && line[k + run] == line[k] && run < 63) ++run;
+        if (run > 1 || line[k] >= 0xC0) {
+            out.push_back(static_cast<uint8_t>(0xC0 | run));
+            out.push_back(line[k]);
+        } else {
+            out.push_back(line[k]);
+        }
+        k += run;
+    }
+}
+
+void addPalette(Bytes& out) {
+    out.push_back(12);
+    for (int k = 0; k < 768; ++k) out.push_back(static_cast<uint8_t>(k / 3));
+}
+
+// A whole picture: header, the lines encoded, the palette block.
+Bytes pcxPicture(const PcxHeader& h, const std::vector<Bytes>& lines) {
+    Bytes bytes = pcxHeader(h);
+    for (const Bytes& line : lines) encodeLine(bytes, line);
+    addPalette(bytes);
+    return bytes;
+}
+
+Bytes elevationOutput(int width, int length, int dataSize, const Bytes& samples) {
+    Bytes bytes;
+    putWord(bytes, width);
+    putWord(bytes, length);
+    putWord(bytes, dataSize);
+    putWord(bytes, 255);
+    bytes.insert(bytes.end(), samples.begin(), samples.end());
+    return bytes;
+}
+
+TEST_F(PcxImportTest, FiveByThreePictureWithEvenLinesKeepsTheFirstFivePixels) {
+    const std::vector<Bytes> lines = {
+        {1, 2, 3, 4, 5, 99}, {0xC5, 0xC5, 0xC5, 7, 7, 0}, {200, 201, 202, 203, 204, 205}};
+    writeFile("PIC.PCX", pcxPicture({10, 5, 0, 0, 4, 2, 6}, lines));
+    EXPECT_EQ(importPcx("PIC.PCX", "temp.raw", 1), 1);
+    EXPECT_EQ(
+        readFile("temp.raw"),
+        elevationOutput(5, 3, 1, {1, 2, 3, 4, 5, 0xC5, 0xC5, 0xC5, 7, 7, 200, 201, 202, 203, 204}));
+}
+
+TEST_F(PcxImportTest, DataSizeTwoWritesEachSampleAsALittleEndianWord) {
+    writeFile("PIC.PCX", pcxPicture({10, 5, 0, 0, 2, 0, 4}, {{9, 0xFF, 0, 1}}));
+    EXPECT_EQ(importPcx("PIC.PCX", "out.raw", 2), 1);
+    EXPECT_EQ(readFile("out.raw"), elevationOutput(3, 1, 2, {9, 0, 0xFF, 0, 0, 0}));
+}
+
+TEST_F(PcxImportTest, WidthAndLengthComeFromTheWindow) {
+    std::vector<Bytes> lines(4, Bytes(10, 3));
+    writeFile("PIC.PCX", pcxPicture({10, 5, 10, 20, 19, 23, 10}, lines));
+    EXPECT_EQ(importPcx("PIC.PCX", "temp.raw", 1), 1);
+    const Bytes out = readFile("temp.raw");
+    ASSERT_EQ(out.size(), 8u + 40u);
+    EXPECT_EQ(out[0] | out[1] << 8, 10);
+    EXPECT_EQ(out[2] | out[3] << 8, 4);
+}
+
+TEST_F(PcxImportTest, RunsAreExpandedWholeAndTheirSpillIsDropped) {
+    // Line 1 is one run of 8 for a 4-byte line; line 2 starts after it.
+    // A run of count 0 produces nothing.
+    Bytes bytes = pcxHeader({10, 5, 0, 0, 3, 1, 4});
+    for (uint8_t b : {0xC8, 6, 0xC0, 77, 1, 2, 3, 4}) bytes.push_back(b);
+    addPalette(bytes);
+    writeFile("PIC.PCX", bytes);
+    EXPECT_EQ(importPcx("PIC.PCX", "temp.raw", 1), 1);
+    EXPECT_EQ(readFile("temp.raw"), elevationOutput(4, 2, 1, {6, 6, 6, 6, 1, 2, 3, 4}));
+}
+
+TEST_F(PcxImportTest, PictureThatEndsEarlyFillsWith255) {
+    // 5 bytes of data, then the palette block (marker and 768 zeros), which
+    // the decoder takes as pixels too: 774 literal bytes cover 193 lines of
+    // 4 and half of line 194; from there every byte reads as a run of 63
+    // copies of -1.
+    Bytes bytes = pcxHeader({10, 5, 0, 0, 3, 199, 4});
+    for (uint8_t b : {1, 2, 3, 4, 5}) bytes.push_back(b);
+    bytes.push_back(12);
+    bytes.insert(bytes.end(), 768, 0);
+    writeFile("PIC.PCX", bytes);
+    EXPECT_EQ(importPcx("PIC.PCX", "temp.raw", 1), 1);
+    const Bytes out = readFile("temp.raw");
+    ASSERT_EQ(out.size(), 8u + 200u * 4u);
+    auto line = [&](int number) {
+        const auto start = out.begin() + 8 + (number - 1) * 4;
+        return Bytes(start, start + 4);
+    };
+    EXPECT_EQ(line(1), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(line(2), (Bytes{5, 12, 0, 0}));
+    EXPECT_EQ(line(193), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(line(194), (Bytes{0, 0, 255, 255}));
+    for (int number = 195; number <= 200; ++number) EXPECT_EQ(line(number), Bytes(4, 255));
+}
+
+TEST_F(PcxImportTest, PictureThatEndsEarlyWithWordSamplesFillsWithMinusOne) {
+    Bytes bytes = pcxHeader({10, 5, 0, 0, 0, 0, 800});
+    bytes.push_back(12);
+    bytes.insert(bytes.end(), 768, 0);
+    writeFile("PIC.PCX", bytes);
+    EXPECT_EQ(importPcx("PIC.PCX", "temp.raw", 2), 1);
+    EXPECT_EQ(readFile("temp.raw"), elevationOutput(1, 1, 2, {12, 0}));
+}
+
+TEST_F(PcxImportTest, LinesShorterThanTheWidthArePaddedWithZero) {
+    // Width 6 but 3 bytes a line: each line holds 3 pixels, then elevation 0,
+    // and the next line starts where the encoding has it.
+    writeFile("PIC.PCX", pcxPicture({10, 5, 0, 0, 5, 1, 3}, {{7, 8, 9}, {4, 5, 6}}));
+    EXPECT_EQ(importPcx("PIC.PCX", "temp.raw", 1), 1);
+    EXPECT_EQ(readFile("temp.raw"), elevationOutput(6, 2, 1, {7, 8, 9, 0, 0, 0, 4, 5, 6, 0, 0, 0}));
+}
+
+TEST_F(PcxImportTest, PicturesThatDoNotQualifyFail) {
+    struct Case {
+        const char* what;
+        PcxHeader header;
+        bool palette;
+        std::size_t cutTo; // 0: whole file
+    };
+    const Case cases[] = {
+        {"version 3", {10, 3, 0, 0, 3, 1, 4}, true, 0},
+        {"manufacturer 11", {11, 5, 0, 0, 3, 1, 4}, true, 0},
+        {"no palette marker", {10, 5, 0, 0, 3, 1, 4}, false, 0},
+        {"short header", {10, 5, 0, 0, 3, 1, 4}, true, 100},
+        {"smaller than a palette block", {10, 5, 0, 0, 3, 1, 4}, true, 300},
+        {"xmax below xmin", {10, 5, 5, 0, 3, 1, 4}, true, 0},
+        {"ymax below ymin", {10, 5, 0, 9, 3, 1, 4}, true, 0},
+        {"wider than a header holds", {10, 5, -32768, 0, 32767, 1, 4}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = pcxHeader(c.header);
+        encodeLine(bytes, {1, 2, 3, 4});
+        encodeLine(bytes, {1, 2, 3, 4});
+        if (c.palette) {
+            addPalette(bytes);
+        } else {
+            bytes.insert(bytes.end(), 769, 0);
+        }
+        if (c.cutTo) bytes.resize(c.cutTo);
+        writeFile("PIC.PCX", bytes);
+        EXPECT_EQ(importPcx("PIC.PCX", "temp.raw", 1), 0);
+        // The output was created before the picture was looked at.
+        EXPECT_TRUE(std::filesystem::exists("temp.raw"));
+        EXPECT_EQ(readFile("temp.raw").size(), 0u);
+    }
+}
+
+TEST_F(PcxImportTest, MissingPictureFailsAfterCreatingTheOutput) {
+    EXPECT_EQ(importPcx("NONE.PCX", "temp.raw", 1), 0);
+    EXPECT_TRUE(std::filesystem::exists("temp.raw"));
+}
+
+TEST_F(PcxImportTest, OutputThatCannotBeCreatedFailsWithoutOpeningThePicture) {
+    writeFile("PIC.PCX", pcxPicture({10, 5, 0, 0, 1, 0, 2}, {{1, 2}}));
+    EXPECT_EQ(importPcx("PIC.PCX", "nodir/temp.raw", 1), 0);
+}
+
+TEST_F(PcxImportTest, ScreenIsGivenBackOnEveryWayOut) {
+    putText(1, 1, attrNormal, "what was there before");
+    putText(28, 12, attrReverse, "under the window");
+    ScreenSave before;
+    saveScreen(&before);
+    writeFile("PIC.PCX", pcxPicture({10, 5, 0, 0, 1, 1, 2}, {{1, 2}, {3, 4}}));
+    writeFile("BAD.PCX", pcxPicture({10, 3, 0, 0, 1, 1, 2}, {{1, 2}, {3, 4}}));
+    for (const char* name : {"PIC.PCX", "BAD.PCX", "NONE.PCX"}) {
+        importPcx(name, "temp.raw", 1);
+        ScreenSave after;
+        saveScreen(&after);
+        EXPECT_EQ(std::memcmp(before.cells, after.cells, sizeof before.cells), 0) << name;
+    }
+}
+
+TEST_F(PcxImportTest, NamesAreDosNames) {
+    writeFile("pic.pcx", pcxPicture({10, 5, 0, 0, 1, 0, 2}, {{1, 2}}));
+    EXPECT_EQ(importPcx("PIC.PCX", "TEMP.RAW", 1), 1);
+}
+
+TEST_F(PcxImportTest, OutputPlantedAsASymbolicLinkLeavesItsTargetAlone) {
+    writeFile("victim.txt", {'k', 'e', 'e', 'p'});
+    ASSERT_EQ(symlink("victim.txt", "temp.raw"), 0);
+    writeFile("PIC.PCX", pcxPicture({10, 5, 0, 0, 1, 0, 2}, {{1, 2}}));
+    EXPECT_EQ(importPcx("PIC.PCX", "temp.raw", 1), 1);
+    EXPECT_EQ(readFile("victim.txt"), (Bytes{'k', 'e', 'e', 'p'}));
+    struct stat info {};
+    ASSERT_EQ(lstat("temp.raw", &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(readFile("temp.raw"), elevationOutput(2, 1, 1, {1, 2}));
+}
+
+TEST_F(PcxImportTest, ImportedPictureIsPlottedLikeAnElevationFile) {
+    std::vector<Bytes> lines;
+    for (int y = 0; y < 40; ++y) {
+        Bytes line(64);
+        for (int x = 0; x < 64; ++x) line[x] = static_cast<uint8_t>((x * y) & 0xFF);
+        lines.push_back(line);
+    }
+    writeFile("PIC.PCX", pcxPicture({10, 5, 0, 0, 63, 39, 64}, lines));
+    ASSERT_EQ(importPcx("PIC.PCX", "temp.raw", 1), 1);
+    openDisplay(svga256DriverNumber, 0);
+    FILE* file = dos::fopen("temp.raw", "rb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(readElevationHeader(file, &elevationHeader), 1);
+    EXPECT_EQ(elevationHeader.maxValue, 255);
+    EXPECT_EQ(elevationHeader.dataSize, 1);
+    seedGenerator(1);
+    EXPECT_EQ(plotStereogram(file, elevationHeader.width, elevationHeader.length,
+                             elevationHeader.dataSize, 16, 5),
+              1);
+    EXPECT_EQ(dos::ftell(file), 8 + 64 * 40);
+    dos::fclose(file);
+}
+
+} // namespace
+} // namespace enginetest
