@@ -24,6 +24,8 @@ TEST(IsRawFileName, LooksAtTheLastComponentsExtensionExactly) {
         {".RAW", true},
         {"", false},
         {"HILL.RA", false},
+        {"C:HILL.RAW", true},
+        {"MAPS.RAW/", false},
     };
     for (const Case& c : cases) EXPECT_EQ(isRawFileName(c.name), c.raw) << c.name;
 }

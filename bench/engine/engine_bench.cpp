@@ -1,0 +1,138 @@
+// The engine's speed: a 1024 x 768 plot with pattern width 128 on the
+// in-memory 1024 x 768 display (time per pixel), and the import of a
+// 1024 x 768 PCX picture (decoded megabytes a second).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "engine/elevation_file.h"
+#include "engine/pcx_import.h"
+#include "engine/plot_settings.h"
+#include "engine/stereogram.h"
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "tui/screen.h"
+
+namespace {
+
+constexpr int pictureWidth = 1024;
+constexpr int pictureLength = 768;
+constexpr int highResolutionMode = 4; // SVGA256 1024 x 768
+
+// A scratch directory with the headless console and the display drivers.
+struct BenchSetting {
+    std::filesystem::path directory;
+    std::filesystem::path previous;
+    BenchSetting() {
+        headless::start();
+        initVideo("");
+        isColour = 0;
+        registerfarbgidriver(svga256DriverImage());
+        char pattern[] = "/tmp/mirl-bench-XXXXXX";
+        if (!mkdtemp(pattern)) std::abort();
+        directory = pattern;
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(directory);
+    }
+    ~BenchSetting() {
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(directory);
+    }
+};
+
+void writeBytes(const char* name, const std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(name, "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) std::abort();
+    std::fclose(file);
+}
+
+void putWord(std::vector<uint8_t>& bytes, int value) {
+    bytes.push_back(static_cast<uint8_t>(value & 0xFF));
+    bytes.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+}
+
+// A hill of 8-bit samples over the whole picture.
+int elevationAt(int x, int y) {
+    const int dx = x - pictureWidth / 2, dy = y - pictureLength / 2;
+    const int d = (dx * dx + dy * dy) / 1024;
+    return d < 255 ? 255 - d : 0;
+}
+
+void BM_PlotStereogram(benchmark::State& state) {
+    BenchSetting setting;
+    std::vector<uint8_t> bytes;
+    putWord(bytes, pictureWidth);
+    putWord(bytes, pictureLength);
+    putWord(bytes, 1);
+    putWord(bytes, 255);
+    for (int y = 0; y < pictureLength; ++y)
+        for (int x = 0; x < pictureWidth; ++x)
+            bytes.push_back(static_cast<uint8_t>(elevationAt(x, y)));
+    writeBytes("hill.raw", bytes);
+
+    int driver = svga256DriverNumber, mode = highResolutionMode;
+    initgraph(&driver, &mode, "");
+    if (graphresult() != grOk) std::abort();
+    plotSettings.maxColors = 256;
+    isPrinter = 0;
+    for (auto _ : state) {
+        FILE* file = dos::fopen("hill.raw", "rb");
+        readElevationHeader(file, &elevationHeader);
+        seedGenerator(1);
+        plotStereogram(file, elevationHeader.width, elevationHeader.length,
+                       elevationHeader.dataSize, 128, 40);
+        dos::fclose(file);
+    }
+    closegraph();
+    const double pixels = double{pictureWidth} * pictureLength;
+    state.counters["time_per_pixel"] = benchmark::Counter(
+        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pixels));
+}
+BENCHMARK(BM_PlotStereogram)->Unit(benchmark::kMillisecond);
+
+void BM_ImportPcx(benchmark::State& state) {
+    BenchSetting setting;
+    std::vector<uint8_t> bytes(128, 0);
+    bytes[0] = 10;
+    bytes[1] = 5;
+    bytes[2] = 1;
+    bytes[3] = 8;
+    bytes[8] = (pictureWidth - 1) & 0xFF;
+    bytes[9] = (pictureWidth - 1) >> 8;
+    bytes[10] = (pictureLength - 1) & 0xFF;
+    bytes[11] = (pictureLength - 1) >> 8;
+    bytes[65] = 1;
+    bytes[66] = pictureWidth & 0xFF;
+    bytes[67] = pictureWidth >> 8;
+    // Lines of short runs and literal bytes, as a photograph-like picture has.
+    for (int y = 0; y < pictureLength; ++y) {
+        for (int x = 0; x < pictureWidth;) {
+            const int value = elevationAt(x, y);
+            int run = 1;
+            while (x + run < pictureWidth && run < 63 && elevationAt(x + run, y) == value) ++run;
+            if (run > 1 || value >= 0xC0) {
+                bytes.push_back(static_cast<uint8_t>(0xC0 | run));
+            }
+            bytes.push_back(static_cast<uint8_t>(value));
+            x += run;
+        }
+    }
+    bytes.push_back(12);
+    for (int k = 0; k < 768; ++k) bytes.push_back(static_cast<uint8_t>(k / 3));
+    writeBytes("HILL.PCX", bytes);
+
+    for (auto _ : state) {
+        if (importPcx("HILL.PCX", "temp.raw", 1) != 1) std::abort();
+    }
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations() * double{pictureWidth} * pictureLength));
+    state.counters["picture_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_ImportPcx)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,98 @@
+// Arbitrary bytes as the settings of a plot and its elevation file:
+//   bytes 0-1 pattern width, 2-3 maximum elevation, 4-5 maximum colours,
+//   6-7 seed (little-endian 16-bit, any value), 8 the device (low 3 bits) and
+//   the printer flag (bit 3), 9 the row before which an Esc shows (0: none);
+//   the rest is the elevation file, header first.
+// The plot must stay inside its buffer and finish whatever the bytes say.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "engine/elevation_file.h"
+#include "engine/plot_settings.h"
+#include "engine/stereogram.h"
+#include "fuzz_support.h"
+#include "platform/graphics.h"
+#include "platform/graphics/graphics_driver.h"
+#include "platform/headless.h"
+#include "tui/keyboard.h"
+
+namespace {
+
+// A small device of its own size, for widths and heights the linked modes
+// do not have.
+struct SmallDisplay : GraphicsDriver {
+    SmallDisplay(const char* driverName, int width, int height, int colours)
+        : driverName(driverName), width(width), height(height), colours(colours) {}
+    const char* name() const override { return driverName; }
+    int open(int) override {
+        page.reset(width, height, colours);
+        return grOk;
+    }
+    FrameBuffer& frame() override { return page; }
+    const char* driverName;
+    int width, height, colours;
+    FrameBuffer page;
+};
+
+SmallDisplay tiny("FUZZTINY", 40, 30, 2);
+SmallDisplay narrow("FUZZNARROW", 150, 100, 16);
+
+struct Device {
+    int driver;
+    int mode;
+};
+
+int16_t wordAt(const uint8_t* data, int offset) {
+    return static_cast<int16_t>(static_cast<uint16_t>(data[offset] | data[offset + 1] << 8));
+}
+
+constexpr std::size_t settingsBytes = 10;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    startFuzzing();
+    static Device devices[8];
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        provideDriverFile(&tiny);
+        provideDriverFile(&narrow);
+        const int tinyNumber = installuserdriver(tiny.name(), nullptr);
+        const int narrowNumber = installuserdriver(narrow.name(), nullptr);
+        const Device table[8] = {
+            {svga256DriverNumber, 0}, {svga16DriverNumber, 0}, {hercDriverNumber, 0},
+            {tinyNumber, 0},          {narrowNumber, 0},       {svga256DriverNumber, 1},
+            {svga16DriverNumber, 2},  {tinyNumber, 0},
+        };
+        for (int k = 0; k < 8; ++k) devices[k] = table[k];
+    }
+    if (size < settingsBytes) return 0;
+
+    const int16_t patternWidth = wordAt(data, 0);
+    const int16_t maxElevation = wordAt(data, 2);
+    plotSettings.maxColors = wordAt(data, 4);
+    const uint16_t seed = static_cast<uint16_t>(wordAt(data, 6));
+    Device device = devices[data[8] & 7];
+    isPrinter = (data[8] & 8) ? 1 : 0;
+    headless::start();
+    if (data[9] != 0) headless::pushKeyCode(keyEsc, data[9] - 1);
+
+    writeFuzzFile("PLOT.RAW", data + settingsBytes, size - settingsBytes);
+    static const std::string name = scratchPath("PLOT.RAW");
+    FILE* file = dos::fopen(name.c_str(), "rb");
+    if (!file) std::abort();
+    elevationHeader = ElevationHeader{0, 0, 0, 0};
+    readElevationHeader(file, &elevationHeader);
+
+    initgraph(&device.driver, &device.mode, "");
+    if (graphresult() != grOk) std::abort();
+    seedGenerator(seed);
+    const int16_t result = plotStereogram(file, elevationHeader.width, elevationHeader.length,
+                                          elevationHeader.dataSize, patternWidth, maxElevation);
+    if (result != 0 && result != 1) std::abort();
+    closegraph();
+    dos::fclose(file);
+    return 0;
+}
