@@ -190,9 +190,8 @@ void TerminalBackend::updateSize() {
 
 void TerminalBackend::showSizeRequest() {
     char text[96];
-    std::snprintf(text, sizeof text,
-                  "Please enlarge the terminal to at least %dx%d (it is %dx%d now).", screenColumns,
-                  screenRows, COLS, LINES);
+    std::snprintf(text, sizeof text, "Please enlarge the terminal to at least %dx%d (now %dx%d).",
+                  screenColumns, screenRows, COLS, LINES);
     erase();
     attrset(A_NORMAL);
     mvaddnstr(0, 0, text, COLS);
@@ -265,6 +264,7 @@ bool TerminalBackend::readInput(int timeout_ms, TerminalKey& input) {
         return true;
     }
     const long long deadline = timeout_ms > 0 ? nowMilliseconds() + timeout_ms : 0;
+    bool hungUp = false;
     for (;;) {
         wint_t ch = 0;
         const int got = wget_wch(stdscr, &ch);
@@ -275,6 +275,12 @@ bool TerminalBackend::readInput(int timeout_ms, TerminalKey& input) {
         if (got == OK) {
             input = characterKey(static_cast<uint32_t>(ch));
             return true;
+        }
+        if (hungUp) {
+            // The terminal is gone and its last bytes are read: end as if it
+            // had hung up on us (it may not have sent SIGHUP).
+            requestQuit(SIGHUP);
+            return false;
         }
         if (pendingQuitSignal()) return false;
         int wait_ms = -1;
@@ -290,11 +296,7 @@ bool TerminalBackend::readInput(int timeout_ms, TerminalKey& input) {
             return false;
         }
         if (n == 0) return false;
-        if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(ready.revents & POLLIN)) {
-            // The terminal is gone: end as if it had hung up on us.
-            requestQuit(SIGHUP);
-            return false;
-        }
+        hungUp = (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     }
 }
 

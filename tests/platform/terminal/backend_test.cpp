@@ -1,0 +1,346 @@
+// The real terminal back end on a pseudo-terminal: keys typed as a terminal
+// sends them, what reaches the screen, the size request, and the terminal
+// given back as it was on every way out.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "platform/terminal/terminal_backend.h"
+#include "platform/terminal/terminal_signals.h"
+#include "pty_fixture.h"
+
+namespace {
+
+constexpr int keyWait_ms = 1000; // generous: only a broken decoder waits this long
+
+class TerminalOnPty : public ::testing::TestWithParam<const char*> {
+  protected:
+    void openTerminal(int columns = 80, int rows = 25, cc_t erase = 0x7F,
+                      const char* type = nullptr) {
+        ASSERT_TRUE(pty.open(columns, rows, erase));
+        TerminalOptions options;
+        options.terminalType = type ? type : GetParam();
+        options.audio = false;
+        ASSERT_TRUE(terminal.open(pty.slave, pty.slave, options)) << terminal.lastError();
+        openOutput = pty.drain(200);
+    }
+    void TearDown() override { terminal.shutdown(); }
+
+    // The KeyCode of the next key, or 0 when none came.
+    int nextKeyCode(int timeout_ms = keyWait_ms) {
+        BiosKey key = 0;
+        if (!terminal.pollKey(timeout_ms, key)) return 0;
+        return keyCodeOf(key);
+    }
+
+    Pty pty;
+    TerminalBackend terminal;
+    std::string openOutput; // what taking over the terminal wrote
+};
+
+struct TypedKey {
+    const char* name;
+    const char* bytes;
+    int keyCode;
+};
+
+// What tmux sends for each key of the system's table, whatever TERM says.
+const TypedKey typedKeys[] = {
+    {"F1", "\033OP", -59},
+    {"F2", "\033OQ", -60},
+    {"F4", "\033OS", -62},
+    {"F5", "\033[15~", -63},
+    {"F9", "\033[20~", -67},
+    {"F10", "\033[21~", -68},
+    {"Up", "\033OA", -72},
+    {"Down", "\033OB", -80},
+    {"Left", "\033OD", -75},
+    {"Right", "\033OC", -77},
+    {"Up (normal mode)", "\033[A", -72},
+    {"Home", "\033[1~", -71},
+    {"End", "\033[4~", -79},
+    {"Home (xterm)", "\033[H", -71},
+    {"End (xterm)", "\033[F", -79},
+    {"PgUp", "\033[5~", -73},
+    {"PgDn", "\033[6~", -81},
+    {"Ins", "\033[2~", -82},
+    {"Del", "\033[3~", -83},
+    {"Shift-Tab", "\033[Z", -15},
+    {"Ctrl-PgUp", "\033[5;5~", -132},
+    {"Ctrl-PgDn", "\033[6;5~", -118},
+    {"Alt-X", "\033x", -45},
+    {"Alt-A", "\033a", -30},
+    {"Ctrl-S", "\x13", 19},
+    {"Enter", "\r", 13},
+    {"Tab", "\t", 9},
+    {"Esc", "\033", 27},
+    {"Backspace", "\x7f", 8},
+    {"Ctrl-Backspace", "\x08", 127},
+    {"blank", " ", 32},
+    {"letter", "q", 'q'},
+    {"e acute", "\xc3\xa9", 0x82},
+    {"light shade", "\xe2\x96\x91", 0xB0},
+};
+
+TEST_P(TerminalOnPty, EveryKeyOfTheTableArrivesAsItsKeyCode) {
+    openTerminal();
+    for (const TypedKey& typed : typedKeys) {
+        pty.type(typed.bytes);
+        EXPECT_EQ(nextKeyCode(), typed.keyCode) << typed.name;
+        EXPECT_EQ(nextKeyCode(0), 0) << "left over after " << typed.name;
+    }
+}
+
+TEST_P(TerminalOnPty, KeysTypedTogetherComeOneByOneInOrder) {
+    openTerminal();
+    // Esc, then F1 at once: a lone Esc (F1 is no Alt key), then F1.
+    pty.type("ab\033\033OP\033x\r");
+    for (int expected : {int{'a'}, int{'b'}, 27, -59, -45, 13}) EXPECT_EQ(nextKeyCode(), expected);
+    EXPECT_EQ(nextKeyCode(0), 0);
+}
+
+TEST_P(TerminalOnPty, EraseCharacterTellsBackspaceFromCtrlBackspace) {
+    openTerminal(80, 25, 0x08);
+    pty.type("\x08");
+    EXPECT_EQ(nextKeyCode(), 8);
+    pty.type("\x7f");
+    EXPECT_EQ(nextKeyCode(), 127);
+}
+
+TEST_P(TerminalOnPty, NoKeyWithinTheTimeOut) {
+    openTerminal();
+    EXPECT_EQ(nextKeyCode(0), 0);
+    EXPECT_EQ(nextKeyCode(20), 0);
+}
+
+TEST_P(TerminalOnPty, CellsShowAsUtf8GlyphsAndNoControlByteGetsThrough) {
+    openTerminal();
+    for (int i = 0; i < 256; ++i)
+        terminal.drawCell(i % 80 + 1, i / 80 + 1, static_cast<uint8_t>(i), 0x17);
+    terminal.flush();
+    const std::string out = pty.drain(200);
+    for (const char* glyph : {"☺", "☻", "←", "⌂", "░", "╔", "═", "\xc2\xa0"})
+        EXPECT_NE(out.find(glyph), std::string::npos) << glyph;
+    // Bytes a screen would act upon; ncurses' own moves may use BS, TAB, CR,
+    // LF and SI/SO, and ESC starts its sequences.
+    for (unsigned char ch : out) {
+        const bool allowed = ch >= 0x20 || ch == 0x1B || ch == '\b' || ch == '\t' || ch == '\r' ||
+                             ch == '\n' || ch == 0x0E || ch == 0x0F;
+        EXPECT_TRUE(allowed) << "control byte " << int(ch);
+        if (!allowed) break;
+    }
+}
+
+TEST_P(TerminalOnPty, ScreenCornerCellIsDrawn) {
+    openTerminal();
+    terminal.drawCell(80, 25, 0xDB, 0x07);
+    terminal.flush();
+    EXPECT_NE(pty.drain(200).find("█"), std::string::npos);
+}
+
+TEST_P(TerminalOnPty, CursorShape2000hHidesTheCursor) {
+    openTerminal();
+    terminal.placeCursor(5, 5, hiddenCursorShape);
+    terminal.flush();
+    EXPECT_NE(pty.drain(200).find("\033[?25l"), std::string::npos);
+    terminal.placeCursor(5, 5, normalCursorShape);
+    terminal.flush();
+    EXPECT_NE(pty.drain(200).find("\033[?25h"), std::string::npos);
+}
+
+TEST_P(TerminalOnPty, ToneWithoutAudioRingsTheBellOnce) {
+    openTerminal();
+    terminal.toneOn(2000);
+    terminal.toneOff();
+    const std::string out = pty.drain(200);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 1);
+}
+
+TEST_P(TerminalOnPty, ShutdownGivesTheTerminalBackAsItWas) {
+    ASSERT_TRUE(pty.open(80, 25));
+    termios before{};
+    tcgetattr(pty.slave, &before);
+    TerminalOptions options;
+    options.terminalType = GetParam();
+    options.audio = false;
+    ASSERT_TRUE(terminal.open(pty.slave, pty.slave, options));
+    termios during{};
+    tcgetattr(pty.slave, &during);
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u); // raw while ours
+    terminal.shutdown();
+    terminal.shutdown(); // a second time does nothing
+    termios after{};
+    tcgetattr(pty.slave, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cc[VERASE], before.c_cc[VERASE]);
+    EXPECT_NE(pty.drain(200).find("\033[?1049l"), std::string::npos); // left the alternate screen
+}
+
+TEST_P(TerminalOnPty, SmallTerminalAsksToBeEnlargedUntilItIs) {
+    openTerminal(60, 20);
+    EXPECT_FALSE(terminal.isLargeEnough());
+    EXPECT_NE(openOutput.find("Please enlarge the terminal to at least 80x25 (now 60x20)."),
+              std::string::npos);
+    terminal.drawCell(1, 1, 'X', 0x07); // kept for later, not shown now
+    terminal.flush();
+    EXPECT_EQ(pty.drain(200).find('X'), std::string::npos);
+    pty.type("a"); // keys for a hidden screen are dropped
+    EXPECT_EQ(nextKeyCode(50), 0);
+
+    pty.resize(80, 25);
+    std::raise(SIGWINCH); // what the kernel sends the terminal's foreground
+    EXPECT_EQ(nextKeyCode(50), 0);
+    EXPECT_TRUE(terminal.isLargeEnough());
+    EXPECT_TRUE(terminal.needsFullRedraw());
+    EXPECT_NE(pty.drain(200).find('X'), std::string::npos); // the screen is back
+
+    pty.resize(70, 25);
+    std::raise(SIGWINCH);
+    EXPECT_EQ(nextKeyCode(50), 0);
+    EXPECT_FALSE(terminal.isLargeEnough());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalOnPty, ::testing::Values("tmux-256color", "screen"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name;
+                         });
+
+TEST(TerminalColourDepth, FollowsTheTerminalAndNoColor) {
+    struct Case {
+        const char* type;
+        const char* noColor;
+        ColourDepth depth;
+        uint8_t mode;
+    };
+    const Case cases[] = {
+        {"tmux-256color", nullptr, ColourDepth::palette256, 3},
+        {"screen", nullptr, ColourDepth::eight, 3},
+        {"tmux-256color", "1", ColourDepth::mono, 7},
+        {"tmux-256color", "", ColourDepth::palette256, 3}, // empty NO_COLOR means nothing
+        {"vt100", nullptr, ColourDepth::mono, 7},
+    };
+    for (const Case& c : cases) {
+        if (c.noColor)
+            setenv("NO_COLOR", c.noColor, 1);
+        else
+            unsetenv("NO_COLOR");
+        Pty pty;
+        ASSERT_TRUE(pty.open(80, 25));
+        TerminalBackend terminal;
+        TerminalOptions options;
+        options.terminalType = c.type;
+        options.audio = false;
+        ASSERT_TRUE(terminal.open(pty.slave, pty.slave, options)) << c.type;
+        EXPECT_EQ(terminal.colourDepth(), c.depth) << c.type;
+        EXPECT_EQ(terminal.videoMode(), c.mode) << c.type;
+        terminal.shutdown();
+    }
+    unsetenv("NO_COLOR");
+}
+
+TEST(TerminalOpen, UnknownTerminalTypeIsRefusedWithItsName) {
+    Pty pty;
+    ASSERT_TRUE(pty.open(80, 25));
+    TerminalBackend terminal;
+    TerminalOptions options;
+    options.terminalType = "no-such-terminal-type";
+    options.audio = false;
+    EXPECT_FALSE(terminal.open(pty.slave, pty.slave, options));
+    EXPECT_NE(terminal.lastError().find("no-such-terminal-type"), std::string::npos);
+    EXPECT_FALSE(terminal.isOpen());
+}
+
+// Ways out that end the process run in a child; the parent holds the pty
+// and checks what the child left behind.
+class TerminalWayOut : public ::testing::Test {
+  protected:
+    // Runs `body` in a child that has the terminal open on the pty; returns
+    // the child's wait status.
+    template <typename Body> int runChild(Body body, int signalToSend = 0) {
+        const pid_t child = fork();
+        if (child == 0) {
+            installSignalHandlers();
+            static TerminalBackend terminal;
+            TerminalOptions options;
+            options.terminalType = "tmux-256color";
+            options.audio = false;
+            if (!terminal.open(pty.slave, pty.slave, options)) _exit(99);
+            setConsoleBackend(&terminal);
+            body();
+            _exit(98);
+        }
+        std::string out;
+        if (signalToSend) {
+            // Wait until the child has taken the terminal (its first output).
+            out += pty.drain(2000);
+            usleep(50 * 1000);
+            kill(child, signalToSend);
+        }
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0) out += pty.drain(20);
+        output = out + pty.drain();
+        return status;
+    }
+    void expectRestored() {
+        termios after{};
+        tcgetattr(pty.slave, &after);
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+        EXPECT_NE(output.find("\033[?1049l"), std::string::npos);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(pty.open(80, 25));
+        tcgetattr(pty.slave, &before);
+    }
+    Pty pty;
+    termios before{};
+    std::string output;
+};
+
+TEST_F(TerminalWayOut, QuitSignalsEndTheKeyWaitAndRestoreTheTerminal) {
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+        const int status = runChild([] { biosReadKey(); }, signalNumber);
+        ASSERT_TRUE(WIFEXITED(status)) << signalNumber;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signalNumber);
+        expectRestored();
+    }
+}
+
+TEST_F(TerminalWayOut, QuitSignalEndsADelayEarly) {
+    const int status = runChild(
+        [] {
+            delay(60 * 1000);
+            exitProgram(5);
+        },
+        SIGTERM);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+    expectRestored();
+}
+
+TEST_F(TerminalWayOut, ExitProgramRestoresTheTerminal) {
+    const int status = runChild([] { exitProgram(3); });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    expectRestored();
+}
+
+TEST_F(TerminalWayOut, CrashSignalRestoresTheTerminalAndKeepsItsDefaultAction) {
+    for (int signalNumber : {SIGSEGV, SIGABRT, SIGFPE}) {
+        const int status = runChild([signalNumber] { std::raise(signalNumber); });
+        ASSERT_TRUE(WIFSIGNALED(status)) << signalNumber;
+        EXPECT_EQ(WTERMSIG(status), signalNumber);
+        expectRestored();
+    }
+}
+
+} // namespace
