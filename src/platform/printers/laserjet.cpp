@@ -1,9 +1,10 @@
 // HP LaserJet pages in PCL raster graphics. The raster starts at the top
 // left corner of the logical page; runs of blank rows are skipped with
-// ESC *b#Y (which also clears the seed row, as the printer does), and every
-// other row goes as PackBits (compression 2) or as a delta against the row
-// before (compression 3), whichever is shorter, the compression command
-// sent only when it changes. Rows end at the page's last column of ink.
+// ESC *b#Y, and every other row goes as PackBits (compression 2) or as a
+// delta against the row before (compression 3), whichever is shorter, the
+// compression command sent only when it changes. The first row after a skip
+// is always PackBits: printers differ on what a skip does to the seed row. Rows end at the page's
+// last column of ink.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -55,6 +56,7 @@ void encodeLaserJet(const PrinterPage& page, const PrinterResolution& resolution
         std::vector<uint8_t> packed, delta;
         int compression = 0;
         int blankRows = ink.top;
+        bool afterSkip = true;
         constexpr int rowsPerBand = 32; // how often the watch is asked
         for (int y = ink.top; y <= ink.bottom; ++y) {
             page.paperRow(y, dots.data());
@@ -68,12 +70,20 @@ void encodeLaserJet(const PrinterPage& page, const PrinterResolution& resolution
                     out.print("\x1b*b%dY", blankRows);
                     std::fill(seed.begin(), seed.end(), 0);
                     blankRows = 0;
+                    afterSkip = true;
                 }
                 packed.clear();
                 delta.clear();
                 appendPackBits(std::span(row.data(), used), packed);
                 appendDeltaRow(row, seed, delta);
-                const bool useDelta = delta.size() < packed.size();
+                // A row equal to the seed row would be an empty delta, which
+                // printers and readers do not agree on: one byte is replaced
+                // by itself instead.
+                if (delta.empty()) delta = {0, row[0]};
+                // After skipped rows the next row is always PackBits, so that
+                // the seed row is the same whatever a printer makes of a skip.
+                const bool useDelta = !afterSkip && delta.size() < packed.size();
+                afterSkip = false;
                 const int wanted = useDelta ? deltaRowCompression : packBitsCompression;
                 if (wanted != compression) {
                     out.print("\x1b*b%dM", wanted);

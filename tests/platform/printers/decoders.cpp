@@ -1,0 +1,371 @@
+#include "decoders.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+
+namespace printertest {
+namespace {
+constexpr uint8_t ESC = 0x1B;
+}
+
+std::vector<uint8_t> unpackBits(const std::vector<uint8_t>& code, std::size_t& used,
+                                std::size_t limit) {
+    std::vector<uint8_t> out;
+    std::size_t at = 0;
+    while (at < code.size() && out.size() < limit) {
+        const uint8_t control = code[at++];
+        if (control < 128) {
+            const std::size_t count = control + 1u;
+            for (std::size_t i = 0; i < count && at < code.size(); ++i) out.push_back(code[at++]);
+        } else if (control > 128) {
+            const std::size_t count = 257u - control;
+            if (at < code.size()) out.insert(out.end(), count, code[at++]);
+        } else {
+            break; // 128: end of data (PostScript) or nothing (PackBits)
+        }
+    }
+    used = at;
+    return out;
+}
+
+// ---- Epson ESC/P ---------------------------------------------------------
+
+EscPResult decodeEscP(const std::string& text, int dotsPerInchDown) {
+    EscPResult result;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const std::size_t size = text.size();
+    constexpr int stepsPerInch = 216;
+    int lineSpacing = 36; // 1/6", the printer's default
+    long x = 0, y = 0;    // columns; 1/216"
+    std::vector<std::pair<long, long>> dots;
+    std::size_t at = 0;
+    auto need = [&](std::size_t count) {
+        if (at + count > size) {
+            result.error = "stream ends inside a command at byte " + std::to_string(at);
+            return false;
+        }
+        return true;
+    };
+    while (at < size && result.error.empty()) {
+        const uint8_t byte = bytes[at++];
+        if (byte == '\r') {
+            x = 0;
+        } else if (byte == '\n') {
+            x = 0;
+            y += lineSpacing;
+        } else if (byte == '\f') {
+            result.formFeed = true;
+            break;
+        } else if (byte == ESC) {
+            if (!need(1)) break;
+            const uint8_t command = bytes[at++];
+            int density = -1;
+            switch (command) {
+            case '@':
+                lineSpacing = 36;
+                break;
+            case '2':
+                lineSpacing = 36;
+                break;
+            case '3':
+                if (!need(1)) break;
+                lineSpacing = bytes[at++];
+                break;
+            case 'A':
+                if (!need(1)) break;
+                lineSpacing = 3 * bytes[at++];
+                break;
+            case 'J':
+                if (!need(1)) break;
+                y += bytes[at++];
+                break;
+            case '*':
+                if (!need(1)) break;
+                density = bytes[at++];
+                break;
+            case 'K':
+                density = 0;
+                break;
+            case 'L':
+                density = 1;
+                break;
+            case 'Y':
+                density = 2;
+                break;
+            case 'Z':
+                density = 3;
+                break;
+            default:
+                result.error = "unknown command ESC " + std::to_string(command);
+            }
+            if (density >= 0 && result.error.empty()) {
+                if (density > 7) {
+                    result.error = "not a 9-pin density: " + std::to_string(density);
+                    break;
+                }
+                if (!need(2)) break;
+                const long columns = bytes[at] | bytes[at + 1] << 8;
+                at += 2;
+                if (!need(static_cast<std::size_t>(columns))) break;
+                for (long i = 0; i < columns; ++i) {
+                    const uint8_t pins = bytes[at++];
+                    for (int pin = 0; pin < 8; ++pin)
+                        if (pins & (0x80 >> pin)) dots.emplace_back(x + i, y + 3 * pin);
+                }
+                x += columns;
+                result.density = density;
+                ++result.passes;
+            }
+        } else {
+            result.error = "text byte " + std::to_string(byte) + " at " + std::to_string(at - 1);
+        }
+    }
+    long width = 0, height = 0;
+    auto rowOf = [&](long steps) {
+        return (steps * dotsPerInchDown + stepsPerInch / 2) / stepsPerInch;
+    };
+    for (auto [dx, dy] : dots) {
+        width = std::max(width, dx + 1);
+        height = std::max(height, rowOf(dy) + 1);
+    }
+    result.dots = Raster(static_cast<int>(width), static_cast<int>(height));
+    for (auto [dx, dy] : dots)
+        result.dots.set(static_cast<int>(dx), static_cast<int>(rowOf(dy)), 1);
+    return result;
+}
+
+// ---- HP PCL --------------------------------------------------------------
+
+namespace {
+
+struct PclState {
+    PclResult& result;
+    std::vector<std::vector<uint8_t>> rows;
+    std::vector<uint8_t> seed;
+    int compression = 0;
+    bool inRaster = false;
+
+    void addRow(const uint8_t* data, std::size_t count) {
+        if (count == 0 && compression != 3) {
+            // An empty row is paper, and the seed row stays what it was
+            // (in compression 3 an empty row repeats the seed row).
+            rows.emplace_back();
+            return;
+        }
+        std::vector<uint8_t> row;
+        switch (compression) {
+        case 0:
+            row.assign(data, data + count);
+            break;
+        case 1:
+            for (std::size_t i = 0; i + 1 < count; i += 2)
+                row.insert(row.end(), data[i] + 1u, data[i + 1]);
+            break;
+        case 2: {
+            std::size_t i = 0;
+            while (i < count) {
+                const int8_t control = static_cast<int8_t>(data[i++]);
+                if (control >= 0) {
+                    for (int k = 0; k <= control && i < count; ++k) row.push_back(data[i++]);
+                } else if (control != -128) {
+                    if (i < count) row.insert(row.end(), 1u - control, data[i++]);
+                }
+            }
+            break;
+        }
+        case 3: {
+            row = seed;
+            std::size_t i = 0, position = 0;
+            while (i < count) {
+                const uint8_t command = data[i++];
+                const std::size_t replaced = (command >> 5) + 1u;
+                std::size_t offset = command & 31;
+                if (offset == 31) {
+                    uint8_t more;
+                    do {
+                        more = i < count ? data[i++] : 0;
+                        offset += more;
+                    } while (more == 255);
+                }
+                position += offset;
+                for (std::size_t k = 0; k < replaced && i < count; ++k, ++position) {
+                    if (row.size() <= position) row.resize(position + 1, 0);
+                    row[position] = data[i++];
+                }
+            }
+            break;
+        }
+        default:
+            result.error = "unknown compression " + std::to_string(compression);
+            return;
+        }
+        if (result.rasterWidth > 0) row.resize((result.rasterWidth + 7) / 8, 0);
+        seed = row;
+        rows.push_back(std::move(row));
+    }
+    void skipRows(int count) {
+        for (int i = 0; i < count; ++i) rows.emplace_back();
+        std::fill(seed.begin(), seed.end(), 0);
+    }
+};
+
+} // namespace
+
+PclResult decodePcl(const std::string& text) {
+    PclResult result;
+    PclState state{result, {}, {}};
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t at = 0;
+    while (at < size && result.error.empty()) {
+        const uint8_t byte = bytes[at++];
+        if (byte == '\f') continue; // page end
+        if (byte != ESC) {
+            result.error = "text byte " + std::to_string(byte) + " at " + std::to_string(at - 1);
+            break;
+        }
+        if (at >= size) break;
+        const uint8_t first = bytes[at++];
+        if (first == 'E') {
+            state.compression = 0;
+            continue;
+        }
+        if (first < '!' || first > '/' || at >= size) {
+            result.error = "unknown escape " + std::to_string(first);
+            break;
+        }
+        const uint8_t group = bytes[at++];
+        for (;;) {
+            // value, then a parameter character; lower case goes on.
+            std::string number;
+            while (at < size && (std::isdigit(bytes[at]) || bytes[at] == '-' || bytes[at] == '+' ||
+                                 bytes[at] == '.'))
+                number += static_cast<char>(bytes[at++]);
+            if (at >= size) {
+                result.error = "sequence cut short";
+                break;
+            }
+            const uint8_t parameter = bytes[at++];
+            const int value = number.empty() ? 0 : std::stoi(number);
+            const char final = static_cast<char>(std::toupper(parameter));
+            const std::string key = {static_cast<char>(first), static_cast<char>(group), final};
+            if (key == "*tR") {
+                result.resolution = value;
+            } else if (key == "*rS") {
+                result.rasterWidth = value;
+            } else if (key == "*rA") {
+                state.inRaster = true;
+            } else if (key == "*rB" || key == "*rC") {
+                state.inRaster = false;
+                result.ended = true;
+            } else if (key == "*bM") {
+                state.compression = value;
+                result.compressions.push_back(value);
+            } else if (key == "*bW") {
+                if (at + value > size) {
+                    result.error = "row data cut short";
+                    break;
+                }
+                state.addRow(bytes + at, static_cast<std::size_t>(value));
+                at += value;
+            } else if (key == "*bY") {
+                state.skipRows(value);
+            } else if (key == "&lA") {
+                result.pageSize = value;
+            } else if (key == "&lO") {
+                result.orientation = value;
+            } else if (key == "*pX" || key == "*pY" || key == "&lE" || key == "*rT") {
+                // positions and margins: the raster starts at the top left here
+            } else {
+                result.error = "unknown sequence " + key;
+                break;
+            }
+            if (parameter < 'a' || parameter > 'z') break;
+        }
+    }
+    std::size_t widthBytes = 0;
+    for (const auto& row : state.rows) widthBytes = std::max(widthBytes, row.size());
+    const int width =
+        result.rasterWidth > 0 ? result.rasterWidth : static_cast<int>(widthBytes * 8);
+    result.dots = Raster(width, static_cast<int>(state.rows.size()));
+    for (std::size_t y = 0; y < state.rows.size(); ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto& row = state.rows[y];
+            if (static_cast<std::size_t>(x / 8) < row.size() && (row[x / 8] >> (7 - x % 8) & 1))
+                result.dots.set(x, static_cast<int>(y), 1);
+        }
+    return result;
+}
+
+// ---- Epson ESC/P2 placement ----------------------------------------------
+
+EscP2Scan scanEscP2(const std::string& text) {
+    EscP2Scan scan;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t at = 0;
+    int position = 0;
+    while (at < size && scan.error.empty()) {
+        const uint8_t byte = bytes[at++];
+        if (byte == '\r') continue;
+        if (byte == '\f') {
+            scan.formFeed = true;
+            continue;
+        }
+        if (byte != ESC || at >= size) {
+            scan.error =
+                "unexpected byte " + std::to_string(byte) + " at " + std::to_string(at - 1);
+            break;
+        }
+        const uint8_t command = bytes[at++];
+        if (command == '@') continue;
+        if (command == '(') {
+            if (at + 3 > size) {
+                scan.error = "cut short";
+                break;
+            }
+            const uint8_t group = bytes[at];
+            const std::size_t length = bytes[at + 1] | bytes[at + 2] << 8;
+            at += 3;
+            if (at + length > size) {
+                scan.error = "cut short";
+                break;
+            }
+            const auto word = [&] { return length >= 2 ? bytes[at] | bytes[at + 1] << 8 : 0; };
+            if (group == 'G') scan.graphicsMode = length == 1 && bytes[at] == 1;
+            if (group == 'U') scan.unit = bytes[at];
+            if (group == 'C') scan.pageLength = word();
+            if (group == 'V') position = word();
+            if (group == 'v') position += static_cast<int16_t>(word());
+            at += length;
+            continue;
+        }
+        if (command != '.' || at + 6 > size) {
+            scan.error = "unknown command ESC " + std::to_string(command);
+            break;
+        }
+        EscP2Band band;
+        band.row = position;
+        band.compression = bytes[at];
+        band.unitsDown = bytes[at + 1];
+        band.unitsAcross = bytes[at + 2];
+        band.rows = bytes[at + 3];
+        band.width = bytes[at + 4] | bytes[at + 5] << 8;
+        at += 6;
+        const std::size_t dataBytes = static_cast<std::size_t>(band.rows) * ((band.width + 7) / 8);
+        if (band.compression == 0) {
+            at += dataBytes;
+        } else {
+            const std::vector<uint8_t> rest(bytes + at, bytes + size);
+            std::size_t used = 0;
+            const std::vector<uint8_t> data = unpackBits(rest, used, dataBytes);
+            if (data.size() != dataBytes) scan.error = "band data cut short";
+            at += used;
+        }
+        scan.bands.push_back(band);
+    }
+    return scan;
+}
+
+} // namespace printertest

@@ -1,0 +1,61 @@
+// Decoders for the printer languages that no program here reads: Epson
+// ESC/P bit images and HP PCL raster graphics, written from the printers'
+// command references and proven on netpbm's encoders (decoder_proof_test).
+// Plus a scanner of ESC/P2 raster streams that finds where each band of
+// ESC . graphics sits (escp2topbm gives the dots, but not their places).
+// Each is a pure function over the bytes; what it does not know is an error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "raster.h"
+
+namespace printertest {
+
+struct EscPResult {
+    Raster dots;      // ink bits; columns in the density of the images
+    int density = -1; // m of the bit images (the last one seen)
+    int passes = 0;   // ESC * commands
+    bool formFeed = false;
+    std::string error;
+};
+// Rows of the result are 1/dotsPerInchDown" apart: a dot 1/216" units down
+// lands on the nearest row.
+EscPResult decodeEscP(const std::string& bytes, int dotsPerInchDown);
+
+struct PclResult {
+    Raster dots;                   // ink bits, rows from the start of the raster
+    int resolution = 0;            // ESC *t#R
+    int rasterWidth = 0;           // ESC *r#S (0 when not given)
+    int pageSize = -1;             // ESC &l#A
+    int orientation = -1;          // ESC &l#O
+    std::vector<int> compressions; // every ESC *b#M value, in order
+    bool ended = false;            // ESC *rB or ESC *rC seen
+    std::string error;
+};
+PclResult decodePcl(const std::string& bytes);
+
+struct EscP2Band {
+    int row = 0; // absolute vertical position (ESC ( V) in units
+    int compression = 0;
+    int unitsDown = 0; // v and h of ESC ., in 1/3600"
+    int unitsAcross = 0;
+    int rows = 0;
+    int width = 0;
+};
+struct EscP2Scan {
+    std::vector<EscP2Band> bands;
+    int unit = 0;       // ESC ( U, in 1/3600"
+    int pageLength = 0; // ESC ( C
+    bool graphicsMode = false;
+    bool formFeed = false;
+    std::string error;
+};
+EscP2Scan scanEscP2(const std::string& bytes);
+
+// Run-length decoders, for tests of the shared codes.
+std::vector<uint8_t> unpackBits(const std::vector<uint8_t>& code, std::size_t& used,
+                                std::size_t limit = SIZE_MAX);
+
+} // namespace printertest
