@@ -37,8 +37,9 @@ inline constexpr uint16_t timerCommandPort = 0x43;
 inline constexpr uint16_t timerCounter2Port = 0x42;
 inline constexpr uint16_t speakerControlPort = 0x61;
 
-// Port input: the status port always reports a retrace (bits 0 and 3), so a
-// retrace wait costs nothing; port 61h gives back the speaker bits last set.
+// Port input: the status port reports display time and retrace (bits 0 and
+// 3) on alternate reads, so a retrace wait costs nothing; port 61h gives back
+// the speaker bits last set.
 uint8_t inportb(uint16_t port);
 // Port output: the timer and speaker ports drive the tone of the speaker.
 void outportb(uint16_t port, uint8_t value);

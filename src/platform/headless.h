@@ -24,8 +24,9 @@ void pushKeyCode(int16_t keyCode, int afterPolls = 0);
 // Queues each character of `text` as a key.
 void typeText(std::string_view text);
 std::size_t pendingKeys();
-// Reads that found the script empty; each got Esc. After 1000 the test is
-// stuck in a loop and the process aborts with a message.
+// Reads that found the script empty; each got Esc. A busy poll that looks
+// 100000 times in a row at an empty script counts as such a read too. After
+// 1000 the test is stuck in a loop and the process aborts with a message.
 int exhaustedReads();
 
 struct Tone {

@@ -85,9 +85,9 @@ TEST_F(TuiTest, BlankOrEmptyTitleLeavesTheTopLineWhole) {
     }
 }
 
-TEST_F(TuiTest, TitleIsTrimmedBeforeItIsPadded) {
+TEST_F(TuiTest, TitleIsTrimmedOfBlanksAndControlsBeforeItIsPadded) {
     openWindow(1, 1, 30, 5, 2, "NN", "  Help \x02 ", 0x10);
-    EXPECT_EQ(headless::textAt(1 + (30 - 8) / 2, 1, 8), " Help \x02 ");
+    EXPECT_EQ(headless::textAt(1 + (30 - 6) / 2, 1, 8), " Help \xCD\xCD");
 }
 
 TEST_F(TuiTest, EveryFrameKindDrawsItsCharacters) {

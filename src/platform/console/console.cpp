@@ -31,6 +31,7 @@ uint16_t counter2Divisor = 0;
 bool counter2HighByteNext = false;
 uint8_t speakerBits = 0;
 bool toneSounding = false;
+bool inRetrace = false;
 
 constexpr int windowPoll_ms = 5; // key poll period while a window is open
 
@@ -95,7 +96,11 @@ uint8_t* screenAddress(uint16_t /*segment*/, uint16_t offset) {
 uint8_t inportb(uint16_t port) {
     switch (port) {
     case statusPort:
-        return 0x09; // always in a retrace, horizontal and vertical
+        // Retrace and display time take turns on every read, so that both
+        // halves of a retrace wait (out of the retrace, then into the next)
+        // end at once.
+        inRetrace = !inRetrace;
+        return inRetrace ? 0x09 : 0x00;
     case speakerControlPort:
         return speakerBits;
     default:

@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int exhaustedReadLimit = 1000;
+// Far more looks than any plot makes between two keys (one per row).
+constexpr int emptyPollLimit = 100000;
 constexpr BiosKey escapeKey = biosKey(0x01, 27);
 
 struct ScriptedKey {
@@ -24,13 +26,17 @@ struct HeadlessBackend final : ConsoleBackend {
     std::vector<unsigned> delays;
     bool sounding = false;
     int exhausted = 0;
+    int emptyPolls = 0;
     uint8_t mode = 3;
     bool stateSupported = true;
     uint8_t display = 8;
 
     bool pollKey(int timeout_ms, BiosKey& key) override {
         if (script.empty()) {
-            if (timeout_ms == 0) return false;
+            // A busy poll (getKey's) on an empty script would spin for ever:
+            // after many empty looks in a row it counts as a read.
+            if (timeout_ms == 0 && ++emptyPolls < emptyPollLimit) return false;
+            emptyPolls = 0;
             if (++exhausted > exhaustedReadLimit) {
                 std::fprintf(stderr,
                              "headless console: the key script ran out %d times; the "
@@ -41,6 +47,7 @@ struct HeadlessBackend final : ConsoleBackend {
             key = escapeKey;
             return true;
         }
+        emptyPolls = 0;
         ScriptedKey& next = script.front();
         if (timeout_ms == 0 && next.hiddenPolls > 0) {
             --next.hiddenPolls;
@@ -87,6 +94,7 @@ void start() {
     backend.delays.clear();
     backend.sounding = false;
     backend.exhausted = 0;
+    backend.emptyPolls = 0;
     backend.mode = 3;
     backend.stateSupported = true;
     backend.display = 8;
