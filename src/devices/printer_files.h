@@ -1,0 +1,18 @@
+// The small "$$$" files in the current directory that the program shares
+// with the printer drivers: "bgicnf.$$$", the drivers' configuration, which
+// the program only deletes so that every printer plot starts from the
+// driver's own settings, and "bgican.$$$", one byte 0xFF whose presence asks
+// the driver to abandon the page.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr const char* printerConfigFileName = "bgicnf.$$$";
+inline constexpr const char* printerCancelFileName = "bgican.$$$";
+inline constexpr uint8_t printerCancelByte = 0xFF;
+
+// Deletes "bgicnf.$$$"; a missing file is no error. Shows nothing.
+void deletePrinterConfig();
+// Creates (or empties) "bgican.$$$" and writes the byte 0xFF: 1, or 0 when
+// the file cannot be created. A write error is not detected.
+int16_t cancelPrinting();

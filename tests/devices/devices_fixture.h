@@ -1,0 +1,67 @@
+// The device tests run on the headless console and the graphics library's
+// in-memory displays and printer drivers, in a scratch directory that the
+// test chdirs into (the "$$$" files and the printer port file land there).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/graphics/graphics_driver.h"
+#include "platform/headless.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+
+namespace devicestest {
+
+inline std::vector<uint8_t> readBytes(const std::filesystem::path& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeBytes(const std::filesystem::path& name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+class DevicesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        headless::start();
+        oldDirectory = std::filesystem::current_path();
+        char pattern[] = "/tmp/mirl-devices-XXXXXX";
+        directory = mkdtemp(pattern);
+        std::filesystem::current_path(directory);
+        ::unsetenv("MIRL_LPT1");
+        initVideo("");
+        headless::start(); // a blank screen, the colour scheme kept
+        // Writes without the retrace wait: only the cells matter here.
+        isColour = 0;
+        lastKey = 0;
+        headless::clearRecords();
+    }
+    void TearDown() override {
+        closegraph();
+        std::filesystem::current_path(oldDirectory);
+        std::filesystem::remove_all(directory);
+    }
+    void pushKeys(const std::vector<int16_t>& keys) {
+        for (int16_t key : keys) headless::pushKeyCode(key);
+    }
+    // All keys used and none wanted beyond them.
+    void expectKeysUsedUp() {
+        EXPECT_EQ(headless::pendingKeys(), 0u) << "keys left over";
+        EXPECT_EQ(headless::exhaustedReads(), 0) << "more keys were read than scripted";
+    }
+
+    std::filesystem::path oldDirectory;
+    std::filesystem::path directory;
+};
+
+} // namespace devicestest
