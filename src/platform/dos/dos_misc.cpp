@@ -18,7 +18,7 @@ bool isSeparator(char c) {
 void copyPart(char* out, std::size_t capacity, std::string_view part) {
     if (!out) return;
     const std::size_t length = std::min(part.size(), capacity - 1);
-    std::memcpy(out, part.data(), length);
+    if (length > 0) std::memcpy(out, part.data(), length);
     out[length] = '\0';
 }
 
