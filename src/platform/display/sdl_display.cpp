@@ -11,8 +11,12 @@
 // text into BIOS key words for the console's key buffer; the window's close
 // button counts as Esc.
 //
-// SDL's video part is started at the first open and stopped at program exit;
-// SDL_Quit is never called, as the speaker uses SDL audio in the same process.
+// SDL's video part is started at the first open and kept for the rest of the
+// run. It is not stopped at exit: after a lost X connection Xlib exits the
+// program itself, and shutting SDL's video down from an exit handler then
+// hangs inside Xlib. SDL_Quit is never called either, as the speaker uses
+// SDL audio in the same process. SDL's own SIGINT/SIGTERM handlers are kept
+// off, so that the console's handling of those signals stays in force.
 #include "platform/display/sdl_display.h"
 
 #include <SDL2/SDL.h>
@@ -81,16 +85,13 @@ bool pollWindowKeys(BiosKey& key) {
     return theWindow.poll(key);
 }
 
-void stopVideo() {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
 bool SdlDisplayWindow::startVideo() {
     if (videoStarted_) return true;
     if (!displayServerReachable()) return false;
+    // SIGINT and SIGTERM stay the console's: it ends the program cleanly.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     videoStarted_ = true;
-    std::atexit(stopVideo);
     return true;
 }
 
