@@ -96,7 +96,7 @@ std::string runFilter(const std::string& command, const std::string& input, bool
         written += static_cast<std::size_t>(now);
     }
     close(file);
-    const std::string line = command + " < " + inputPath + " 2>/dev/null";
+    const std::string line = "(" + command + ") < " + inputPath + " 2>/dev/null";
     FILE* pipe = popen(line.c_str(), "r");
     std::string output;
     if (pipe) {

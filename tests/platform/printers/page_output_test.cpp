@@ -1,0 +1,164 @@
+// Every resolution of every printer, portrait and landscape: a known
+// picture is drawn through the graphics library, printed to LPT1.PRN and
+// read back by a decoder that is not ours wherever one exists (Ghostscript
+// for PostScript, pjtoppm for the PaintJet, escp2topbm for ESC/P2) and by
+// the proven test decoders otherwise. The page that comes back must be the
+// page that was drawn, dot for dot, in its place on the paper.
+#include <gtest/gtest.h>
+
+#include "decoders.h"
+#include "printer_fixture.h"
+
+namespace printertest {
+namespace {
+
+struct PageCase {
+    const char* driver;
+    int mode;
+    int dotsPerInchAcross;
+    int dotsPerInchDown;
+};
+
+// The printer rows of the device table.
+constexpr PageCase pageCases[] = {
+    {"EP9PIN", 0, 60, 72},    {"EP9PIN", 1, 120, 144},  {"EP9PIN", 2, 240, 216},
+    {"EP24PIN", 0, 180, 180}, {"EP24PIN", 2, 360, 180}, {"EP24PIN", 1, 360, 360},
+    {"HPLJ2", 0, 75, 75},     {"HPLJ2", 1, 100, 100},   {"HPLJ2", 2, 150, 150},
+    {"HPLJ2", 3, 300, 300},   {"HPPJ", 0, 90, 90},      {"HPPJ", 2, 180, 180},
+    {"PSBGI", 0, 720, 720},
+};
+
+Raster inkOf(const Raster& colours) {
+    Raster bits = colours;
+    for (uint32_t& dot : bits.dots) dot = dot != 0;
+    return bits;
+}
+
+// ---- What each printer's page decodes to, in paper dots ----------------
+
+Raster decodeEpson9Page(const std::string& bytes, const PageCase& page) {
+    const EscPResult decoded = decodeEscP(bytes, page.dotsPerInchDown);
+    EXPECT_EQ(decoded.error, "");
+    EXPECT_TRUE(decoded.formFeed);
+    const int density = page.dotsPerInchAcross == 60 ? 0 : page.dotsPerInchAcross == 120 ? 1 : 3;
+    EXPECT_EQ(decoded.density, density);
+    return decoded.dots;
+}
+
+Raster decodeEscP2Page(const std::string& bytes, const PageCase& page, int paperRows) {
+    const EscP2Scan scan = scanEscP2(bytes);
+    EXPECT_EQ(scan.error, "");
+    EXPECT_TRUE(scan.graphicsMode);
+    EXPECT_EQ(scan.unit, 3600 / page.dotsPerInchDown);
+    EXPECT_EQ(scan.pageLength, paperRows);
+    bool ok = false;
+    const Raster bands = readPnm(runFilter("escp2topbm", bytes, ok));
+    EXPECT_TRUE(ok) << "escp2topbm failed";
+    // escp2topbm gives the bands one after the other; the scan says where
+    // each one lies.
+    Raster paper(bands.width, paperRows);
+    int bandRow = 0;
+    for (const EscP2Band& band : scan.bands) {
+        EXPECT_EQ(band.unitsDown, 3600 / page.dotsPerInchDown);
+        EXPECT_EQ(band.unitsAcross, 3600 / page.dotsPerInchAcross);
+        EXPECT_EQ(band.compression, 1);
+        for (int r = 0; r < band.rows; ++r, ++bandRow)
+            for (int x = 0; x < bands.width; ++x)
+                if (band.row + r < paperRows) paper.set(x, band.row + r, bands.at(x, bandRow));
+    }
+    EXPECT_EQ(bandRow, bands.height);
+    return paper;
+}
+
+Raster decodeLaserJetPage(const std::string& bytes, const PageCase& page) {
+    const PclResult decoded = decodePcl(bytes);
+    EXPECT_EQ(decoded.error, "");
+    EXPECT_EQ(decoded.resolution, page.dotsPerInchAcross);
+    EXPECT_EQ(decoded.orientation, 0);
+    for (int compression : decoded.compressions)
+        EXPECT_TRUE(compression == 2 || compression == 3) << compression;
+    return decoded.dots;
+}
+
+Raster decodePaintJetPage(const std::string& bytes) {
+    bool ok = false;
+    const Raster rgb = readPnm(runFilter("pjtoppm", bytes, ok));
+    EXPECT_TRUE(ok) << "pjtoppm failed";
+    // The printer's palette index from its planes (red 1, green 2, blue 4);
+    // our colour is 7 minus it.
+    Raster colours(rgb.width, rgb.height);
+    for (int y = 0; y < rgb.height; ++y)
+        for (int x = 0; x < rgb.width; ++x) {
+            const uint32_t dot = rgb.at(x, y);
+            const int index =
+                (dot >> 16 & 0xFF ? 1 : 0) | (dot >> 8 & 0xFF ? 2 : 0) | (dot & 0xFF ? 4 : 0);
+            colours.set(x, y, static_cast<uint32_t>(7 - index));
+        }
+    return colours;
+}
+
+Raster renderPostScript(const std::string& bytes) {
+    bool ok = false;
+    const Raster rgb = readPnm(runFilter("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r720 "
+                                         "-dGraphicsAlphaBits=1 -dTextAlphaBits=1 -dNOINTERPOLATE "
+                                         "-sOutputFile=- - | pamtopnm",
+                                         bytes, ok));
+    EXPECT_TRUE(ok) << "gs failed";
+    return rgb;
+}
+
+class PageOutput : public PrinterTest,
+                   public ::testing::WithParamInterface<std::tuple<PageCase, bool, bool>> {};
+
+TEST_P(PageOutput, DecodesToTheDrawnPage) {
+    const auto [page, landscape, island] = GetParam();
+    const int modeWord = page.mode | printerModeFlag | (landscape ? landscapeModeFlag : 0);
+    ASSERT_EQ(openPrinter(page.driver, modeWord), grOk);
+
+    // The page is the test sheet at the mode's resolution, turned in landscape.
+    const int across = page.dotsPerInchAcross * 3 / 2, down = page.dotsPerInchDown;
+    EXPECT_EQ(getmaxx() + 1, landscape ? down : across);
+    EXPECT_EQ(getmaxy() + 1, landscape ? across : down);
+
+    const Raster paper = onPaper(drawTestPicture(island), landscape);
+    closegraph();
+    ASSERT_EQ(graphresult(), grOk);
+    EXPECT_EQ(driver(page.driver).lastOutcome(), printers::JobOutcome::printed);
+    const std::string bytes = printed();
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(driver(page.driver).lastBytesSent(), bytes.size());
+
+    const std::string name = page.driver;
+    if (name == "EP9PIN") {
+        EXPECT_EQ(firstDifference(inkOf(paper), decodeEpson9Page(bytes, page)), "");
+    } else if (name == "EP24PIN") {
+        EXPECT_EQ(firstDifference(inkOf(paper), decodeEscP2Page(bytes, page, paper.height)), "");
+    } else if (name == "HPLJ2") {
+        EXPECT_EQ(firstDifference(inkOf(paper), decodeLaserJetPage(bytes, page)), "");
+    } else if (name == "HPPJ") {
+        EXPECT_EQ(firstDifference(paper, decodePaintJetPage(bytes)), "");
+    } else {
+        const auto palette = printers::postScriptPalette();
+        Raster expected = paper;
+        for (uint32_t& dot : expected.dots) dot = palette[dot];
+        const Raster rendered = renderPostScript(bytes);
+        EXPECT_EQ(rendered.width, paper.width);
+        EXPECT_EQ(rendered.height, paper.height);
+        EXPECT_EQ(firstDifference(expected, rendered), "");
+    }
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<PageCase, bool, bool>>& info) {
+    const auto [page, landscape, island] = info.param;
+    return std::string(page.driver) + "_" + std::to_string(page.dotsPerInchAcross) + "x" +
+           std::to_string(page.dotsPerInchDown) + (landscape ? "_landscape" : "_portrait") +
+           (island ? "_island" : "_frame");
+}
+
+INSTANTIATE_TEST_SUITE_P(PrinterRows, PageOutput,
+                         ::testing::Combine(::testing::ValuesIn(pageCases), ::testing::Bool(),
+                                            ::testing::Bool()),
+                         caseName);
+
+} // namespace
+} // namespace printertest
