@@ -1,0 +1,226 @@
+// The setup screen and the main loop: five fields (the file to plot, the
+// pattern width, the maximum elevation, the maximum number of colours and the
+// seed), the loading rule of the file field, the defaults and cross-check of
+// the two depth fields, F1 for the manual, Enter on the last field for the
+// plot run and Esc for the way out.
+#include "app/setup_screen.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/plot_run.h"
+#include "browse/directory_picker.h"
+#include "browse/text_viewer.h"
+#include "devices/device_table.h"
+#include "engine/elevation_file.h"
+#include "engine/pcx_import.h"
+#include "engine/plot_settings.h"
+#include "forms/field_editor.h"
+#include "forms/line_editor.h"
+#include "forms/navigation.h"
+#include "forms/strings.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "tui/critical_error.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+#include "tui/windows.h"
+
+namespace {
+
+constexpr const char* titleLine = "Mirl Depthmaker, Version 1.0";
+constexpr const char* authorshipLine = "Written for Linux by the Mirl Depthmaker developers";
+constexpr const char* tempFileName = "temp.raw";
+constexpr const char* manualFileName = "mirl.doc";
+constexpr const char* schemeFileName = "mirl.vid";
+
+constexpr int16_t fieldCount = 5;
+constexpr int16_t promptColumn = 3;
+constexpr int16_t valueColumn = 31;
+constexpr int16_t formRightMargin = 78;
+constexpr int numberTextBytes = 16; // "%5d" of a 16-bit number and its end
+
+struct SetupField {
+    int16_t row;
+    const char* prompt;
+    const char* fieldTemplate;
+};
+constexpr SetupField setupFields[fieldCount] = {
+    {6, "File to plot              : ", "U60,"},
+    {7, "Pattern width (0-8000)    : ", "5I,0 8000"},
+    {8, "Maximum elevation (0-8000): ", "5I,0 8000"},
+    {9, "Maximum colors (2-256)    : ", "5I,2 256"},
+    {10, "Random Number Gen Seed    : ", "5I,0 32767"},
+};
+
+char lastLoadedName[sizeof plotSettings.fileName];
+uint16_t savedCursorShape;
+int16_t pageCounter;
+
+void drawTitleLines() {
+    char line[screenColumns + 1];
+    putText(1, 1, attrReverse, centreText(titleLine, line, screenColumns));
+    putText(1, 2, attrReverse, centreText(authorshipLine, line, screenColumns));
+}
+
+void closePlotFile() {
+    if (plotFile) {
+        dos::fclose(plotFile);
+        plotFile = nullptr;
+    }
+}
+
+// A numeric field travels as "%5d" text through its editor and back.
+void editNumberField(int16_t field, int16_t& value) {
+    const SetupField& f = setupFields[field - 1];
+    char text[numberTextBytes];
+    std::snprintf(text, sizeof text, "%5d", value);
+    editField(field, promptColumn, f.row, f.prompt, f.fieldTemplate, text);
+    value = static_cast<int16_t>(std::atoi(text));
+}
+
+void showLoadError(const char* format, const char* name) {
+    char message[160];
+    std::snprintf(message, sizeof message, format, name);
+    errorMessage(message);
+}
+
+void leavePatternWidthField() {
+    if (plotSettings.patternWidth == 0) {
+        plotSettings.patternWidth = static_cast<int16_t>(elevationHeader.width / 8);
+        printAt(valueColumn, 7, attrBright, "%5d", plotSettings.patternWidth);
+    }
+}
+
+void leaveMaxElevationField() {
+    if (plotSettings.maxElevation == 0) {
+        plotSettings.maxElevation = static_cast<int16_t>(plotSettings.patternWidth / 3);
+        printAt(valueColumn, 8, attrBright, "%5d", plotSettings.maxElevation);
+    } else if (plotSettings.maxElevation > plotSettings.patternWidth) {
+        errorMessage("Maximum elevation cannot be greater than pattern width");
+        lastKey = 0;
+    }
+}
+
+void removeTempFile() {
+    dos::unlink(tempFileName);
+}
+
+} // namespace
+
+// The exit rule of the file field, also used by a plot run that finds no
+// file open: loads the file named in the field (converting a picture into
+// "temp.raw", opening the picker for a name with "*") and shows its header.
+int loadPlotFile() {
+    char* fileName = plotSettings.fileName;
+    lastKey = 0;
+    if (!hasText(fileName)) {
+        errorMessage("Must enter filename!");
+        return 0;
+    }
+    trimRight(fileName);
+    if (findChar('*', fileName)) {
+        directoryPicker(fileName);
+        lastKey = 0;
+        currentPaper = paperBlue;
+        return 0;
+    }
+    closePlotFile();
+    if (isRawFileName(fileName)) {
+        plotFile = dos::fopen(fileName, "rb");
+        if (!plotFile) {
+            showLoadError("ERROR:  unable to open RAW file %s", fileName);
+            return 0;
+        }
+    } else {
+        if (std::strcmp(fileName, lastLoadedName) != 0) {
+            if (!importPcx(fileName, tempFileName, 1)) {
+                // The failed conversion emptied "temp.raw": the next load of
+                // the picture converted before must convert again.
+                lastLoadedName[0] = '\0';
+                showLoadError("ERROR:  unable to open %s (or create temp file)", fileName);
+                return 0;
+            }
+        }
+        plotFile = dos::fopen(tempFileName, "rb");
+        if (!plotFile) {
+            errorMessage("ERROR:  unable to open RAW file temp.raw");
+            return 0;
+        }
+    }
+    std::strcpy(lastLoadedName, fileName);
+    readElevationHeader(plotFile, &elevationHeader);
+    printAt(3, 16, attrNormal, "Width    : %d", elevationHeader.width);
+    printAt(3, 17, attrNormal, "Length   : %d", elevationHeader.length);
+    printAt(3, 18, attrNormal, "DataSize : %d", elevationHeader.dataSize);
+    printAt(3, 19, attrNormal, "Max Value: %d", elevationHeader.maxValue);
+    lastKey = keyEnter;
+    return 1;
+}
+
+int runSetupScreen() {
+    initVideo(dataFileName(schemeFileName));
+    installCriticalErrorPrompt();
+    clearScreen();
+    drawTitleLines();
+    registerDisplayDrivers();
+    installPrinterDrivers();
+    fieldFlags = clearOnFirstKey;
+    rightMargin = formRightMargin;
+    std::strcpy(plotSettings.fileName, "*.PCX");
+    plotSettings.patternWidth = 0;
+    plotSettings.maxElevation = 0;
+    plotSettings.maxColors = 2;
+    plotSettings.seed = 0;
+    savedCursorShape = hideCursor();
+    std::atexit(removeTempFile);
+
+    while (lastKey != keyEsc) {
+        closePlotFile();
+        drawTitleLines();
+        openWindow(1, 3, 80, 22, 2, "NR", "", paperBlue);
+        putText(3, 23, attrBright, "Press <F1> to view documentation (HELP)");
+        showMessage("");
+        restoreCursor(savedCursorShape);
+
+        currentField = 0;
+        do {
+            editField(1, promptColumn, setupFields[0].row, setupFields[0].prompt,
+                      setupFields[0].fieldTemplate, plotSettings.fileName);
+            editNumberField(2, plotSettings.patternWidth);
+            editNumberField(3, plotSettings.maxElevation);
+            editNumberField(4, plotSettings.maxColors);
+            editNumberField(5, plotSettings.seed);
+            if (lastKey == keyEnter || lastKey == keyDown) {
+                switch (currentField) {
+                case 1:
+                    loadPlotFile();
+                    break;
+                case 2:
+                    leavePatternWidthField();
+                    break;
+                case 3:
+                    leaveMaxElevationField();
+                    break;
+                default:
+                    break;
+                }
+            } else if (lastKey == keyF1) {
+                viewFile(dataFileName(manualFileName), 1, 1, 80, 24, "HH", "Mirl Depthmaker",
+                         paperBlue);
+                lastKey = 0;
+            }
+        } while (nextField(fieldCount, false, false, pageCounter));
+
+        hideCursor();
+        if (lastKey == keyEnter) runPlot();
+    }
+
+    closePlotFile();
+    removeTempFile();
+    clearScreen();
+    restoreCursor(savedCursorShape);
+    presentScreen();
+    return 0;
+}
