@@ -35,6 +35,12 @@ struct Tone {
 };
 const std::vector<Tone>& tones();
 const std::vector<unsigned>& delays();
+// The screen's characters (80 x 25, row by row) at the moment each scripted
+// key was taken: what the user saw when pressing it.
+const std::vector<std::string>& screensAtKeys();
+// Row `row` (1-based) of the screen seen at scripted key `key` (0-based);
+// empty when fewer keys were taken.
+std::string screenRowAtKey(std::size_t key, int row);
 void clearRecords();
 
 // The video facts the next initVideo sees.

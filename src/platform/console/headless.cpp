@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 
 #include "platform/console/backend.h"
 #include "platform/headless.h"
@@ -24,6 +25,7 @@ struct HeadlessBackend final : ConsoleBackend {
     std::deque<ScriptedKey> script;
     std::vector<headless::Tone> tones;
     std::vector<unsigned> delays;
+    std::vector<std::string> screens;
     bool sounding = false;
     int exhausted = 0;
     int emptyPolls = 0;
@@ -55,6 +57,11 @@ struct HeadlessBackend final : ConsoleBackend {
         }
         key = next.key;
         script.pop_front();
+        // What the user saw when pressing this key.
+        std::string shown(screenColumns * screenRows, ' ');
+        for (int cell = 0; cell < screenColumns * screenRows; ++cell)
+            shown[cell] = static_cast<char>(textScreenMemory[cell * 2]);
+        screens.push_back(std::move(shown));
         return true;
     }
     void toneOn(unsigned frequency) override {
@@ -92,6 +99,7 @@ void start() {
     backend.script.clear();
     backend.tones.clear();
     backend.delays.clear();
+    backend.screens.clear();
     backend.sounding = false;
     backend.exhausted = 0;
     backend.emptyPolls = 0;
@@ -137,6 +145,7 @@ const std::vector<unsigned>& delays() {
 void clearRecords() {
     instance().tones.clear();
     instance().delays.clear();
+    instance().screens.clear();
 }
 
 void setVideoMode(uint8_t mode) {
