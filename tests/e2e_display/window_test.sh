@@ -51,9 +51,10 @@ xvfb_pid=$!
 wait_for '[ -s "$work/display" ]' 100 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-# The probe is built with the sanitizers in the sanitizer build; the X and
-# SDL libraries keep some allocations for the life of the process.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# In the sanitizer build: SDL keeps a D-Bus connection for the life of the
+# process, which the leak checker would report at exit.
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
 
 window_id=""
 
