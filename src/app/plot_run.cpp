@@ -1,0 +1,139 @@
+// The plot run, from the device menus to the closed device.
+#include "app/plot_run.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "devices/device_menus.h"
+#include "devices/device_table.h"
+#include "devices/printer_files.h"
+#include "engine/plot_settings.h"
+#include "engine/stereogram.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "tui/keyboard.h"
+#include "tui/pick_list.h"
+#include "tui/screen.h"
+#include "tui/windows.h"
+
+ElevationFile* plotFile = nullptr;
+int16_t lastDevice = 0;
+int16_t orientation = portrait;
+int16_t printerPort = 1;
+
+namespace {
+
+constexpr int16_t menuFrameKind = -2; // double frame with shadow
+constexpr const char* orientationTitle = "Select Orientation";
+constexpr const char* orientationItems = " Portrait ~ Landscape ";
+constexpr int16_t detailsColumn = 3;
+constexpr int16_t printerRow = 12;
+constexpr int16_t portRow = 13;
+constexpr int16_t orientationRow = 14;
+constexpr int graphicsErrorBytes = 128;
+
+// The row's mode; a printer also gets the printer flag, and the landscape
+// flag when the page is turned.
+int modeWord(const DeviceEntry& row) {
+    if (!row.isPrinter) return row.mode;
+    int word = row.mode | printerModeFlag;
+    if (orientation == landscape) word |= landscapeModeFlag;
+    return word;
+}
+
+// A form accepted without an open file (moved past the file field without
+// Enter) first loads the named file, as leaving that field with Enter would.
+// On failure the load's message stays until a key, and nothing is plotted.
+bool haveFileToPlot() {
+    if (plotFile) return true;
+    const bool pickerName = std::strchr(plotSettings.fileName, '*') != nullptr;
+    if (loadPlotFile() && plotFile) return true;
+    // A wildcard name opened the directory picker instead: the setup screen
+    // comes back with the chosen name, nothing to read here.
+    if (!pickerName) getKey();
+    lastKey = 0;
+    return false;
+}
+
+} // namespace
+
+bool showGraphicsError() {
+    const int code = graphresult();
+    if (code == grOk) return false;
+    char message[graphicsErrorBytes];
+    std::snprintf(message, sizeof message, "GRAPHICS ERROR: %s", grapherrormsg(code));
+    errorMessage(message);
+    getKey();
+    return true;
+}
+
+void runPlot() {
+    if (!haveFileToPlot()) return;
+
+    ScreenSave saved;
+    saveScreen(&saved);
+    lastDevice = selectDevice(lastDevice);
+    if (lastDevice < 0) {
+        restoreScreen(&saved);
+        lastKey = 0;
+        return;
+    }
+    restoreScreen(&saved);
+    const DeviceEntry& row = DeviceTable[lastDevice];
+    int driver = getDriverSlot(lastDevice);
+    isPrinter = static_cast<uint8_t>(row.isPrinter);
+
+    if (row.isPrinter) {
+        const int16_t chosen =
+            pickList(orientation, menuFrameKind, orientationTitle, orientationItems, paperBlue);
+        restoreScreen(&saved);
+        if (chosen == 0) {
+            lastKey = 0;
+            return;
+        }
+    }
+
+    printAt(detailsColumn, printerRow, attrNormal, "Printer    : %s", row.deviceName);
+    printAt(detailsColumn, portRow, attrNormal, "Port       : LPT%d", printerPort);
+    printAt(detailsColumn, orientationRow, attrNormal, "Orientation: %s",
+            orientation == portrait ? "Portrait" : "Landscape");
+
+    int mode = modeWord(row);
+    initgraph(&driver, &mode, "");
+    if (showGraphicsError()) return;
+
+    if (row.isPrinter) deletePrinterConfig();
+    if (getmaxcolor() + 1 < plotSettings.maxColors)
+        plotSettings.maxColors = static_cast<int16_t>(getmaxcolor() + 1);
+    // Seen only where the display stayed in text mode; Esc then stops the plot.
+    if (!row.isPrinter) showMessage("Your video card does not support this mode, press <ESC>");
+
+    seedGenerator(static_cast<uint32_t>(plotSettings.seed));
+    const int16_t plotted = plotStereogram(plotFile, elevationHeader.width, elevationHeader.length,
+                                           elevationHeader.dataSize, plotSettings.patternWidth,
+                                           plotSettings.maxElevation);
+
+    if (!plotted) {
+        // The input could not be plotted and the synthesis said why: no page
+        // goes out, and the message stays until a key.
+        if (row.isPrinter) cancelPrinting();
+        getKey();
+        lastKey = 0;
+    } else if (lastKey == keyEsc) {
+        if (row.isPrinter) {
+            showMessage("One moment please...");
+            presentScreen(); // seen while the driver is told to cancel
+            cancelPrinting();
+            showMessage("");
+        }
+        lastKey = 0;
+    } else if (row.isPrinter) {
+        showMessage("Printing, <ESC> to abort...");
+        presentScreen(); // seen while the page goes out at closegraph
+    } else {
+        beepHigh();
+        getKey();
+        lastKey = 0;
+    }
+    closegraph();
+}

@@ -1,0 +1,366 @@
+// The plot run: device menus, orientation, the mode word, graphics errors,
+// the colour count, and the three ways a plot ends on displays and printers.
+#include "app/plot_run.h"
+
+#include "devices/printer_files.h"
+#include "engine/stereogram.h"
+#include "plot_run_fixture.h"
+
+namespace {
+
+using plotruntest::Bytes;
+using plotruntest::PlotRunTest;
+using plotruntest::readBytes;
+using plotruntest::writeBytes;
+namespace fs = std::filesystem;
+
+constexpr int16_t ega16_320x200 = 13;
+constexpr int16_t vga256_640x400 = 19;
+constexpr int16_t epson9_60x72 = 0;
+
+TEST_F(PlotRunTest, DisplayPlotLowersTheColoursAndWaitsForAKey) {
+    loadMap();
+    plotSettings.maxColors = 256;
+    lastDevice = ega16_320x200;
+    pushKeys({keyEnter, keyEnter});
+    pushKeyAfterThePlot('x');
+    runPlot();
+    expectKeysUsedUp();
+    EXPECT_EQ(lastDevice, ega16_320x200);
+    EXPECT_EQ(plotSettings.maxColors, 16);
+    EXPECT_EQ(isPrinter, 0);
+    EXPECT_EQ(lastKey, 0);
+    EXPECT_TRUE(highBeepSounded());
+
+    const std::vector<GraphicsCall> opened = calls("initgraph");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].a, 8);
+    EXPECT_EQ(opened[0].b, 0);
+    EXPECT_EQ(calls("closegraph").size(), 1u);
+    EXPECT_EQ(graphicsCallLog().back().operation, "closegraph");
+
+    // The picture: the map's 64 x 12 samples centred on 320 x 200, in
+    // colours of the device.
+    const FrameBuffer& frame = lastDisplayFrame();
+    ASSERT_EQ(frame.width, 320);
+    int painted = 0;
+    for (uint8_t pixel : frame.pixels) {
+        EXPECT_LT(pixel, 16);
+        painted += pixel != 0;
+    }
+    EXPECT_GT(painted, 64);
+
+    EXPECT_EQ(headless::textAt(3, 12, 23), "Printer    : VGA/EGA 16");
+    EXPECT_EQ(headless::textAt(3, 13, 17), "Port       : LPT1");
+    EXPECT_EQ(headless::textAt(3, 14, 21), "Orientation: Portrait");
+    EXPECT_EQ(messageLine(), "Your video card does not support this mode, press <ESC>");
+}
+
+TEST_F(PlotRunTest, TheLoweredColourCountStays) {
+    loadMap();
+    plotSettings.maxColors = 256;
+    lastDevice = ega16_320x200;
+    pushKeys({keyEnter, keyEnter});
+    pushKeyAfterThePlot(keyEnter);
+    runPlot();
+    ASSERT_EQ(plotSettings.maxColors, 16);
+
+    // A plot on the 256-colour display keeps 16.
+    loadMap();
+    lastDevice = vga256_640x400;
+    pushKeys({keyEnter, keyEnter});
+    pushKeyAfterThePlot(keyEnter);
+    runPlot();
+    expectKeysUsedUp();
+    EXPECT_EQ(plotSettings.maxColors, 16);
+    for (uint8_t pixel : lastDisplayFrame().pixels) ASSERT_LT(pixel, 16);
+}
+
+TEST_F(PlotRunTest, TheSameSeedGivesTheSamePicture) {
+    std::vector<uint8_t> pictures[2];
+    for (std::vector<uint8_t>& picture : pictures) {
+        loadMap();
+        lastDevice = vga256_640x400;
+        plotSettings.maxColors = 256;
+        pushKeys({keyEnter, keyEnter});
+        pushKeyAfterThePlot(keyEnter);
+        runPlot();
+        picture = lastDisplayFrame().pixels;
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+TEST_F(PlotRunTest, EscDuringADisplayPlotEndsItWithoutAWait) {
+    loadMap();
+    lastDevice = vga256_640x400;
+    pushKeys({keyEnter, keyEnter});
+    headless::pushKeyCode(keyEsc, 2); // seen at the third row
+    runPlot();
+    expectKeysUsedUp();
+    EXPECT_EQ(lastKey, 0);
+    EXPECT_FALSE(highBeepSounded());
+    EXPECT_EQ(calls("closegraph").size(), 1u);
+    EXPECT_FALSE(fs::exists("bgican.$$$"));
+}
+
+TEST_F(PlotRunTest, ADisplayPlotTouchesNeitherExchangeFile) {
+    writeBytes("bgicnf.$$$", {'c', 'n', 'f'});
+    writeBytes("bgican.$$$", {'o', 'l', 'd'});
+    loadMap();
+    lastDevice = vga256_640x400;
+    pushKeys({keyEnter, keyEnter});
+    pushKeyAfterThePlot(keyEnter);
+    runPlot();
+    EXPECT_EQ(readBytes("bgicnf.$$$"), Bytes({'c', 'n', 'f'}));
+    EXPECT_EQ(readBytes("bgican.$$$"), Bytes({'o', 'l', 'd'}));
+}
+
+struct GraphicsErrorCase {
+    const char* name;
+    int16_t acknowledge;
+};
+
+class GraphicsError : public PlotRunTest,
+                      public ::testing::WithParamInterface<GraphicsErrorCase> {};
+
+TEST_P(GraphicsError, IsShownAndTheAcknowledgingKeyStays) {
+    plotruntest::NoWindow noWindow;
+    setDisplayWindow(&noWindow);
+    loadMap();
+    plotSettings.maxColors = 256;
+    lastDevice = vga256_640x400;
+    pushKeys({keyEnter, keyEnter, GetParam().acknowledge});
+    runPlot();
+    expectKeysUsedUp();
+    EXPECT_EQ(lastKey, GetParam().acknowledge);
+    EXPECT_EQ(messageLine(), "GRAPHICS ERROR: Graphics hardware not detected");
+    EXPECT_TRUE(highBeepSounded());
+    EXPECT_EQ(calls("initgraph").size(), 1u);
+    EXPECT_TRUE(calls("closegraph").empty());
+    EXPECT_EQ(plotSettings.maxColors, 256);
+    EXPECT_EQ(lastDevice, vga256_640x400);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, GraphicsError,
+                         ::testing::Values(GraphicsErrorCase{"Esc", keyEsc},
+                                           GraphicsErrorCase{"Letter", 'q'},
+                                           GraphicsErrorCase{"Enter", keyEnter},
+                                           GraphicsErrorCase{"F1", keyF1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlotRunTest, ShowGraphicsErrorIsQuietWithoutAnError) {
+    graphresult(); // whatever came before
+    EXPECT_FALSE(showGraphicsError());
+    EXPECT_EQ(messageLine(), "");
+    EXPECT_TRUE(headless::tones().empty());
+}
+
+TEST_F(PlotRunTest, EscInTheDeviceMenuOpensNothing) {
+    loadMap();
+    lastDevice = vga256_640x400;
+    ScreenSave before;
+    saveScreen(&before);
+    pushKeys({keyEsc});
+    runPlot();
+    expectKeysUsedUp();
+    EXPECT_EQ(lastDevice, -1);
+    EXPECT_EQ(lastKey, 0);
+    EXPECT_TRUE(graphicsCallLog().empty());
+    EXPECT_EQ(std::memcmp(before.cells, textScreenMemory, screenBytes), 0);
+
+    // The next run opens on the first row.
+    pushKeys({keyEnter, keyEnter, keyEsc});
+    runPlot();
+    expectKeysUsedUp();
+    EXPECT_EQ(lastDevice, 0);
+    EXPECT_TRUE(graphicsCallLog().empty()) << "Esc in the orientation menu";
+}
+
+TEST_F(PlotRunTest, EscInTheOrientationMenuOpensNothing) {
+    loadMap();
+    lastDevice = epson9_60x72;
+    pushKeys({keyEnter, keyEnter, keyDown, keyEsc});
+    runPlot();
+    expectKeysUsedUp();
+    EXPECT_EQ(lastKey, 0);
+    EXPECT_TRUE(graphicsCallLog().empty());
+    EXPECT_EQ(isPrinter, 1);
+    // The menu leaves its choice on the item last highlighted.
+    EXPECT_EQ(orientation, landscape);
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(headless::rowText(row).find("Orientation"), std::string::npos) << row;
+}
+
+TEST_F(PlotRunTest, AFinishedPrinterPlotSendsThePage) {
+    writeBytes("bgicnf.$$$", {'c', 'n', 'f'});
+    loadMap();
+    lastDevice = epson9_60x72;
+    pushKeys({keyEnter, keyEnter, keyEnter});
+    runPlot();
+    expectKeysUsedUp();
+    EXPECT_EQ(isPrinter, 1);
+    EXPECT_NE(lastKey, keyEsc);
+    EXPECT_EQ(messageLine(), "Printing, <ESC> to abort...");
+    EXPECT_FALSE(fs::exists("bgicnf.$$$"));
+    EXPECT_FALSE(fs::exists("bgican.$$$"));
+    const Bytes page = readBytes("LPT1.PRN");
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(page[0], 0x1B) << "an ESC/P job starts with a command";
+    EXPECT_EQ(headless::textAt(3, 12, 25), "Printer    : Epson 9 pin ");
+    EXPECT_EQ(headless::textAt(3, 14, 21), "Orientation: Portrait");
+    const std::vector<GraphicsCall> opened = calls("initgraph");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].a, getDriverSlot(epson9_60x72));
+    EXPECT_EQ(opened[0].b, 0x40);
+    EXPECT_EQ(calls("closegraph").size(), 1u);
+}
+
+TEST_F(PlotRunTest, EscDuringAPrinterPlotCancelsThePage) {
+    plotruntest::MessageSpy spy;
+    spy.inner = &consoleBackend();
+    setConsoleBackend(&spy);
+    loadMap();
+    lastDevice = epson9_60x72;
+    pushKeys({keyEnter, keyEnter, keyEnter});
+    headless::pushKeyCode(keyEsc, 3);
+    runPlot();
+    setConsoleBackend(spy.inner);
+    expectKeysUsedUp();
+    EXPECT_EQ(lastKey, 0);
+    EXPECT_EQ(readBytes("bgican.$$$"), Bytes({0xFF}));
+    EXPECT_FALSE(fs::exists("LPT1.PRN")) << "no page may reach the port";
+    EXPECT_EQ(messageLine(), "");
+    // The user saw the plot's progress, then the wait for the cancel.
+    ASSERT_GE(spy.messages.size(), 2u);
+    EXPECT_EQ(spy.messages.back(), "One moment please...");
+    EXPECT_EQ(spy.messages[spy.messages.size() - 2].rfind("Scanning line ", 0), 0u);
+    EXPECT_EQ(calls("closegraph").size(), 1u);
+}
+
+// Every printer row in both orientations: initgraph gets the group's slot
+// and the row's mode plus 0x40, plus 0x10 for landscape; the orientation
+// menu opens on the last choice and stores the new one.
+TEST_F(PlotRunTest, PrinterModeWordsInBothOrientations) {
+    for (int16_t entry = 0; entry < deviceCount; ++entry) {
+        const DeviceEntry& row = DeviceTable[entry];
+        if (!row.isPrinter) continue;
+        const bool singleRow = entry == 12;
+        for (int16_t wanted : {portrait, landscape}) {
+            for (int16_t before : {portrait, landscape}) {
+                SCOPED_TRACE(std::to_string(entry) + " " + std::to_string(before) + "->" +
+                             std::to_string(wanted));
+                graphicsCallLog().clear();
+                loadMap();
+                lastDevice = entry;
+                orientation = before;
+                pushKeys({keyEnter});
+                if (!singleRow) pushKeys({keyEnter});
+                if (wanted != before) pushKeys({wanted == landscape ? keyDown : keyUp});
+                pushKeys({keyEnter, keyEsc}); // Esc stops the plot at once
+                runPlot();
+                expectKeysUsedUp();
+                EXPECT_EQ(orientation, wanted);
+                const std::vector<GraphicsCall> opened = calls("initgraph");
+                ASSERT_EQ(opened.size(), 1u);
+                EXPECT_EQ(opened[0].a, getDriverSlot(entry));
+                EXPECT_EQ(opened[0].b, row.mode | 0x40 | (wanted == landscape ? 0x10 : 0));
+                const std::string shown =
+                    wanted == landscape ? "Orientation: Landscape" : "Orientation: Portrait";
+                EXPECT_EQ(headless::textAt(3, 14, static_cast<int>(shown.size())), shown);
+                EXPECT_EQ(headless::textAt(3, 12, 13 + std::strlen(row.deviceName)),
+                          std::string("Printer    : ") + row.deviceName);
+            }
+        }
+    }
+    EXPECT_FALSE(fs::exists("LPT1.PRN"));
+}
+
+TEST_F(PlotRunTest, WithoutAnOpenFileTheNamedFileIsLoadedFirst) {
+    lastDevice = vga256_640x400;
+    pushKeys({keyEnter, keyEnter});
+    pushKeyAfterThePlot(keyEnter);
+    runPlot();
+    expectKeysUsedUp();
+    EXPECT_EQ(plotruntest::loadCalls, 1);
+    EXPECT_EQ(calls("initgraph").size(), 1u);
+    EXPECT_EQ(elevationHeader.width, mapWidth);
+    EXPECT_NE(plotFile, nullptr);
+}
+
+TEST_F(PlotRunTest, AnOpenFileIsNotLoadedAgain) {
+    loadMap();
+    lastDevice = vga256_640x400;
+    pushKeys({keyEnter, keyEnter});
+    pushKeyAfterThePlot(keyEnter);
+    runPlot();
+    EXPECT_EQ(plotruntest::loadCalls, 0);
+}
+
+struct FailedLoadCase {
+    const char* name;
+    const char* fileName;
+    std::vector<int16_t> keys; // what the run reads
+    const char* message;
+};
+
+class FailedLoad : public PlotRunTest, public ::testing::WithParamInterface<FailedLoadCase> {};
+
+TEST_P(FailedLoad, PlotsNothingAndKeepsTheLoadsMessage) {
+    const FailedLoadCase& c = GetParam();
+    std::strcpy(plotSettings.fileName, c.fileName);
+    lastDevice = vga256_640x400;
+    pushKeys(c.keys);
+    runPlot();
+    expectKeysUsedUp();
+    EXPECT_EQ(plotruntest::loadCalls, 1);
+    EXPECT_EQ(lastKey, 0) << "the program goes on";
+    EXPECT_TRUE(graphicsCallLog().empty());
+    EXPECT_EQ(lastDevice, vga256_640x400) << "no menu was shown";
+    EXPECT_EQ(messageLine(), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FailedLoad,
+    ::testing::Values(
+        // The message stays until a key, which goes no further (not even Esc).
+        FailedLoadCase{
+            "MissingFile", "NOSUCH.RAW", {keyEsc}, "ERROR:  unable to open RAW file NOSUCH.RAW"},
+        FailedLoadCase{
+            "MissingFileAnyKey", "NOSUCH.RAW", {'x'}, "ERROR:  unable to open RAW file NOSUCH.RAW"},
+        // A wildcard name went to the picker: no wait.
+        FailedLoadCase{"WildcardName", "*.PCX", {}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+    const char* name;
+    int16_t device;
+    std::vector<int16_t> menuKeys;
+};
+
+class RefusedPlot : public PlotRunTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+// A file the synthesis refuses (no samples): its message stays until a key,
+// and a printer gets the cancel request so that no empty page goes out.
+TEST_P(RefusedPlot, ShowsTheMessageAndSendsNoPage) {
+    writeBytes("EMPTY.RAW", plotruntest::elevationFile(0, 0, 255));
+    std::strcpy(plotSettings.fileName, "EMPTY.RAW");
+    loadMap();
+    lastDevice = GetParam().device;
+    pushKeys(GetParam().menuKeys);
+    pushKeys({keyEsc});
+    runPlot();
+    expectKeysUsedUp();
+    EXPECT_EQ(lastKey, 0);
+    EXPECT_EQ(messageLine(), "ERROR:  elevation file has no samples to plot");
+    EXPECT_EQ(calls("closegraph").size(), 1u);
+    EXPECT_FALSE(fs::exists("LPT1.PRN"));
+    EXPECT_EQ(fs::exists("bgican.$$$"), DeviceTable[GetParam().device].isPrinter == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, RefusedPlot,
+                         ::testing::Values(RefusedCase{"Display", 19, {keyEnter, keyEnter}},
+                                           RefusedCase{
+                                               "Printer", 0, {keyEnter, keyEnter, keyEnter}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
