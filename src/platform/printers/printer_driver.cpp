@@ -80,9 +80,10 @@ int PrinterDriver::open(int modeWord) {
     current = *found;
     paperInForce = currentPaperSize();
     printing = (modeWord & printerModeFlag) != 0;
-    if (printing) {
-        removeStaleCancelFile();
-        if (!port.open()) return grIOerror;
+    removeStaleCancelFile();
+    if (printing && !port.open()) {
+        printing = false;
+        return grIOerror;
     }
     const int across = dotsAcross(paperInForce.width_um, current.dotsPerInchAcross);
     const int down = dotsAcross(paperInForce.height_um, current.dotsPerInchDown);

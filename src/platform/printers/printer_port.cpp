@@ -99,6 +99,7 @@ bool PrinterPort::open() {
         kind = Kind::device;
         return true;
     }
+    if (found == 0 && S_ISDIR(status.st_mode)) return false;
     // A file (or a name for one, or a link planted there): a temporary file
     // beside it, renamed over it when the page is done.
     std::string pattern = directoryOf(port) + "/.lpt1-job-XXXXXX";
