@@ -1,0 +1,80 @@
+# The terminal is given back as it was on every way out of the program:
+# Esc, SIGTERM, SIGHUP, SIGINT, and the terminal itself going away.
+# Usage: restore.sh MIRL_BINARY
+source "$(dirname "$0")/lib.sh"
+mirl=$1
+e2e_setup restore
+f1_line="Press <F1> to view documentation (HELP)"
+
+# Runs the program from a shell that notes the terminal settings before and
+# after, and the exit status; waits for the setup screen. The shell stays
+# (sleep) so that tmux keeps showing the live screen it went back to.
+start_program() {
+    local dir=$E2E_DIR/$1
+    mkdir "$dir"
+    start_session "cd '$dir' && echo BEFORE-MARKER && stty -g >before && \
+TERM=tmux-256color '$mirl'; echo \$? >rc; stty -g >after; echo AFTER-MARKER; exec sleep 60"
+    wait_for_text "$f1_line" 10
+    RUN_DIR=$dir
+}
+
+program_pid() {
+    local shell_pid
+    shell_pid=$(tm display -p -t S '#{pane_pid}')
+    ps -o pid= --ppid "$shell_pid" | tr -d ' '
+}
+
+# Waits for the exit status, then checks it and the terminal's settings.
+expect_restored() {
+    local expected_status=$1 how=$2
+    wait_for_file "$RUN_DIR/rc" 10
+    wait_for_file "$RUN_DIR/after" 10
+    [ "$(cat "$RUN_DIR/rc")" = "$expected_status" ] ||
+        fail "$how: exit status $(cat "$RUN_DIR/rc"), expected $expected_status"
+    cmp -s "$RUN_DIR/before" "$RUN_DIR/after" ||
+        fail "$how: stty -g before \"$(cat "$RUN_DIR/before")\" after \"$(cat "$RUN_DIR/after")\""
+    wait_for_text AFTER-MARKER 5
+    grep -qF BEFORE-MARKER <<<"$(screen_text)" || fail "$how: the shell's screen did not come back"
+    [ "$(tm display -p -t S '#{cursor_flag}')" = 1 ] || fail "$how: the cursor stays hidden"
+}
+
+# --- Esc ends the program normally; Ctrl-C and Ctrl-Z are keys, not signals.
+start_program esc
+tm send-keys -t S C-c
+tm send-keys -t S C-z
+sleep 0.3
+grep -qF "$f1_line" <<<"$(screen_text)" || fail "Ctrl-C or Ctrl-Z stopped the program"
+[ ! -e "$RUN_DIR/rc" ] || fail "Ctrl-C or Ctrl-Z ended the program"
+tm send-keys -t S Escape
+expect_restored 0 "Esc"
+
+# --- Quit signals while the program waits for a key.
+for signal in TERM HUP INT; do
+    start_program "sig$signal"
+    pid=$(program_pid)
+    [ -n "$pid" ] || fail "no program process under the pane's shell"
+    kill "-$signal" "$pid"
+    case $signal in
+    TERM) status=143 ;;
+    HUP) status=129 ;;
+    INT) status=130 ;;
+    esac
+    expect_restored "$status" "SIG$signal"
+done
+
+# --- The terminal goes away (the window is closed): the program ends
+# instead of spinning on a dead terminal.
+mkdir "$E2E_DIR/hangup"
+start_session "cd '$E2E_DIR/hangup' && echo \$\$ >pid && TERM=tmux-256color exec '$mirl'"
+wait_for_text "$f1_line" 10
+pid=$(cat "$E2E_DIR/hangup/pid")
+tm kill-server
+for ((i = 0; i < 100; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+done
+if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    fail "the program lives on after its terminal went away"
+fi
+echo "restore: all checks passed"
