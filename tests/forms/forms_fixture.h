@@ -134,9 +134,6 @@ class FormsTest : public ::testing::Test {
     void SetUp() override {
         headless::start();
         initVideo("");
-        // Screen writes without the retrace wait: the forms do not depend
-        // on it, and it has nothing to wait for here.
-        isColour = 0;
         lastKey = 0;
         fieldFlags = 0;
         rightMargin = 0;
