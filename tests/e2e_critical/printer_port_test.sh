@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# A printer job to a port that takes no data: MIRL_LPT1=/dev/full, so every
+# write to the port fails. The program must ask on the message line with
+# "Printer off-line:" and its three choices; "Try again" writes again and
+# asks again; "Ignore error" (and "Stop Print") fail the job; and the program
+# goes on: another job asks again, and Esc ends the program normally.
+#
+# Usage: printer_port_test.sh PATH/TO/mirl
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+mirl=$(realpath "$1")
+work=$(mktemp -d "/tmp/mirl-e2e-critical.XXXXXX")
+socket="mirl-e2e-critical-$$"
+
+cleanup() {
+    tmux -L "$socket" kill-server 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+tm() { tmux -L "$socket" "$@"; }
+screen_text() { tm capture-pane -p -t S; }
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- screen:" >&2
+    screen_text >&2 || true
+    exit 1
+}
+
+# Waits up to $2 seconds (default 10) for the screen to show the text $1.
+wait_for_text() {
+    local tries=$((${2:-10} * 20))
+    while ! screen_text | grep -qF -- "$1"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "the screen never showed \"$1\""
+        sleep 0.05
+    done
+}
+
+row() { screen_text | sed -n "$1p"; }
+
+# The colour sequence in force where the word $1 starts on row 25.
+word_colours() {
+    tm capture-pane -p -e -t S | sed -n 25p | grep -o $'\e\\[[0-9;]*m'"$1" | head -n1 |
+        sed "s/$1\$//"
+}
+
+# Whether the word $1 is the one highlighted on row 25: its colours differ
+# from those of the other two choices.
+highlighted() {
+    local mine other word
+    mine=$(word_colours "$1")
+    [ -n "$mine" ] || return 1
+    for word in "Try again" "Stop Print" "Ignore error"; do
+        [ "$word" = "$1" ] && continue
+        other=$(word_colours "$word")
+        [ -n "$other" ] && [ "$other" != "$mine" ] || return 1
+    done
+}
+
+# Row 25 is the prompt with the choice $1 highlighted (the highlight comes
+# after the alarm tones, so it is waited for).
+expect_prompt() {
+    local line tries=100
+    wait_for_text "Printer off-line:"
+    line=$(row 25)
+    [ "${line:0:17}" = "Printer off-line:" ] || fail "the error is not at column 1: \"$line\""
+    [ "${line:38:9}" = "Try again" ] || fail "\"Try again\" is not at column 39: \"$line\""
+    [ "${line:53:10}" = "Stop Print" ] || fail "\"Stop Print\" is not at column 54: \"$line\""
+    [ "${line:68:12}" = "Ignore error" ] || fail "\"Ignore error\" is not at column 69: \"$line\""
+    while ! highlighted "$1"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "\"$1\" is not the highlighted choice"
+        sleep 0.05
+    done
+}
+
+# Waits until row 25 no longer holds the prompt.
+wait_for_prompt_gone() {
+    local tries=200
+    while row 25 | grep -qF "Printer off-line:"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "the prompt stayed on row 25"
+        sleep 0.05
+    done
+}
+
+# A small elevation file: 64 samples by 16 rows, 8-bit, all flat.
+{
+    printf '\x40\x00\x10\x00\x01\x00\xff\x00'
+    head -c 1024 /dev/zero
+} >"$work/TINY.RAW"
+
+tm -f /dev/null new-session -d -s S -x 80 -y 25 \
+    "cd '$work' && MIRL_LPT1=/dev/full TERM=xterm-256color '$mirl'; echo \$? >'$work/status'" \; \
+    set-option -t S remain-on-exit on >/dev/null
+
+wait_for_text "File to plot"
+tm send-keys -t S "TINY.RAW" Enter
+wait_for_text "Width    : 64"
+
+# Enter through $1 fields of the form to the device menus, then the first
+# printer, its first resolution and portrait.
+start_job() {
+    local n
+    for ((n = 0; n < $1; n++)); do tm send-keys -t S Enter; done
+    wait_for_text "Select Printer/Display"
+    tm send-keys -t S Enter
+    wait_for_text "Select Resolution"
+    tm send-keys -t S Enter
+    wait_for_text "Select Orientation"
+    tm send-keys -t S Enter
+}
+
+start_job 4
+expect_prompt "Try again"
+tm send-keys -t S Right
+sleep 0.3
+expect_prompt "Stop Print"
+tm send-keys -t S t
+sleep 0.3
+expect_prompt "Try again"
+
+# Try again: the port is written again and refuses again, so a new prompt
+# comes: its choices stand without a highlight while its alarm sounds, then
+# the highlight is on "Try again".
+tm send-keys -t S i
+sleep 0.3
+expect_prompt "Ignore error"
+tm send-keys -t S T Enter
+tries=100
+while highlighted "Try again" || highlighted "Stop Print" || highlighted "Ignore error"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "no new prompt came after \"Try again\""
+    sleep 0.02
+done
+expect_prompt "Try again"
+
+# Ignore error: the job fails and the setup screen is back, prompt gone.
+tm send-keys -t S I Enter
+wait_for_prompt_gone
+wait_for_text "File to plot              : TINY.RAW"
+[ ! -e "$work/status" ] || fail "the program ended after \"Ignore error\""
+
+# The program goes on: the next job (the form starts again at the file
+# field) asks again; "Stop Print" ends that job.
+start_job 5
+expect_prompt "Try again"
+tm send-keys -t S S Enter
+wait_for_prompt_gone
+wait_for_text "File to plot              : TINY.RAW"
+[ ! -e "$work/status" ] || fail "the program ended after \"Stop Print\""
+
+# Esc leaves the form and ends the program normally.
+tm send-keys -t S Escape
+tries=200
+while [ ! -s "$work/status" ]; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "Esc did not end the program"
+    sleep 0.05
+done
+[ "$(cat "$work/status")" = 0 ] || fail "the program ended with status $(cat "$work/status")"
+echo "PASS"
