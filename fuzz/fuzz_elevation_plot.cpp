@@ -61,10 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         provideDriverFile(&narrow);
         const int tinyNumber = installuserdriver(tiny.name(), nullptr);
         const int narrowNumber = installuserdriver(narrow.name(), nullptr);
+        // Mostly small devices: a plot costs one pass over every pixel.
         const Device table[8] = {
             {svga256DriverNumber, 0}, {svga16DriverNumber, 0}, {hercDriverNumber, 0},
-            {tinyNumber, 0},          {narrowNumber, 0},       {svga256DriverNumber, 1},
-            {svga16DriverNumber, 2},  {tinyNumber, 0},
+            {tinyNumber, 0},          {narrowNumber, 0},       {tinyNumber, 0},
+            {narrowNumber, 0},        {tinyNumber, 0},
         };
         for (int k = 0; k < 8; ++k) devices[k] = table[k];
     }

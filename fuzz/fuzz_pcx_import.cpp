@@ -18,8 +18,10 @@ int headerWord(const uint8_t* data, int offset) {
 // A picture that ends early still yields its whole window (every missing
 // sample 255); a small input may so claim gigabytes. Such windows are
 // skipped: they test nothing the small ones do not.
-constexpr long largestWindow = 1L << 20;
-constexpr long largestDecoding = 1L << 23;
+constexpr long largestWindow = 1L << 16;
+constexpr long largestDecoding = 1L << 20;
+// Every line updates the progress window.
+constexpr long mostLines = 4096;
 
 } // namespace
 
@@ -31,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         length = long{headerWord(data, 10)} - headerWord(data, 6) + 1;
         const long bytesPerLine = static_cast<uint16_t>(headerWord(data, 66));
         if (width > 0 && length > 0 &&
-            (width * length > largestWindow || (bytesPerLine + 64) * length > largestDecoding))
+            (width * length > largestWindow || (bytesPerLine + 64) * length > largestDecoding ||
+             length > mostLines))
             return 0;
     }
     writeFuzzFile("PICTURE.PCX", data, size);

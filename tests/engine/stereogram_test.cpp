@@ -67,6 +67,38 @@ TEST(RandomGenerator, FollowsTheLinearCongruentialSequence) {
     EXPECT_EQ(nextRandom(), 346);
 }
 
+// --- The rotation ---------------------------------------------------------
+
+TEST(CentreDepthRow, RotatesTheRowRightByHalfAPattern) {
+    struct Case {
+        std::vector<int16_t> before;
+        int16_t width, half;
+        std::vector<int16_t> after;
+    };
+    const Case cases[] = {
+        // The last `half` samples come round to the front.
+        {{1, 2, 3, 4, 5, 6, 0, 0}, 6, 2, {5, 6, 1, 2, 3, 4, 5, 6}},
+        {{1, 2, 3, 0}, 3, 1, {3, 1, 2, 3}},
+        {{1, 2, 3}, 3, 0, {1, 2, 3}},
+        // Half a pattern beyond the row: the leftover cell 2 comes round too.
+        {{1, 2, 9, 0, 0}, 2, 3, {9, 1, 2, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int16_t> row(rowBufferCells, 0);
+        std::copy(c.before.begin(), c.before.end(), row.begin());
+        centreDepthRow(row.data(), c.width, c.half);
+        EXPECT_EQ(std::vector<int16_t>(row.begin(), row.begin() + c.after.size()), c.after)
+            << "width " << c.width << " half " << c.half;
+    }
+}
+
+TEST(CentreDepthRow, StaysInsideTheBufferForAnyWidth) {
+    std::vector<int16_t> row(rowBufferCells, 7);
+    centreDepthRow(row.data(), 32767, 4000);
+    centreDepthRow(row.data(), 16000, 16000);
+    EXPECT_EQ(row[rowBufferCells - 1], 7);
+}
+
 // --- Geometry ---------------------------------------------------------------
 
 TEST_F(StereogramTest, WorkedGeometryOfA320By200FileOnA640By480Display) {
@@ -256,6 +288,25 @@ TEST_F(StereogramTest, PatternWidthZeroDrawsTheElevationsThemselves) {
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 50; ++x) ASSERT_EQ(frame.at(135 + x, 97 + 2 + y), x * 5 + y);
     EXPECT_EQ(callsNamed("bar")[0].a, 135 + 25 - 1);
+}
+
+TEST_F(StereogramTest, BarsAreCentredOnTheFilesFullWidth) {
+    // An odd width: the centre drops the half sample. The bars follow the
+    // file's width even where the device cuts the picture.
+    struct Case {
+        int width, patternWidth, left;
+    };
+    const Case cases[] = {{301, 40, 9 + 150 - 20 - 1}, {1001, 100, 500 - 50 - 1}};
+    for (const Case& c : cases) {
+        reset();
+        openDisplay(svga256, 0);
+        const auto map = makeMap(c.width, 2, [](int, int) { return 0; });
+        plotFile(elevationBytes(c.width, 2, 1, 255, map), static_cast<int16_t>(c.patternWidth), 0);
+        const auto bars = callsNamed("bar");
+        ASSERT_EQ(bars.size(), 2u);
+        EXPECT_EQ(bars[0].a, c.left) << c.width;
+        EXPECT_EQ(bars[1].a, c.left + c.patternWidth) << c.width;
+    }
 }
 
 TEST_F(StereogramTest, DeviceNarrowerThan200PixelsGivesSinglePixelBars) {
