@@ -173,6 +173,7 @@ int runSetupScreen() {
     plotSettings.maxElevation = 0;
     plotSettings.maxColors = 2;
     plotSettings.seed = 0;
+    lastLoadedName[0] = '\0';
     savedCursorShape = hideCursor();
     std::atexit(removeTempFile);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ const std::vector<std::string>& screensAtKeys();
 // Row `row` (1-based) of the screen seen at scripted key `key` (0-based);
 // empty when fewer keys were taken.
 std::string screenRowAtKey(std::size_t key, int row);
+// Runs `action` when scripted key `key` (0-based) is taken, before the
+// program sees it: a test's way to change the world between two keys.
+void atKey(std::size_t key, std::function<void()> action);
 void clearRecords();
 
 // The video facts the next initVideo sees.

@@ -56,10 +56,9 @@ void collectKeys(int timeout_ms) {
         bool wait = keyBuffer.empty() && timeout_ms != 0;
         int slice = wait ? timeout_ms : 0;
         if (extraKeySource && wait && (slice < 0 || slice > windowPoll_ms)) slice = windowPoll_ms;
-        while (consoleBackend().pollKey(slice, key)) {
-            keyBuffer.push_back(key);
-            slice = 0;
-        }
+        // One key at a time: the next is taken when the program looks again,
+        // so what it drew in between is on the screen when that key comes.
+        if (keyBuffer.empty() && consoleBackend().pollKey(slice, key)) keyBuffer.push_back(key);
         if (quitSignal) exitProgram(128 + quitSignal);
         if (!keyBuffer.empty() || timeout_ms == 0) return;
         if (timeout_ms > 0) {

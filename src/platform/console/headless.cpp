@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "platform/console/backend.h"
@@ -26,6 +28,7 @@ struct HeadlessBackend final : ConsoleBackend {
     std::vector<headless::Tone> tones;
     std::vector<unsigned> delays;
     std::vector<std::string> screens;
+    std::map<std::size_t, std::function<void()>> actions;
     bool sounding = false;
     int exhausted = 0;
     int emptyPolls = 0;
@@ -62,6 +65,8 @@ struct HeadlessBackend final : ConsoleBackend {
         for (int cell = 0; cell < screenColumns * screenRows; ++cell)
             shown[cell] = static_cast<char>(textScreenMemory[cell * 2]);
         screens.push_back(std::move(shown));
+        const auto action = actions.find(screens.size() - 1);
+        if (action != actions.end()) action->second();
         return true;
     }
     void toneOn(unsigned frequency) override {
@@ -100,6 +105,7 @@ void start() {
     backend.tones.clear();
     backend.delays.clear();
     backend.screens.clear();
+    backend.actions.clear();
     backend.sounding = false;
     backend.exhausted = 0;
     backend.emptyPolls = 0;
@@ -142,6 +148,20 @@ const std::vector<Tone>& tones() {
 const std::vector<unsigned>& delays() {
     return instance().delays;
 }
+const std::vector<std::string>& screensAtKeys() {
+    return instance().screens;
+}
+
+std::string screenRowAtKey(std::size_t key, int row) {
+    const std::vector<std::string>& screens = instance().screens;
+    if (key >= screens.size()) return {};
+    return screens[key].substr(static_cast<std::size_t>(row - 1) * screenColumns, screenColumns);
+}
+
+void atKey(std::size_t key, std::function<void()> action) {
+    instance().actions[key] = std::move(action);
+}
+
 void clearRecords() {
     instance().tones.clear();
     instance().delays.clear();

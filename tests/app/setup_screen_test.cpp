@@ -1,0 +1,268 @@
+// The whole setup screen on the headless console and the in-memory display:
+// scripted keys from start-up to Esc, fixtures in a scratch directory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/plot_run.h"
+#include "app/setup_screen.h"
+#include "engine/plot_settings.h"
+#include "platform/graphics/display_window.h"
+#include "platform/headless.h"
+#include "tui/keyboard.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeRaw(const fs::path& path, int width, int height, int maxValue) {
+    std::ofstream out(path, std::ios::binary);
+    const int16_t header[4] = {static_cast<int16_t>(width), static_cast<int16_t>(height), 1,
+                               static_cast<int16_t>(maxValue)};
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) out.put(static_cast<char>((x / 8 + y / 8) % 2 ? 200 : 0));
+}
+
+// An uncompressed-looking version-5 PCX: every byte below C0h stands for itself.
+void writePcx(const fs::path& path, int width, int height) {
+    std::vector<uint8_t> bytes(128, 0);
+    bytes[0] = 10;
+    bytes[1] = 5;
+    bytes[2] = 1;
+    bytes[3] = 8;
+    bytes[8] = static_cast<uint8_t>(width - 1);
+    bytes[10] = static_cast<uint8_t>(height - 1);
+    bytes[65] = 1;
+    bytes[66] = static_cast<uint8_t>(width);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) bytes.push_back(static_cast<uint8_t>((x * 7 + y) % 64));
+    bytes.push_back(12);
+    bytes.resize(bytes.size() + 768, 0);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+class SetupScreen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        headless::start();
+        oldDirectory = fs::current_path();
+        char pattern[] = "/tmp/mirl-app-XXXXXX";
+        directory = mkdtemp(pattern);
+        fs::current_path(directory);
+        lastKey = 0;
+        lastDevice = 0;
+        orientation = 1;
+    }
+    void TearDown() override {
+        fs::current_path(oldDirectory);
+        fs::remove_all(directory);
+    }
+
+    void key(KeyCode code) { headless::pushKeyCode(code); }
+    void type(const std::string& text) { headless::typeText(text); }
+    // Runs the program's start-up, loop and exit on the scripted keys.
+    int run() {
+        key(keyEsc); // whatever the script left open, Esc ends the form
+        key(keyEsc);
+        return runSetupScreen();
+    }
+    // The message line as it was when scripted key `k` was taken.
+    std::string messageAt(std::size_t k) { return trimmed(headless::screenRowAtKey(k, 25)); }
+    static std::string trimmed(std::string s) {
+        s.erase(0, s.find_first_not_of(' '));
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    }
+    // The first key after which row `row` shows `text`, or -1.
+    int firstKeyShowing(int row, const std::string& text) {
+        const auto& screens = headless::screensAtKeys();
+        for (std::size_t k = 0; k < screens.size(); ++k)
+            if (headless::screenRowAtKey(k, row).find(text) != std::string::npos)
+                return static_cast<int>(k);
+        return -1;
+    }
+
+    fs::path oldDirectory;
+    fs::path directory;
+};
+
+TEST_F(SetupScreen, StartsWithTitlesFieldsAndStartValues) {
+    EXPECT_EQ(run(), 0);
+    const std::string row1 = headless::screenRowAtKey(0, 1);
+    EXPECT_EQ(trimmed(row1), "Mirl Depthmaker, Version 1.0");
+    EXPECT_EQ(row1.find("Mirl"), 26u); // centred in 80 columns
+    EXPECT_EQ(headless::screenRowAtKey(0, 6).substr(2, 33), "File to plot              : *.PCX");
+    EXPECT_EQ(headless::screenRowAtKey(0, 7).substr(2, 33), "Pattern width (0-8000)    :     0");
+    EXPECT_EQ(headless::screenRowAtKey(0, 9).substr(2, 33), "Maximum colors (2-256)    :     2");
+    EXPECT_EQ(headless::screenRowAtKey(0, 10).substr(2, 33), "Random Number Gen Seed    :     0");
+    EXPECT_EQ(headless::screenRowAtKey(0, 23).substr(2, 39),
+              "Press <F1> to view documentation (HELP)");
+    // The way out: screen cleared, cursor shape back.
+    EXPECT_EQ(headless::rowText(1), std::string(80, ' '));
+    EXPECT_EQ(biosCursorShape(), normalCursorShape);
+}
+
+TEST_F(SetupScreen, StartValueOpensThePickerNotALoad) {
+    writePcx("MOON.PCX", 8, 4);
+    key(keyEnter); // leave the file field with "*.PCX"
+    key(keyEsc);   // leave the picker: the pattern comes back
+    run();
+    EXPECT_GE(firstKeyShowing(10, "Directory of *.PCX"), 0);
+    EXPECT_EQ(headless::screenRowAtKey(2, 6).substr(30, 5), "*.PCX");
+    EXPECT_FALSE(fs::exists("temp.raw"));
+}
+
+TEST_F(SetupScreen, LoadingAFileShowsItsHeaderAndTheDefaultsFollowTheWidth) {
+    writeRaw("WIDE.RAW", 320, 20, 255);
+    type("wide.raw");
+    key(keyEnter); // load: the form moves on to field 2
+    key(keyEnter); // pattern width 0 becomes 320 / 8
+    key(keyEnter); // maximum elevation 0 becomes 40 / 3
+    run();
+    EXPECT_EQ(headless::screenRowAtKey(8, 6).substr(30, 8), "WIDE.RAW");
+    EXPECT_EQ(headless::screenRowAtKey(9, 16).substr(2, 14), "Width    : 320");
+    EXPECT_EQ(headless::screenRowAtKey(9, 17).substr(2, 13), "Length   : 20");
+    EXPECT_EQ(headless::screenRowAtKey(9, 18).substr(2, 12), "DataSize : 1");
+    EXPECT_EQ(headless::screenRowAtKey(9, 19).substr(2, 14), "Max Value: 255");
+    EXPECT_EQ(plotSettings.patternWidth, 40);
+    EXPECT_EQ(plotSettings.maxElevation, 13);
+}
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> typed; // each followed by Enter
+    const char* message;
+    int keptRow; // the row of the field the user stays on
+};
+
+class SetupRefusal : public SetupScreen, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(SetupRefusal, ShowsItsMessageWithAHighBeepAndStaysOnTheField) {
+    writeRaw("OK.RAW", 64, 8, 255);
+    std::ofstream("BAD.PCX") << "not a picture";
+    for (const std::string& text : GetParam().typed) {
+        type(text);
+        key(keyEnter);
+    }
+    key('1'); // typed into the field the user was kept on
+    run();
+    const int shown = firstKeyShowing(25, GetParam().message);
+    ASSERT_GE(shown, 0) << GetParam().name;
+    // The next key typed replaced that field's value.
+    EXPECT_EQ(trimmed(headless::screenRowAtKey(shown + 1, GetParam().keptRow).substr(30, 48)), "1");
+    bool beeped = false;
+    for (const headless::Tone& tone : headless::tones()) beeped |= tone.frequency == 1193280u / 596;
+    EXPECT_TRUE(beeped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, SetupRefusal,
+    ::testing::Values(RefusalCase{"blank name", {" "}, "Must enter filename!", 6},
+                      RefusalCase{"missing elevation file",
+                                  {"GONE.RAW"},
+                                  "ERROR:  unable to open RAW file GONE.RAW",
+                                  6},
+                      RefusalCase{"failed conversion",
+                                  {"BAD.PCX"},
+                                  "ERROR:  unable to open BAD.PCX (or create temp file)",
+                                  6},
+                      RefusalCase{"missing picture",
+                                  {"NONE.PCX"},
+                                  "ERROR:  unable to open NONE.PCX (or create temp file)",
+                                  6},
+                      RefusalCase{"elevation above the pattern width",
+                                  {"OK.RAW", "10", "11"},
+                                  "Maximum elevation cannot be greater than pattern width",
+                                  8}));
+
+TEST_F(SetupScreen, MaximumElevationEqualToThePatternWidthIsAccepted) {
+    writeRaw("OK.RAW", 64, 8, 255);
+    type("OK.RAW");
+    key(keyEnter);
+    type("10");
+    key(keyEnter);
+    type("10");
+    key(keyEnter);
+    run();
+    EXPECT_EQ(plotSettings.maxElevation, 10);
+    for (std::size_t k = 0; k < headless::screensAtKeys().size(); ++k)
+        EXPECT_EQ(messageAt(k).find("Maximum elevation"), std::string::npos) << k;
+}
+
+TEST_F(SetupScreen, SamePictureTwiceConvertsOnceAnotherConvertsAgain) {
+    writePcx("ONE.PCX", 8, 4);
+    writePcx("TWO.PCX", 6, 3);
+    type("ONE.PCX");
+    key(keyEnter); // converts, shows width 8
+    key(keyUp);
+    type("ONE.PCX");
+    key(keyEnter); // the same name: "temp.raw" again, no progress window
+    key(keyUp);
+    type("TWO.PCX");
+    key(keyEnter); // another picture: converts, width 6
+    // Between the two loads of ONE.PCX the picture goes away: only "temp.raw"
+    // from the first conversion can give the second load its width.
+    headless::atKey(9, [] { std::filesystem::remove("ONE.PCX"); });
+    run();
+    EXPECT_EQ(headless::screenRowAtKey(9, 16).substr(2, 12), "Width    : 8");
+    EXPECT_EQ(headless::screenRowAtKey(18, 16).substr(2, 12), "Width    : 8");
+    EXPECT_EQ(headless::screenRowAtKey(18, 25).find("ERROR"), std::string::npos);
+    EXPECT_GE(firstKeyShowing(16, "Width    : 6"), 0);
+}
+
+TEST_F(SetupScreen, F1OnAFieldShowsTheManualAndReturnsToThatField) {
+    std::ofstream("mirl.doc") << "Manual line one\r\nManual line two\r\n";
+    key(keyPgDn); // to the last field, then up to the maximum elevation
+    key(keyUp);
+    key(keyUp);
+    key(keyF1);
+    key(keyEsc); // leave the viewer
+    type("7");   // lands in field 3: above the pattern width 0
+    key(keyEnter);
+    run();
+    EXPECT_GE(firstKeyShowing(2, "Manual line one"), 0);
+    EXPECT_EQ(messageAt(7), "Maximum elevation cannot be greater than pattern width");
+}
+
+TEST_F(SetupScreen, EscEndsTheProgramAndDeletesTheTemporaryFile) {
+    writePcx("PIC.PCX", 8, 4);
+    type("PIC.PCX");
+    key(keyEnter);
+    run();
+    EXPECT_GE(firstKeyShowing(16, "Width    : 8"), 0);
+    EXPECT_FALSE(fs::exists("temp.raw"));
+    EXPECT_EQ(headless::rowText(6), std::string(80, ' '));
+}
+
+TEST_F(SetupScreen, PlotOnTheDisplayLowersTheColoursAndTheSetupScreenShowsIt) {
+    writeRaw("OK.RAW", 64, 8, 255);
+    type("OK.RAW");
+    key(keyEnter);
+    key(keyEnter); // pattern width 8
+    key(keyEnter); // maximum elevation 2
+    type("256");
+    key(keyEnter);
+    key(keyEnter); // last field: the plot run
+    // Device menu: "VGA/EGA 16" is item 6, its first resolution 320x200.
+    for (int i = 0; i < 5; ++i) key(keyDown);
+    key(keyEnter);
+    key(keyEnter);
+    key(' '); // the key that ends the picture
+    run();
+    EXPECT_EQ(plotSettings.maxColors, 16);
+    const FrameBuffer& frame = lastDisplayFrame();
+    EXPECT_EQ(frame.width, 320);
+    EXPECT_EQ(frame.height, 200);
+    const int back = firstKeyShowing(9, "Maximum colors (2-256)    :    16");
+    EXPECT_GE(back, 0);
+}
+
+} // namespace
