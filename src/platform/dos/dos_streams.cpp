@@ -120,6 +120,13 @@ FILE* fopen(const char* name, const char* mode) {
             fd = openOnce(path, openMode);
             if (fd < 0) error = errno;
         }
+        struct stat info;
+        if (fd >= 0 && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+            // DOS opens no directory as a file.
+            ::close(fd);
+            errno = EISDIR;
+            return nullptr;
+        }
         if (fd >= 0) {
             FILE* stream = ::fdopen(fd, mode);
             if (!stream) {

@@ -90,7 +90,9 @@ TEST_F(FilesTest, MissingFilesAndDirectoriesFailWithoutAsking) {
     EXPECT_EQ(dos::unlink("NOFILE.PCX"), -1);
     makeDirectory("adir");
     EXPECT_EQ(dos::fopen("ADIR", "wb"), nullptr); // a directory is not a file
-    EXPECT_EQ(dos::fopen("x", "q"), nullptr);     // nor is "q" a mode
+    EXPECT_EQ(dos::fopen("ADIR", "rb"), nullptr);
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(dos::fopen("x", "q"), nullptr); // nor is "q" a mode
     EXPECT_EQ(asked, 0);
 }
 
