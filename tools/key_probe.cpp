@@ -18,6 +18,7 @@ constexpr int16_t lastHistoryRow = 23;
 void drawFrame() {
     char line[screenColumns + 1];
     clearScreen();
+    fillArea(attrNormal, 1, 2, screenColumns, screenRows - 1);
     putText(1, 1, attrReverse, centreText("Mirl Depthmaker key probe", line, screenColumns));
     putText(3, 3, attrNormal, "Press keys to see their KeyCode. Esc twice in a row ends.");
 }

@@ -392,3 +392,9 @@ void TerminalBackend::emergencyRestore() {
     if (terminal->haveSavedTermios_)
         tcsetattr(terminal->inputFd_, TCSANOW, &terminal->savedTermios_);
 }
+
+// ncurses keeps the half-made screen of a failed newterm (an unknown
+// terminal type) for good; LeakSanitizer is told that this one is known.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:new_prescr\n";
+}

@@ -1,0 +1,78 @@
+// The choice of the console's back end at start-up. Each case runs in a
+// child process, whose standard input and output the test sets up.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <string>
+
+#include "platform/headless.h"
+#include "pty_fixture.h"
+
+namespace {
+
+constexpr int childCheckFailed = 2;
+
+template <typename Body> int inChild(Body body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+TEST(StartConsole, WithoutATerminalTheHeadlessBackEndServes) {
+    const int status = inChild([] {
+        const int null = ::open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        if (!startConsole()) _exit(childCheckFailed);
+        headless::pushKeyCode(-59);
+        if (biosReadKey() != biosKey(59, 0)) _exit(childCheckFailed);
+        stopConsole();
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(StartConsole, OnATerminalTheTerminalBackEndTakesItOver) {
+    Pty pty;
+    ASSERT_TRUE(pty.open(80, 25));
+    const int slave = pty.slave;
+    const int status = inChild([slave] {
+        setenv("TERM", "tmux-256color", 1);
+        dup2(slave, STDIN_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        if (!startConsole()) _exit(childCheckFailed);
+        textScreenMemory[0] = 0xC9; // ╔ at the top left
+        presentScreen();
+        if (biosVideoMode() != 3) _exit(childCheckFailed);
+        exitProgram(0);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string out = pty.drain(200);
+    EXPECT_NE(out.find("\033[?1049h"), std::string::npos); // took the alternate screen
+    EXPECT_NE(out.find("╔"), std::string::npos);
+    EXPECT_NE(out.find("\033[?1049l"), std::string::npos); // and gave it back
+}
+
+TEST(StartConsole, AnUnknownTerminalTypeFailsWithAMessage) {
+    Pty pty;
+    ASSERT_TRUE(pty.open(80, 25));
+    const int slave = pty.slave;
+    const int status = inChild([slave] {
+        setenv("TERM", "no-such-terminal", 1);
+        dup2(slave, STDIN_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        dup2(slave, STDERR_FILENO);
+        _exit(startConsole() ? childCheckFailed : 0);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(pty.drain(200).find("unknown terminal type \"no-such-terminal\""), std::string::npos);
+}
+
+} // namespace
