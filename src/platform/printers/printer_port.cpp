@@ -93,9 +93,12 @@ bool PrinterPort::open() {
     const int found = named ? ::stat(port.c_str(), &status) : ::lstat(port.c_str(), &status);
     if (found == 0 && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode) &&
         !S_ISDIR(status.st_mode)) {
-        // A device or a named pipe: written in place.
-        descriptor = ::open(port.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        // A device or a named pipe: written in place. Opened without
+        // waiting (a pipe nobody reads is a port that is not there), then
+        // written with waiting.
+        descriptor = ::open(port.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (descriptor < 0) return false;
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
         kind = Kind::device;
         return true;
     }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 #include "decoders.h"
 #include "platform/printers/paper.h"
@@ -189,10 +188,18 @@ TEST_F(PaperInForce, PostScriptPageFollowsTheConventions) {
     EXPECT_NE(page.find("\n%%BoundingBox: 10 57 30 67\n"), std::string::npos);
     EXPECT_NE(page.find("<< /PageSize [108 72] >> setpagedevice"), std::string::npos);
     EXPECT_EQ(page.find("Interpolate"), std::string::npos);
-    const std::regex imageOperator(R"(\bimage\b)");
-    EXPECT_EQ(std::distance(std::sregex_iterator(page.begin(), page.end(), imageOperator),
-                            std::sregex_iterator()),
-              1);
+    // One image operator: "image" as a word of its own.
+    int images = 0;
+    for (std::size_t at = page.find("image"); at != std::string::npos;
+         at = page.find("image", at + 1)) {
+        const auto wordCharacter = [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c));
+        };
+        const bool before = at > 0 && (wordCharacter(page[at - 1]) || page[at - 1] == '/');
+        const bool after = at + 5 < page.size() && wordCharacter(page[at + 5]);
+        images += !before && !after;
+    }
+    EXPECT_EQ(images, 1);
     EXPECT_NE(page.find("/ASCII85Decode filter /RunLengthDecode filter"), std::string::npos);
     // Clean 7-bit text with short lines.
     std::size_t line = 0;

@@ -131,6 +131,13 @@ int answeringHandler(int code, int, int, int) {
     return answer;
 }
 
+TEST_F(PrinterPort, NamedPipeNobodyReadsIsAPortThatIsNotThere) {
+    const std::string pipe = directory + "/printer.fifo";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    port.set(pipe);
+    EXPECT_EQ(openPrinter("HPLJ2", printerModeFlag), grIOerror);
+}
+
 TEST_F(PrinterPort, FullDeviceIsPrinterOffLineRetriedThenFailed) {
     port.set("/dev/full");
     handlerCodes.clear();
