@@ -78,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Device device = devices[data[8] & 7];
     isPrinter = (data[8] & 8) ? 1 : 0;
     headless::start();
+    graphicsCallLog().clear(); // the library's record of calls, kept for tests
     if (data[9] != 0) headless::pushKeyCode(keyEsc, data[9] - 1);
 
     writeFuzzFile("PLOT.RAW", data + settingsBytes, size - settingsBytes);
