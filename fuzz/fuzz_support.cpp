@@ -27,8 +27,6 @@ void startFuzzing() {
     started = true;
     headless::start();
     initVideo("");
-    // Writes without the retrace wait: only the cells matter here.
-    isColour = 0;
     registerfarbgidriver(svga16DriverImage());
     registerfarbgidriver(svga256DriverImage());
     registerfarbgidriver(hercDriverImage());

@@ -30,7 +30,6 @@ struct BenchSetting {
     BenchSetting() {
         headless::start();
         initVideo("");
-        isColour = 0;
         registerfarbgidriver(svga256DriverImage());
         char pattern[] = "/tmp/mirl-bench-XXXXXX";
         if (!mkdtemp(pattern)) std::abort();

@@ -106,8 +106,6 @@ class EngineTest : public ::testing::Test {
         closegraph();
         headless::start();
         initVideo("");
-        // Writes without the retrace wait: only the cells matter here.
-        isColour = 0;
         lastKey = 0;
         isPrinter = 0;
         plotSettings = PlotSettings{"*.PCX", 0, 0, 2, 0};
