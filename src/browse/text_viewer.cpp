@@ -95,6 +95,7 @@ struct Viewer {
     uint16_t cursorShape = 0;
     int32_t topOffset = 0;
     int32_t lastPageOffset = 0;
+    int32_t fileEnd = 0;
     int32_t columnOffset = 0;
     int16_t textColumn = 0;
     int16_t textRow = 0;
@@ -111,6 +112,17 @@ struct Viewer {
             std::min<int64_t>(int64_t{columnOffset} + by, maxOffset - fullWidth));
     }
     void scrollLeft(int32_t by) { columnOffset = std::max<int32_t>(columnOffset - by, 0); }
+    // One line down, unless the last page is at the top or no line follows.
+    // Below the last page (where a search can put the top) the view goes on
+    // line by line to the file's last line, never to an empty page past it,
+    // so that the next hit of a search can be reached with Down.
+    bool nextLine() {
+        if (topOffset == lastPageOffset) return false;
+        int32_t next = topOffset;
+        if (!lineForward(file, next) || next >= fileEnd) return false;
+        topOffset = next;
+        return true;
+    }
     void endOfLongestLine();
     bool searchDialog();
     // One key of the loop; true when it drew the page itself.
@@ -175,12 +187,7 @@ bool Viewer::act() {
         if (!lineBack(file, topOffset)) warnMessage("Beginning of file");
         break;
     case keyDown:
-        // The view holds at the last page, also when a search put a later
-        // line at the top.
-        if (topOffset < lastPageOffset)
-            lineForward(file, topOffset);
-        else
-            warnMessage("End of file.");
+        if (!nextLine()) warnMessage("End of file.");
         break;
     case keyPgUp: {
         int16_t moves = 0;
@@ -190,8 +197,7 @@ bool Viewer::act() {
     }
     case keyPgDn: {
         int16_t moves = 0;
-        while (moves < pageMoves && topOffset < lastPageOffset && lineForward(file, topOffset))
-            ++moves;
+        while (moves < pageMoves && nextLine()) ++moves;
         if (moves < pageMoves) warnMessage("End of file.");
         break;
     }
@@ -288,7 +294,13 @@ bool lineForward(FILE* file, int32_t& offset) {
 }
 
 bool lineBack(FILE* file, int32_t& offset) {
-    if (offset < 2) return false;
+    if (offset <= 0) return false;
+    // Offset 1 starts a line only after a bare line feed at the top (and a
+    // one-byte file's end lies in its only line): the previous line is 0.
+    if (offset == 1) {
+        offset = 0;
+        return true;
+    }
     std::array<uint8_t, backChunkBytes> chunk;
     int32_t chunkStart = offset;
     // The first chunk's last byte is the line feed that ends the previous
@@ -399,7 +411,8 @@ int viewFile(const char* fileName, int16_t column, int16_t row, int16_t width, i
                    onPaper(attrNormal), onPaper(attrBright), keyBarText);
 
     viewer.textRows = static_cast<int16_t>(height - 2);
-    viewer.lastPageOffset = fileSize(file);
+    viewer.fileEnd = fileSize(file);
+    viewer.lastPageOffset = viewer.fileEnd;
     for (int16_t n = 0; n < viewer.textRows; ++n)
         if (!lineBack(file, viewer.lastPageOffset)) break;
     if (width == 0) {

@@ -37,7 +37,7 @@ void drawPage(FILE* file, int32_t offset, int16_t column, int16_t row, int16_t w
 // no line feed follows it.
 bool lineForward(FILE* file, int32_t& offset);
 // Moves offset to the start of the previous line, reading backwards in
-// chunks of at most 81 bytes; false (offset unchanged) below offset 2.
+// chunks of at most 81 bytes; false (offset unchanged) at offset 0.
 bool lineBack(FILE* file, int32_t& offset);
 
 // Looks for text from startOffset (a line start), byte by byte, exactly when

@@ -192,8 +192,11 @@ class BrowseTest : public ::testing::Test {
         biosCursorPosition(backdrop.cursorRow, backdrop.cursorColumn);
         return backdrop;
     }
-    static void expectBackdrop(const Backdrop& backdrop) {
-        EXPECT_EQ(std::memcmp(backdrop.cells.data(), textScreenMemory, screenBytes), 0)
+    // The first `rows` rows as in the backdrop, and the cursor.
+    static void expectBackdrop(const Backdrop& backdrop, int rows = screenRows) {
+        EXPECT_EQ(std::memcmp(backdrop.cells.data(), textScreenMemory,
+                              static_cast<size_t>(rows) * screenColumns * 2),
+                  0)
             << "the screen differs from the one before the call";
         EXPECT_EQ(biosCursorShape(), backdrop.cursorShape);
         uint8_t row = 0, column = 0;
