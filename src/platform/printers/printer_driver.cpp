@@ -56,13 +56,20 @@ std::array<PrinterDriver, 5> drivers{PrinterDriver(families[0]), PrinterDriver(f
                                      PrinterDriver(families[4])};
 
 constexpr uint32_t paperWhite = 0xFFFFFF;
+constexpr uint32_t fullInk = 0x000000;
+// The colour the plot draws its two-colour pictures and bars with besides 0:
+// white on a screen, so on paper it must be the ink.
+constexpr int brightWhiteIndex = 15;
 
 } // namespace
 
 std::span<const uint32_t> postScriptPalette() {
     static const Palette palette = [] {
+        // The VGA colours with black and white trading places: 0 is the
+        // paper, 15 (white on a screen) full ink.
         Palette colours = vgaDefaultPalette();
         colours[0] = paperWhite;
+        colours[brightWhiteIndex] = fullInk;
         return colours;
     }();
     return palette;

@@ -79,7 +79,7 @@ class PrinterDriver final : public GraphicsDriver {
 // The driver of that name ("EP9PIN", ...; case ignored), or nullptr.
 PrinterDriver* printerDriverNamed(const char* name);
 // The colours of PostScript pages: the VGA default palette with colour 0
-// the paper (white).
+// the paper (white) and colour 15, white on a screen, full ink (black).
 std::span<const uint32_t> postScriptPalette();
 
 } // namespace printers
