@@ -383,9 +383,9 @@ int findText(FILE* file, int32_t startOffset, const char* text, const char* case
 
 int viewFile(const char* fileName, int16_t column, int16_t row, int16_t width, int16_t height,
              const char* style, const char* title, uint8_t paper) {
-    FILE* file = dos::fopen(fileName, "rb");
+    FILE* file = fileName ? dos::fopen(fileName, "rb") : nullptr;
     if (!file) {
-        warnMessage(formatted("Unable to open file %s.", fileName).c_str());
+        warnMessage(formatted("Unable to open file %s.", fileName ? fileName : "").c_str());
         return 0;
     }
     Viewer viewer;
