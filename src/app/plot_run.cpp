@@ -136,4 +136,8 @@ void runPlot() {
         lastKey = 0;
     }
     closegraph();
+    // A page the port did not take (the user chose "Ignore error" or "Stop
+    // Print", or the command failed) is said so; the user stays in the program
+    // whatever key acknowledges it.
+    if (row.isPrinter && showGraphicsError()) lastKey = 0;
 }

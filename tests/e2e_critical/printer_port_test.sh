@@ -2,7 +2,8 @@
 # A printer job to a port that takes no data: MIRL_LPT1=/dev/full, so every
 # write to the port fails. The program must ask on the message line with
 # "Printer off-line:" and its three choices; "Try again" writes again and
-# asks again; "Ignore error" (and "Stop Print") fail the job; and the program
+# asks again; "Ignore error" (and "Stop Print") fail the job, which says so
+# ("GRAPHICS ERROR: Graphics I/O error", even Esc only acknowledges it); and the program
 # goes on: another job asks again, and Esc ends the program normally.
 #
 # Usage: printer_port_test.sh PATH/TO/mirl
@@ -138,9 +139,13 @@ while highlighted "Try again" || highlighted "Stop Print" || highlighted "Ignore
 done
 expect_prompt "Try again"
 
-# Ignore error: the job fails and the setup screen is back, prompt gone.
+# Ignore error: the job fails with its own message, a key acknowledges it
+# and the setup screen is back, prompt gone.
 tm send-keys -t S I Enter
 wait_for_prompt_gone
+wait_for_text "GRAPHICS ERROR: Graphics I/O error"
+tm send-keys -t S Escape
+sleep 0.3
 wait_for_text "File to plot              : TINY.RAW"
 [ ! -e "$work/status" ] || fail "the program ended after \"Ignore error\""
 
@@ -150,6 +155,8 @@ start_job 5
 expect_prompt "Try again"
 tm send-keys -t S S Enter
 wait_for_prompt_gone
+wait_for_text "GRAPHICS ERROR: Graphics I/O error"
+tm send-keys -t S Space
 wait_for_text "File to plot              : TINY.RAW"
 [ ! -e "$work/status" ] || fail "the program ended after \"Stop Print\""
 
