@@ -374,6 +374,24 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"HighBytesCompareAsTheyAre", "x\r\nna\xefve\r\n", search("\xef"), 2, 4, 1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ViewerTest, OnlyAnUpperCaseYMakesTheSearchExact) {
+    makeFile("doc.txt", "one\r\nxABC\r\nabc\r\n");
+    FILE* file = dos::fopen("doc.txt", "rb");
+    ASSERT_NE(file, nullptr);
+    struct Answer {
+        const char* answer;
+        int32_t expectedTop;
+    };
+    for (const Answer& answer :
+         {Answer{"Y", 11}, Answer{"y", 5}, Answer{"N", 5}, Answer{"", 5}, Answer{"Yes", 11}}) {
+        int32_t top = 0;
+        int32_t columnOffset = 0;
+        EXPECT_EQ(findText(file, 0, "abc", answer.answer, columnOffset, 2, 2, 78, 22, top), 1);
+        EXPECT_EQ(top, answer.expectedTop) << "answer '" << answer.answer << "'";
+    }
+    dos::fclose(file);
+}
+
 TEST_F(ViewerTest, SearchBoxAsksForTheTextAndTheCase) {
     const Backdrop backdrop = paintBackdrop();
     view(searchFile(), {keyCtrlS, 'a', keyEnter, keyEnter});
