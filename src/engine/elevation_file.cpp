@@ -5,6 +5,7 @@
 #include "engine/elevation_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "platform/dos/dos_files.h"
@@ -32,15 +33,11 @@ bool readWord(ElevationFile* file, int16_t* word) {
 } // namespace
 
 bool isRawFileName(const char* name) {
-    // The DOS split: a drive "X:" first, then directories up to the last "\"
-    // or "/", then the base name; the extension is the last component's text
-    // from its last dot on.
-    std::string_view rest(name);
-    if (rest.size() >= 2 && rest[1] == ':') rest.remove_prefix(2);
-    const std::size_t separator = rest.find_last_of("\\/");
-    if (separator != std::string_view::npos) rest.remove_prefix(separator + 1);
-    const std::size_t dot = rest.rfind('.');
-    return dot != std::string_view::npos && rest.substr(dot) == ".RAW";
+    // The extension of the DOS split: the last component's text from its
+    // last dot on, compared exactly.
+    char extension[dos::MAXEXT];
+    dos::fnsplit(name, nullptr, nullptr, nullptr, extension);
+    return std::strcmp(extension, ".RAW") == 0;
 }
 
 int16_t readElevationHeader(ElevationFile* file, ElevationHeader* header) {

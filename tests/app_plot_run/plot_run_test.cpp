@@ -215,6 +215,26 @@ TEST_F(PlotRunTest, AFinishedPrinterPlotSendsThePage) {
     EXPECT_EQ(calls("closegraph").size(), 1u);
 }
 
+TEST_F(PlotRunTest, APageThePortRefusedIsReportedAndTheUserStays) {
+    // The port takes no data and the user answers the prompt with "Stop
+    // Print", then acknowledges the failure with Esc (typed only now: typed
+    // ahead, the plot would have taken it).
+    ::setenv("MIRL_LPT1", "/dev/full", 1);
+    dos::harderr([](int, int, int, int) {
+        headless::pushKeyCode(keyEsc);
+        dos::hardretn(0);
+        return 0;
+    });
+    loadMap();
+    lastDevice = epson9_60x72;
+    pushKeys({keyEnter, keyEnter, keyEnter});
+    runPlot();
+    dos::harderr(nullptr);
+    expectKeysUsedUp();
+    EXPECT_EQ(messageLine(), "GRAPHICS ERROR: Graphics I/O error");
+    EXPECT_EQ(lastKey, 0) << "acknowledging a failed page does not end the program";
+}
+
 TEST_F(PlotRunTest, EscDuringAPrinterPlotCancelsThePage) {
     plotruntest::MessageSpy spy;
     spy.inner = &consoleBackend();

@@ -13,10 +13,7 @@
 
 #include "platform/console.h"
 
-#if __has_include("platform/dos/critical.h")
 #include "platform/dos/critical.h"
-#define MIRL_HAVE_CRITICAL_ERROR 1
-#endif
 
 namespace printers {
 namespace {
@@ -26,11 +23,7 @@ constexpr uint8_t escapeCharacter = 27;
 // Asks the critical-error handler about a port that does not take data:
 // true to try again.
 bool retryOffLinePrinter() {
-#ifdef MIRL_HAVE_CRITICAL_ERROR
     return dos::criticalError(printerOffLineError) == 1;
-#else
-    return false; // no handler: the operation fails
-#endif
 }
 
 std::string directoryOf(const std::string& path) {
