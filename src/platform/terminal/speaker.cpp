@@ -61,6 +61,9 @@ void fillSquareWave(SquareWave& w, int16_t* samples, int count) {
 bool openSpeaker() {
     if (device != 0) return true;
     QuietStandardError quiet;
+    // The console's own SIGINT/SIGTERM handlers end the program cleanly;
+    // SDL's would only queue a quit event nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = sampleRate_hz;
