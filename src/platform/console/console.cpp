@@ -15,6 +15,13 @@ namespace {
 // What the back end shows now; cells that differ are pushed at the next flush.
 uint8_t shownScreen[screenBytes];
 bool redrawAll = true;
+// The cursor as the back end was last told it.
+struct ShownCursor {
+    uint8_t column = 0xFF, row = 0xFF;
+    uint16_t shape = 0;
+    bool operator==(const ShownCursor&) const = default;
+};
+ShownCursor shownCursor;
 
 uint16_t cursorShape = normalCursorShape;
 uint8_t cursorRow = 0;
@@ -161,16 +168,28 @@ void biosSetCursorPosition(uint8_t row, uint8_t column) {
 void presentScreen() {
     ConsoleBackend& out = consoleBackend();
     if (out.needsFullRedraw()) redrawAll = true;
-    for (int cell = 0; cell < screenColumns * screenRows; ++cell) {
-        const uint8_t ch = textScreenMemory[cell * 2];
-        const uint8_t attr = textScreenMemory[cell * 2 + 1];
-        if (redrawAll || shownScreen[cell * 2] != ch || shownScreen[cell * 2 + 1] != attr) {
-            out.drawCell(cell % screenColumns + 1, cell / screenColumns + 1, ch, attr);
-            shownScreen[cell * 2] = ch;
-            shownScreen[cell * 2 + 1] = attr;
+    bool changed = redrawAll;
+    constexpr int rowBytes = screenColumns * 2;
+    for (int row = 0; row < screenRows; ++row) {
+        const uint8_t* now = textScreenMemory + row * rowBytes;
+        uint8_t* shown = shownScreen + row * rowBytes;
+        // Most looks find the screen as it was: compare whole rows first.
+        if (!redrawAll && std::memcmp(now, shown, rowBytes) == 0) continue;
+        for (int column = 0; column < screenColumns; ++column) {
+            const uint8_t ch = now[column * 2];
+            const uint8_t attr = now[column * 2 + 1];
+            if (redrawAll || shown[column * 2] != ch || shown[column * 2 + 1] != attr) {
+                out.drawCell(column + 1, row + 1, ch, attr);
+                shown[column * 2] = ch;
+                shown[column * 2 + 1] = attr;
+            }
         }
+        changed = true;
     }
     redrawAll = false;
+    const ShownCursor cursor{cursorColumn, cursorRow, cursorShape};
+    if (!changed && cursor == shownCursor) return;
+    shownCursor = cursor;
     out.placeCursor(cursorColumn + 1, cursorRow + 1, cursorShape);
     out.flush();
 }

@@ -38,10 +38,21 @@ bool sameName(const char* a, const char* b) {
 }
 
 // Colours reach the driver as their low 8 bits, taken modulo the device's count.
+// The open device's extent and its colour of each 8-bit colour, settled at
+// initgraph so that putpixel asks the driver nothing but to set the dot.
+int openWidth = 0;
+int openHeight = 0;
+std::array<uint8_t, 256> deviceColourOf{};
+
+void settleOpenDevice(const FrameBuffer& frame) {
+    openWidth = frame.width;
+    openHeight = frame.height;
+    for (int low = 0; low < 256; ++low)
+        deviceColourOf[low] = static_cast<uint8_t>(frame.colours > 0 ? low % frame.colours : low);
+}
+
 uint8_t deviceColour(int colour) {
-    const int count = openDriver->frame().colours;
-    const int low = colour & 0xFF;
-    return static_cast<uint8_t>(count > 0 ? low % count : low);
+    return deviceColourOf[colour & 0xFF];
 }
 
 } // namespace
@@ -113,6 +124,7 @@ void initgraph(int* graphdriver, int* graphmode, const char*) {
         return;
     }
     openDriver = driver;
+    settleOpenDevice(driver->frame());
     lastError = grOk;
     fillColour = driver->frame().colours - 1;
     fillPattern = SOLID_FILL;
@@ -184,8 +196,9 @@ int getmaxcolor() {
 
 void putpixel(int x, int y, int colour) {
     if (!openDriver) return;
-    const FrameBuffer& frame = openDriver->frame();
-    if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return;
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(openWidth) ||
+        static_cast<unsigned>(y) >= static_cast<unsigned>(openHeight))
+        return;
     openDriver->putPixel(x, y, deviceColour(colour));
 }
 
