@@ -24,9 +24,9 @@ if [ -f fuzz/CMakeLists.txt ]; then
   echo "== fuzz targets, ${fuzz_seconds} s each"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DMIRL_FUZZ=ON -DMIRL_TESTS=OFF -DMIRL_BENCH=OFF >/dev/null
-  cmake --build build-fuzz -j "$jobs"
+  cmake --build build-fuzz -j "$jobs" --target fuzz_targets
   for target in build-fuzz/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
+    [ -f "$target" ] && [ -x "$target" ] || continue
     corpus="fuzz/corpus/$(basename "$target")"
     mkdir -p "build-fuzz/corpus/$(basename "$target")"
     echo "-- $(basename "$target")"
