@@ -8,7 +8,7 @@ packages=(
   libncurses-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  tmux xvfb xauth x11-apps xdotool
+  tmux xvfb xauth x11-apps x11-utils xdotool
   netpbm ghostscript
 )
 
