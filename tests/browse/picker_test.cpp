@@ -171,7 +171,7 @@ TEST_F(PickerTest, SortsByBytesWithDirectoriesMarkedAndOwnEntriesDropped) {
     // bytes themselves.
     EXPECT_EQ(gridRow(screen, 1),
               (std::vector<std::string>{"A.RAW", "AB", "B.RAW", "\xC3\xA9.RAW"}));
-    EXPECT_NE(screen.row(10).find(" Directory of *.*    8 files "), std::string::npos);
+    EXPECT_NE(screen.rowText(10).find(" Directory of *.*    8 files "), std::string::npos);
 }
 
 TEST_F(PickerTest, NameBeforeTheOwnEntryKeepsOwnAndParentEntries) {
@@ -180,7 +180,7 @@ TEST_F(PickerTest, NameBeforeTheOwnEntryKeepsOwnAndParentEntries) {
     EXPECT_EQ(pick("*.*", {keyRight, keyEnter}), ".\\.\\*.*");
     const ScreenAtKey& screen = atKey(0);
     EXPECT_EQ(gridRow(screen, 0), (std::vector<std::string>{"!NOTE.TXT", "*.", "*..", "B.RAW"}));
-    EXPECT_NE(screen.row(10).find("Directory of *.*    4 files"), std::string::npos);
+    EXPECT_NE(screen.rowText(10).find("Directory of *.*    4 files"), std::string::npos);
 }
 
 TEST_F(PickerTest, DirectoriesWithOtherAttributeBitsAreNeitherListedNorCounted) {
@@ -191,7 +191,7 @@ TEST_F(PickerTest, DirectoriesWithOtherAttributeBitsAreNeitherListedNorCounted) 
     pick("*.*", keyEsc);
     const ScreenAtKey& screen = atKey(0);
     EXPECT_EQ(gridRow(screen, 0), (std::vector<std::string>{"*OPEN", "", "", ""}));
-    EXPECT_NE(screen.row(10).find("Directory of *.*    1 files"), std::string::npos);
+    EXPECT_NE(screen.rowText(10).find("Directory of *.*    1 files"), std::string::npos);
 }
 
 TEST_F(PickerTest, LongNamesAreCutVisiblyInTheirCell) {
@@ -254,15 +254,7 @@ TEST_F(PickerTest, ScreenAndCursorArePutBackOnEveryWayOut) {
 TEST_F(PickerTest, CursorIsHiddenWhileTheListingShows) {
     makeFile("a.raw");
     biosSetCursorShape(normalCursorShape);
-    struct ShapeSpy final : ConsoleBackend {
-        ConsoleBackend* inner = nullptr;
-        std::vector<uint16_t> shapes;
-        bool pollKey(int timeout_ms, BiosKey& key) override {
-            const bool got = inner->pollKey(timeout_ms, key);
-            if (got) shapes.push_back(biosCursorShape());
-            return got;
-        }
-    } shapeSpy;
+    CursorShapeSpy shapeSpy;
     shapeSpy.inner = spy.inner;
     setConsoleBackend(&shapeSpy);
     pick("*.RAW", keyEsc);
@@ -278,7 +270,7 @@ TEST_F(PickerTest, LongPatternTitleIsCutAtItsFrontAndKeepsTheCount) {
     for (int i = 0; i < 26; ++i) pattern += ".\\";
     pattern += "*.PCX"; // 57 characters
     EXPECT_EQ(pick(pattern, keyEnter), pattern.substr(0, pattern.size() - 5) + "MOON.PCX");
-    const std::string top = atKey(0).row(10);
+    const std::string top = atKey(0).rowText(10);
     // Corners stay; the title fits between them with a blank either side.
     EXPECT_EQ(top.substr(9, 1), "\xDA");
     EXPECT_EQ(top.substr(68, 1), "\xBF");
@@ -411,7 +403,7 @@ TEST_F(PickerTest, Exactly2520EntriesAreListed) {
     makeNumberedFiles(2520);
     EXPECT_EQ(pick("*.RAW", {Keys::repeat(keyDown, 700), keyEnter}), numbered(2519));
     EXPECT_EQ(result, 1);
-    EXPECT_NE(atKey(0).row(10).find("2520 files"), std::string::npos);
+    EXPECT_NE(atKey(0).rowText(10).find("2520 files"), std::string::npos);
 }
 
 } // namespace

@@ -398,7 +398,7 @@ TEST_F(ViewerTest, SearchBoxAsksForTheTextAndTheCase) {
     const ScreenAtKey& asking = atKey(1);
     EXPECT_EQ(asking.text(15, 15, 1), "\xC9");
     EXPECT_EQ(asking.text(54, 18, 1), "\xBC");
-    EXPECT_NE(asking.row(15).find(" Search For "), std::string::npos);
+    EXPECT_NE(asking.rowText(15).find(" Search For "), std::string::npos);
     const ScreenAtKey& caseQuestion = atKey(3);
     EXPECT_EQ(caseQuestion.text(16, 17, 27), "Case Sensensitive (Y/N) : N");
     EXPECT_EQ(caseQuestion.text(16, 16, 1), "a");
@@ -406,15 +406,7 @@ TEST_F(ViewerTest, SearchBoxAsksForTheTextAndTheCase) {
 }
 
 TEST_F(ViewerTest, SearchBoxShowsTheCursorAndPutsBackWhatItCovered) {
-    struct CursorSpy final : ConsoleBackend {
-        ConsoleBackend* inner = nullptr;
-        std::vector<uint16_t> shapes;
-        bool pollKey(int timeout_ms, BiosKey& key) override {
-            const bool got = inner->pollKey(timeout_ms, key);
-            if (got) shapes.push_back(biosCursorShape());
-            return got;
-        }
-    } cursorSpy;
+    CursorShapeSpy cursorSpy;
     cursorSpy.inner = spy.inner;
     setConsoleBackend(&cursorSpy);
     biosSetCursorShape(normalCursorShape);
