@@ -1,7 +1,6 @@
 // The whole setup screen on the headless console and the in-memory display:
 // scripted keys from start-up to Esc, fixtures in a scratch directory.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +13,8 @@
 #include "engine/plot_settings.h"
 #include "platform/graphics/display_window.h"
 #include "platform/headless.h"
+#include "support/scratch_directory.h"
+#include "support/screen_spy.h"
 #include "tui/keyboard.h"
 
 namespace fs = std::filesystem;
@@ -53,19 +54,10 @@ class SetupScreen : public ::testing::Test {
   protected:
     void SetUp() override {
         headless::start();
-        oldDirectory = fs::current_path();
-        char pattern[] = "/tmp/mirl-app-XXXXXX";
-        directory = mkdtemp(pattern);
-        fs::current_path(directory);
         lastKey = 0;
         lastDevice = 0;
         orientation = 1;
     }
-    void TearDown() override {
-        fs::current_path(oldDirectory);
-        fs::remove_all(directory);
-    }
-
     void key(KeyCode code) { headless::pushKeyCode(code); }
     void type(const std::string& text) { headless::typeText(text); }
     // Runs the program's start-up, loop and exit on the scripted keys.
@@ -76,11 +68,6 @@ class SetupScreen : public ::testing::Test {
     }
     // The message line as it was when scripted key `k` was taken.
     std::string messageAt(std::size_t k) { return trimmed(headless::screenRowAtKey(k, 25)); }
-    static std::string trimmed(std::string s) {
-        s.erase(0, s.find_first_not_of(' '));
-        s.erase(s.find_last_not_of(' ') + 1);
-        return s;
-    }
     // The first key after which row `row` shows `text`, or -1.
     int firstKeyShowing(int row, const std::string& text) {
         const auto& screens = headless::screensAtKeys();
@@ -90,8 +77,8 @@ class SetupScreen : public ::testing::Test {
         return -1;
     }
 
-    fs::path oldDirectory;
-    fs::path directory;
+    // Made before SetUp and gone after TearDown: the whole test runs in it.
+    ScratchDirectory scratch{"mirl-app"};
 };
 
 TEST_F(SetupScreen, StartsWithTitlesFieldsAndStartValues) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "platform/graphics.h"
 #include "platform/graphics/graphics_driver.h"
 #include "platform/headless.h"
+#include "support/scratch_directory.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 
@@ -34,10 +34,6 @@ class DevicesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         headless::start();
-        oldDirectory = std::filesystem::current_path();
-        char pattern[] = "/tmp/mirl-devices-XXXXXX";
-        directory = mkdtemp(pattern);
-        std::filesystem::current_path(directory);
         ::unsetenv("MIRL_LPT1");
         initVideo("");
         headless::start(); // a blank screen, the colour scheme kept
@@ -46,11 +42,7 @@ class DevicesTest : public ::testing::Test {
         lastKey = 0;
         headless::clearRecords();
     }
-    void TearDown() override {
-        closegraph();
-        std::filesystem::current_path(oldDirectory);
-        std::filesystem::remove_all(directory);
-    }
+    void TearDown() override { closegraph(); }
     void pushKeys(const std::vector<int16_t>& keys) {
         for (int16_t key : keys) headless::pushKeyCode(key);
     }
@@ -60,8 +52,9 @@ class DevicesTest : public ::testing::Test {
         EXPECT_EQ(headless::exhaustedReads(), 0) << "more keys were read than scripted";
     }
 
-    std::filesystem::path oldDirectory;
-    std::filesystem::path directory;
+    // Made before SetUp and gone after TearDown: the whole test runs in it.
+    ScratchDirectory scratch{"mirl-devices"};
+    const std::filesystem::path& directory = scratch.path();
 };
 
 } // namespace devicestest

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -21,6 +20,7 @@
 #include "platform/graphics/display_window.h"
 #include "platform/graphics/graphics_driver.h"
 #include "platform/headless.h"
+#include "support/scratch_directory.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 
@@ -94,10 +94,6 @@ class EngineTest : public ::testing::Test {
   protected:
     void SetUp() override {
         headless::start();
-        oldDirectory = std::filesystem::current_path();
-        char pattern[] = "/tmp/mirl-engine-XXXXXX";
-        directory = mkdtemp(pattern);
-        std::filesystem::current_path(directory);
         reset();
     }
     // Back to a fresh start within the same test: no device open, a clean
@@ -116,11 +112,7 @@ class EngineTest : public ::testing::Test {
         registerfarbgidriver(hercDriverImage());
         graphicsCallLog().clear();
     }
-    void TearDown() override {
-        closegraph();
-        std::filesystem::current_path(oldDirectory);
-        std::filesystem::remove_all(directory);
-    }
+    void TearDown() override { closegraph(); }
 
     // Opens a linked display mode; asserts it opened.
     void openDisplay(int driver, int mode) {
@@ -162,8 +154,8 @@ class EngineTest : public ::testing::Test {
         return {result, position};
     }
 
-    std::filesystem::path oldDirectory;
-    std::filesystem::path directory;
+    // Made before SetUp and gone after TearDown: the whole test runs in it.
+    ScratchDirectory scratch{"mirl-engine"};
 };
 
 } // namespace enginetest

@@ -3,12 +3,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/headless.h"
+#include "support/scratch_directory.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/windows.h"
@@ -17,17 +16,9 @@ class TuiTest : public ::testing::Test {
   protected:
     void SetUp() override {
         headless::start();
-        oldDirectory = std::filesystem::current_path();
-        char pattern[] = "/tmp/mirl-tui-XXXXXX";
-        directory = mkdtemp(pattern);
-        std::filesystem::current_path(directory);
         initVideo("");
         lastKey = 0;
     }
-    void TearDown() override {
-        std::filesystem::current_path(oldDirectory);
-        std::filesystem::remove_all(directory);
-    }
-    std::filesystem::path oldDirectory;
-    std::filesystem::path directory;
+    // Made before SetUp and gone after TearDown: the whole test runs in it.
+    ScratchDirectory scratch{"mirl-tui"};
 };

@@ -3,13 +3,12 @@
 #include "tui/pick_list.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/headless.h"
+#include "support/scratch_directory.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 
@@ -19,21 +18,12 @@ class PickListTest : public ::testing::Test {
   protected:
     void SetUp() override {
         headless::start();
-        oldDirectory = std::filesystem::current_path();
-        char pattern[] = "/tmp/mirl-picklist-XXXXXX";
-        directory = mkdtemp(pattern);
-        std::filesystem::current_path(directory);
         initVideo("");
         headless::start(); // a blank screen again, the colour scheme kept
         // Writes without the retrace wait: only the cells matter here.
         isColour = 0;
         lastKey = 0;
     }
-    void TearDown() override {
-        std::filesystem::current_path(oldDirectory);
-        std::filesystem::remove_all(directory);
-    }
-
     // Runs the menu on `keys`; returns its result and leaves the choice.
     int16_t run(int16_t& choice, const char* items, const std::vector<int16_t>& keys,
                 int16_t frameKind = -2, const char* title = "Title") {
@@ -44,8 +34,8 @@ class PickListTest : public ::testing::Test {
         return result;
     }
 
-    std::filesystem::path oldDirectory;
-    std::filesystem::path directory;
+    // Made before SetUp and gone after TearDown: the whole test runs in it.
+    ScratchDirectory scratch{"mirl-picklist"};
 };
 
 constexpr const char* orientationItems = " Portrait ~ Landscape ";
