@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,11 +18,12 @@
 #include "devices/device_table.h"
 #include "engine/elevation_file.h"
 #include "engine/plot_settings.h"
-#include "platform/console/backend.h"
 #include "platform/graphics.h"
 #include "platform/graphics/display_window.h"
 #include "platform/graphics/graphics_driver.h"
 #include "platform/headless.h"
+#include "support/scratch_directory.h"
+#include "support/screen_spy.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/windows.h"
@@ -61,31 +61,14 @@ inline Bytes elevationFile(int width, int length, int maxValue) {
 
 // Passes everything to the headless back end and notes row 25 as it is
 // each time the screen is pushed out (what the user gets to see).
-struct MessageSpy final : ConsoleBackend {
-    ConsoleBackend* inner = nullptr;
+struct MessageSpy final : PassThroughBackend {
     std::vector<std::string> messages;
 
     void flush() override {
-        std::string row = headless::rowText(25);
-        row.erase(row.find_last_not_of(' ') + 1);
-        row.erase(0, row.find_first_not_of(' ') == std::string::npos ? row.size()
-                                                                     : row.find_first_not_of(' '));
+        const std::string row = trimmed(headless::rowText(25));
         if (messages.empty() || messages.back() != row) messages.push_back(row);
         inner->flush();
     }
-    bool pollKey(int timeout_ms, BiosKey& key) override { return inner->pollKey(timeout_ms, key); }
-    void drawCell(int column, int row, uint8_t character, uint8_t attribute) override {
-        inner->drawCell(column, row, character, attribute);
-    }
-    void placeCursor(int column, int row, uint16_t shape) override {
-        inner->placeCursor(column, row, shape);
-    }
-    void toneOn(unsigned frequency) override { inner->toneOn(frequency); }
-    void toneOff() override { inner->toneOff(); }
-    void sleep(unsigned milliseconds) override { inner->sleep(milliseconds); }
-    uint8_t videoMode() override { return inner->videoMode(); }
-    bool videoStateSupported() override { return inner->videoStateSupported(); }
-    uint8_t activeDisplayCode() override { return inner->activeDisplayCode(); }
 };
 
 // A display window that never opens, as where there is no display server.
@@ -102,10 +85,6 @@ class PlotRunTest : public ::testing::Test {
 
     void SetUp() override {
         headless::start();
-        oldDirectory = std::filesystem::current_path();
-        char pattern[] = "/tmp/mirl-plotrun-XXXXXX";
-        directory = mkdtemp(pattern);
-        std::filesystem::current_path(directory);
         ::unsetenv("MIRL_LPT1");
         initVideo("");
         headless::start(); // a blank screen, the colour scheme kept
@@ -130,8 +109,6 @@ class PlotRunTest : public ::testing::Test {
         setDisplayWindow(nullptr);
         if (plotFile) dos::fclose(plotFile);
         plotFile = nullptr;
-        std::filesystem::current_path(oldDirectory);
-        std::filesystem::remove_all(directory);
     }
 
     // Opens the map as the setup screen's file field would.
@@ -159,22 +136,15 @@ class PlotRunTest : public ::testing::Test {
             if (call.operation == operation) found.push_back(call);
         return found;
     }
-    std::string messageLine() const {
-        std::string row = headless::rowText(25);
-        row.erase(row.find_last_not_of(' ') + 1);
-        const std::size_t first = row.find_first_not_of(' ');
-        return first == std::string::npos ? "" : row.substr(first);
-    }
-    // 2000 Hz as the speaker's timer divides it.
-    static constexpr unsigned highBeepFrequency = 1193280u / (1193280u / 2000);
+    std::string messageLine() const { return trimmed(headless::rowText(25)); }
     bool highBeepSounded() const {
         for (const headless::Tone& tone : headless::tones())
-            if (tone.frequency == highBeepFrequency) return true;
+            if (tone.frequency == beepFrequency) return true;
         return false;
     }
 
-    std::filesystem::path oldDirectory;
-    std::filesystem::path directory;
+    // Made before SetUp and gone after TearDown: the whole test runs in it.
+    ScratchDirectory scratch{"mirl-plotrun"};
 };
 
 } // namespace plotruntest

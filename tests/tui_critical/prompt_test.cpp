@@ -2,7 +2,6 @@
 // keys move and confirm the choice, what it puts back, and what its answers
 // do to a file operation that failed.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -10,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/backend.h"
 #include "platform/dos/critical.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_testing.h"
 #include "platform/headless.h"
+#include "support/scratch_directory.h"
+#include "support/screen_spy.h"
 #include "tui/critical_error.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
@@ -31,8 +31,7 @@ struct Sight {
 
 // Passes everything to the headless back end and looks at the screen each
 // time a key is read.
-struct WatchingBackend final : ConsoleBackend {
-    ConsoleBackend* inner = nullptr;
+struct WatchingBackend final : PassThroughBackend {
     std::vector<Sight> sights;
 
     bool pollKey(int timeout_ms, BiosKey& key) override {
@@ -48,19 +47,12 @@ struct WatchingBackend final : ConsoleBackend {
         }
         return got;
     }
-    void toneOn(unsigned frequency) override { inner->toneOn(frequency); }
-    void toneOff() override { inner->toneOff(); }
-    void sleep(unsigned milliseconds) override { inner->sleep(milliseconds); }
 };
 
 class PromptTest : public ::testing::Test {
   protected:
     void SetUp() override {
         headless::start();
-        oldDirectory = std::filesystem::current_path();
-        char pattern[] = "/tmp/mirl-critical-XXXXXX";
-        directory = mkdtemp(pattern);
-        std::filesystem::current_path(directory);
         initVideo("");
         showMessage("");
         lastKey = 0;
@@ -73,8 +65,6 @@ class PromptTest : public ::testing::Test {
         setConsoleBackend(watcher.inner);
         dos::harderr(nullptr);
         dos::clearFaults();
-        std::filesystem::current_path(oldDirectory);
-        std::filesystem::remove_all(directory);
     }
 
     static void pushKeys(std::initializer_list<KeyCode> keys) {
@@ -92,9 +82,9 @@ class PromptTest : public ::testing::Test {
         return words;
     }
 
+    // Made before SetUp and gone after TearDown: the whole test runs in it.
+    ScratchDirectory scratch{"mirl-critical"};
     WatchingBackend watcher;
-    std::filesystem::path oldDirectory;
-    std::filesystem::path directory;
 };
 
 TEST_F(PromptTest, DriveNotReadyShowsTheErrorAndTheChoicesAndEnterRetries) {
