@@ -1,10 +1,9 @@
-# Helpers for the whole-program tests: a private tmux server at 80x25 running
-# the program in a scratch directory of demo files, an X server of its own,
-# screenshots of the display window. Each script sources this with the
+# Helpers for the whole-program tests, on top of the shared ones
+# (tests/support/e2e.sh): the program in a tmux session at 80x25 in a
+# scratch directory of demo files, the road through the setup screen. Each script sources this with the
 # program, the reference renderer, the display probe and the demo maker as
 # its arguments, and leaves the cleanup to the EXIT trap.
-set -euo pipefail
-export LC_ALL=C.UTF-8
+source "$(dirname "${BASH_SOURCE[0]}")/../support/e2e.sh"
 
 mirl=$(realpath "$1")
 render_reference=$(realpath "$2")
@@ -12,57 +11,8 @@ display_probe=$(realpath "$3")
 make_demo=$(realpath "$4")
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-work=$(mktemp -d "/tmp/mirl-e2e-app.XXXXXX")
-socket="mirl-e2e-app-$$"
-xvfb_pid=""
-
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null || true
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-tm() { tmux -L "$socket" "$@"; }
-screen_text() { tm capture-pane -p -t S; }
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen:" >&2
-    screen_text >&2 || true
-    exit 1
-}
-
-# Waits up to $2 seconds (default 10) for the screen to show the text $1.
-wait_for_text() {
-    local tries=$((${2:-10} * 20))
-    while ! screen_text | grep -qF -- "$1"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "the screen never showed \"$1\""
-        sleep 0.05
-    done
-}
-
-# Waits up to $2 seconds (default 10) until the screen no longer shows $1.
-wait_for_text_gone() {
-    local tries=$((${2:-10} * 20))
-    while screen_text | grep -qF -- "$1"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "the screen still shows \"$1\""
-        sleep 0.05
-    done
-}
-
-# Waits up to $2 tenths of a second for the command in $1 to succeed.
-wait_until() {
-    local tries=$2
-    while ! eval "$1"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
+e2e_setup app
+work=$E2E_DIR
 
 # The demo files, the manual and the colour scheme in $work/run.
 make_run_directory() {
@@ -71,27 +21,12 @@ make_run_directory() {
     cp "$source_dir/data/mirl.doc" "$source_dir/data/mirl.vid" "$work/run/"
 }
 
-# An X server on a display number it picks itself.
-start_x_server() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
-        2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    wait_until '[ -s "$work/display" ]' 100 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$work/display")"
-    unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-    # SDL keeps a D-Bus connection for the life of the process, which the
-    # leak checker of the sanitizer build would report at exit.
-    printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
-    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
-}
-
 # Starts the program in $work/run inside a shell that records the terminal
 # settings before and after it, and waits for the setup screen.
 start_program() {
     local environment=${1:-}
-    tm -f /dev/null start-server \; set-option -wg remain-on-exit on \; \
-        new-session -d -s S -x 80 -y 25 -c "$work/run" \
-        "stty -g >'$work/stty.before'; env $environment '$mirl'; echo \$? >'$work/status'; stty -g >'$work/stty.after'; sleep 30"
+    start_session "stty -g >'$work/stty.before'; env $environment '$mirl'; echo \$? >'$work/status'; stty -g >'$work/stty.after'; sleep 30" \
+        "$work/run"
     wait_for_text "Press <F1> to view documentation (HELP)"
 }
 

@@ -7,38 +7,11 @@
 # goes on: another job asks again, and Esc ends the program normally.
 #
 # Usage: printer_port_test.sh PATH/TO/mirl
-set -euo pipefail
-export LC_ALL=C.UTF-8
+source "$(dirname "$0")/../support/e2e.sh"
 
 mirl=$(realpath "$1")
-work=$(mktemp -d "/tmp/mirl-e2e-critical.XXXXXX")
-socket="mirl-e2e-critical-$$"
-
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-tm() { tmux -L "$socket" "$@"; }
-screen_text() { tm capture-pane -p -t S; }
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen:" >&2
-    screen_text >&2 || true
-    exit 1
-}
-
-# Waits up to $2 seconds (default 10) for the screen to show the text $1.
-wait_for_text() {
-    local tries=$((${2:-10} * 20))
-    while ! screen_text | grep -qF -- "$1"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "the screen never showed \"$1\""
-        sleep 0.05
-    done
-}
+e2e_setup critical
+work=$E2E_DIR
 
 row() { screen_text | sed -n "$1p"; }
 
@@ -94,9 +67,7 @@ wait_for_prompt_gone() {
     head -c 1024 /dev/zero
 } >"$work/TINY.RAW"
 
-tm -f /dev/null new-session -d -s S -x 80 -y 25 \
-    "cd '$work' && MIRL_LPT1=/dev/full TERM=xterm-256color '$mirl'; echo \$? >'$work/status'" \; \
-    set-option -t S remain-on-exit on >/dev/null
+start_session "MIRL_LPT1=/dev/full TERM=xterm-256color '$mirl'; echo \$? >'$work/status'" "$work"
 
 wait_for_text "File to plot"
 tm send-keys -t S "TINY.RAW" Enter
@@ -162,11 +133,6 @@ wait_for_text "File to plot              : TINY.RAW"
 
 # Esc leaves the form and ends the program normally.
 tm send-keys -t S Escape
-tries=200
-while [ ! -s "$work/status" ]; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "Esc did not end the program"
-    sleep 0.05
-done
+wait_until '[ -s "$work/status" ]' 100 || fail "Esc did not end the program"
 [ "$(cat "$work/status")" = 0 ] || fail "the program ended with status $(cat "$work/status")"
 echo "PASS"

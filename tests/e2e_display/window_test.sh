@@ -13,48 +13,19 @@
 # TrueColor dump converts faithfully.
 #
 # Usage: window_test.sh PATH/TO/display_probe
-set -euo pipefail
+source "$(dirname "$0")/../support/e2e.sh"
 
 probe=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/mirl-display.XXXXXX")
-xvfb_pid=""
+e2e_setup display
+work=$E2E_DIR
 probe_pid=""
 
-cleanup() {
+# The probe still running when the test ends goes first.
+e2e_before_cleanup() {
     if [ -n "$probe_pid" ]; then kill "$probe_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
 }
 
-# Waits up to $2 tenths of a second for the command in $1 to succeed.
-wait_for() {
-    local tries=$2
-    while ! eval "$1"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
-
-# An X server on a display number it picks itself, so that tests running in
-# parallel never share one.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
-    2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for '[ -s "$work/display" ]' 100 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-# In the sanitizer build: SDL keeps a D-Bus connection for the life of the
-# process, which the leak checker would report at exit.
-printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+start_x_server
 
 window_id=""
 
@@ -65,7 +36,7 @@ start_probe() {
     mkdir -p "$dir"
     "$probe" show "$1" "$2" "$3" "$dir" >"$dir/out" 2>"$dir/err" &
     probe_pid=$!
-    wait_for '[ -e "$dir/ready" ] || ! kill -0 "$probe_pid" 2>/dev/null' 200 ||
+    wait_until '[ -e "$dir/ready" ] || ! kill -0 "$probe_pid" 2>/dev/null' 200 ||
         fail "probe $1/$2 did not get ready"
     [ -e "$dir/ready" ] || fail "probe $1/$2 ended early: $(cat "$dir/out" "$dir/err")"
     window_id=$(timeout 20 xdotool search --sync --onlyvisible --name '^Mirl Depthmaker$' | head -n1)
@@ -117,7 +88,7 @@ press_escape() {
 # Waits for the probe to end and checks its exit status $1.
 finish_probe() {
     local status=0
-    wait_for '! kill -0 "$probe_pid" 2>/dev/null' 100 || fail "probe did not end after Esc"
+    wait_until '! kill -0 "$probe_pid" 2>/dev/null' 100 || fail "probe did not end after Esc"
     wait "$probe_pid" || status=$?
     probe_pid=""
     [ "$status" -eq "$1" ] || fail "probe ended with $status, expected $1"

@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 probe=$1
 term=$2
-e2e_setup "probe-$term"
+e2e_setup "terminal-probe-$term"
 
 # tmux key name, then the KeyCode the program must see.
 keys=(

@@ -1,64 +1,15 @@
-# Helpers for driving a program in a private tmux server at 80x25.
-# Each script sources this, calls e2e_setup NAME, and leaves the cleanup to
-# the EXIT trap (the tmux server and the scratch directory go away).
-set -euo pipefail
-export LC_ALL=C.UTF-8
-
-e2e_setup() {
-    E2E_NAME="mirl-e2e-terminal-$1-$$"
-    E2E_DIR=$(mktemp -d "/tmp/$E2E_NAME.XXXXXX")
-    E2E_SERVERS=()
-    trap e2e_cleanup EXIT
-}
-
-e2e_cleanup() {
-    local server
-    for server in "${E2E_SERVERS[@]}"; do
-        tmux -L "$server" kill-server 2>/dev/null || true
-    done
-    rm -rf "$E2E_DIR"
-}
-
-tm() {
-    tmux -L "$E2E_SOCKET" "$@"
-}
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen:" >&2
-    tm capture-pane -p -t S 2>/dev/null >&2 || true
-    exit 1
-}
-
-# Starts a session running COMMAND (a shell command line) at 80x25, on a
-# tmux server of its own (a server just killed may still hold its socket).
-start_session() {
-    E2E_SOCKET="$E2E_NAME-${#E2E_SERVERS[@]}"
-    E2E_SERVERS+=("$E2E_SOCKET")
-    # The pane stays when its program ends, so that its last screen can be read.
-    tm -f /dev/null start-server \; set-option -wg remain-on-exit on \; \
-        new-session -d -s S -x 80 -y 25 "$1"
-}
-
-screen_text() {
-    tm capture-pane -p -t S
-}
+# Helpers for driving a program in a private tmux server at 80x25, on top of
+# the shared ones (tests/support/e2e.sh): rows, cells and their colours.
+# Each script sources this, calls e2e_setup terminal-NAME, and leaves the
+# cleanup to the EXIT trap (the tmux servers and the scratch directory go
+# away).
+source "$(dirname "${BASH_SOURCE[0]}")/../support/e2e.sh"
 
 # Row N (1-based) of the screen, trailing blanks removed.
 row_text() {
     local text
     text=$(screen_text | sed -n "$1p")
     printf '%s' "${text%"${text##*[! ]}"}"
-}
-
-# Waits (up to $2 seconds, default 10) until the screen shows the text $1.
-wait_for_text() {
-    local limit=$(( ${2:-10} * 20 )) i
-    for ((i = 0; i < limit; i++)); do
-        if grep -qF -- "$1" <<<"$(screen_text)"; then return 0; fi
-        sleep 0.05
-    done
-    fail "the screen never showed \"$1\""
 }
 
 # Waits until file $1 exists and is not empty.

@@ -3,7 +3,7 @@
 # Usage: restore.sh MIRL_BINARY
 source "$(dirname "$0")/lib.sh"
 mirl=$1
-e2e_setup restore
+e2e_setup terminal-restore
 f1_line="Press <F1> to view documentation (HELP)"
 
 # Runs the program from a shell that notes the terminal settings before and

@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 mirl=$1
 scheme=$2
-e2e_setup start
+e2e_setup terminal-start
 
 title="Mirl Depthmaker, Version 1.0"
 title_row="$(printf '%26s' '')$title"
