@@ -17,6 +17,7 @@
 #include "forms/field_editor.h"
 #include "forms/line_editor.h"
 #include "platform/headless.h"
+#include "support/forms_console.h"
 #include "support/scratch_directory.h"
 #include "support/screen_spy.h"
 #include "tui/keyboard.h"
@@ -26,13 +27,7 @@ class BrowseTest : public ScreenSpyTest {
   protected:
     void SetUp() override {
         ASSERT_FALSE(directory.empty());
-        headless::start();
-        initVideo("");
-        lastKey = 0;
-        fieldFlags = 0;
-        rightMargin = 0;
-        currentField = 0;
-        headless::clearRecords();
+        startFormsConsole();
         watchKeys();
     }
     void TearDown() override { stopWatching(); }

@@ -12,6 +12,7 @@
 #include "forms/field_editor.h"
 #include "forms/line_editor.h"
 #include "platform/headless.h"
+#include "support/forms_console.h"
 #include "support/screen_spy.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
@@ -23,13 +24,7 @@ inline constexpr uint8_t reverseColour = 0x5F;
 class FormsTest : public ScreenSpyTest {
   protected:
     void SetUp() override {
-        headless::start();
-        initVideo("");
-        lastKey = 0;
-        fieldFlags = 0;
-        rightMargin = 0;
-        currentField = 0;
-        headless::clearRecords();
+        startFormsConsole();
         // A form that still waits when the script ran out fails the test.
         spy.idleLookLimit = 10000;
         watchKeys();
