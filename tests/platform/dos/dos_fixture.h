@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,14 +11,11 @@
 
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_testing.h"
+#include "support/scratch_directory.h"
 
 class DosTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        oldDirectory = std::filesystem::current_path();
-        char pattern[] = "/tmp/mirl-dos-XXXXXX";
-        directory = mkdtemp(pattern);
-        std::filesystem::current_path(directory);
         dos::clearFaults();
         dos::harderr(nullptr);
     }
@@ -27,13 +23,6 @@ class DosTest : public ::testing::Test {
         dos::clearFaults();
         dos::harderr(nullptr);
         dos::clearTestDate();
-        std::filesystem::current_path(oldDirectory);
-        // Read-only directories a test made must be writable to be removed.
-        for (auto& entry : std::filesystem::recursive_directory_iterator(directory))
-            if (entry.is_directory() && !entry.is_symlink())
-                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                             std::filesystem::perm_options::add);
-        std::filesystem::remove_all(directory);
     }
 
     static void writeFile(const std::string& path, const std::string& contents) {
@@ -47,6 +36,7 @@ class DosTest : public ::testing::Test {
         std::filesystem::create_directories(path);
     }
 
-    std::filesystem::path oldDirectory;
-    std::filesystem::path directory;
+    // Made before SetUp and gone after TearDown: the whole test runs in it.
+    ScratchDirectory scratch{"mirl-dos"};
+    const std::filesystem::path& directory = scratch.path();
 };

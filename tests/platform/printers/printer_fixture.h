@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/printers/printer_driver.h"
 #include "raster.h"
+#include "support/scratch_directory.h"
 
 namespace printertest {
 
@@ -45,11 +45,7 @@ class EnvironmentSetting {
 class PrinterTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/mirl-printers-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        previousDirectory = std::filesystem::current_path();
-        std::filesystem::current_path(directory);
+        ASSERT_FALSE(directory.empty());
         paperSize.set(testPaper);
         paperConfiguration.set(directory + "/no-papersize");
         port.clear();
@@ -60,9 +56,6 @@ class PrinterTest : public ::testing::Test {
     void TearDown() override {
         closegraph();
         graphresult();
-        std::filesystem::current_path(previousDirectory);
-        std::error_code ignored;
-        std::filesystem::remove_all(directory, ignored);
     }
 
     static int driverNumber(const char* name) { return installuserdriver(name, nullptr); }
@@ -88,8 +81,9 @@ class PrinterTest : public ::testing::Test {
         return count;
     }
 
-    std::string directory;
-    std::filesystem::path previousDirectory;
+    // Made before SetUp and gone after TearDown: the whole test runs in it.
+    ScratchDirectory scratch{"mirl-printers"};
+    const std::string directory = scratch.path().string();
     EnvironmentSetting paperSize{"PAPERSIZE"};
     EnvironmentSetting paperConfiguration{"PAPERCONF"};
     EnvironmentSetting port{"MIRL_LPT1"};
