@@ -22,6 +22,7 @@
 #include "platform/graphics/display_window.h"
 #include "platform/graphics/graphics_driver.h"
 #include "platform/headless.h"
+#include "support/plain_console.h"
 #include "support/scratch_directory.h"
 #include "support/screen_spy.h"
 #include "tui/keyboard.h"
@@ -84,12 +85,8 @@ class PlotRunTest : public ::testing::Test {
     static constexpr int mapLength = 12;
 
     void SetUp() override {
-        headless::start();
         ::unsetenv("MIRL_LPT1");
-        initVideo("");
-        headless::start(); // a blank screen, the colour scheme kept
-        // Writes without the retrace wait: only the cells matter here.
-        isColour = 0;
+        startPlainConsole();
         registerDisplayDrivers();
         installPrinterDrivers();
         lastKey = 0;

@@ -14,6 +14,7 @@
 #include "platform/graphics.h"
 #include "platform/graphics/graphics_driver.h"
 #include "platform/headless.h"
+#include "support/plain_console.h"
 #include "support/scratch_directory.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
@@ -33,12 +34,8 @@ inline void writeBytes(const std::filesystem::path& name, const std::string& byt
 class DevicesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        headless::start();
         ::unsetenv("MIRL_LPT1");
-        initVideo("");
-        headless::start(); // a blank screen, the colour scheme kept
-        // Writes without the retrace wait: only the cells matter here.
-        isColour = 0;
+        startPlainConsole();
         lastKey = 0;
         headless::clearRecords();
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "support/plain_console.h"
 #include "support/scratch_directory.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
@@ -17,11 +18,7 @@ namespace {
 class PickListTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        headless::start();
-        initVideo("");
-        headless::start(); // a blank screen again, the colour scheme kept
-        // Writes without the retrace wait: only the cells matter here.
-        isColour = 0;
+        startPlainConsole();
         lastKey = 0;
     }
     // Runs the menu on `keys`; returns its result and leaves the choice.
