@@ -25,6 +25,10 @@ pick_item 2 # 640x400
 window_shown() { xwininfo -name "Mirl Depthmaker" >/dev/null 2>&1; }
 wait_until window_shown 100 || fail "no display window"
 window_id=$(xwininfo -name "Mirl Depthmaker" | awk '/Window id:/ {print $4}')
+# Like a PC's monitor in graphics mode, the terminal shows no text screen
+# while the picture is up, just where the picture is.
+wait_for_text "The picture is in its own window: Esc stops the plot, then any key returns."
+screen_text | grep -qF "File to plot" && fail "the text screen shows beside the window"
 
 mkdir -p "$work/reference"
 cp "$work/run/MIRL.PCX" "$work/reference/"

@@ -48,6 +48,12 @@ ConsoleBackend& consoleBackend();
 using ExtraKeySource = bool (*)(BiosKey& key);
 void setExtraKeySource(ExtraKeySource source);
 
+// While a display window shows a picture the terminal does not show the
+// text screen, as a PC's monitor did not: it shows `notice` (one line,
+// centred) instead, and the text screen again once the window is gone.
+void hideTextScreen(const char* notice);
+void showTextScreen();
+
 // Set from a signal handler (SIGINT, SIGTERM, SIGHUP): the next key wait
 // ends the program cleanly instead of waiting on.
 void requestQuit(int signalNumber);

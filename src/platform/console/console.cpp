@@ -1,6 +1,7 @@
 // The console's plain state: screen memory and what the back end last showed,
 // the cursor, the BIOS keyboard buffer and the speaker's timer ports. The
 // back end in force only receives changed cells and decoded keys.
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,11 @@ namespace {
 // What the back end shows now; cells that differ are pushed at the next flush.
 uint8_t shownScreen[screenBytes];
 bool redrawAll = true;
+// What the terminal shows instead of the text screen while a display window
+// is open, or nullptr.
+uint8_t noticeScreen[screenBytes];
+bool textScreenHidden = false;
+
 // The cursor as the back end was last told it.
 struct ShownCursor {
     uint8_t column = 0xFF, row = 0xFF;
@@ -170,8 +176,9 @@ void presentScreen() {
     if (out.needsFullRedraw()) redrawAll = true;
     bool changed = redrawAll;
     constexpr int rowBytes = screenColumns * 2;
+    const uint8_t* const source = textScreenHidden ? noticeScreen : textScreenMemory;
     for (int row = 0; row < screenRows; ++row) {
-        const uint8_t* now = textScreenMemory + row * rowBytes;
+        const uint8_t* now = source + row * rowBytes;
         uint8_t* shown = shownScreen + row * rowBytes;
         // Most looks find the screen as it was: compare whole rows first.
         if (!redrawAll && std::memcmp(now, shown, rowBytes) == 0) continue;
@@ -187,11 +194,31 @@ void presentScreen() {
         changed = true;
     }
     redrawAll = false;
-    const ShownCursor cursor{cursorColumn, cursorRow, cursorShape};
+    const ShownCursor cursor = textScreenHidden ? ShownCursor{0, 0, hiddenCursorShape}
+                                                : ShownCursor{cursorColumn, cursorRow, cursorShape};
     if (!changed && cursor == shownCursor) return;
     shownCursor = cursor;
-    out.placeCursor(cursorColumn + 1, cursorRow + 1, cursorShape);
+    out.placeCursor(cursor.column + 1, cursor.row + 1, cursor.shape);
     out.flush();
+}
+
+void hideTextScreen(const char* notice) {
+    constexpr uint8_t noticeAttribute = 0x07;
+    for (int cell = 0; cell < screenColumns * screenRows; ++cell) {
+        noticeScreen[cell * 2] = ' ';
+        noticeScreen[cell * 2 + 1] = noticeAttribute;
+    }
+    const std::size_t length = std::min<std::size_t>(std::strlen(notice), screenColumns);
+    const std::size_t start = (screenRows / 2) * screenColumns + (screenColumns - length) / 2;
+    for (std::size_t i = 0; i < length; ++i)
+        noticeScreen[(start + i) * 2] = static_cast<uint8_t>(notice[i]);
+    textScreenHidden = true;
+    presentScreen();
+}
+
+void showTextScreen() {
+    textScreenHidden = false;
+    presentScreen();
 }
 
 bool biosKeyAvailable(BiosKey& key) {

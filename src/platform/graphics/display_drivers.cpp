@@ -3,11 +3,16 @@
 #include <array>
 #include <span>
 
+#include "platform/console/backend.h"
 #include "platform/graphics/display_window.h"
 
 namespace {
 
 DisplayWindow* window = nullptr;
+
+// What the terminal says while the picture is in its window.
+constexpr const char* windowNotice =
+    "The picture is in its own window: Esc stops the plot, then any key returns.";
 
 struct DisplayDriver final : GraphicsDriver {
     const char* driverName;
@@ -29,13 +34,17 @@ struct DisplayDriver final : GraphicsDriver {
             return grInvalidMode;
         const DisplayMode& mode = modes[modeWord];
         buffer.reset(mode.width, mode.height, mode.colours);
-        if (window && !window->open(buffer, palette(), "Mirl Depthmaker")) return grNotDetected;
+        if (window) {
+            if (!window->open(buffer, palette(), "Mirl Depthmaker")) return grNotDetected;
+            hideTextScreen(windowNotice);
+        }
         return grOk;
     }
     int close() override {
         if (window) {
             window->refresh();
             window->close();
+            showTextScreen();
         }
         lastFrame = &buffer;
         return grOk;
