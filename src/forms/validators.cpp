@@ -263,32 +263,34 @@ bool validateDate(char* date) {
     return true;
 }
 
-char* toInternalDate(const char* displayDate, char* out) {
+namespace {
+
+// The three two-digit parts of a date (at positions 1, 4 and 7) joined by
+// "/" in another order; an empty date stays empty.
+char* rearrangeDate(const char* date, int16_t first, int16_t second, int16_t third, char* out) {
     char result[9] = "";
-    if (hasText(displayDate)) {
+    if (hasText(date)) {
         char part[3];
-        std::strcat(result, substring(displayDate, 7, 2, part));
+        std::strcat(result, substring(date, first, 2, part));
         std::strcat(result, "/");
-        std::strcat(result, substring(displayDate, 1, 2, part));
+        std::strcat(result, substring(date, second, 2, part));
         std::strcat(result, "/");
-        std::strcat(result, substring(displayDate, 4, 2, part));
+        std::strcat(result, substring(date, third, 2, part));
     }
     std::strcpy(out, result);
     return out;
 }
 
+} // namespace
+
+// MM/DD/YY to YY/MM/DD.
+char* toInternalDate(const char* displayDate, char* out) {
+    return rearrangeDate(displayDate, 7, 1, 4, out);
+}
+
+// YY/MM/DD to MM/DD/YY.
 char* toDisplayDate(const char* internalDate, char* out) {
-    char result[9] = "";
-    if (hasText(internalDate)) {
-        char part[3];
-        std::strcat(result, substring(internalDate, 4, 2, part));
-        std::strcat(result, "/");
-        std::strcat(result, substring(internalDate, 7, 2, part));
-        std::strcat(result, "/");
-        std::strcat(result, substring(internalDate, 1, 2, part));
-    }
-    std::strcpy(out, result);
-    return out;
+    return rearrangeDate(internalDate, 4, 7, 1, out);
 }
 
 char* todayDate(char* out) {
