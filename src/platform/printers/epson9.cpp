@@ -133,10 +133,7 @@ void encodeEpson9(const PrinterPage& page, const PrinterResolution& resolution, 
             if (!out.band()) return;
         }
     }
-    out.put('\f');
-    out.put(ESC);
-    out.put('@');
-    out.finish();
+    out.endJob('@');
 }
 
 } // namespace printers

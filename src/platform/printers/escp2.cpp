@@ -66,10 +66,7 @@ void encodeEscP2(const PrinterPage& page, const PrinterResolution& resolution, P
             if (!out.band()) return;
         }
     }
-    out.put('\f');
-    out.put(ESC);
-    out.put('@');
-    out.finish();
+    out.endJob('@');
 }
 
 } // namespace printers

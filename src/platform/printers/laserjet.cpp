@@ -98,11 +98,7 @@ void encodeLaserJet(const PrinterPage& page, const PrinterResolution& resolution
         }
         out.print("\x1b*rB");
     }
-    out.put('\f');
-    out.put(ESC);
-    out.put('E');
-    if (!out.band()) return;
-    out.finish();
+    out.endJob('E');
 }
 
 } // namespace printers

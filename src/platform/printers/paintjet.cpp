@@ -66,11 +66,7 @@ void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution
         }
         out.print("\x1b*rB");
     }
-    out.put('\f');
-    out.put(ESC);
-    out.put('E');
-    if (!out.band()) return;
-    out.finish();
+    out.endJob('E');
 }
 
 } // namespace printers

@@ -54,6 +54,15 @@ bool PrintOutput::band() {
     return true;
 }
 
+void PrintOutput::endJob(char reset) {
+    constexpr uint8_t formFeed = 0x0C;
+    constexpr uint8_t escape = 0x1B;
+    put(formFeed);
+    put(escape);
+    put(static_cast<uint8_t>(reset));
+    if (band()) finish();
+}
+
 bool PrintOutput::finish() {
     return send();
 }

@@ -43,6 +43,10 @@ class PrintOutput {
     bool band();
     // After the last byte: sends the rest. True when all of it went out.
     bool finish();
+    // The end of every job: form feed, the printer's reset (ESC `reset`:
+    // "@" on Epson printers, "E" in PCL), one last look at the watch, then
+    // the rest.
+    void endJob(char reset);
 
     State status() const { return state; }
     // Bytes handed to the destination so far.
