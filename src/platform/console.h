@@ -85,6 +85,11 @@ BiosKey biosReadKey();
 // Waits `milliseconds`; calls nothing that could re-enter the system.
 void delay(unsigned milliseconds);
 
+// Returns when a key waits or `milliseconds` have passed, whichever comes
+// first, having shown the screen: a program that only looks at the keyboard
+// again and again spends no processor time between two looks.
+void waitForKeyOrTimeout(unsigned milliseconds);
+
 // Pushes the changed screen cells to the display now. The waits above do it
 // by themselves; long jobs that show progress without waiting call this.
 void presentScreen();

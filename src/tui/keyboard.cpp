@@ -19,6 +19,7 @@ constexpr uint8_t speakerGateBits = 0x03;
 constexpr uint16_t highBeep_hz = 2000;
 constexpr uint16_t lowBuzz_hz = 100;
 constexpr unsigned tone_ms = 50;
+constexpr unsigned idleWait_ms = 100;
 
 KeyCode toKeyCode(BiosKey key) {
     const uint8_t character = key & 0xFF;
@@ -40,7 +41,12 @@ KeyCode readKey() {
 KeyCode keySourceHook() {
     return 0;
 }
-void idleHook() {}
+// The keyboard is polled; between two looks the wait for a key sleeps in
+// the platform instead of spinning, so an idle program costs no processor
+// time. A key ends the wait at once.
+void idleHook() {
+    waitForKeyOrTimeout(idleWait_ms);
+}
 bool keyFilterHook() {
     return false;
 }

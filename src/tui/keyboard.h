@@ -44,7 +44,8 @@ KeyCode readKey();
 // The system's key read: waits, stores the key in lastKey and the history.
 KeyCode getKey();
 
-// The three hooks of getKey; in this system they do nothing.
+// The three hooks of getKey: no other key source and no filter in this
+// system; the idle hook waits (up to 100 ms) for a key instead of spinning.
 KeyCode keySourceHook();
 void idleHook();
 bool keyFilterHook();

@@ -1,6 +1,8 @@
 // Key codes, the key history, the message line and the tones.
 #include <vector>
 
+#include "platform/console/backend.h"
+#include "support/screen_spy.h"
 #include "tui_fixture.h"
 
 namespace {
@@ -35,6 +37,28 @@ TEST_F(TuiTest, KeyWaitingPeeksAndReadKeyConsumesOnce) {
     EXPECT_EQ(readKey(), -80);
     EXPECT_EQ(keyWaiting(), 0);
     EXPECT_EQ(lastKey, 0); // readKey leaves lastKey alone
+}
+
+// Counts the looks at the keyboard: those that wait and those that do not.
+struct LookCounter final : PassThroughBackend {
+    int quickLooks = 0;
+    int waitingLooks = 0;
+    bool pollKey(int timeout_ms, BiosKey& key) override {
+        ++(timeout_ms == 0 ? quickLooks : waitingLooks);
+        return inner->pollKey(timeout_ms, key);
+    }
+};
+
+TEST_F(TuiTest, WaitingForAKeyDoesNotSpin) {
+    LookCounter counter;
+    counter.inner = &consoleBackend();
+    setConsoleBackend(&counter);
+    headless::pushKeyCode('x', 3); // comes only after a few quick looks
+    const KeyCode key = getKey();
+    setConsoleBackend(counter.inner);
+    EXPECT_EQ(key, 'x');
+    EXPECT_GE(counter.waitingLooks, 1) << "the wait must sleep in the platform";
+    EXPECT_LE(counter.quickLooks, 3) << "a busy poll looked " << counter.quickLooks << " times";
 }
 
 TEST_F(TuiTest, HistoryRingWrapsAfter101Keys) {

@@ -241,6 +241,12 @@ BiosKey biosReadKey() {
     return key;
 }
 
+void waitForKeyOrTimeout(unsigned milliseconds) {
+    if (!keyBuffer.empty()) return;
+    presentScreen();
+    collectKeys(static_cast<int>(milliseconds));
+}
+
 void delay(unsigned milliseconds) {
     presentScreen();
     consoleBackend().sleep(milliseconds);
