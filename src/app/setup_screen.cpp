@@ -175,7 +175,10 @@ int runSetupScreen() {
     plotSettings.seed = 0;
     lastLoadedName[0] = '\0';
     savedCursorShape = hideCursor();
-    std::atexit(removeTempFile);
+    // Ways out that end the program from deeper down (a signal, "Exit to
+    // DOS") take "temp.raw" with them too.
+    static const bool removalRegistered = std::atexit(removeTempFile) == 0;
+    (void)removalRegistered;
 
     while (lastKey != keyEsc) {
         closePlotFile();
