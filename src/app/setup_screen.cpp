@@ -107,6 +107,13 @@ void removeTempFile() {
     dos::unlink(tempFileName);
 }
 
+// At exit the terminal may already be given back: nobody can answer a
+// critical-error prompt then, so a failure just leaves the file.
+void removeTempFileAtExit() {
+    dos::harderr(nullptr);
+    removeTempFile();
+}
+
 } // namespace
 
 // The exit rule of the file field, also used by a plot run that finds no
@@ -177,7 +184,7 @@ int runSetupScreen() {
     savedCursorShape = hideCursor();
     // Ways out that end the program from deeper down (a signal, "Exit to
     // DOS") take "temp.raw" with them too.
-    static const bool removalRegistered = std::atexit(removeTempFile) == 0;
+    static const bool removalRegistered = std::atexit(removeTempFileAtExit) == 0;
     (void)removalRegistered;
 
     while (lastKey != keyEsc) {
