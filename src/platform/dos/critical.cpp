@@ -95,6 +95,10 @@ bool retryAfter(int error, bool writing, int code) {
     return retry;
 }
 
+bool faultsArmed() {
+    return !faults.empty();
+}
+
 int takeFault(Operation operation, const std::string& absolutePath) {
     for (auto it = faults.begin(); it != faults.end(); ++it) {
         if (it->operation != operation) continue;

@@ -13,6 +13,9 @@ std::string absoluteHostPath(const std::string& hostPath);
 // The errno of an injected failure for `operation` on the absolute host path
 // (consuming one use of it), or 0.
 int takeFault(Operation operation, const std::string& absolutePath);
+// Whether any injected failure waits: when none does (always, outside the
+// tests) the operations skip the look-up of their stream's name.
+bool faultsArmed();
 
 // Whether the failure `error` may be retried after asking the handler:
 // true when it is critical and the handler answered "retry". `code` is the

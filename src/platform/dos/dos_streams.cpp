@@ -91,6 +91,11 @@ const std::string& pathOf(FILE* stream) {
     return it == openStreams.end() ? none : it->second.absolutePath;
 }
 
+// An injected failure of `operation` on the stream, or 0.
+int streamFault(Operation operation, FILE* stream) {
+    return detail::faultsArmed() ? detail::takeFault(operation, pathOf(stream)) : 0;
+}
+
 // The DOS code for a failed write on the stream: the printer port is always
 // "printer off-line"; elsewhere -1 lets the errno decide.
 int writeCode(FILE* stream, int error) {
@@ -152,7 +157,7 @@ std::size_t fread(void* buffer, std::size_t size, std::size_t count, FILE* strea
     std::size_t done = 0;
     char* bytes = static_cast<char*>(buffer);
     for (;;) {
-        int error = detail::takeFault(Operation::read, pathOf(stream));
+        int error = streamFault(Operation::read, stream);
         if (error == 0) {
             done += std::fread(bytes + done, 1, wanted - done, stream);
             if (done == wanted || !std::ferror(stream)) break;
@@ -167,9 +172,9 @@ std::size_t fread(void* buffer, std::size_t size, std::size_t count, FILE* strea
 int fgetc(FILE* stream) {
     if (!stream) return EOF;
     for (;;) {
-        int error = detail::takeFault(Operation::read, pathOf(stream));
+        int error = streamFault(Operation::read, stream);
         if (error == 0) {
-            const int c = std::fgetc(stream);
+            const int c = getc_unlocked(stream); // one thread: no lock per byte
             if (c != EOF || !std::ferror(stream)) return c;
             error = errno;
         }
@@ -184,7 +189,7 @@ std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, FILE
     std::size_t done = 0;
     const char* bytes = static_cast<const char*>(buffer);
     for (;;) {
-        int error = detail::takeFault(Operation::write, pathOf(stream));
+        int error = streamFault(Operation::write, stream);
         if (error == 0) {
             done += std::fwrite(bytes + done, 1, wanted - done, stream);
             if (done == wanted) break;
