@@ -109,5 +109,10 @@ bool startConsole();
 void stopConsole();
 // Ends the program cleanly from anywhere (terminal restored first).
 [[noreturn]] void exitProgram(int status);
+// Ends the program through exitProgram (status 128 + the signal's number)
+// when a quit signal has come; costs one load otherwise. Key looks and
+// screen updates call it, so a long job that shows progress or looks at the
+// keyboard per row ends at its next row; a loop that does neither calls it.
+void exitIfQuitRequested();
 
 #include "platform/dos/dos_files.h"

@@ -37,6 +37,7 @@ std::deque<BiosKey> keyBuffer;
 ConsoleBackend* backend = nullptr;
 ExtraKeySource extraKeySource = nullptr;
 volatile std::sig_atomic_t quitSignal = 0;
+bool exiting = false; // exitProgram has begun: what runs at exit must not exit again
 
 // The 8253 timer's counter 2 and the speaker gate bits of port 61h.
 constexpr uint32_t timerClock_hz = 1193280;
@@ -62,7 +63,7 @@ void updateSpeaker() {
 // timeout_ms (-1: until one comes) when the buffer is empty.
 void collectKeys(int timeout_ms) {
     for (;;) {
-        if (quitSignal) exitProgram(128 + quitSignal);
+        exitIfQuitRequested();
         BiosKey key;
         if (extraKeySource)
             while (extraKeySource(key)) keyBuffer.push_back(key);
@@ -72,7 +73,7 @@ void collectKeys(int timeout_ms) {
         // One key at a time: the next is taken when the program looks again,
         // so what it drew in between is on the screen when that key comes.
         if (keyBuffer.empty() && consoleBackend().pollKey(slice, key)) keyBuffer.push_back(key);
-        if (quitSignal) exitProgram(128 + quitSignal);
+        exitIfQuitRequested();
         if (!keyBuffer.empty() || timeout_ms == 0) return;
         if (timeout_ms > 0) {
             timeout_ms -= slice;
@@ -172,6 +173,7 @@ void biosSetCursorPosition(uint8_t row, uint8_t column) {
 }
 
 void presentScreen() {
+    exitIfQuitRequested();
     ConsoleBackend& out = consoleBackend();
     if (out.needsFullRedraw()) redrawAll = true;
     bool changed = redrawAll;
@@ -222,6 +224,7 @@ void showTextScreen() {
 }
 
 bool biosKeyAvailable(BiosKey& key) {
+    exitIfQuitRequested(); // also when keys wait in the buffer
     if (keyBuffer.empty()) {
         presentScreen();
         collectKeys(0);
@@ -290,7 +293,12 @@ void stopConsole() {
     consoleBackend().shutdown();
 }
 
+void exitIfQuitRequested() {
+    if (quitSignal && !exiting) exitProgram(128 + quitSignal);
+}
+
 void exitProgram(int status) {
+    exiting = true;
     stopConsole();
     std::exit(status);
 }
