@@ -57,7 +57,8 @@ send Enter
 wait_for_text "Printing, <ESC> to abort..."
 sleep 0.5
 send Escape
-wait_for_text "File to plot              : SMALL.RAW" 4 "Esc did not abandon the waiting job"
+wait_for_text_gone "Printing, <ESC> to abort..." 4
+wait_for_text "File to plot              : SMALL.RAW"
 ! grep -qF "Printer off-line:" <<<"$(screen_text)" || fail "the prompt came despite the Esc"
 echo "ok: Esc abandons a job whose port takes nothing"
 
