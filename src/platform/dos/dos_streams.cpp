@@ -21,6 +21,7 @@
 #include "platform/dos/critical.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_internal.h"
+#include "platform/dos/file_beside.h"
 
 namespace dos {
 
@@ -68,22 +69,12 @@ OpenMode parseMode(const char* mode) {
     return result;
 }
 
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // A new, empty file put under the name: made beside it, then renamed over
 // whatever stood there. -1 with errno set on failure.
 int openFresh(const std::string& path) {
-    std::string made = directoryOf(path) + "/.mirl-new-XXXXXX";
-    const int fd = ::mkostemp(made.data(), O_CLOEXEC);
+    std::string made;
+    const int fd = createFileBeside(path, ".mirl-new-", made);
     if (fd < 0) return -1;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, newFileMode & ~mask);
     if (::rename(made.c_str(), path.c_str()) != 0) {
         const int error = errno;
         ::unlink(made.c_str());
@@ -137,6 +128,20 @@ int writeCode(FILE* stream, int error) {
 }
 
 } // namespace
+
+int createFileBeside(const std::string& path, const char* prefix, std::string& made) {
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "."
+                                  : slash == 0               ? "/"
+                                                             : path.substr(0, slash);
+    made = directory + "/" + prefix + "XXXXXX";
+    const int fd = ::mkostemp(made.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, newFileMode & ~mask);
+    return fd;
+}
 
 void markPrinterPort(FILE* stream) {
     auto it = openStreams.find(stream);

@@ -16,6 +16,7 @@
 #include "platform/console.h"
 
 #include "platform/dos/critical.h"
+#include "platform/dos/file_beside.h"
 
 extern char** environ;
 
@@ -37,20 +38,6 @@ std::chrono::milliseconds stallLimit = portStallLimit;
 // true to try again.
 bool retryOffLinePrinter() {
     return dos::criticalError(printerOffLineError) == 1;
-}
-
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-// The mode a newly created file gets: 0666 less the umask.
-mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 void makeNonBlocking(int descriptor) {
@@ -158,12 +145,9 @@ bool PrinterPort::open() {
     if (found == 0 && S_ISDIR(status.st_mode)) return false;
     // A file (or a name for one, or a link planted there): a temporary file
     // beside it, renamed over it when the page is done.
-    std::string pattern = directoryOf(port) + "/.lpt1-job-XXXXXX";
-    descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+    descriptor = dos::createFileBeside(port, ".lpt1-job-", temporaryPath);
     if (descriptor < 0) return false;
-    ::fchmod(descriptor, newFileMode());
     targetPath = port;
-    temporaryPath = pattern;
     kind = Kind::replacedFile;
     return true;
 }
