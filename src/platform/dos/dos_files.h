@@ -87,9 +87,22 @@ struct date {
 };
 void getdate(date* today);
 
-// The critical-error handler: called with the DOS error code (0 write
-// protected, 2 drive not ready, 9 printer off-line, 10 write fault, 11 read
-// fault, 12 general failure); answers 0 ignore, 1 retry, 2 abort.
+// The DOS critical-error codes the file services raise (the low byte of DI
+// that DOS hands the handler).
+inline constexpr int criticalWriteProtected = 0;
+inline constexpr int criticalDriveNotReady = 2;
+inline constexpr int criticalPrinterOffLine = 9;
+inline constexpr int criticalWriteFault = 10;
+inline constexpr int criticalReadFault = 11;
+inline constexpr int criticalGeneralFailure = 12;
+
+// The handler's answers to DOS.
+inline constexpr int criticalAnswerIgnore = 0;
+inline constexpr int criticalAnswerRetry = 1;
+inline constexpr int criticalAnswerAbort = 2;
+
+// The critical-error handler: called with one of the codes above, answers
+// with one of the answers.
 using CriticalErrorHandler = int (*)(int errval, int ax, int bp, int si);
 void harderr(CriticalErrorHandler handler);
 // Called from the handler: the failed call returns to the program at once,
