@@ -14,6 +14,7 @@
 #include "platform/console.h"
 
 #include "platform/dos/critical.h"
+#include "platform/graphics.h"
 
 namespace printers {
 namespace {
@@ -160,10 +161,10 @@ void PrinterPort::abandon() {
 }
 
 bool printingCancelled() {
-    const int file = ::open(cancelFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int file = ::open(printerCancelFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file >= 0) {
         uint8_t first = 0;
-        const bool request = ::read(file, &first, 1) == 1 && first == cancelRequestByte;
+        const bool request = ::read(file, &first, 1) == 1 && first == printerCancelByte;
         ::close(file);
         if (request) return true;
     }
@@ -176,7 +177,7 @@ bool printingCancelled() {
 }
 
 void removeStaleCancelFile() {
-    ::unlink(cancelFileName);
+    ::unlink(printerCancelFileName);
 }
 
 } // namespace printers
