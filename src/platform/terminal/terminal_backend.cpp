@@ -19,7 +19,7 @@
 #include <ctime>
 #include <langinfo.h>
 
-#include "platform/terminal/cp437.h"
+#include "platform/console/cp437.h"
 #include "platform/terminal/speaker.h"
 #include "platform/terminal/terminal_signals.h"
 

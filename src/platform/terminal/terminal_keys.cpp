@@ -3,7 +3,7 @@
 
 #include <ncursesw/curses.h>
 
-#include "platform/terminal/cp437.h"
+#include "platform/console/cp437.h"
 
 namespace {
 
