@@ -52,7 +52,7 @@ constexpr bool printerRowsMatchTheDrivers() {
         bool found = false;
         for (const printers::PrinterModes& driver : printers::printerModeTable) {
             if (std::string_view(driver.driverName) != row.driverName) continue;
-            for (const printers::PrinterResolution& mode : driver.resolutions)
+            for (const printers::PrinterResolution& mode : driver.resolutions())
                 if (mode.mode == row.mode)
                     found = mode.dotsPerInchAcross == named.across &&
                             mode.dotsPerInchDown == named.down;
@@ -61,7 +61,7 @@ constexpr bool printerRowsMatchTheDrivers() {
     }
     std::size_t driverModes = 0;
     for (const printers::PrinterModes& driver : printers::printerModeTable)
-        driverModes += driver.resolutions.size();
+        driverModes += driver.count;
     return printerRows == driverModes;
 }
 static_assert(printerRowsMatchTheDrivers());

@@ -89,17 +89,21 @@ void getdate(date* today);
 
 // The DOS critical-error codes the file services raise (the low byte of DI
 // that DOS hands the handler).
-inline constexpr int criticalWriteProtected = 0;
-inline constexpr int criticalDriveNotReady = 2;
-inline constexpr int criticalPrinterOffLine = 9;
-inline constexpr int criticalWriteFault = 10;
-inline constexpr int criticalReadFault = 11;
-inline constexpr int criticalGeneralFailure = 12;
+enum CriticalCode : int {
+    criticalWriteProtected = 0,
+    criticalDriveNotReady = 2,
+    criticalPrinterOffLine = 9,
+    criticalWriteFault = 10,
+    criticalReadFault = 11,
+    criticalGeneralFailure = 12,
+};
 
 // The handler's answers to DOS.
-inline constexpr int criticalAnswerIgnore = 0;
-inline constexpr int criticalAnswerRetry = 1;
-inline constexpr int criticalAnswerAbort = 2;
+enum CriticalAnswer : int {
+    criticalAnswerIgnore = 0,
+    criticalAnswerRetry = 1,
+    criticalAnswerAbort = 2,
+};
 
 // The critical-error handler: called with one of the codes above, answers
 // with one of the answers.

@@ -19,7 +19,7 @@ constexpr int postScriptColours = 256;
 
 // The drivers in the order of their modes (printer_modes.h).
 constexpr PrinterFamily driverFamily(int index, PrinterLanguage language, int colours) {
-    return {printerModeTable[index].driverName, language, printerModeTable[index].resolutions,
+    return {printerModeTable[index].driverName, language, printerModeTable[index].resolutions(),
             colours};
 }
 constexpr std::array<PrinterFamily, 5> families{{

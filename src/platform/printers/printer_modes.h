@@ -19,41 +19,42 @@ struct PrinterResolution {
     int16_t dotsPerInchDown;
 };
 
-// Mode, dots per inch across, dots per inch down.
-inline constexpr std::array<PrinterResolution, 3> epson9Resolutions{{
-    {0, 60, 72},
-    {1, 120, 144},
-    {2, 240, 216},
+// Every driver's modes, one driver a line: mode, across, down.
+// clang-format off
+inline constexpr std::array<PrinterResolution, 13> printerResolutions{{
+    {0, 60, 72},   {1, 120, 144}, {2, 240, 216},                 // EP9PIN
+    {0, 180, 180}, {1, 360, 360}, {2, 360, 180},                 // EP24PIN
+    {0, 75, 75},   {1, 100, 100}, {2, 150, 150}, {3, 300, 300},  // HPLJ2
+    {0, 90, 90},   {2, 180, 180},                                // HPPJ
+    {0, 720, 720},                                               // PSBGI
 }};
-inline constexpr std::array<PrinterResolution, 3> epson24Resolutions{{
-    {0, 180, 180},
-    {1, 360, 360},
-    {2, 360, 180},
-}};
-inline constexpr std::array<PrinterResolution, 4> laserJetResolutions{{
-    {0, 75, 75},
-    {1, 100, 100},
-    {2, 150, 150},
-    {3, 300, 300},
-}};
-inline constexpr std::array<PrinterResolution, 2> paintJetResolutions{{
-    {0, 90, 90},
-    {2, 180, 180},
-}};
-inline constexpr std::array<PrinterResolution, 1> postScriptResolutions{{
-    {0, 720, 720},
-}};
+// clang-format on
 
+// A driver and where its modes stand in printerResolutions.
 struct PrinterModes {
     const char* driverName;
-    std::span<const PrinterResolution> resolutions;
+    std::size_t first, count;
+    constexpr std::span<const PrinterResolution> resolutions() const {
+        return std::span(printerResolutions).subspan(first, count);
+    }
 };
 inline constexpr std::array<PrinterModes, 5> printerModeTable{{
-    {"EP9PIN", epson9Resolutions},
-    {"EP24PIN", epson24Resolutions},
-    {"HPLJ2", laserJetResolutions},
-    {"HPPJ", paintJetResolutions},
-    {"PSBGI", postScriptResolutions},
+    {"EP9PIN", 0, 3},
+    {"EP24PIN", 3, 3},
+    {"HPLJ2", 6, 4},
+    {"HPPJ", 10, 2},
+    {"PSBGI", 12, 1},
 }};
+
+// The drivers' rows follow one another and cover the table.
+constexpr bool printerModeTableCoversTheResolutions() {
+    std::size_t next = 0;
+    for (const PrinterModes& driver : printerModeTable) {
+        if (driver.first != next || driver.count == 0) return false;
+        next += driver.count;
+    }
+    return next == printerResolutions.size();
+}
+static_assert(printerModeTableCoversTheResolutions());
 
 } // namespace printers

@@ -8,8 +8,14 @@
 
 namespace {
 
-constexpr uint8_t ctrlBackspaceCharacter = 0x7F;
-constexpr uint8_t backspaceCharacter = 0x08;
+// The characters of the keys the decoder tells apart by them.
+constexpr uint8_t backspaceCharacter = biosKeyWord(scanBackspace, BiosShift::plain).character();
+constexpr uint8_t ctrlBackspaceCharacter =
+    biosKeyWord(scanBackspace, BiosShift::control).character();
+constexpr uint8_t tabCharacter = biosKeyWord(scanTab, BiosShift::plain).character();
+constexpr uint8_t enterCharacter = biosKeyWord(scanEnter, BiosShift::plain).character();
+constexpr uint8_t escapeCharacter = biosKeyWord(scanEscape, BiosShift::plain).character();
+static_assert(backspaceCharacter == 0x08 && ctrlBackspaceCharacter == 0x7F);
 // A control character 00h-1Fh is Ctrl with the key of the character 40h
 // above it (Ctrl-@ is 00h, Ctrl-A 01h, Ctrl-_ 1Fh).
 constexpr uint8_t controlCharacterOffset = 0x40;
@@ -107,11 +113,11 @@ DecodedKey decodeCharacter(const KeyDecoderSettings& settings, uint32_t ch) {
     case backspaceCharacter:
     case ctrlBackspaceCharacter:
         return key(scanBackspace, BiosShift::control);
-    case 9:
+    case tabCharacter:
         return key(scanTab, BiosShift::plain);
-    case 13:
+    case enterCharacter:
         return key(scanEnter, BiosShift::plain);
-    case 27:
+    case escapeCharacter:
         return key(scanEscape, BiosShift::plain);
     default:
         break;
@@ -134,9 +140,9 @@ DecodedKey decodeAlt(const KeyDecoderSettings& settings, TerminalKey next) {
     DecodedKey result;
     if (ch == settings.eraseByte || ch == backspaceCharacter || ch == ctrlBackspaceCharacter)
         result = key(scanBackspace, BiosShift::alt);
-    else if (ch == 13)
+    else if (ch == enterCharacter)
         result = key(scanEnter, BiosShift::alt);
-    else if (ch == 9)
+    else if (ch == tabCharacter)
         result = key(scanTab, BiosShift::alt);
     else if (ch > 0x20 && ch < 0x7F) {
         result = key(scanCodeOfCharacter(static_cast<uint8_t>(ch)), BiosShift::alt);
