@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/console.h"
+#include "platform/console/bios_keys.h"
 
 #include "platform/dos/critical.h"
 #include "platform/graphics.h"
@@ -19,7 +20,7 @@
 namespace printers {
 namespace {
 
-constexpr uint8_t escapeCharacter = 27;
+constexpr uint8_t escapeCharacter = biosKeyWord(scanEscape, BiosShift::plain).character();
 
 // Asks the critical-error handler about a port that does not take data:
 // true to try again.

@@ -55,7 +55,7 @@ struct DecodedKey {
 // True when `first` may begin a two-part key (Esc, then the letter of an
 // Alt combination): the caller then looks once more without waiting.
 constexpr bool wantsLookAhead(TerminalKey first) {
-    return !first.function && first.code == 27;
+    return !first.function && first.code == biosKeyWord(scanEscape, BiosShift::plain).character();
 }
 
 // Decodes one key. `lookAhead` is what came right after an Esc, if anything;
