@@ -14,7 +14,7 @@
 #include "engine/plot_settings.h"
 #include "engine/stereogram.h"
 #include "platform/graphics.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "tui/screen.h"
 
 namespace {

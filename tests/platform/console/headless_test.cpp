@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 
 TEST(HeadlessConsole, PeekLeavesTheKeyQueuedAndReadTakesIt) {
     headless::start();
