@@ -3,13 +3,17 @@
 # then the display window showing a finished picture and waiting for the key
 # that ends it. Each idles about 3 s; the processor time the program used in
 # that while (utime + stime of /proc/PID/stat) must stay below a bound far
-# above what sleeping costs and far below what polling in a loop costs.
+# above what sleeping costs, and the program may wake only a few times a
+# second (voluntary context switches of /proc/PID/status): a loop that polls
+# every few milliseconds wakes hundreds of times and shows up there even
+# when each look costs less than a clock tick.
 #
 # Usage: idle_test.sh MIRL RENDER_REFERENCE DISPLAY_PROBE MAKE_DEMO
 source "$(dirname "$0")/lib.sh"
 
 idle_s=3
 limit_ticks=10 # of 1/100 s: under 4 % of one processor
+limit_wakeups=100 # in idle_s: fewer than one every 30 ms
 
 # The processor time, in clock ticks, the process $1 has used so far.
 cpu_ticks() {
@@ -21,18 +25,26 @@ cpu_ticks() {
     echo $((fields[11] + fields[12]))
 }
 
+# How often the process $1 has gone to sleep by itself so far.
+wakeups() {
+    awk '/^voluntary_ctxt_switches:/ {print $2}' "/proc/$1/status"
+}
+
 # Checks that process $1 uses (almost) no processor time for idle_s seconds,
-# while the screen is $2.
+# and sleeps through it, while the screen is $2.
 check_idle() {
     sleep 1 # what the last key started has settled
-    local before after used
+    local before after used woke_before woke
     before=$(cpu_ticks "$1")
+    woke_before=$(wakeups "$1")
     sleep "$idle_s"
     after=$(cpu_ticks "$1")
+    woke=$(($(wakeups "$1") - woke_before))
     used=$((after - before))
     [ "$used" -le "$limit_ticks" ] ||
         fail "$2: $used ticks of processor time in ${idle_s} s of idling"
-    echo "ok: $2 idles using $used ticks in ${idle_s} s"
+    [ "$woke" -le "$limit_wakeups" ] || fail "$2: woke $woke times in ${idle_s} s of idling"
+    echo "ok: $2 idles using $used ticks, waking $woke times in ${idle_s} s"
 }
 
 make_run_directory
