@@ -10,12 +10,13 @@
 #include <string>
 
 #include "platform/console/backend.h"
+#include "platform/console/bios_keys.h"
 #include "support/headless.h"
 
 namespace {
 
 constexpr int exhaustedReadLimit = 1000;
-constexpr BiosKey escapeKey = biosKey(0x01, 27);
+constexpr BiosKey escapeKey = biosKeyWord(scanEscape, BiosShift::plain).word;
 
 struct ScriptedKey {
     BiosKey key;
