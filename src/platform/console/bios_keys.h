@@ -145,7 +145,6 @@ inline constexpr uint8_t scanBackspace = 0x0E;
 inline constexpr uint8_t scanTab = 0x0F;
 inline constexpr uint8_t scanEnter = 0x1C;
 inline constexpr uint8_t scanF1 = 0x3B;
-inline constexpr uint8_t scanF10 = 0x44;
 inline constexpr uint8_t scanHome = 0x47;
 inline constexpr uint8_t scanUp = 0x48;
 inline constexpr uint8_t scanPageUp = 0x49;
@@ -159,6 +158,13 @@ inline constexpr uint8_t scanInsert = 0x52;
 inline constexpr uint8_t scanDelete = 0x53;
 inline constexpr uint8_t scanF11 = 0x57;
 inline constexpr uint8_t scanF12 = 0x58;
+
+// The scan code of function key F`n`, 1 to 12 (F11 and F12 came later and
+// stand apart).
+constexpr uint8_t functionKeyScanCode(int n) {
+    return static_cast<uint8_t>(n <= 10 ? scanF1 + (n - 1) : scanF11 + (n - 11));
+}
+static_assert(functionKeyScanCode(10) == 0x44 && functionKeyScanCode(12) == scanF12);
 
 // The word of a key in a shift state.
 constexpr const BiosKeyWord& biosKeyWord(uint8_t scanCode, BiosShift state) {

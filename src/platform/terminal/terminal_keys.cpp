@@ -67,10 +67,8 @@ constexpr std::array<StandardKey, 36> standardKeys = {{
     {KEY_EXIT, scanEscape},
 }};
 
-// F1-F12 by their scan codes; xterm-like terminfo numbers them in banks of
-// twelve: plain, Shift, Ctrl, Ctrl-Shift and Alt (KEY_F(13) is Shift-F1).
-constexpr std::array<uint8_t, 12> functionKeyScanCodes = {
-    scanF1, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, scanF10, scanF11, scanF12};
+// F1-F12: xterm-like terminfo numbers them in banks of twelve: plain,
+// Shift, Ctrl, Ctrl-Shift and Alt (KEY_F(13) is Shift-F1).
 constexpr int functionKeysPerBank = 12;
 constexpr std::array<BiosShift, 5> functionKeyBanks = {
     BiosShift::plain, BiosShift::shift, BiosShift::control, BiosShift::control, BiosShift::alt};
@@ -95,7 +93,7 @@ DecodedKey decodeFunctionCode(const KeyDecoderSettings& settings, int code) {
     if (code > KEY_F0 &&
         code <= KEY_F(static_cast<int>(functionKeyBanks.size()) * functionKeysPerBank)) {
         const int n = code - KEY_F0 - 1;
-        return key(functionKeyScanCodes[n % functionKeysPerBank],
+        return key(functionKeyScanCode(n % functionKeysPerBank + 1),
                    functionKeyBanks[n / functionKeysPerBank]);
     }
     for (const StandardKey& entry : standardKeys)
