@@ -46,7 +46,7 @@ struct BiosKeyRow {
 
 // Indexed by scan code, 00h to 58h: row n is the key with scan code n.
 inline constexpr std::array<BiosKeyRow, 0x59> biosKeyTable{{
-    // plain     shift      ctrl                 alt
+    // {plain, shift, ctrl, alt},                                             // scan code, key
     {},                                                                       // 00 (no key)
     {{0x011B}, {0x011B}, {0x011B}, enhanced(0x0100)},                         // 01 Esc
     {{0x0231}, {0x0221}, {}, {0x7800}},                                       // 02 1 !
