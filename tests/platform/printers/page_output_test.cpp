@@ -54,6 +54,10 @@ Raster decodeEscP2Page(const std::string& bytes, const PageCase& page, int paper
     bool ok = false;
     const Raster bands = readPnm(runFilter("escp2topbm", bytes, ok));
     EXPECT_TRUE(ok) << "escp2topbm failed";
+    // A printer takes bands of 24, 8 or 1 rows only; the decoder warns of
+    // any other height ("Abnormal data block height value").
+    const std::string warnings = runFilter("escp2topbm 2>&1 >/dev/null", bytes, ok);
+    EXPECT_EQ(warnings, "");
     // escp2topbm gives the bands one after the other; the scan says where
     // each one lies.
     Raster paper(bands.width, paperRows);
@@ -62,6 +66,7 @@ Raster decodeEscP2Page(const std::string& bytes, const PageCase& page, int paper
         EXPECT_EQ(band.unitsDown, 3600 / page.dotsPerInchDown);
         EXPECT_EQ(band.unitsAcross, 3600 / page.dotsPerInchAcross);
         EXPECT_EQ(band.compression, 1);
+        EXPECT_TRUE(band.rows == 24 || band.rows == 8 || band.rows == 1) << band.rows;
         for (int r = 0; r < band.rows; ++r, ++bandRow)
             for (int x = 0; x < bands.width; ++x)
                 if (band.row + r < paperRows) paper.set(x, band.row + r, bands.at(x, bandRow));
