@@ -18,6 +18,10 @@ make_run_directory
     printf '\x20\x00\x02\x00\x01\x00\xff\x00'
     head -c 64 /dev/zero
 } >"$work/run/TINY.RAW"
+{
+    printf '\x20\x00\x02\x00\x01\x00\x00\x00' # maximum value 0
+    head -c 64 /dev/zero
+} >"$work/run/ZERO.RAW"
 start_x_server
 start_program
 
@@ -79,6 +83,23 @@ wait_until '! window_shown' 50 || fail "the window stayed after the key"
 wait_for_text "Pattern width (0-8000)    :    80"
 wait_for_text "Maximum elevation (0-8000):    26"
 echo "ok: the plot took the field defaults and drew their picture ($verdict)"
+
+# A file the synthesis cannot plot (maximum value 0): refused before the
+# device menu and any window, its message seen on the text screen until a
+# key.
+type_text ZERO.RAW
+send Enter
+wait_for_text "Max Value: 0 "
+for _ in 1 2 3 4; do send Enter; done
+wait_for_text "ERROR:  Max Value of elevation file must be 1 or more"
+sleep 0.5
+screen_text | grep -qF "Select Printer/Display" && fail "the device menu opened"
+window_shown && fail "a window opened for a refused plot"
+screen_text | grep -qF "ERROR:  Max Value of elevation file must be 1 or more" ||
+    fail "the refusal did not stay until a key"
+send Space
+wait_for_text "Press <F1> to view documentation (HELP)"
+echo "ok: a file that cannot be plotted is refused on the text screen, no window"
 
 # A blank "Maximum colors" (moved past with PgDn) is refused by the plot run
 # before any menu or window, its message seen until a key.
