@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/windows.h"

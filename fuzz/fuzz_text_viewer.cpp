@@ -10,7 +10,7 @@
 
 #include "browse/text_viewer.h"
 #include "fuzz_support.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "platform/dos/dos_testing.h"
+#include "platform/dos/dos_seams.h"
 
 namespace dos::detail {
 
@@ -11,10 +12,10 @@ namespace dos::detail {
 std::string absoluteHostPath(const std::string& hostPath);
 
 // The errno of an injected failure for `operation` on the absolute host path
-// (consuming one use of it), or 0.
+// (what the fault hook answers), or 0.
 int takeFault(Operation operation, const std::string& absolutePath);
-// Whether any injected failure waits: when none does (always, outside the
-// tests) the operations skip the look-up of their stream's name.
+// Whether a fault hook is set: when none is (always, outside the tests) the
+// operations skip the look-up of their stream's name.
 bool faultsArmed();
 
 // Whether the failure `error` may be retried after asking the handler:
@@ -22,7 +23,15 @@ bool faultsArmed();
 // DOS code to use, or -1 to derive it from the errno and the direction.
 bool retryAfter(int error, bool writing, int code = -1);
 
+// ASCII case only: for host paths, whose bytes above 7Fh are UTF-8.
 bool equalIgnoringCase(std::string_view a, std::string_view b);
 char upperAscii(char c);
+
+// Names between code page 437 (DOS) and UTF-8 (the host), and the case of
+// DOS names (dos_codepage.cpp).
+std::string hostNameFromDos(std::string_view dosName);
+std::string dosNameFromHost(std::string_view hostName);
+char upperDos(char c);
+bool equalIgnoringDosCase(std::string_view a, std::string_view b);
 
 } // namespace dos::detail

@@ -14,9 +14,11 @@
 #include <unistd.h>
 
 #include "platform/console.h"
+#include "platform/console/bios_keys.h"
 
 #include "platform/dos/critical.h"
 #include "platform/dos/file_beside.h"
+#include "platform/graphics.h"
 
 extern char** environ;
 
@@ -25,7 +27,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr uint8_t escapeCharacter = 27;
+constexpr uint8_t escapeCharacter = biosKeyWord(scanEscape, BiosShift::plain).character();
 // The wait for a port that takes nothing, between two looks at Esc, the
 // cancel file and the quit signals.
 constexpr int waitSlice_ms = 100;
@@ -222,10 +224,10 @@ void PrinterPort::abandon() {
 }
 
 bool printingCancelled() {
-    const int file = ::open(cancelFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int file = ::open(printerCancelFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file >= 0) {
         uint8_t first = 0;
-        const bool request = ::read(file, &first, 1) == 1 && first == cancelRequestByte;
+        const bool request = ::read(file, &first, 1) == 1 && first == printerCancelByte;
         ::close(file);
         if (request) return true;
     }
@@ -238,7 +240,7 @@ bool printingCancelled() {
 }
 
 void removeStaleCancelFile() {
-    ::unlink(cancelFileName);
+    ::unlink(printerCancelFileName);
 }
 
 } // namespace printers
