@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -138,15 +139,23 @@ TEST_F(FilesTest, PipesAndDevicesAreNoFilesToReadAndPipesNoneToWrite) {
 // Linux reports a read-only directory (EROFS) before a missing name: a
 // name that is not there is not deleted, and nothing is asked. The
 // directory is a read-only tmpfs in a mount namespace of the test's own.
+bool enterReadOnlyDirectory(const char* path) {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("none", path, "tmpfs", MS_RDONLY, nullptr) == 0 && chdir(path) == 0;
+}
+
 TEST_F(FilesTest, DeletingWhatIsNotThereAsksNothingOnAReadOnlyDirectory) {
     makeDirectory("readonly");
+    const pid_t probe = fork();
+    if (probe == 0) _exit(enterReadOnlyDirectory("readonly") ? 0 : 1);
+    int probed = 0;
+    waitpid(probe, &probed, 0);
+    if (!WIFEXITED(probed) || WEXITSTATUS(probed) != 0)
+        GTEST_SKIP() << "no mount namespace for a read-only directory here";
     EXPECT_EXIT(
         {
-            if (unshare(CLONE_NEWNS) != 0 ||
-                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                mount("none", "readonly", "tmpfs", MS_RDONLY, nullptr) != 0 ||
-                chdir("readonly") != 0)
-                std::_Exit(100); // no mount namespace here
+            if (!enterReadOnlyDirectory("readonly")) std::_Exit(100);
             static int asked = 0;
             dos::harderr([](int, int, int, int) { return ++asked, 0; });
             const bool missing = dos::unlink("TEMP.RAW") == -1 && errno == ENOENT;
