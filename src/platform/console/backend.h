@@ -80,6 +80,6 @@ void removeKeySource(KeySource* source);
 void hideTextScreen(const char* notice);
 void showTextScreen();
 
-// Set from a signal handler (SIGINT, SIGTERM, SIGHUP): the next key wait
-// ends the program cleanly instead of waiting on.
+// Set from a signal handler (every signal that would end the program): the
+// next key look or screen update ends it cleanly (exitIfQuitRequested).
 void requestQuit(int signalNumber);
