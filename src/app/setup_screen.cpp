@@ -14,7 +14,7 @@
 #include "browse/text_viewer.h"
 #include "devices/device_table.h"
 #include "engine/elevation_file.h"
-#include "engine/pcx_import.h"
+#include "engine/png_import.h"
 #include "engine/plot_settings.h"
 #include "forms/field_editor.h"
 #include "forms/line_editor.h"
@@ -142,7 +142,7 @@ int loadPlotFile() {
         }
     } else {
         if (std::strcmp(fileName, lastLoadedName) != 0) {
-            if (!importPcx(fileName, tempFileName, 1)) {
+            if (!importPicture(fileName, tempFileName)) {
                 // The failed conversion emptied "temp.raw": the next load of
                 // the picture converted before must convert again.
                 lastLoadedName[0] = '\0';
