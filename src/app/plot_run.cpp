@@ -32,15 +32,6 @@ constexpr int16_t portRow = 13;
 constexpr int16_t orientationRow = 14;
 constexpr int graphicsErrorBytes = 128;
 
-// The row's mode; a printer also gets the printer flag, and the landscape
-// flag when the page is turned.
-int modeWord(const DeviceEntry& row) {
-    if (!row.isPrinter) return row.mode;
-    int word = row.mode | printerModeFlag;
-    if (orientation == landscape) word |= landscapeModeFlag;
-    return word;
-}
-
 // A form accepted without an open file (moved past the file field without
 // Enter) first loads the named file, as leaving that field with Enter would.
 // On failure the load's message stays until a key, and nothing is plotted.
@@ -56,6 +47,26 @@ bool haveFileToPlot() {
 }
 
 } // namespace
+
+int modeWord(const DeviceEntry& row) {
+    if (!row.isPrinter) return row.mode;
+    int word = row.mode | printerModeFlag;
+    if (orientation == landscape) word |= landscapeModeFlag;
+    return word;
+}
+
+int16_t drawOnOpenDevice(const DeviceEntry& row) {
+    if (row.isPrinter) deletePrinterConfig();
+    if (getmaxcolor() + 1 < plotSettings.maxColors)
+        plotSettings.maxColors = static_cast<int16_t>(getmaxcolor() + 1);
+    // Seen only where the display stayed in text mode; Esc then stops the plot.
+    if (!row.isPrinter) showMessage("Your video card does not support this mode, press <ESC>");
+
+    seedGenerator(static_cast<uint32_t>(plotSettings.seed));
+    return plotStereogram(plotFile, elevationHeader.width, elevationHeader.length,
+                          elevationHeader.dataSize, plotSettings.patternWidth,
+                          plotSettings.maxElevation);
+}
 
 bool showGraphicsError() {
     const int code = graphresult();
@@ -102,16 +113,7 @@ void runPlot() {
     initgraph(&driver, &mode, "");
     if (showGraphicsError()) return;
 
-    if (row.isPrinter) deletePrinterConfig();
-    if (getmaxcolor() + 1 < plotSettings.maxColors)
-        plotSettings.maxColors = static_cast<int16_t>(getmaxcolor() + 1);
-    // Seen only where the display stayed in text mode; Esc then stops the plot.
-    if (!row.isPrinter) showMessage("Your video card does not support this mode, press <ESC>");
-
-    seedGenerator(static_cast<uint32_t>(plotSettings.seed));
-    const int16_t plotted = plotStereogram(plotFile, elevationHeader.width, elevationHeader.length,
-                                           elevationHeader.dataSize, plotSettings.patternWidth,
-                                           plotSettings.maxElevation);
+    const int16_t plotted = drawOnOpenDevice(row);
 
     if (!plotted) {
         // The input could not be plotted and the synthesis said why: no page
