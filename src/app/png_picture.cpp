@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int indexCount = 256;
+constexpr int fastestCompression = 1; // zlib's level 1
 
 // The colours the picture uses, in index order, and each index's place among them.
 struct UsedColours {
@@ -50,15 +51,20 @@ UsedColours usedColours(const DisplayPicture& picture) {
 }
 void ignoreWarning(png_structp, png_const_charp) {}
 
-// Packs one row of places at the bit depth, first dot in the high bits.
+// Packs one row of places at the bit depth, first dot in the high bits:
+// a byte at a time, the last one padded with zero bits.
 void packRow(const DisplayPicture& picture, const UsedColours& colours, int y, uint8_t* row,
              std::size_t rowBytes) {
-    std::memset(row, 0, rowBytes);
     const uint8_t* dots = picture.dots + static_cast<std::size_t>(y) * picture.width;
+    const uint8_t* placeOf = colours.placeOf.data();
     const int depth = colours.bitDepth;
-    for (int x = 0; x < picture.width; ++x) {
-        const int bit = x * depth;
-        row[bit / 8] |= static_cast<uint8_t>(colours.placeOf[dots[x]] << (8 - depth - bit % 8));
+    const int dotsPerByte = 8 / depth;
+    int x = 0;
+    for (std::size_t k = 0; k < rowBytes; ++k) {
+        unsigned byte = 0;
+        for (int d = 0; d < dotsPerByte; ++d, ++x)
+            byte = byte << depth | (x < picture.width ? placeOf[dots[x]] : 0u);
+        row[k] = static_cast<uint8_t>(byte);
     }
 }
 
@@ -72,6 +78,8 @@ bool encodeRows(png_structp png, png_infop info, FILE* file, const DisplayPictur
     png_set_PLTE(png, info, colours.palette.data(), static_cast<int>(colours.palette.size()));
     // Palette pictures compress best unfiltered.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    // Random dots hardly compress: the fastest level loses little.
+    png_set_compression_level(png, fastestCompression);
     png_write_info(png, info);
     for (int y = 0; y < picture.height; ++y) {
         packRow(picture, colours, y, row, rowBytes);

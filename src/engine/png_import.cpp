@@ -84,6 +84,10 @@ struct RowLayout {
 
 // Turns a decoded row into the elevation file's samples.
 void convertRow(const RowLayout& layout, const uint8_t* row, uint8_t* samples) {
+    if (layout.channels == 1 && layout.bytesPerValue == 1) {
+        std::memcpy(samples, row, layout.width); // 8-bit grey is the samples already
+        return;
+    }
     const std::size_t step = static_cast<std::size_t>(layout.channels) * layout.bytesPerValue;
     for (png_uint_32 x = 0; x < layout.width; ++x, row += step) {
         if (layout.bytesPerValue == 2) {

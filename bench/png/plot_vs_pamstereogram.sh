@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The whole `mirl plot` process against netpbm's pamstereogram on the same
+# 2048 x 1536 8-bit depth map (a hill with a plateau and steps, made here):
+# mirl from the PNG into a 2-colour picture at its own size, pamstereogram
+# from the same map as PGM (its own input format, so its reading costs the
+# least) into black and white, both with the same separations (pattern
+# width 128, maximum elevation 42: -planes=86,128). Runs alternate; the
+# medians of the elapsed times and of the peak resident memory
+# (/usr/bin/time -v) are printed. Then a 4096 x 4096 16-bit PNG is loaded
+# (into temp.raw) and plotted the same way by mirl.
+#
+# Usage: bench/png/plot_vs_pamstereogram.sh [MIRL [RUNS]]
+set -euo pipefail
+mirl=$(realpath "${1:-build/mirl}")
+runs=${2:-9}
+work=$(mktemp -d /tmp/mirl-bench-plot-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# The map: a cone with a raised plateau in its middle and steps on the right.
+python3 - <<'PY'
+import struct
+w, h = 2048, 1536
+with open("map.pgm", "wb") as f:
+    f.write(b"P5 %d %d 255\n" % (w, h))
+    for y in range(h):
+        row = bytearray(w)
+        for x in range(w):
+            d = ((x - w // 2) ** 2 + (y - h // 2) ** 2) ** 0.5
+            v = max(0, 200 - int(d / 5))
+            if abs(x - w // 2) < 200 and abs(y - h // 2) < 150:
+                v = 255
+            if x > 1700:
+                v = (y // 128) * 20
+            row[x] = v
+        f.write(row)
+PY
+pamtopng map.pgm >map.png
+pgmramp -ellipse 4096 4096 | pamdepth 65535 | pamtopng >big16.png
+
+measure() { # NAME COMMAND...: appends "seconds kilobytes" to NAME.runs
+    local name=$1
+    shift
+    /usr/bin/time -v -o "$name.time" "$@" >"$name.out" 2>/dev/null
+    awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0;
+                    for (i = 1; i <= n; i++) s = s * 60 + t[i]}
+                /Maximum resident set size/ {k = $2}
+                END {print s, k}' "$name.time" >>"$name.runs"
+}
+median() { # FILE COLUMN
+    sort -n -k"$2" "$1" | awk -v c="$2" '{v[NR] = $c} END {print v[int((NR + 1) / 2)]}'
+}
+report() { # NAME LABEL
+    printf '%-44s median %6.3f s  peak %7.1f MiB  (%d runs)\n' "$2" "$(median "$1.runs" 1)" \
+        "$(awk -v k="$(median "$1.runs" 2)" 'BEGIN {print k / 1024}')" "$(wc -l <"$1.runs")"
+}
+
+for ((i = 0; i < runs; i++)); do
+    measure mirl "$mirl" plot map.png --pattern-width 128 --max-elevation 42 --colors 2 -o mirl.png
+    measure pam pamstereogram -planes=86,128 -blackandwhite -randomseed=1 map.pgm
+done
+for ((i = 0; i < 3; i++)); do
+    measure big "$mirl" plot big16.png --pattern-width 512 --max-elevation 170 -o big.png
+done
+
+echo "2048 x 1536 8-bit map, pattern width 128, maximum elevation 42:"
+report mirl "mirl plot map.png -o mirl.png (own size)"
+report pam "pamstereogram -planes=86,128 -blackandwhite"
+awk -v a="$(median mirl.runs 1)" -v b="$(median pam.runs 1)" \
+    'BEGIN {printf "pamstereogram / mirl: %.1f times the time\n", b / a}'
+echo "4096 x 4096 16-bit PNG, loaded into temp.raw and plotted at its own size:"
+report big "mirl plot big16.png -o big.png"
