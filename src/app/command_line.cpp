@@ -5,8 +5,8 @@
 // plotStereogram), closegraph; a display's frame is then written as a PNG.
 //
 // The console is not started: the text screen lives in memory only, and
-// what the system shows on its message line (every refusal and error of
-// the load and the synthesis goes there) is what this prints as the error.
+// what the system shows on its message line with errorMessage (every
+// refusal and error of the load and the synthesis) is printed as the error.
 // Progress is taken from the console's back end, which the system asks for
 // keys once before every row: a back end of our own counts those looks
 // when standard error is a terminal.
@@ -220,20 +220,10 @@ int chooseRow(const PlotCommand& command, Complaint& complaint) {
     return -1;
 }
 
-// The message line of the text screen, without its blanks.
-std::string messageLine() {
-    std::string line;
-    const int rowStart = (screenRows - 1) * screenColumns * 2;
-    for (int column = 0; column < screenColumns; ++column)
-        line += static_cast<char>(textScreenMemory[rowStart + 2 * column]);
-    const std::size_t first = line.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return line.substr(first, line.find_last_not_of(' ') - first + 1);
-}
-
-int failWithMessageLine(const char* otherwise) {
-    const std::string line = messageLine();
-    return complain(line.empty() ? otherwise : line, exitPlotFailed);
+// A failed load or plot has told why with errorMessage.
+int failWithLastError(const char* otherwise) {
+    const char* said = lastErrorText();
+    return complain(said[0] != '\0' ? said : otherwise, exitPlotFailed);
 }
 
 // The back end while standard error is a terminal: no screen, no keys, no
@@ -336,8 +326,8 @@ int runPlotCommand(const PlotCommand& command) {
     plotSettings.fileName[k] = '\0';
     lastKey = 0;
     cleanup.converted = !isRawFileName(plotSettings.fileName);
-    if (!loadPlotFile() || !plotFile) return failWithMessageLine("the file could not be loaded");
-    if (!applyDepthRules()) return failWithMessageLine("the settings were refused");
+    if (!loadPlotFile() || !plotFile) return failWithLastError("the file could not be loaded");
+    if (!applyDepthRules()) return failWithLastError("the settings were refused");
 
     int driver = 0;
     if (ownSize) {
@@ -364,7 +354,7 @@ int runPlotCommand(const PlotCommand& command) {
     if (!plotted) {
         if (row.isPrinter) cancelPrinting();
         closegraph();
-        return failWithMessageLine("the file could not be plotted");
+        return failWithLastError("the file could not be plotted");
     }
     closegraph();
     if (const int code = graphresult(); code != grOk)

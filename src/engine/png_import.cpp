@@ -11,6 +11,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -27,6 +28,8 @@ constexpr std::size_t signatureBytes = 8;
 constexpr png_uint_32 largestExtent = 32767;
 constexpr int16_t eightBitMaxValue = 255;
 constexpr int16_t sixteenBitMaxValue = 32767;
+// The output goes out in pieces of about this size.
+constexpr std::size_t writeBytes = std::size_t{64} << 10;
 // Decoded rows an interlaced picture may hold in memory at once.
 constexpr std::size_t largestInterlacedBytes = std::size_t{256} << 20;
 
@@ -142,9 +145,10 @@ bool readLayout(PngImport& import, RowLayout& layout) {
 
 // Decodes every row (all passes), converts and writes it, then reads the
 // picture's end. `picture` holds every row of an interlaced picture, else
-// one row; `samples` one row of output.
+// one row; `samples` holds rowsPerWrite rows of output, written together
+// (the output stream is unbuffered).
 bool decodeRows(PngImport& import, const RowLayout& layout, ImportWindow& window, uint8_t* picture,
-                uint8_t* samples, std::size_t sampleBytes) {
+                uint8_t* samples, std::size_t rowSampleBytes, png_uint_32 rowsPerWrite) {
     png_structp png = import.png;
     if (setjmp(png_jmpbuf(png))) return false;
     const bool whole = layout.passes > 1;
@@ -152,12 +156,17 @@ bool decodeRows(PngImport& import, const RowLayout& layout, ImportWindow& window
         for (int pass = 0; pass < layout.passes; ++pass)
             for (png_uint_32 y = 0; y < layout.length; ++y)
                 png_read_row(png, picture + y * layout.rowBytes, nullptr);
+    png_uint_32 pending = 0;
     for (png_uint_32 y = 0; y < layout.length; ++y) {
         window.showLine(static_cast<int>(y + 1));
         uint8_t* row = whole ? picture + y * layout.rowBytes : picture;
         if (!whole) png_read_row(png, row, nullptr);
-        convertRow(layout, row, samples);
-        if (dos::fwrite(samples, 1, sampleBytes, import.output) != sampleBytes) return false;
+        convertRow(layout, row, samples + pending * rowSampleBytes);
+        if (++pending == rowsPerWrite || y + 1 == layout.length) {
+            const std::size_t bytes = pending * rowSampleBytes;
+            if (dos::fwrite(samples, 1, bytes, import.output) != bytes) return false;
+            pending = 0;
+        }
     }
     png_read_end(png, nullptr);
     return true;
@@ -202,15 +211,20 @@ int16_t importPng(const char* pictureName, const char* outputName) {
 
     const std::size_t pictureRows = layout.passes > 1 ? layout.length : 1;
     if (pictureRows > largestInterlacedBytes / layout.rowBytes) return 0;
+    const std::size_t rowSampleBytes =
+        static_cast<std::size_t>(layout.width) * layout.bytesPerValue;
+    const auto rowsPerWrite =
+        static_cast<png_uint_32>(std::max<std::size_t>(1, writeBytes / rowSampleBytes));
     std::vector<uint8_t> picture;
     std::vector<uint8_t> samples;
     try {
         picture.resize(pictureRows * layout.rowBytes);
-        samples.resize(static_cast<std::size_t>(layout.width) * layout.bytesPerValue);
+        samples.resize(rowsPerWrite * rowSampleBytes);
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    if (!decodeRows(import, layout, window, picture.data(), samples.data(), samples.size()))
+    if (!decodeRows(import, layout, window, picture.data(), samples.data(), rowSampleBytes,
+                    rowsPerWrite))
         return 0;
     // The last buffered bytes go out at the close: it too can fail.
     FILE* output = import.output;

@@ -287,7 +287,7 @@ TEST_F(CommandLine, APictureAtItsOwnSizeIsTheFilesPictureAsTheSynthesisPlacesIt)
     const ProgramRun own = runMirl({"plot", "WIDE.PNG", "--seed", "4", "-o", "own.png"});
     ASSERT_EQ(own.status, 0) << own.err;
     const ProgramRun display = runMirl({"plot", "WIDE.PNG", "--seed", "4", "--device", "vga 256",
-                                 "--resolution", "SVGA 1024X768", "-o", "display.png"});
+                                        "--resolution", "SVGA 1024X768", "-o", "display.png"});
     ASSERT_EQ(display.status, 0) << display.err;
     const Decoded picture = decodePng("own.png");
     const Decoded screen = decodePng("display.png");
@@ -305,7 +305,7 @@ TEST_F(CommandLine, APictureAtItsOwnSizeIsTheFilesPictureAsTheSynthesisPlacesIt)
 struct UsageCase {
     std::vector<std::string> arguments;
     int status;
-    const char* said; // part of the one line on standard error
+    std::string said; // part of the one line on standard error
 };
 
 TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
@@ -340,6 +340,10 @@ TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
         {{"plot", "BAD.PNG", "-o", "x.png"},
          1,
          "ERROR:  unable to open BAD.PNG (or create temp file)"},
+        // Longer than the message line: told whole all the same.
+        {{"plot", std::string(56, 'N') + ".PNG", "-o", "x.png"},
+         1,
+         "ERROR:  unable to open " + std::string(56, 'N') + ".PNG (or create temp file)"},
         {{"plot", "MAP.PNG", "--pattern-width", "10", "--max-elevation", "11", "-o", "x.png"},
          1,
          "Maximum elevation cannot be greater than pattern width"},

@@ -122,6 +122,21 @@ TEST_F(PngImportTest, EveryKindOfPictureBecomesTheExpectedElevationFile) {
     }
 }
 
+TEST_F(PngImportTest, ALargePictureComesOutWholeWhateverPiecesItIsWrittenIn) {
+    // 4100 samples a row: the rows go out a few at a time, the last piece short.
+    constexpr int width = 4100, height = 37;
+    std::vector<unsigned> values;
+    std::vector<int> samples;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            values.push_back(static_cast<unsigned>((x * 7 + y * 13) % 65536));
+            samples.push_back(((x * 7 + y * 13) % 65536) / 2);
+        }
+    pngfixture::writePng("BIG.PNG", {width, height, PNG_COLOR_TYPE_GRAY, 16, false, values});
+    ASSERT_EQ(importPng("BIG.PNG", "temp.raw"), 1);
+    EXPECT_TRUE(readFile("temp.raw") == elevationBytes(width, height, 2, 32767, samples));
+}
+
 TEST_F(PngImportTest, ThePictureImportKnowsAPngByItsSignatureWhateverItsName) {
     pngfixture::writePng("DEPTH.PCX", {2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {9, 99}});
     EXPECT_TRUE(isPngFile("DEPTH.PCX"));
