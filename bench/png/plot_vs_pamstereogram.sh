@@ -5,9 +5,9 @@
 # from the same map as PGM (its own input format, so its reading costs the
 # least) into black and white, both with the same separations (pattern
 # width 128, maximum elevation 42: -planes=86,128). Runs alternate; the
-# medians of the elapsed times and of the peak resident memory
-# (/usr/bin/time -v) are printed. Then a 4096 x 4096 16-bit PNG is loaded
-# (into temp.raw) and plotted the same way by mirl.
+# medians of the elapsed times (taken around /usr/bin/time -v) and of the
+# peak resident memory (from it) are printed. Then a 4096 x 4096 16-bit PNG
+# is loaded (into temp.raw) and plotted the same way by mirl.
 #
 # Usage: bench/png/plot_vs_pamstereogram.sh [MIRL [RUNS]]
 set -euo pipefail
@@ -39,13 +39,13 @@ pamtopng map.pgm >map.png
 pgmramp -ellipse 4096 4096 | pamdepth 65535 | pamtopng >big16.png
 
 measure() { # NAME COMMAND...: appends "seconds kilobytes" to NAME.runs
-    local name=$1
+    local name=$1 start end
     shift
+    start=$(date +%s%N)
     /usr/bin/time -v -o "$name.time" "$@" >"$name.out" 2>/dev/null
-    awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0;
-                    for (i = 1; i <= n; i++) s = s * 60 + t[i]}
-                /Maximum resident set size/ {k = $2}
-                END {print s, k}' "$name.time" >>"$name.runs"
+    end=$(date +%s%N)
+    awk -v ns=$((end - start)) '/Maximum resident set size/ {k = $2}
+                                END {print ns / 1e9, k}' FS=': ' "$name.time" >>"$name.runs"
 }
 median() { # FILE COLUMN
     sort -n -k"$2" "$1" | awk -v c="$2" '{v[NR] = $c} END {print v[int((NR + 1) / 2)]}'

@@ -2,7 +2,8 @@
 # A PNG depth map in the file field: a 16-bit grey PNG (made by netpbm)
 # typed into the field is converted and its header shown (DataSize 2, Max
 # Value 32767); its page on "Generic Postscript" is byte for byte the page
-# `mirl plot` makes of the same file, and Esc takes temp.raw with it. A file
+# `mirl plot` makes of the same file, and Esc takes temp.raw with it; run in
+# the terminal, `mirl plot` shows its progress there. A file
 # that only says it is a PNG is refused with the picture message.
 #
 # Usage: png_field_test.sh MIRL RENDER_REFERENCE DISPLAY_PROBE MAKE_DEMO
@@ -38,3 +39,12 @@ end_program
     fail "mirl plot failed"
 cmp -s "$work/run/LPT1.PRN" "$work/run/cli.ps" || fail "mirl plot's page differs from the setup screen's"
 echo "ok: mirl plot gives the setup screen's page for the PNG"
+
+# With standard error on a terminal the plot shows its progress there, and
+# the page is the same.
+start_session "PAPERSIZE=letter '$mirl' plot depth.png --device 'Generic Postscript' -o tty.ps; echo status=\$?; sleep 30" \
+    "$work/run"
+wait_for_text "status=0" 60
+screen_text | grep -qF "mirl: plotting 100%" || fail "no progress on the terminal"
+cmp -s "$work/run/tty.ps" "$work/run/cli.ps" || fail "the page differs when a terminal watches"
+echo "ok: progress on the terminal's standard error"
