@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/png_import.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "tui/screen.h"
 
 namespace {

@@ -4,7 +4,8 @@
 // device table's row, drawOnOpenDevice (the colour count, the seed,
 // plotStereogram), closegraph; a display's frame is then written as a PNG.
 //
-// The console is not started: the text screen lives in memory only, and
+// The platform is built without a console (startPlatformWithoutConsole):
+// the text screen lives in memory only, displays too, and
 // what the system shows on its message line with errorMessage (every
 // refusal and error of the load and the synthesis) is printed as the error.
 // Progress is taken from the console's back end, which the system asks for
@@ -25,6 +26,7 @@
 
 #include "app/plot_run.h"
 #include "app/png_picture.h"
+#include "app/setup_screen.h"
 #include "devices/device_table.h"
 #include "devices/printer_files.h"
 #include "engine/elevation_file.h"
@@ -34,6 +36,7 @@
 #include "platform/console/backend.h"
 #include "platform/graphics.h"
 #include "platform/printers/printer_port.h"
+#include "platform/start/platform_start.h"
 #include "tui/keyboard.h"
 
 #ifndef MIRL_VERSION
@@ -309,6 +312,7 @@ int runPlotCommand(const PlotCommand& command) {
     if (row.isPrinter == 0 && command.landscape)
         return complain("--landscape is for printers", exitUsage);
 
+    startPlatformWithoutConsole();
     ProgressConsole progress;
     PlotCleanup cleanup;
     if (::isatty(STDERR_FILENO)) {

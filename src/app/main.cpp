@@ -3,12 +3,11 @@
 #include "app/command_line.h"
 #include "app/setup_screen.h"
 #include "platform/console.h"
-#include "platform/graphics.h"
+#include "platform/start/platform_start.h"
 
 int main(int argc, char** argv) {
     if (argc > 1) return runCommandLine(argc, argv);
-    if (!startConsole()) return 1;
-    useDisplayWindows();
+    if (!startInteractivePlatform()) return 1;
     const int status = runSetupScreen();
     stopConsole();
     return status;

@@ -46,9 +46,6 @@ struct GraphicsDriver; // platform/graphics/graphics_driver.h
 GraphicsDriver* svga16DriverImage();
 GraphicsDriver* svga256DriverImage();
 GraphicsDriver* hercDriverImage();
-// Shows the display modes in SDL2 windows (platform/display); called once at
-// start-up. Without it the displays live in memory only.
-void useDisplayWindows();
 
 // The picture display "PICTURE": a frame in memory only, never shown in a
 // window, of width_px x height_px dots in 256 colours with the VGA default
@@ -71,11 +68,9 @@ DisplayPicture lastDisplayPicture();
 // returns that number, or grInvalidDriver for a name the library does not know.
 int registerfarbgidriver(GraphicsDriver* image);
 // Installs a driver "file" by name ("EP9PIN", ...); returns its number (10 and
-// up). A name no driver file answers to fails later, in initgraph (-3).
+// up). A name no driver file answers to fails later, in initgraph (-3). The
+// printer drivers provide theirs (installPrinterDriverFiles, printers/).
 int installuserdriver(const char* name, int (*detect)());
-// Makes the five printer driver "files" (EP9PIN, EP24PIN, HPLJ2, HPPJ, PSBGI)
-// known to the library; called once at start-up, before installuserdriver.
-void installPrinterDriverFiles();
 
 void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver);
 void closegraph();

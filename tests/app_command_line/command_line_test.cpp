@@ -20,7 +20,7 @@
 #include "devices/device_table.h"
 #include "engine/plot_settings.h"
 #include "platform/graphics.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "support/png_fixture.h"
 #include "support/scratch_directory.h"
 #include "tui/keyboard.h"
