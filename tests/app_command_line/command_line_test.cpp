@@ -411,6 +411,11 @@ TEST_F(CommandLine, AFailedPlotLeavesNoPartialFileAndTheOldOneAsItWas) {
             EXPECT_EQ(entry.path().filename().string().rfind(".", 0), std::string::npos)
                 << "left " << entry.path();
     }
+    // A page the port did not take: the printing command failed.
+    const ProgramRun refused = runMirl({"plot", "MAP.PNG", "--device", "HP LaserJet/DeskJet"},
+                                       "MIRL_LPT1='|cat >/dev/null; exit 3'");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "mirl: GRAPHICS ERROR: Graphics I/O error\n");
     EXPECT_EQ(runMirl({"plot", "MAP.PNG", "-o", "old.png"}).status, 0);
     EXPECT_EQ(decodePng("old.png").width, 64);
 }
