@@ -1,8 +1,9 @@
 // `mirl plot`: the options are read into the setup screen's values, then
 // the plot takes the setup screen's own road: loadPlotFile (and with it the
-// picture imports), the fields' defaults and cross-check, initgraph on the
-// device table's row, drawOnOpenDevice (the colour count, the seed,
-// plotStereogram), closegraph; a display's frame is then written as a PNG.
+// picture imports), settingsAccepted (the fields' defaults and checks, the
+// synthesis's refusals), initgraph on the device table's row with modeWord,
+// drawOnOpenDevice (the colour count, the seed, plotStereogram), closegraph;
+// a display's frame is then written as a PNG.
 //
 // The platform is built without a console (startPlatformWithoutConsole):
 // the text screen lives in memory only, displays too, and
@@ -252,21 +253,6 @@ struct ProgressConsole final : ConsoleBackend {
     }
 };
 
-// The setup screen's rules for the depth fields, as Enter through them
-// gives them: 0 becomes the default; a maximum elevation above the pattern
-// width is refused with its message.
-bool applyDepthRules() {
-    if (plotSettings.patternWidth == 0)
-        plotSettings.patternWidth = static_cast<int16_t>(elevationHeader.width / 8);
-    if (plotSettings.maxElevation == 0) {
-        plotSettings.maxElevation = static_cast<int16_t>(plotSettings.patternWidth / 3);
-    } else if (plotSettings.maxElevation > plotSettings.patternWidth) {
-        errorMessage("Maximum elevation cannot be greater than pattern width");
-        return false;
-    }
-    return true;
-}
-
 // The picture at the file's own size: as wide as the file, and taller by
 // the band the synthesis puts the alignment bars in. The synthesis centres
 // the rows and then moves them down by the bars' 2h, so the least height
@@ -331,7 +317,7 @@ int runPlotCommand(const PlotCommand& command) {
     lastKey = 0;
     cleanup.converted = !isRawFileName(plotSettings.fileName);
     if (!loadPlotFile() || !plotFile) return failWithLastError("the file could not be loaded");
-    if (!applyDepthRules()) return failWithLastError("the settings were refused");
+    if (!settingsAccepted()) return failWithLastError("the settings were refused");
 
     int driver = 0;
     if (ownSize) {

@@ -1,5 +1,6 @@
 // The plot run, from the device menus to the closed device.
 #include "app/plot_run.h"
+#include "app/setting_rules.h"
 #include "app/setup_screen.h"
 
 #include <cstdio>
@@ -47,7 +48,27 @@ bool haveFileToPlot() {
     return false;
 }
 
+// A refusal's message is seen on the text screen until a key.
+bool settingsPlottable() {
+    const bool plottable = settingsAccepted();
+    if (!plottable) {
+        getKey();
+        lastKey = 0;
+    }
+    return plottable;
+}
+
 } // namespace
+
+bool settingsAccepted() {
+    if (!applySettingRules()) return false;
+    if (const char* refusal = plotRefusal(elevationHeader.width, elevationHeader.length,
+                                          plotSettings.patternWidth, plotSettings.maxElevation)) {
+        errorMessage(refusal);
+        return false;
+    }
+    return true;
+}
 
 int modeWord(const DeviceEntry& row) {
     if (!row.isPrinter) return row.mode;
@@ -80,7 +101,7 @@ bool showGraphicsError() {
 }
 
 void runPlot() {
-    if (!haveFileToPlot()) return;
+    if (!haveFileToPlot() || !settingsPlottable()) return;
 
     ScreenSave saved;
     saveScreen(&saved);
@@ -112,13 +133,19 @@ void runPlot() {
 
     int mode = modeWord(row);
     initgraph(&driver, &mode, "");
-    if (showGraphicsError()) return;
+    if (showGraphicsError()) {
+        // The key that acknowledged the error is used up; only Esc keeps its
+        // meaning and ends the program.
+        if (lastKey != keyEsc) lastKey = 0;
+        return;
+    }
 
     const int16_t plotted = drawOnOpenDevice(row);
 
     if (!plotted) {
-        // The input could not be plotted and the synthesis said why: no page
-        // goes out, and the message stays until a key.
+        // Refused before the device opened, so not met here; should the
+        // synthesis refuse all the same, no page goes out and its message
+        // stays until a key.
         if (row.isPrinter) cancelPrinting();
         getKey();
         lastKey = 0;

@@ -31,12 +31,17 @@ inline constexpr int16_t landscape = 2;
 
 // Called by the setup screen's loop after the form ended with Enter. Leaves
 // lastKey at 0, except after a finished printer plot (the key the plot last
-// read, never Esc) and after a graphics error (the key that acknowledged it).
+// read, never Esc) and after a graphics error acknowledged with Esc.
 void runPlot();
 
 // The steps of a plot the command line (app/command_line.h) shares with
 // the run:
 //
+// What would refuse the plot, found before any device opens, so that no
+// window or page opens for it: the exit rules of the depth and colour
+// fields (a plot started without leaving them gets the defaults they give),
+// then what the synthesis cannot draw. False after the refusal's message.
+bool settingsAccepted();
 // The mode word initgraph gets for the row: its mode; a printer also gets
 // the printer flag, and the landscape flag when the page is turned.
 int modeWord(const DeviceEntry& row);
