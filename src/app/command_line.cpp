@@ -9,9 +9,9 @@
 // the text screen lives in memory only, displays too, and
 // what the system shows on its message line with errorMessage (every
 // refusal and error of the load and the synthesis) is printed as the error.
-// Progress is taken from the console's back end, which the system asks for
-// keys once before every row: a back end of our own counts those looks
-// when standard error is a terminal.
+// Progress: the plot looks for a key once before every row, and the console
+// built without a terminal tells of each look when standard error is a
+// terminal.
 #include "app/command_line.h"
 
 #include <unistd.h>
@@ -34,7 +34,6 @@
 #include "engine/plot_settings.h"
 #include "engine/stereogram.h"
 #include "platform/console.h"
-#include "platform/console/backend.h"
 #include "platform/graphics.h"
 #include "platform/printers/printer_port.h"
 #include "platform/start/platform_start.h"
@@ -230,28 +229,24 @@ int failWithLastError(const char* otherwise) {
     return complain(said[0] != '\0' ? said : otherwise, exitPlotFailed);
 }
 
-// The back end while standard error is a terminal: no screen, no keys, no
-// sound; the looks for a key between rows are counted as the plot's progress.
-struct ProgressConsole final : ConsoleBackend {
+// The plot's progress on standard error, while it is a terminal: the
+// console tells of every look for a key, and the plot looks once before
+// each row.
+struct PlotProgress {
     int rows = 0;   // rows the plot will draw; 0 until the device is open
     int looked = 0; // looks for a key since then
     int shown = -1; // the percentage on standard error
-    bool pollKey(int, BiosKey&) override {
-        if (rows > 0 && looked < rows) {
-            ++looked;
-            const int percent = looked * 100 / rows;
-            if (percent != shown) {
-                shown = percent;
-                std::fprintf(stderr, "\rmirl: plotting %3d%%", percent);
-            }
-        }
-        return false;
-    }
-    void finish() {
-        if (shown >= 0) std::fputc('\n', stderr);
-        shown = -1;
-    }
 };
+PlotProgress progress;
+
+void countKeyLook() {
+    if (progress.rows <= 0 || progress.looked >= progress.rows) return;
+    ++progress.looked;
+    const int percent = progress.looked * 100 / progress.rows;
+    if (percent == progress.shown) return;
+    progress.shown = percent;
+    std::fprintf(stderr, "\rmirl: plotting %3d%%", percent);
+}
 
 // The picture at the file's own size: as wide as the file, and taller by
 // the band the synthesis puts the alignment bars in. The synthesis centres
@@ -268,17 +263,14 @@ void provideOwnSizeDevice() {
 // removed (as the setup screen does at its exit), the progress line ended.
 struct PlotCleanup {
     bool converted = false;
-    ProgressConsole* progress = nullptr;
     ~PlotCleanup() {
         if (plotFile) {
             dos::fclose(plotFile);
             plotFile = nullptr;
         }
         if (converted) dos::unlink(tempFileName);
-        if (progress) {
-            progress->finish();
-            setConsoleBackend(nullptr);
-        }
+        if (progress.shown >= 0) std::fputc('\n', stderr);
+        progress = {};
     }
 };
 
@@ -298,13 +290,8 @@ int runPlotCommand(const PlotCommand& command) {
     if (row.isPrinter == 0 && command.landscape)
         return complain("--landscape is for printers", exitUsage);
 
-    startPlatformWithoutConsole();
-    ProgressConsole progress;
+    startPlatformWithoutConsole(::isatty(STDERR_FILENO) ? countKeyLook : nullptr);
     PlotCleanup cleanup;
-    if (::isatty(STDERR_FILENO)) {
-        setConsoleBackend(&progress);
-        cleanup.progress = &progress;
-    }
     registerDisplayDrivers();
     installPrinterDrivers();
 
