@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -35,7 +36,6 @@
 #include "engine/stereogram.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "platform/printers/printer_port.h"
 #include "platform/start/platform_start.h"
 #include "tui/keyboard.h"
 
@@ -47,6 +47,8 @@ namespace {
 
 constexpr const char* tempFileName = "temp.raw";
 constexpr const char* pictureDriverName = "PICTURE";
+// Where the printer drivers send a page (the manual page's ENVIRONMENT).
+constexpr const char* printerPortVariable = "MIRL_LPT1";
 // The file field takes at most 60 characters.
 constexpr std::size_t longestFileName = sizeof plotSettings.fileName - 1;
 // The alignment bars are h = width / 200 dots either side of their centre.
@@ -319,7 +321,7 @@ int runPlotCommand(const PlotCommand& command) {
         // The port reads a leading "|" as a command: a path is made a path.
         const std::string port =
             (*command.output)[0] == '|' ? "./" + *command.output : *command.output;
-        ::setenv(printers::printerPortVariable, port.c_str(), 1);
+        ::setenv(printerPortVariable, port.c_str(), 1);
     }
 
     int mode = modeWord(row);
