@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole `mirl plot` process against netpbm's pamstereogram on the same
-# 2048 x 1536 8-bit depth map (a hill with a plateau and steps, made here):
+# 2048 x 1536 8-bit depth map (a hill with a plateau, made here by netpbm):
 # mirl from the PNG into a 2-colour picture at its own size, pamstereogram
 # from the same map as PGM (its own input format, so its reading costs the
 # least) into black and white, both with the same separations (pattern
@@ -17,24 +17,10 @@ work=$(mktemp -d /tmp/mirl-bench-plot-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# The map: a cone with a raised plateau in its middle and steps on the right.
-python3 - <<'PY'
-import struct
-w, h = 2048, 1536
-with open("map.pgm", "wb") as f:
-    f.write(b"P5 %d %d 255\n" % (w, h))
-    for y in range(h):
-        row = bytearray(w)
-        for x in range(w):
-            d = ((x - w // 2) ** 2 + (y - h // 2) ** 2) ** 0.5
-            v = max(0, 200 - int(d / 5))
-            if abs(x - w // 2) < 200 and abs(y - h // 2) < 150:
-                v = 255
-            if x > 1700:
-                v = (y // 128) * 20
-            row[x] = v
-        f.write(row)
-PY
+# The map: an elliptic hill with a raised plateau in its middle.
+pgmramp -ellipse 2048 1536 >hill.pgm
+pgmmake 1.0 400 300 >plateau.pgm
+pnmpaste -replace plateau.pgm 824 618 hill.pgm >map.pgm
 pamtopng map.pgm >map.png
 pgmramp -ellipse 4096 4096 | pamdepth 65535 | pamtopng >big16.png
 
