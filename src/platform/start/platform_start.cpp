@@ -1,12 +1,26 @@
 // The platform assembled; see platform_start.h.
 #include "platform/start/platform_start.h"
 
+#include <csignal>
+
 #include "platform/console/backend.h"
 #include "platform/display/sdl_display.h"
 #include "platform/printers/printer_driver.h"
 #include "platform/terminal/terminal_start.h"
 
+namespace {
+
+// A printer port or a pipe whose reader went away fails the write with
+// EPIPE, where it is reported as the printer's error; it never ends the
+// program.
+void ignoreBrokenPipes() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+} // namespace
+
 bool startInteractivePlatform() {
+    ignoreBrokenPipes();
     if (!startTerminalConsole()) return false;
     useDisplayWindows();
     installPrinterDriverFiles();
@@ -27,6 +41,7 @@ struct KeyLookWatch final : ConsoleBackend {
 } // namespace
 
 void startPlatformWithoutConsole(void (*onKeyLook)()) {
+    ignoreBrokenPipes();
     static KeyLookWatch watch;
     watch.onKeyLook = onKeyLook;
     setConsoleBackend(onKeyLook ? &watch : nullptr);

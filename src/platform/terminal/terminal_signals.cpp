@@ -8,7 +8,8 @@
 namespace {
 
 // Every signal whose default action ends the process, but the crashes and
-// SIGPIPE; the real-time signals are added when the handlers go in.
+// SIGPIPE (which the start-up ignores); the real-time signals are added when
+// the handlers go in.
 constexpr int quitSignalList[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT,  SIGUSR1,
                                   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,  SIGXCPU,
                                   SIGXFSZ, SIGPOLL, SIGPWR,    SIGSTKFLT};
@@ -58,11 +59,6 @@ void installSignalHandlers() {
     action.sa_handler = onCrashSignal;
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
     for (const int signalNumber : crashSignals) install(signalNumber, action);
-    // A printer port or a pipe whose reader went away fails the write with
-    // EPIPE, where it is reported; it never ends the program.
-    action.sa_handler = SIG_IGN;
-    action.sa_flags = 0;
-    install(SIGPIPE, action);
 }
 
 void removeSignalHandlers() {

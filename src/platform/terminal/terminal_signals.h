@@ -5,7 +5,7 @@
 // the terminal back and removes the temporary files. The crash signals
 // (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) put the
 // terminal back at once and then take their default action, core dump
-// included. SIGPIPE is ignored: a write to a pipe nobody reads fails.
+// included. (SIGPIPE is ignored for the whole run by the start-up unit.)
 #pragma once
 
 #include <csignal>

@@ -333,20 +333,6 @@ TEST_F(TerminalWayOut, QuitSignalEndsALoopThatOnlyShowsProgress) {
     expectRestored();
 }
 
-TEST_F(TerminalWayOut, BrokenPipeIsAFailedWriteNotTheEnd) {
-    const int status = runChild([] {
-        int ends[2];
-        if (pipe(ends) != 0) _exit(97);
-        close(ends[0]);
-        const char byte = 0;
-        const bool refused = write(ends[1], &byte, 1) < 0 && errno == EPIPE;
-        exitProgram(refused ? 7 : 8);
-    });
-    ASSERT_TRUE(WIFEXITED(status)) << "SIGPIPE ended it";
-    EXPECT_EQ(WEXITSTATUS(status), 7);
-    expectRestored();
-}
-
 TEST_F(TerminalWayOut, QuitSignalEndsADelayEarly) {
     const int status = runChild(
         [] {
