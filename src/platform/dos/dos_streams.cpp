@@ -6,9 +6,9 @@
 // their buffer. A file opened in a "w" mode is a new file, made beside the
 // name and renamed over it: a file, a symbolic or a hard link standing under
 // the name is replaced, never written through (a device is written in place,
-// a named pipe is refused). A file opened for
-// reading is opened without waiting (a named pipe with no writer would hold
-// the program for good) and must be a regular file.
+// a named pipe is refused). A file opened for reading is opened without
+// waiting (a named pipe with no writer would hold the program for good) and
+// must be a regular file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
