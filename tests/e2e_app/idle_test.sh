@@ -13,7 +13,7 @@ source "$(dirname "$0")/lib.sh"
 
 idle_s=3
 limit_ticks=10 # of 1/100 s: under 4 % of one processor
-limit_wakeups=100 # in idle_s: fewer than one every 30 ms
+limit_wakeups=15 # in idle_s: a handful a second at most
 
 # The processor time, in clock ticks, the process $1 has used so far.
 cpu_ticks() {

@@ -123,6 +123,9 @@ bool SdlDisplayWindow::startVideo() {
     if (videoStarted_) return true;
     // SIGINT and SIGTERM stay the console's: it ends the program cleanly.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window surface in memory, sent by the X server's own means: SDL
+    // would otherwise keep it as a texture of an OpenGL renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Closing the window is the program's business (one Esc), not a quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (namedInEnvironment("SDL_VIDEODRIVER")) {
