@@ -1,5 +1,6 @@
 // The plot run, from the device menus to the closed device.
 #include "app/plot_run.h"
+#include "app/setting_rules.h"
 #include "app/setup_screen.h"
 
 #include <cstdio>
@@ -33,15 +34,6 @@ constexpr int16_t portRow = 13;
 constexpr int16_t orientationRow = 14;
 constexpr int graphicsErrorBytes = 128;
 
-// The row's mode; a printer also gets the printer flag, and the landscape
-// flag when the page is turned.
-int modeWord(const DeviceEntry& row) {
-    if (!row.isPrinter) return row.mode;
-    int word = row.mode | printerModeFlag;
-    if (orientation == landscape) word |= landscapeModeFlag;
-    return word;
-}
-
 // A form accepted without an open file (moved past the file field without
 // Enter) first loads the named file, as leaving that field with Enter would.
 // On failure the load's message stays until a key, and nothing is plotted.
@@ -56,7 +48,47 @@ bool haveFileToPlot() {
     return false;
 }
 
+// A refusal's message is seen on the text screen until a key.
+bool settingsPlottable() {
+    const bool plottable = settingsAccepted();
+    if (!plottable) {
+        getKey();
+        lastKey = 0;
+    }
+    return plottable;
+}
+
 } // namespace
+
+bool settingsAccepted() {
+    if (!applySettingRules()) return false;
+    if (const char* refusal = plotRefusal(elevationHeader.width, elevationHeader.length,
+                                          plotSettings.patternWidth, plotSettings.maxElevation)) {
+        errorMessage(refusal);
+        return false;
+    }
+    return true;
+}
+
+int modeWord(const DeviceEntry& row) {
+    if (!row.isPrinter) return row.mode;
+    int word = row.mode | printerModeFlag;
+    if (orientation == landscape) word |= landscapeModeFlag;
+    return word;
+}
+
+int16_t drawOnOpenDevice(const DeviceEntry& row) {
+    if (row.isPrinter) deletePrinterConfig();
+    if (getmaxcolor() + 1 < plotSettings.maxColors)
+        plotSettings.maxColors = static_cast<int16_t>(getmaxcolor() + 1);
+    // Seen only where the display stayed in text mode; Esc then stops the plot.
+    if (!row.isPrinter) showMessage("Your video card does not support this mode, press <ESC>");
+
+    seedGenerator(static_cast<uint32_t>(plotSettings.seed));
+    return plotStereogram(plotFile, elevationHeader.width, elevationHeader.length,
+                          elevationHeader.dataSize, plotSettings.patternWidth,
+                          plotSettings.maxElevation);
+}
 
 bool showGraphicsError() {
     const int code = graphresult();
@@ -69,7 +101,7 @@ bool showGraphicsError() {
 }
 
 void runPlot() {
-    if (!haveFileToPlot()) return;
+    if (!haveFileToPlot() || !settingsPlottable()) return;
 
     ScreenSave saved;
     saveScreen(&saved);
@@ -101,22 +133,19 @@ void runPlot() {
 
     int mode = modeWord(row);
     initgraph(&driver, &mode, "");
-    if (showGraphicsError()) return;
+    if (showGraphicsError()) {
+        // The key that acknowledged the error is used up; only Esc keeps its
+        // meaning and ends the program.
+        if (lastKey != keyEsc) lastKey = 0;
+        return;
+    }
 
-    if (row.isPrinter) deletePrinterConfig();
-    if (getmaxcolor() + 1 < plotSettings.maxColors)
-        plotSettings.maxColors = static_cast<int16_t>(getmaxcolor() + 1);
-    // Seen only where the display stayed in text mode; Esc then stops the plot.
-    if (!row.isPrinter) showMessage("Your video card does not support this mode, press <ESC>");
-
-    seedGenerator(static_cast<uint32_t>(plotSettings.seed));
-    const int16_t plotted = plotStereogram(plotFile, elevationHeader.width, elevationHeader.length,
-                                           elevationHeader.dataSize, plotSettings.patternWidth,
-                                           plotSettings.maxElevation);
+    const int16_t plotted = drawOnOpenDevice(row);
 
     if (!plotted) {
-        // The input could not be plotted and the synthesis said why: no page
-        // goes out, and the message stays until a key.
+        // Refused before the device opened, so not met here; should the
+        // synthesis refuse all the same, no page goes out and its message
+        // stays until a key.
         if (row.isPrinter) cancelPrinting();
         getKey();
         lastKey = 0;

@@ -40,12 +40,34 @@ inline constexpr int firstUserDriverNumber = 10;
 inline constexpr int landscapeModeFlag = 0x10;
 inline constexpr int printerModeFlag = 0x40;
 
+// The file in the current directory by which the program asks a printer
+// driver to abandon the page it is sending: its first byte is this request.
+inline constexpr const char* printerCancelFileName = "bgican.$$$";
+inline constexpr uint8_t printerCancelByte = 0xFF;
+
 struct GraphicsDriver; // platform/graphics/graphics_driver.h
 
 // The linked display driver images (their names: "SVGA16", "SVGA256", "HERC").
 GraphicsDriver* svga16DriverImage();
 GraphicsDriver* svga256DriverImage();
 GraphicsDriver* hercDriverImage();
+
+// The picture display "PICTURE": a frame in memory only, never shown in a
+// window, of width_px x height_px dots in 256 colours with the VGA default
+// palette (mode 0). Makes it known as a driver file of that size;
+// installuserdriver("PICTURE") reaches it.
+void providePictureDriverFile(int width_px, int height_px);
+
+// The dots of the display open now, else of the one closed last (empty
+// before any): one colour index a dot, row by row, and the colour
+// (0xRRGGBB) the display shows for each of the 256 indices.
+struct DisplayPicture {
+    int width = 0;
+    int height = 0;
+    const uint8_t* dots = nullptr;
+    const uint32_t* palette = nullptr;
+};
+DisplayPicture lastDisplayPicture();
 
 // Binds the image to the built-in number of the driver whose name it carries;
 // returns that number, or grInvalidDriver for a name the library does not know.

@@ -1,6 +1,7 @@
 // Keys, the key history, the message line and the speaker tones.
 #include "tui/keyboard.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/console.h"
@@ -22,6 +23,10 @@ constexpr unsigned tone_ms = 50;
 // A key, a signal or the window's events end the idle wait at once; the
 // time-out only bounds a wait nothing ended, so it can be long.
 constexpr unsigned idleWait_ms = 1000;
+
+// The last error's text, kept whole up to this many bytes; no allocation,
+// as errors are told from anywhere.
+char lastError[256] = "";
 
 KeyCode toKeyCode(BiosKey key) {
     const uint8_t character = key & 0xFF;
@@ -96,8 +101,13 @@ void showMessage(const char* text) {
 }
 
 void errorMessage(const char* text) {
+    std::snprintf(lastError, sizeof lastError, "%s", text);
     showMessage(text);
     beepHigh();
+}
+
+const char* lastErrorText() {
+    return lastError;
 }
 
 void warnMessage(const char* text) {
