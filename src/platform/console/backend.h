@@ -45,9 +45,11 @@ constexpr bool isInterruptKey(BiosKey key) {
     return (key & 0xFF) == 0x03;
 }
 
-// A key as it arrives from a device: Ctrl-C requests the quit SIGINT
-// requests (it never waits behind other keys, nor reaches a field);
-// anything else joins `queue`, or is lost when the queue is full.
+// A key as it arrives from a device (the terminal, the window): Ctrl-C
+// requests the quit SIGINT requests (it never waits behind other keys, nor
+// reaches a field); anything else joins `queue`, or is lost when the queue
+// is full. The console hands on what its sources give as it is, so that a
+// test's script may hold any key word.
 void takeTypedKey(KeyQueue& queue, BiosKey key);
 
 // The screen: cells that changed since the last flush, then the cursor

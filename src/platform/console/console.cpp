@@ -114,7 +114,7 @@ void collectKeys(int timeout_ms) {
     quitIfAsked();
     if (sources.size() == 1 && asking == 1) {
         // A lone source that waits by itself gets the whole wait.
-        if (sources.front()->pollKey(timeout_ms, key)) takeTypedKey(keyBuffer, key);
+        if (sources.front()->pollKey(timeout_ms, key)) keyBuffer.push(key);
         quitIfAsked();
         return;
     }
@@ -124,7 +124,7 @@ void collectKeys(int timeout_ms) {
     for (;;) {
         for (KeySource* source : sources)
             if (source->pollKey(0, key)) {
-                takeTypedKey(keyBuffer, key);
+                keyBuffer.push(key);
                 quitIfAsked();
                 return;
             }
@@ -157,7 +157,7 @@ void collectKeys(int timeout_ms) {
         if (ready != 0 || asking == 0) continue;
         for (KeySource* source : sources)
             if (source->waitDescriptor() < 0 && source->pollKey(wait_ms, key)) {
-                takeTypedKey(keyBuffer, key);
+                keyBuffer.push(key);
                 quitIfAsked();
                 return;
             }
