@@ -10,6 +10,7 @@ absent=59999
 while [ -e "/tmp/.X11-unix/X$absent" ]; do absent=$((absent - 1)); done
 
 make_run_directory
+suppress_sdl_dbus_leak
 start_program "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:$absent"
 
 load_and_accept MIRL.PCX 80 26

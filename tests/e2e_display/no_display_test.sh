@@ -10,6 +10,10 @@ set -euo pipefail
 probe=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/mirl-nodisplay.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# In the sanitizer build: the D-Bus connection SDL's video keeps for good
+# (see suppress_sdl_dbus_leak in tests/support/e2e.sh).
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
 
 # A display number no X server here uses.
 absent=59999

@@ -272,3 +272,10 @@ TEST_F(DisplayWindowTest, KeysBeyondAFullBufferAreLost) {
 }
 
 } // namespace
+
+// SDL's video keeps a D-Bus connection for the life of the process; where
+// D-Bus tried to reach its bus through an X display nobody serves, the
+// leak checker of the sanitizer build reports what it kept.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
