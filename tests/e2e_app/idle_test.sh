@@ -58,12 +58,7 @@ grep -q mirl "/proc/$program_pid/cmdline" || fail "process $program_pid is not t
 check_idle "$program_pid" "the setup screen"
 
 load_and_accept MIRL.PCX 80 26
-pick_item 7 # VGA 256
-wait_for_text "Select Resolution"
-pick_item 1 # 320x200
-window_shown() { xwininfo -name "Mirl Depthmaker" >/dev/null 2>&1; }
-wait_until window_shown 100 || fail "no display window"
-wait_for_text "The picture is in its own window: Esc stops the plot, then any key returns."
+plot_in_window 1 # 320x200
 sleep 2 # the plot of a 320x200 picture is done by then
 check_idle "$program_pid" "the display window"
 

@@ -59,12 +59,7 @@ send Enter # maximum elevation
 send Enter # colours
 send Enter # seed: the form is accepted
 wait_for_text "Select Printer/Display"
-pick_item 7 # VGA 256
-wait_for_text "Select Resolution"
-pick_item 1 # 320x200
-window_shown() { xwininfo -name "Mirl Depthmaker" >/dev/null 2>&1; }
-wait_until window_shown 100 || fail "no display window"
-window_id=$(xwininfo -name "Mirl Depthmaker" | awk '/Window id:/ {print $4}')
+plot_in_window 1 # 320x200
 sleep 1
 xdotool windowfocus --sync "$window_id"
 xdotool key ctrl+c
