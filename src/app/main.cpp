@@ -2,10 +2,11 @@
 #include "app/setup_screen.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/terminal_picture/display_choice.h"
 
 int main() {
     if (!startConsole()) return 1;
-    useDisplayWindows();
+    startDisplay(0, 1); // standard input and output: the console's terminal
     const int status = runSetupScreen();
     stopConsole();
     return status;

@@ -47,6 +47,7 @@ struct TerminalBackend final : ConsoleBackend {
     void placeCursor(int column, int row, uint16_t shape) override;
     void flush() override;
     bool needsFullRedraw() override;
+    void screenCovered(bool covered) override;
     bool pollKey(int timeout_ms, BiosKey& key) override;
     void toneOn(unsigned frequency) override;
     void toneOff() override;
@@ -87,5 +88,6 @@ struct TerminalBackend final : ConsoleBackend {
     int cursorVisibility_ = -1; // what curs_set was last given
     bool tooSmall_ = false;
     bool fullRedrawWanted_ = false;
+    bool covered_ = false; // a picture owns the screen: draw nothing
     bool bellOnly_ = true;
 };

@@ -1,0 +1,135 @@
+// The sixel encoder for palette frames. A sixel line covers six dot rows;
+// for each colour present in the line the encoder writes one pass across it
+// (a sixel character per column: which of the six dots get the colour), the
+// passes joined by "$" (back to the line's start), the lines by "-". One scan
+// of the line's dots builds, per colour, the list of the columns where it
+// appears (an entry pool reused for every line), so the cost follows the
+// dots, not dots x colours; runs of equal characters and the gaps between a
+// colour's columns go out as repeats ("!n?").
+#include <array>
+#include <cstring>
+
+#include "platform/terminal_picture/picture_encoders.h"
+
+namespace {
+
+constexpr int sixelRows = 6;
+constexpr char sixelBase = '?';   // 63: the character of a sixel with no dot set
+constexpr int shortestRepeat = 4; // "!n?" is shorter than the characters from 4 on
+
+void appendNumber(std::string& out, int value) {
+    char digits[12];
+    int length = 0;
+    do {
+        digits[length++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (length > 0) out.push_back(digits[--length]);
+}
+
+void appendRun(std::string& out, char sixel, int count) {
+    if (count >= shortestRepeat) {
+        out.push_back('!');
+        appendNumber(out, count);
+        out.push_back(sixel);
+    } else {
+        out.append(static_cast<std::size_t>(count), sixel);
+    }
+}
+
+// A channel 0..255 in the percent sixel colour registers take, rounded.
+int percentOf(uint32_t channel) {
+    return static_cast<int>((channel * 100 + 127) / 255);
+}
+
+} // namespace
+
+void SixelEncoder::encodeBand(const FrameBuffer& frame, const Palette& palette, int scale,
+                              int firstRow, int rowCount, std::string& out) {
+    const int width = frame.width;
+    const int scaledWidth = width * scale;
+    const int endRow = firstRow + rowCount;
+    entries_.resize(static_cast<std::size_t>(width) * sixelRows);
+
+    // The registers the band uses, defined once at its start.
+    std::array<bool, 256> used{};
+    for (int row = firstRow / scale; row <= (endRow - 1) / scale; ++row) {
+        const uint8_t* dots = &frame.pixels[static_cast<std::size_t>(row) * width];
+        for (int x = 0; x < width; ++x) used[dots[x]] = true;
+    }
+    // Transparent background (P2=1), square dots ("1;1), the band's size.
+    out += "\033P0;1;0q\"1;1;";
+    appendNumber(out, scaledWidth);
+    out.push_back(';');
+    appendNumber(out, rowCount);
+    for (int colour = 0; colour < 256; ++colour) {
+        if (!used[colour]) continue;
+        out.push_back('#');
+        appendNumber(out, colour);
+        out += ";2;";
+        appendNumber(out, percentOf(palette[colour] >> 16 & 0xFF));
+        out.push_back(';');
+        appendNumber(out, percentOf(palette[colour] >> 8 & 0xFF));
+        out.push_back(';');
+        appendNumber(out, percentOf(palette[colour] & 0xFF));
+    }
+
+    for (int lineTop = firstRow; lineTop < endRow; lineTop += sixelRows) {
+        // The frame row under each of the line's six dot rows (null: below the band).
+        std::array<const uint8_t*, sixelRows> rows{};
+        for (int r = 0; r < sixelRows; ++r)
+            if (lineTop + r < endRow)
+                rows[r] = &frame.pixels[static_cast<std::size_t>((lineTop + r) / scale) * width];
+
+        coloursInLine_.clear();
+        std::fill(lastX_.begin(), lastX_.end(), -1);
+        int used_entries = 0;
+        for (int x = 0; x < width; ++x) {
+            for (int r = 0; r < sixelRows; ++r) {
+                if (!rows[r]) break;
+                const uint8_t colour = rows[r][x];
+                const uint8_t bit = static_cast<uint8_t>(1u << r);
+                if (lastX_[colour] == x) {
+                    entries_[tail_[colour]].bits |= bit;
+                    continue;
+                }
+                const int index = used_entries++;
+                entries_[index] = {x, -1, bit};
+                if (lastX_[colour] < 0) {
+                    head_[colour] = index;
+                    coloursInLine_.push_back(colour);
+                } else {
+                    entries_[tail_[colour]].next = index;
+                }
+                tail_[colour] = index;
+                lastX_[colour] = x;
+            }
+        }
+
+        for (std::size_t c = 0; c < coloursInLine_.size(); ++c) {
+            const uint8_t colour = coloursInLine_[c];
+            if (c > 0) out.push_back('$');
+            out.push_back('#');
+            appendNumber(out, colour);
+            int column = 0; // the next frame column the pass would paint
+            for (int e = head_[colour]; e >= 0;) {
+                const Entry& first = entries_[e];
+                if (first.x > column) appendRun(out, sixelBase, (first.x - column) * scale);
+                // Neighbouring columns with the same dots make one run.
+                int runEnd = first.x + 1;
+                int next = first.next;
+                while (next >= 0 && entries_[next].x == runEnd &&
+                       entries_[next].bits == first.bits) {
+                    ++runEnd;
+                    next = entries_[next].next;
+                }
+                appendRun(out, static_cast<char>(sixelBase + first.bits),
+                          (runEnd - first.x) * scale);
+                column = runEnd;
+                e = next;
+            }
+        }
+        if (lineTop + sixelRows < endRow) out.push_back('-');
+    }
+    out += "\033\\";
+}
