@@ -1,0 +1,240 @@
+// The picture in the terminal on a pseudo-terminal whose far end answers the
+// start-up questions as a kitty terminal does (or as a terminal without
+// graphics does) and records everything the program sends: the kitty
+// commands decoded there give back the frame the program drew, the keys
+// typed meanwhile reach the console, and a terminal without graphics gets
+// no picture data at all.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "kitty_decoder.h"
+#include "platform/console/backend.h"
+#include "platform/graphics.h"
+#include "platform/graphics/display_window.h"
+#include "platform/terminal/pty_fixture.h"
+#include "platform/terminal/terminal_backend.h"
+#include "platform/terminal_picture/display_choice.h"
+
+namespace {
+
+constexpr int columns = 100;
+constexpr int rows = 40;
+constexpr int cellWidth_px = 8; // told by CSI 16 t: the window size carries no pixels
+constexpr int cellHeight_px = 16;
+
+// The far end of the pty: answers the questions once, after the last one
+// (the device attributes), and keeps all the program wrote.
+class FarEnd {
+  public:
+    FarEnd(const Pty& pty, bool kitty) : pty_(pty), kitty_(kitty) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~FarEnd() { stop(); }
+    void stop() {
+        if (thread_.joinable()) {
+            stopping_ = true;
+            thread_.join();
+        }
+    }
+    std::string output() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return output_;
+    }
+    std::size_t size() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return output_.size();
+    }
+
+  private:
+    void run() {
+        bool answered = false;
+        while (!stopping_) {
+            const std::string got = pty_.drain(5);
+            std::lock_guard<std::mutex> lock(mutex_);
+            output_ += got;
+            if (answered || output_.find("\033[c") == std::string::npos) continue;
+            answered = true;
+            std::string reply;
+            if (kitty_) {
+                if (output_.find("\033_Gi=31,") != std::string::npos)
+                    reply += "\033_Gi=31;OK\033\\";
+                if (output_.find("\033[16t") != std::string::npos)
+                    reply += "\033[6;" + std::to_string(cellHeight_px) + ";" +
+                             std::to_string(cellWidth_px) + "t";
+                reply += "\033[?62;c";
+            } else {
+                reply += "\033[?1;2c";
+            }
+            pty_.type(reply);
+        }
+    }
+    const Pty& pty_;
+    bool kitty_;
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::string output_;
+    std::thread thread_;
+};
+
+class PictureOnPty : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "TMUX", "STY", "MIRL_DISPLAY"})
+            unsetenv(name);
+        setenv("TERM", "xterm-256color", 1);
+        ASSERT_TRUE(pty.open(columns, rows));
+        registerfarbgidriver(svga16DriverImage());
+        registerfarbgidriver(svga256DriverImage());
+        graphresult();
+    }
+    void startTerminal() {
+        TerminalOptions options;
+        options.terminalType = "xterm-256color";
+        options.audio = false;
+        ASSERT_TRUE(terminal.open(pty.slave, pty.slave, options)) << terminal.lastError();
+        setConsoleBackend(&terminal);
+    }
+    void TearDown() override {
+        closegraph();
+        setDisplayWindow(nullptr);
+        setConsoleBackend(nullptr);
+        terminal.shutdown();
+    }
+
+    // Draws a picture of all 256 colours row by row, looking for keys after
+    // each row as the plot does.
+    static void plotRows() {
+        uint32_t state = 12345;
+        for (int y = 0; y <= getmaxy(); ++y) {
+            for (int x = 0; x <= getmaxx(); ++x) {
+                state = state * 22695477u + 1;
+                putpixel(x, y, static_cast<int>(state >> 16 & 0xFF));
+            }
+            BiosKey key;
+            biosKeyAvailable(key);
+        }
+    }
+
+    Pty pty;
+    TerminalBackend terminal;
+};
+
+TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
+    FarEnd farEnd(pty, true);
+    startTerminal();
+    ASSERT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::terminal);
+    BiosKey pending;
+    EXPECT_FALSE(biosKeyAvailable(pending)) << "a reply reached the keys";
+    // A mark on the text screen, shown before the picture covers it.
+    screenAddress(colourTextSegment, 0)[0] = 'Q';
+    presentScreen();
+
+    const std::size_t before = farEnd.size();
+    int driver = svga256DriverNumber, mode = 0; // 320x200: twice on 800x640
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    plotRows();
+    pty.type("x");
+    EXPECT_EQ(keyCodeOf(biosReadKey()), 'x');
+    const FrameBuffer frame = lastDisplayFrame();
+    closegraph();
+    biosKeyAvailable(pending); // the text screen comes back at the next look
+    farEnd.stop();
+    const std::string sent = farEnd.output().substr(before);
+
+    const KittyOutput decoded = decodeKitty(sent);
+    ASSERT_FALSE(decoded.images.empty());
+    constexpr int scale = 2;
+    const int width = frame.width * scale, height = frame.height * scale;
+    std::vector<uint32_t> canvas(static_cast<std::size_t>(width) * height, 0xFFFFFFFF);
+    for (const KittyImage& image : decoded.images) {
+        ASSERT_TRUE(image.chunksValid);
+        ASSERT_EQ(image.width, width);
+        const int top = (image.cursorRow - 1) * cellHeight_px;
+        ASSERT_GE(top, 0);
+        ASSERT_LE(top + image.height, height);
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* rgb = &image.rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+                canvas[static_cast<std::size_t>(top + y) * width + x] =
+                    uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+            }
+    }
+    int wrong = 0;
+    for (int y = 0; y < height && wrong < 5; ++y)
+        for (int x = 0; x < width && wrong < 5; ++x)
+            if (canvas[static_cast<std::size_t>(y) * width + x] !=
+                vgaDefaultPalette()[frame.at(x / scale, y / scale)]) {
+                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
+                ++wrong;
+            }
+    ASSERT_FALSE(decoded.otherCommands.empty());
+    EXPECT_EQ(decoded.otherCommands.back().at("a"), "d") << "the picture is removed at close";
+    EXPECT_EQ(decoded.otherCommands.back().at("d"), "A");
+    const std::size_t removed = sent.rfind("\033_Ga=d");
+    EXPECT_NE(sent.find('Q', removed), std::string::npos)
+        << "the text screen is painted again whole, the mark included";
+}
+
+TEST_F(PictureOnPty, ModeLargerThanTheTerminalSaysWhatToDoAndSendsNothing) {
+    FarEnd farEnd(pty, true);
+    startTerminal();
+    ASSERT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::terminal);
+    const std::size_t before = farEnd.size();
+    int driver = svga16DriverNumber, mode = 5; // 1024x768 on 800x640
+    initgraph(&driver, &mode, "");
+    const int error = graphresult();
+    EXPECT_EQ(error, grInvalidMode);
+    EXPECT_STREQ(grapherrormsg(error),
+                 "Mode too big for the terminal: enlarge it or pick a smaller mode");
+    EXPECT_EQ(openGraphicsDriver(), nullptr);
+    BiosKey pending;
+    biosKeyAvailable(pending);
+    farEnd.stop();
+    const std::string sent = farEnd.output().substr(before);
+    EXPECT_EQ(sent.find("\033_G"), std::string::npos) << "nothing is drawn half";
+    EXPECT_EQ(sent.find("\033[2J"), std::string::npos) << "the text screen stays";
+
+    // The next mode that fits opens as ever: the text is the failed open's only.
+    driver = svga256DriverNumber;
+    mode = 0;
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(graphresult(), grOk);
+    EXPECT_STREQ(grapherrormsg(grInvalidMode), "Invalid graphics mode for selected driver");
+}
+
+TEST_F(PictureOnPty, TerminalWithoutGraphicsGetsNoPictureData) {
+    FarEnd farEnd(pty, false);
+    startTerminal();
+    EXPECT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::window);
+    int driver = svga256DriverNumber, mode = 0;
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(graphresult(), grNotDetected) << "no display server, no terminal pictures";
+    BiosKey pending;
+    EXPECT_FALSE(biosKeyAvailable(pending)) << "a reply reached the keys";
+    farEnd.stop();
+    const std::string sent = farEnd.output();
+    const KittyOutput decoded = decodeKitty(sent);
+    EXPECT_TRUE(decoded.images.empty());
+    EXPECT_EQ(sent.find("\033P"), std::string::npos) << "no sixel data";
+    for (const auto& command : decoded.otherCommands) EXPECT_EQ(command.at("a"), "q");
+}
+
+TEST_F(PictureOnPty, TerminalSettingWithoutGraphicsFindsNoHardware) {
+    FarEnd farEnd(pty, false);
+    startTerminal();
+    setenv("MIRL_DISPLAY", "terminal", 1);
+    EXPECT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::none);
+    unsetenv("MIRL_DISPLAY");
+    int driver = svga256DriverNumber, mode = 0;
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(graphresult(), grNotDetected);
+}
+
+} // namespace
