@@ -25,6 +25,9 @@ class SixelEncoder {
                     int rowCount, std::string& out);
 
   private:
+    void encodeLineByLists(const uint8_t* const* rows, int width, int scale, std::string& out);
+    void encodeLineByMasks(const uint8_t* const* rows, int width, int scale, std::string& out);
+
     struct Entry {
         int x;        // frame column
         int next;     // next entry of the same colour, -1 at the end
@@ -35,6 +38,8 @@ class SixelEncoder {
     std::vector<int> tail_ = std::vector<int>(256);
     std::vector<int> lastX_ = std::vector<int>(256);
     std::vector<uint8_t> coloursInLine_; // in order of first appearance
+    std::vector<uint8_t> masks_;         // per colour, its sixel of each column
+    std::vector<uint8_t> inLine_ = std::vector<uint8_t>(256);
 };
 
 // Kitty: the band as 24-bit RGB (f=24), base64 in chunks of at most 4096
