@@ -30,15 +30,6 @@ long long nowMilliseconds() {
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-TerminalPicture* openPicture = nullptr;
-
-// The console's look for keys: the picture's chance to catch up. It never
-// supplies a key (the terminal's own keys reach the console as ever).
-bool lookFromConsole(BiosKey&) {
-    if (openPicture) openPicture->look();
-    return false;
-}
-
 void appendNumber(std::string& out, int value) {
     out += std::to_string(value);
 }
@@ -54,9 +45,9 @@ int terminalScaleFactor(const TerminalPixels& terminal, PictureProtocol protocol
     return std::max(0, std::min(byWidth, byHeight));
 }
 
-TerminalPicture::TerminalPicture(int outputFd, PictureProtocol protocol, int cellWidth_px,
-                                 int cellHeight_px, int colourRegisters)
-    : outputFd_(outputFd), protocol_(protocol), toldCellWidth_px_(cellWidth_px),
+TerminalPicture::TerminalPicture(int inputFd, int outputFd, PictureProtocol protocol,
+                                 int cellWidth_px, int cellHeight_px, int colourRegisters)
+    : inputFd_(inputFd), outputFd_(outputFd), protocol_(protocol), toldCellWidth_px_(cellWidth_px),
       toldCellHeight_px_(cellHeight_px), colourRegisters_(colourRegisters) {}
 
 TerminalPixels TerminalPicture::measure() const {
@@ -115,22 +106,22 @@ bool TerminalPicture::open(const FrameBuffer& frame, const Palette& palette, con
     appendNumber(out_, static_cast<int>(palette[0] & 0xFF));
     out_ += "m\033[H\033[2J";
     writeAll(out_);
-    openPicture = this;
-    setExtraKeySource(lookFromConsole);
+    addKeySource(this);
     return true;
 }
 
-void TerminalPicture::look() {
-    if (!frame_ || broken_) return;
+bool TerminalPicture::pollKey(int, BiosKey&) {
+    if (!frame_ || broken_) return false;
     const long long now = nowMilliseconds();
     if (now - lastCompare_ms_ >= compareInterval_ms) {
         lastCompare_ms_ = now;
         compare(false);
     }
     sendReadyBands(outputBudget_bytes);
+    return false;
 }
 
-void TerminalPicture::refresh() {
+void TerminalPicture::beforeWait() {
     if (!frame_) return;
     compare(true);
     while (!broken_ && std::find(dirty_.begin(), dirty_.end(), 1) != dirty_.end())
@@ -198,10 +189,7 @@ bool TerminalPicture::writeAll(const std::string& bytes) {
 
 void TerminalPicture::close() {
     if (!frame_) return;
-    if (openPicture == this) {
-        openPicture = nullptr;
-        setExtraKeySource(nullptr);
-    }
+    removeKeySource(this);
     out_ = "\033[0m";
     if (protocol_ == PictureProtocol::kitty) out_ += kittyDeleteAll;
     out_ += "\033[H\033[2J";

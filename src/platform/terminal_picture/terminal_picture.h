@@ -6,17 +6,20 @@
 // does not fit even unenlarged fails with grInvalidMode.
 //
 // The picture goes out in bands one text row high, each placed at the start
-// of its row. Whenever the console looks for keys the frame is compared
-// with what was sent (at most every compareInterval_ms); a band that changed
-// is sent once the plot has moved past it (or the frame has stopped
-// changing), at most outputBudget_bytes a look, so a slow terminal slows the
-// plot instead of the keys. At close the picture is removed and the console
-// repaints the text screen whole.
+// of its row. The picture is a key source of the console that never has a
+// key (the terminal's keys reach the console through its back end as ever):
+// whenever the console looks for keys the frame is compared with what was
+// sent (at most every compareInterval_ms), and a band that changed is sent
+// once the plot has moved past it, at most outputBudget_bytes a look, so a
+// slow terminal slows the plot rather than the keys. Right before the
+// console sleeps (the plot is over) the rest goes out. At close the picture
+// is removed and the console repaints the text screen whole.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/console/backend.h"
 #include "platform/graphics/display_window.h"
 #include "platform/terminal_picture/picture_encoders.h"
 
@@ -35,25 +38,27 @@ struct TerminalPixels {
 int terminalScaleFactor(const TerminalPixels& terminal, PictureProtocol protocol, int width,
                         int height);
 
-class TerminalPicture final : public DisplayWindow {
+class TerminalPicture final : public DisplayWindow, public KeySource {
   public:
-    // `cellWidth_px` x `cellHeight_px`: the cell size the terminal told,
-    // used where its window size carries no pixels; `colourRegisters`: how
-    // many sixel colours it said it has (0: not told). A mode with more
-    // colours than that fails with grInvalidMode.
-    TerminalPicture(int outputFd, PictureProtocol protocol, int cellWidth_px, int cellHeight_px,
-                    int colourRegisters = 0);
+    // The terminal on inputFd/outputFd. `cellWidth_px` x `cellHeight_px`:
+    // the cell size the terminal told, used where its window size carries no
+    // pixels; `colourRegisters`: how many sixel colours it said it has (0:
+    // not told). A mode with more colours than that fails with grInvalidMode.
+    TerminalPicture(int inputFd, int outputFd, PictureProtocol protocol, int cellWidth_px,
+                    int cellHeight_px, int colourRegisters = 0);
 
     bool open(const FrameBuffer& frame, const Palette& palette, const char* title) override;
-    void refresh() override;
     void close() override;
     bool coversTerminal() const override { return true; }
     int failure() const override { return failure_; }
     const char* failureText() const override;
 
-    // One look: sends what changed, within the budget.
-    void look();
-    int scale() const { return scale_; }
+    // The terminal's input: readable when a key came, as for the back end.
+    int waitDescriptor() override { return inputFd_; }
+    // One look: sends what changed, within the budget; never a key.
+    bool pollKey(int timeout_ms, BiosKey& key) override;
+    // The console is about to sleep: everything that changed goes out.
+    void beforeWait() override;
 
   private:
     void compare(bool frameSettled);
@@ -61,6 +66,7 @@ class TerminalPicture final : public DisplayWindow {
     bool writeAll(const std::string& bytes);
     TerminalPixels measure() const;
 
+    int inputFd_;
     int outputFd_;
     PictureProtocol protocol_;
     int toldCellWidth_px_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -140,8 +141,13 @@ TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
     initgraph(&driver, &mode, "");
     ASSERT_EQ(graphresult(), grOk);
     plotRows();
-    pty.type("x");
+    // The finished picture waits for a key, as after a plot.
+    std::thread typist([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pty.type("x");
+    });
     EXPECT_EQ(keyCodeOf(biosReadKey()), 'x');
+    typist.join();
     const FrameBuffer frame = lastDisplayFrame();
     closegraph();
     biosKeyAvailable(pending); // the text screen comes back at the next look
