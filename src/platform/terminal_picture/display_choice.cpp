@@ -45,7 +45,7 @@ DisplayChoice chooseDisplay(const DisplaySituation& situation, TerminalGraphics 
         return situation.terminalConsole && terminalShowsPictures(ask()) ? DisplayChoice::terminal
                                                                          : DisplayChoice::none;
     if (situation.displayServer) return DisplayChoice::window;
-    if (situation.terminalConsole && !situation.multiplexer && terminalShowsPictures(ask()))
+    if (situation.terminalConsole && !situation.notToBeAsked && terminalShowsPictures(ask()))
         return DisplayChoice::terminal;
     return DisplayChoice::window;
 }
@@ -58,7 +58,7 @@ DisplayChoice startDisplay(int inputFd, int outputFd) {
     situation.setting = setting ? setting : "";
     situation.displayServer = displayServerReachable();
     situation.terminalConsole = isatty(inputFd) && isatty(outputFd);
-    situation.multiplexer = insideTerminalMultiplexer();
+    situation.notToBeAsked = terminalNotToBeAsked();
     queryInputFd = inputFd;
     queryOutputFd = outputFd;
     lastAnswer = TerminalGraphics{};

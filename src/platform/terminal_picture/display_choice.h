@@ -3,7 +3,8 @@
 // in the terminal. Otherwise: the window where a display server can be
 // reached; else the terminal's own pictures where it answers that it draws
 // them (tmux and GNU screen are not asked: they keep pictures to
-// themselves); else the window, which then finds no graphics hardware.
+// themselves; nor is the Linux console, which would show the questions);
+// else the window, which then finds no graphics hardware.
 #pragma once
 
 #include <string_view>
@@ -18,7 +19,7 @@ struct DisplaySituation {
     std::string_view setting;
     bool displayServer = false;
     bool terminalConsole = false; // the console is a terminal (not headless)
-    bool multiplexer = false;
+    bool notToBeAsked = false;    // tmux, screen, the Linux console
 };
 DisplayChoice chooseDisplay(const DisplaySituation& situation, TerminalGraphics (*ask)());
 

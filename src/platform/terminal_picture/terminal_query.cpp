@@ -146,11 +146,14 @@ TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms
     return graphics;
 }
 
-bool insideTerminalMultiplexer() {
+bool terminalNotToBeAsked() {
     const char* tmux = std::getenv("TMUX");
     if (tmux && *tmux) return true;
     const char* sty = std::getenv("STY");
     if (sty && *sty) return true;
     const char* term = std::getenv("TERM");
-    return term && (std::strncmp(term, "screen", 6) == 0 || std::strncmp(term, "tmux", 4) == 0);
+    if (!term || !*term) return true;
+    for (const char* prefix : {"screen", "tmux", "linux", "dumb", "cons25"})
+        if (std::strncmp(term, prefix, std::strlen(prefix)) == 0) return true;
+    return false;
 }

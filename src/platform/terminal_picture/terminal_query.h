@@ -36,5 +36,6 @@ std::size_t parseTerminalReplies(std::string_view input, TerminalGraphics& graph
 TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms);
 
 // Under tmux or GNU screen, which keep pictures from reaching the terminal
-// unless told otherwise.
-bool insideTerminalMultiplexer();
+// unless told otherwise, and on terminals known to show a question they do
+// not understand as text (the Linux console, a dumb terminal).
+bool terminalNotToBeAsked();

@@ -2,6 +2,7 @@
 // far a mode is enlarged in the terminal.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/terminal_picture/display_choice.h"
@@ -83,7 +84,7 @@ TEST(TerminalQueries, EndWithTheDeviceAttributesEveryTerminalAnswers) {
 
 struct ChoiceCase {
     const char* setting;
-    bool displayServer, terminalConsole, multiplexer;
+    bool displayServer, terminalConsole, notToBeAsked;
     bool terminalDraws; // what the terminal would answer
     DisplayChoice wanted;
     bool asked;
@@ -115,7 +116,7 @@ TEST(DisplayChoice, FollowsTheSettingThenTheDisplayServerThenTheTerminal) {
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "setting '" << c.setting << "' server " << c.displayServer << " terminal "
-                     << c.terminalConsole << " multiplexer " << c.multiplexer << " draws "
+                     << c.terminalConsole << " not to be asked " << c.notToBeAsked << " draws "
                      << c.terminalDraws);
         answerPictures = c.terminalDraws;
         wasAsked = false;
@@ -123,7 +124,7 @@ TEST(DisplayChoice, FollowsTheSettingThenTheDisplayServerThenTheTerminal) {
         situation.setting = c.setting;
         situation.displayServer = c.displayServer;
         situation.terminalConsole = c.terminalConsole;
-        situation.multiplexer = c.multiplexer;
+        situation.notToBeAsked = c.notToBeAsked;
         EXPECT_EQ(chooseDisplay(situation, fakeAnswer), c.wanted);
         EXPECT_EQ(wasAsked, c.asked);
     }
@@ -154,6 +155,48 @@ TEST(TerminalScaleFactor, IsTheLargestWholeFactorThatFits) {
         TerminalPixels terminal{c.columns, c.rows, c.cellWidth, c.cellHeight};
         EXPECT_EQ(terminalScaleFactor(terminal, c.protocol, c.width, c.height), c.wanted);
     }
+}
+
+} // namespace
+
+namespace {
+
+struct SessionCase {
+    const char* term;
+    const char* tmux;
+    const char* sty;
+    bool notToBeAsked;
+};
+
+TEST(TerminalNotToBeAsked, AreMultiplexersAndTerminalsThatWouldShowTheQuestions) {
+    const SessionCase cases[] = {
+        {"xterm-256color", nullptr, nullptr, false},
+        {"xterm-kitty", nullptr, nullptr, false},
+        {"foot", nullptr, nullptr, false},
+        {"xterm-256color", "/tmp/tmux-0/default,1,0", nullptr, true},
+        {"xterm-256color", nullptr, "1234.pts-0.host", true},
+        {"tmux-256color", nullptr, nullptr, true},
+        {"screen.xterm-256color", nullptr, nullptr, true},
+        {"linux", nullptr, nullptr, true},
+        {"dumb", nullptr, nullptr, true},
+        {"", nullptr, nullptr, true},
+    };
+    for (const SessionCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "TERM=" << c.term << " TMUX=" << (c.tmux ? c.tmux : "")
+                                        << " STY=" << (c.sty ? c.sty : ""));
+        setenv("TERM", c.term, 1);
+        if (c.tmux)
+            setenv("TMUX", c.tmux, 1);
+        else
+            unsetenv("TMUX");
+        if (c.sty)
+            setenv("STY", c.sty, 1);
+        else
+            unsetenv("STY");
+        EXPECT_EQ(terminalNotToBeAsked(), c.notToBeAsked);
+    }
+    unsetenv("TMUX");
+    unsetenv("STY");
 }
 
 } // namespace
