@@ -30,32 +30,32 @@ void setSize(benchmark::State& state, int& width, int& height, int& colours) {
     colours = static_cast<int>(state.range(2));
 }
 
-void BM_SixelOwn(benchmark::State& state) {
+// Times `encode` (which fills `out` with one whole frame) on the state's frame.
+template <typename Encode> void timeEncoder(benchmark::State& state, Encode encode) {
     int width, height, colours;
     setSize(state, width, height, colours);
     const FrameBuffer frame = dotFrame(width, height, colours);
-    SixelEncoder encoder;
     std::string out;
     for (auto _ : state) {
         out.clear();
-        encoder.encodeBand(frame, vgaDefaultPalette(), 1, 0, height, out);
+        encode(frame, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = static_cast<double>(out.size());
 }
 
+void BM_SixelOwn(benchmark::State& state) {
+    SixelEncoder encoder;
+    timeEncoder(state, [&](const FrameBuffer& frame, std::string& out) {
+        encoder.encodeBand(frame, vgaDefaultPalette(), 1, 0, frame.height, out);
+    });
+}
+
 void BM_KittyRgb(benchmark::State& state) {
-    int width, height, colours;
-    setSize(state, width, height, colours);
-    const FrameBuffer frame = dotFrame(width, height, colours);
     KittyEncoder encoder;
-    std::string out;
-    for (auto _ : state) {
-        out.clear();
-        encoder.encodeBand(frame, vgaDefaultPalette(), 1, 0, height, 1, out);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["bytes"] = static_cast<double>(out.size());
+    timeEncoder(state, [&](const FrameBuffer& frame, std::string& out) {
+        encoder.encodeBand(frame, vgaDefaultPalette(), 1, 0, frame.height, 1, out);
+    });
 }
 
 int countBytes(char* data, int size, void* total) {

@@ -13,16 +13,6 @@ constexpr std::size_t chunkCharacters = 4096;               // the protocol's la
 constexpr std::size_t chunkBytes = chunkCharacters / 4 * 3; // the RGB bytes one chunk holds
 constexpr char base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-void appendNumber(std::string& out, uint32_t value) {
-    char digits[12];
-    int length = 0;
-    do {
-        digits[length++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    while (length > 0) out.push_back(digits[--length]);
-}
-
 // Appends `count` bytes as base64 (padded).
 void appendBase64(std::string& out, const uint8_t* bytes, std::size_t count) {
     const std::size_t start = out.size();
@@ -83,11 +73,11 @@ void KittyEncoder::encodeBand(const FrameBuffer& frame, const Palette& palette, 
         out += "\033_G";
         if (sent == 0) {
             out += "a=T,f=24,s=";
-            appendNumber(out, static_cast<uint32_t>(width * scale));
+            appendDecimal(out, static_cast<uint32_t>(width * scale));
             out += ",v=";
-            appendNumber(out, static_cast<uint32_t>(rowCount));
+            appendDecimal(out, static_cast<uint32_t>(rowCount));
             out += ",i=";
-            appendNumber(out, imageId);
+            appendDecimal(out, imageId);
             out += ",q=2,C=1,";
         }
         out += more ? "m=1;" : "m=0;";

@@ -55,5 +55,17 @@ class KittyEncoder {
     std::vector<uint8_t> rgb_;
 };
 
+// Appends `value` in decimal (the numbers of escape sequences), without
+// allocating.
+inline void appendDecimal(std::string& out, uint32_t value) {
+    char digits[10];
+    int length = 0;
+    do {
+        digits[length++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (length > 0) out.push_back(digits[--length]);
+}
+
 // The kitty command that removes every picture on the screen, data and all.
 inline constexpr const char* kittyDeleteAll = "\033_Ga=d,d=A,q=2\033\\";

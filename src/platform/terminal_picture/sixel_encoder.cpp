@@ -20,20 +20,10 @@ constexpr char sixelBase = '?';   // 63: the character of a sixel with no dot se
 constexpr int shortestRepeat = 4; // "!n?" is shorter than the characters from 4 on
 constexpr int fewColours = 16;    // up to this many in a band: a sixel row per colour
 
-void appendNumber(std::string& out, int value) {
-    char digits[12];
-    int length = 0;
-    do {
-        digits[length++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    while (length > 0) out.push_back(digits[--length]);
-}
-
 void appendRun(std::string& out, char sixel, int count) {
     if (count >= shortestRepeat) {
         out.push_back('!');
-        appendNumber(out, count);
+        appendDecimal(out, static_cast<uint32_t>(count));
         out.push_back(sixel);
     } else {
         out.append(static_cast<std::size_t>(count), sixel);
@@ -41,8 +31,8 @@ void appendRun(std::string& out, char sixel, int count) {
 }
 
 // A channel 0..255 in the percent sixel colour registers take, rounded.
-int percentOf(uint32_t channel) {
-    return static_cast<int>((channel * 100 + 127) / 255);
+uint32_t percentOf(uint32_t channel) {
+    return (channel * 100 + 127) / 255;
 }
 
 } // namespace
@@ -62,19 +52,19 @@ void SixelEncoder::encodeBand(const FrameBuffer& frame, const Palette& palette, 
     }
     // Transparent background (P2=1), square dots ("1;1), the band's size.
     out += "\033P0;1;0q\"1;1;";
-    appendNumber(out, scaledWidth);
+    appendDecimal(out, static_cast<uint32_t>(scaledWidth));
     out.push_back(';');
-    appendNumber(out, rowCount);
+    appendDecimal(out, static_cast<uint32_t>(rowCount));
     for (int colour = 0; colour < 256; ++colour) {
         if (!used[colour]) continue;
         out.push_back('#');
-        appendNumber(out, colour);
+        appendDecimal(out, static_cast<uint32_t>(colour));
         out += ";2;";
-        appendNumber(out, percentOf(palette[colour] >> 16 & 0xFF));
+        appendDecimal(out, percentOf(palette[colour] >> 16 & 0xFF));
         out.push_back(';');
-        appendNumber(out, percentOf(palette[colour] >> 8 & 0xFF));
+        appendDecimal(out, percentOf(palette[colour] >> 8 & 0xFF));
         out.push_back(';');
-        appendNumber(out, percentOf(palette[colour] & 0xFF));
+        appendDecimal(out, percentOf(palette[colour] & 0xFF));
     }
 
     int colourCount = 0;
@@ -116,7 +106,7 @@ void SixelEncoder::encodeLineByMasks(const uint8_t* const* rows, int width, int 
         uint8_t* sixels = &masks_[static_cast<std::size_t>(colour) * width];
         if (c > 0) out.push_back('$');
         out.push_back('#');
-        appendNumber(out, colour);
+        appendDecimal(out, static_cast<uint32_t>(colour));
         int end = width;
         while (end > 0 && sixels[end - 1] == 0) --end; // no gap at the end
         for (int x = 0; x < end;) {
@@ -161,7 +151,7 @@ void SixelEncoder::encodeLineByLists(const uint8_t* const* rows, int width, int 
         const uint8_t colour = coloursInLine_[c];
         if (c > 0) out.push_back('$');
         out.push_back('#');
-        appendNumber(out, colour);
+        appendDecimal(out, static_cast<uint32_t>(colour));
         int column = 0; // the next frame column the pass would paint
         for (int e = head_[colour]; e >= 0;) {
             const Entry& first = entries_[e];

@@ -30,10 +30,6 @@ long long nowMilliseconds() {
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-void appendNumber(std::string& out, int value) {
-    out += std::to_string(value);
-}
-
 } // namespace
 
 int terminalScaleFactor(const TerminalPixels& terminal, PictureProtocol protocol, int width,
@@ -99,11 +95,11 @@ bool TerminalPicture::open(const FrameBuffer& frame, const Palette& palette, con
     out_ += "\033[0m\033[?25l";
     if (protocol_ == PictureProtocol::sixel) out_ += "\033[?80l"; // sixels start at the cursor
     out_ += "\033[48;2;";
-    appendNumber(out_, static_cast<int>(palette[0] >> 16 & 0xFF));
+    appendDecimal(out_, palette[0] >> 16 & 0xFF);
     out_ += ';';
-    appendNumber(out_, static_cast<int>(palette[0] >> 8 & 0xFF));
+    appendDecimal(out_, palette[0] >> 8 & 0xFF);
     out_ += ';';
-    appendNumber(out_, static_cast<int>(palette[0] & 0xFF));
+    appendDecimal(out_, palette[0] & 0xFF);
     out_ += "m\033[H\033[2J";
     writeAll(out_);
     addKeySource(this);
@@ -158,7 +154,7 @@ void TerminalPicture::sendReadyBands(std::size_t budget_bytes) {
         const int firstRow = band * cellHeight_px_;
         const int rowCount = std::min(cellHeight_px_, scaledHeight - firstRow);
         out_ += "\033[";
-        appendNumber(out_, band + 1);
+        appendDecimal(out_, static_cast<uint32_t>(band + 1));
         out_ += ";1H";
         if (protocol_ == PictureProtocol::sixel)
             sixel_.encodeBand(*frame_, palette_, scale_, firstRow, rowCount, out_);
