@@ -88,16 +88,17 @@ void SixelEncoder::encodeBand(const FrameBuffer& frame, const Palette& palette, 
 void SixelEncoder::encodeLineByMasks(const uint8_t* const* rows, int width, int scale,
                                      std::string& out) {
     coloursInLine_.clear();
+    uint8_t* const masks = masks_.data();
     for (int r = 0; r < sixelRows && rows[r]; ++r) {
         const uint8_t bit = static_cast<uint8_t>(1u << r);
         const uint8_t* dots = rows[r];
         for (int x = 0; x < width; ++x) {
             const uint8_t colour = dots[x];
-            if (!inLine_[colour]) {
+            if (!inLine_[colour]) [[unlikely]] {
                 inLine_[colour] = 1;
                 coloursInLine_.push_back(colour);
             }
-            masks_[static_cast<std::size_t>(colour) * width + x] |= bit;
+            masks[static_cast<std::size_t>(colour) * width + x] |= bit;
         }
     }
     for (std::size_t c = 0; c < coloursInLine_.size(); ++c) {
