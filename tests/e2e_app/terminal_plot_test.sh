@@ -23,7 +23,7 @@ sleep 30
 SCRIPT
 # 120x45 cells of 6x13 pixels, no border: the text area starts at 0,0.
 (cd "$work/run" && exec xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340' \
-    -xrm 'XTerm*numColorRegisters: 256' -xrm 'XTerm*sixelScrolling: true' \
+    -xrm 'XTerm*numColorRegisters: 256' \
     -title mirl-terminal -b 0 -bw 0 -geometry 120x45+0+0 -e bash "$work/run.sh" \
     2>"$work/xterm.log") &
 xterm_pid=$!
