@@ -3,12 +3,17 @@
 // graphics does) and records everything the program sends: the kitty
 // commands decoded there give back the frame the program drew, the keys
 // typed meanwhile reach the console, and a terminal without graphics gets
-// no picture data at all.
+// no picture data at all. The sixel bands, decoded by libsixel, give back
+// the frame too.
 #include <gtest/gtest.h>
+#include <sixel.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,6 +25,7 @@
 #include "platform/terminal/pty_fixture.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/terminal_picture/display_choice.h"
+#include "platform/terminal_picture/terminal_picture.h"
 
 namespace {
 
@@ -124,6 +130,7 @@ class PictureOnPty : public ::testing::Test {
 
     Pty pty;
     TerminalBackend terminal;
+    std::unique_ptr<TerminalPicture> picture; // set up by hand; outlives TearDown's closegraph
 };
 
 TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
@@ -241,6 +248,102 @@ TEST_F(PictureOnPty, TerminalSettingWithoutGraphicsFindsNoHardware) {
     int driver = svga256DriverNumber, mode = 0;
     initgraph(&driver, &mode, "");
     EXPECT_EQ(graphresult(), grNotDetected);
+}
+
+} // namespace
+
+namespace {
+
+// The sixel bands in `sent`, each decoded by libsixel and put where the
+// cursor was sent before it, into a canvas of width x height.
+std::vector<uint32_t> sixelCanvas(const std::string& sent, int width, int height) {
+    std::vector<uint32_t> canvas(static_cast<std::size_t>(width) * height, 0xFFFFFFFF);
+    sixel_allocator_t* allocator = nullptr;
+    if (sixel_allocator_new(&allocator, nullptr, nullptr, nullptr, nullptr) != SIXEL_OK)
+        return canvas;
+    int row = 1;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (sent.compare(i, 2, "\033[") == 0) {
+            std::size_t j = i + 2;
+            int number = 0;
+            while (j < sent.size() && std::isdigit(static_cast<unsigned char>(sent[j])))
+                number = number * 10 + (sent[j++] - '0');
+            if (sent.compare(j, 3, ";1H") == 0) row = number;
+            continue;
+        }
+        if (sent.compare(i, 2, "\033P") != 0) continue;
+        const std::size_t end = sent.find("\033\\", i);
+        if (end == std::string::npos) break;
+        std::string band = sent.substr(i, end + 2 - i);
+        unsigned char* pixels = nullptr;
+        unsigned char* palette = nullptr;
+        int bandWidth = 0, bandHeight = 0, colours = 0;
+        if (sixel_decode_raw(reinterpret_cast<unsigned char*>(band.data()),
+                             static_cast<int>(band.size()), &pixels, &bandWidth, &bandHeight,
+                             &palette, &colours, allocator) == SIXEL_OK) {
+            const int top = (row - 1) * cellHeight_px;
+            for (int y = 0; y < bandHeight && top + y < height; ++y)
+                for (int x = 0; x < std::min(bandWidth, width); ++x) {
+                    const int index = pixels[y * bandWidth + x];
+                    canvas[static_cast<std::size_t>(top + y) * width + x] =
+                        uint32_t{palette[index * 3]} << 16 | uint32_t{palette[index * 3 + 1]} << 8 |
+                        palette[index * 3 + 2];
+                }
+            sixel_allocator_free(allocator, pixels);
+            sixel_allocator_free(allocator, palette);
+        }
+        i = end + 1;
+    }
+    sixel_allocator_unref(allocator);
+    return canvas;
+}
+
+TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanItHas) {
+    FarEnd farEnd(pty, false); // takes the output; the picture is set up by hand
+    startTerminal();
+    picture = std::make_unique<TerminalPicture>(pty.slave, pty.slave, PictureProtocol::sixel,
+                                                cellWidth_px, cellHeight_px, 16);
+    setDisplayWindow(picture.get());
+
+    int driver = svga256DriverNumber, mode = 0;
+    initgraph(&driver, &mode, "");
+    int error = graphresult();
+    EXPECT_EQ(error, grInvalidMode) << "256 colours on 16 colour registers";
+    EXPECT_STREQ(grapherrormsg(error),
+                 "The terminal has too few colours for this mode: pick another");
+
+    const std::size_t before = farEnd.size();
+    driver = svga16DriverNumber; // 320x200 in 16 colours: twice, in 39 rows of 16
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    plotRows();
+    std::thread typist([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pty.type(" ");
+    });
+    EXPECT_EQ(keyCodeOf(biosReadKey()), ' ');
+    typist.join();
+    const FrameBuffer frame = lastDisplayFrame();
+    closegraph();
+    farEnd.stop();
+
+    constexpr int scale = 2;
+    const int width = frame.width * scale, height = frame.height * scale;
+    const std::vector<uint32_t> canvas = sixelCanvas(farEnd.output().substr(before), width, height);
+    int wrong = 0;
+    for (int y = 0; y < height && wrong < 5; ++y)
+        for (int x = 0; x < width && wrong < 5; ++x) {
+            const uint32_t shown = canvas[static_cast<std::size_t>(y) * width + x];
+            const uint32_t wanted = egaPalette()[frame.at(x / scale, y / scale)];
+            bool near = true;
+            for (int shift = 0; shift <= 16; shift += 8)
+                near = near && std::abs(static_cast<int>(shown >> shift & 0xFF) -
+                                        static_cast<int>(wanted >> shift & 0xFF)) <= 2;
+            if (!near) {
+                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
+                ++wrong;
+            }
+        }
 }
 
 } // namespace
