@@ -75,7 +75,9 @@ reference() { (cd "$work/reference" && "$render_reference" MIRL.PCX 80 26 "$1" 0
 
 typed MIRL.PCX
 key Return
-wait_until '[ -e "$work/run/temp.raw" ]' 100 || fail "the picture was not converted"
+# The conversion is done when temp.raw holds the header and 640x400 samples.
+wait_until '[ "$(stat -c %s "$work/run/temp.raw" 2>/dev/null)" = 256008 ]' 100 ||
+    fail "the picture was not converted"
 sleep 0.5
 key Return Return # pattern width 80, maximum elevation 26
 typed 256         # every colour register in use
