@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The picture in the terminal itself: the program runs in xterm as a VT340
 # (sixel graphics, 256 colour registers) under Xvfb, with no display server
-# given to it. "VGA 256" at 640x400 and "VGA/EGA 16" at 640x350 draw, at
-# the terminal's top-left, what the engine draws for that file, settings and
-# seed, dot for dot (each colour as near as sixel's percent levels name it);
-# a key brings the setup screen back, and Esc ends the program with the
-# terminal settings as they were.
+# given to it. "VGA 256" at 640x400, "VGA/EGA 16" at 640x350 and "VGA 256"
+# at 320x200 (twice enlarged) draw, at the terminal's top-left, what the
+# engine draws for that file, settings and seed, dot for dot (each colour as
+# near as sixel's percent levels name it); a key brings the setup screen
+# back, and Esc ends the program with the terminal settings as they were.
 #
 # Usage: terminal_plot_test.sh MIRL RENDER_REFERENCE DISPLAY_PROBE MAKE_DEMO
 source "$(dirname "$0")/lib.sh"
@@ -106,6 +106,23 @@ key Down Return # 640x350
 reference 16 SVGA16 2 "$work/reference/ega16.ppm"
 verdict=$(wait_for_picture "$work/reference/ega16.ppm" 640 350) || exit 1
 echo "ok: VGA/EGA 16 640x350 in the terminal: $verdict"
+
+key space
+wait_for_setup_screen
+
+# 320x200 fits twice: every dot a 2x2 block.
+key Return
+sleep 1.5
+key Return Return
+typed 256
+key Return Return
+sleep 0.5
+key Down Return # VGA 256
+sleep 0.5
+key Return # 320x200
+reference 256 SVGA256 0 "$work/reference/vga320.ppm"
+verdict=$(wait_for_picture "$work/reference/vga320.ppm" 640 400) || exit 1
+echo "ok: VGA 256 320x200 in the terminal, enlarged: $verdict"
 
 key space
 wait_for_setup_screen
