@@ -90,6 +90,16 @@ reference 256 SVGA256 1 "$work/reference/vga256.ppm"
 verdict=$(wait_for_picture "$work/reference/vga256.ppm" 640 400) || exit 1
 echo "ok: VGA 256 640x400 in the terminal: $verdict"
 
+# The finished picture waiting for its key costs no processor time.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+mirl_pid=$(pgrep -P "$(pgrep -P "$xterm_pid" | head -n1)" | head -n1)
+[ "$(cat "/proc/${mirl_pid:-0}/comm" 2>/dev/null)" = mirl ] || fail "the program's process was not found"
+before=$(cpu_ticks "$mirl_pid")
+sleep 2
+spent=$(($(cpu_ticks "$mirl_pid") - before))
+[ "$spent" -le 10 ] || fail "the waiting picture took $spent ticks in 2 seconds"
+echo "ok: the waiting picture took $spent ticks of processor time in 2 seconds"
+
 key space
 wait_for_setup_screen
 echo "ok: a key took the picture away and brought the setup screen back"

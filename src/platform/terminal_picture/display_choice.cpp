@@ -80,8 +80,8 @@ DisplayChoice startDisplay(int inputFd, int outputFd) {
             cellHeight = lastAnswer.textAreaHeight_px / size.ws_row;
         }
         picture = std::make_unique<TerminalPicture>(
-            inputFd, outputFd, lastAnswer.kitty ? PictureProtocol::kitty : PictureProtocol::sixel,
-            cellWidth, cellHeight, lastAnswer.colourRegisters);
+            outputFd, lastAnswer.kitty ? PictureProtocol::kitty : PictureProtocol::sixel, cellWidth,
+            cellHeight, lastAnswer.colourRegisters);
         setDisplayWindow(picture.get());
         break;
     }

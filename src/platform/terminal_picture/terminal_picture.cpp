@@ -1,6 +1,7 @@
 // The picture in the terminal; see terminal_picture.h.
 #include "platform/terminal_picture/terminal_picture.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr int compareInterval_ms = 15;
-constexpr std::size_t outputBudget_bytes = 256 * 1024; // per key look
+constexpr std::size_t outputBudget_bytes = 128 * 1024; // per key look
 constexpr int sixelFreeRows = 1;                       // see terminal_picture.h
 constexpr uint32_t firstBandImageId = 0x4D49;          // kitty image ids of the bands
 // What to do instead, on the message line after "GRAPHICS ERROR: ".
@@ -41,10 +42,22 @@ int terminalScaleFactor(const TerminalPixels& terminal, PictureProtocol protocol
     return std::max(0, std::min(byWidth, byHeight));
 }
 
-TerminalPicture::TerminalPicture(int inputFd, int outputFd, PictureProtocol protocol,
-                                 int cellWidth_px, int cellHeight_px, int colourRegisters)
-    : inputFd_(inputFd), outputFd_(outputFd), protocol_(protocol), toldCellWidth_px_(cellWidth_px),
-      toldCellHeight_px_(cellHeight_px), colourRegisters_(colourRegisters) {}
+TerminalPicture::TerminalPicture(int outputFd, PictureProtocol protocol, int cellWidth_px,
+                                 int cellHeight_px, int colourRegisters)
+    : outputFd_(outputFd), protocol_(protocol), toldCellWidth_px_(cellWidth_px),
+      toldCellHeight_px_(cellHeight_px), colourRegisters_(colourRegisters) {
+    int ends[2];
+    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+        wakeRead_ = ends[0];
+        wakeWrite_ = ends[1];
+    }
+}
+
+TerminalPicture::~TerminalPicture() {
+    close();
+    if (wakeRead_ >= 0) ::close(wakeRead_);
+    if (wakeWrite_ >= 0) ::close(wakeWrite_);
+}
 
 TerminalPixels TerminalPicture::measure() const {
     TerminalPixels terminal;
@@ -118,10 +131,24 @@ bool TerminalPicture::pollKey(int, BiosKey&) {
 }
 
 void TerminalPicture::beforeWait() {
-    if (!frame_) return;
+    if (!frame_ || broken_) return;
     compare(true);
-    while (!broken_ && std::find(dirty_.begin(), dirty_.end(), 1) != dirty_.end())
-        sendReadyBands(outputBudget_bytes);
+    sendReadyBands(outputBudget_bytes);
+}
+
+// A byte in the pipe while bands wait: the console's poll returns at once
+// and it looks again; none once all is sent, so that it sleeps.
+void TerminalPicture::keepAwake(bool bandsWait) {
+    if (wakeWrite_ < 0 || bandsWait == awake_) return;
+    awake_ = bandsWait;
+    if (bandsWait) {
+        const char byte = 1;
+        if (::write(wakeWrite_, &byte, 1) != 1) awake_ = false;
+    } else {
+        char bytes[16];
+        while (::read(wakeRead_, bytes, sizeof bytes) > 0) {
+        }
+    }
 }
 
 // Marks the bands whose rows changed since the last comparison; the band the
@@ -163,6 +190,10 @@ void TerminalPicture::sendReadyBands(std::size_t budget_bytes) {
                               firstBandImageId + static_cast<uint32_t>(band), out_);
     }
     if (!out_.empty()) writeAll(out_);
+    bool bandsWait = false;
+    for (int band = 0; band < bandCount_ && !bandsWait; ++band)
+        bandsWait = dirty_[band] && !busy_[band];
+    keepAwake(bandsWait && !broken_);
 }
 
 bool TerminalPicture::writeAll(const std::string& bytes) {
@@ -186,6 +217,7 @@ bool TerminalPicture::writeAll(const std::string& bytes) {
 void TerminalPicture::close() {
     if (!frame_) return;
     removeKeySource(this);
+    keepAwake(false);
     out_ = "\033[0m";
     if (protocol_ == PictureProtocol::kitty) out_ += kittyDeleteAll;
     out_ += "\033[H\033[2J";

@@ -10,10 +10,12 @@
 // key (the terminal's keys reach the console through its back end as ever):
 // whenever the console looks for keys the frame is compared with what was
 // sent (at most every compareInterval_ms), and a band that changed is sent
-// once the plot has moved past it, at most outputBudget_bytes a look, so a
-// slow terminal slows the plot rather than the keys. Right before the
-// console sleeps (the plot is over) the rest goes out. At close the picture
-// is removed and the console repaints the text screen whole.
+// once the plot has moved past it (or the console is about to sleep: the
+// plot is over), at most outputBudget_bytes a look, so that a slow terminal
+// slows the plot and a key is seen between two pieces. While bands wait,
+// the picture's wake-up descriptor (a pipe of its own) is readable, so the
+// console looks again at once instead of sleeping. At close the picture is
+// removed and the console repaints the text screen whole.
 #pragma once
 
 #include <string>
@@ -40,12 +42,15 @@ int terminalScaleFactor(const TerminalPixels& terminal, PictureProtocol protocol
 
 class TerminalPicture final : public DisplayWindow, public KeySource {
   public:
-    // The terminal on inputFd/outputFd. `cellWidth_px` x `cellHeight_px`:
+    // The terminal on outputFd. `cellWidth_px` x `cellHeight_px`:
     // the cell size the terminal told, used where its window size carries no
     // pixels; `colourRegisters`: how many sixel colours it said it has (0:
     // not told). A mode with more colours than that fails with grInvalidMode.
-    TerminalPicture(int inputFd, int outputFd, PictureProtocol protocol, int cellWidth_px,
-                    int cellHeight_px, int colourRegisters = 0);
+    TerminalPicture(int outputFd, PictureProtocol protocol, int cellWidth_px, int cellHeight_px,
+                    int colourRegisters = 0);
+    ~TerminalPicture() override;
+    TerminalPicture(const TerminalPicture&) = delete;
+    TerminalPicture& operator=(const TerminalPicture&) = delete;
 
     bool open(const FrameBuffer& frame, const Palette& palette, const char* title) override;
     void close() override;
@@ -53,20 +58,20 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     int failure() const override { return failure_; }
     const char* failureText() const override;
 
-    // The terminal's input: readable when a key came, as for the back end.
-    int waitDescriptor() override { return inputFd_; }
+    // Readable while bands wait to be sent.
+    int waitDescriptor() override { return wakeRead_; }
     // One look: sends what changed, within the budget; never a key.
     bool pollKey(int timeout_ms, BiosKey& key) override;
-    // The console is about to sleep: everything that changed goes out.
+    // The console is about to sleep: the band the plot was in is ready too.
     void beforeWait() override;
 
   private:
     void compare(bool frameSettled);
     void sendReadyBands(std::size_t budget_bytes);
+    void keepAwake(bool bandsWait);
     bool writeAll(const std::string& bytes);
     TerminalPixels measure() const;
 
-    int inputFd_;
     int outputFd_;
     PictureProtocol protocol_;
     int toldCellWidth_px_;
@@ -85,6 +90,9 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     std::vector<uint8_t> busy_;  // per band: the plot is still in it
     long long lastCompare_ms_ = 0;
     bool broken_ = false; // the terminal stopped taking output
+    int wakeRead_ = -1;   // the pipe that holds a byte while bands wait
+    int wakeWrite_ = -1;
+    bool awake_ = false;
     std::string out_;
     SixelEncoder sixel_;
     KittyEncoder kitty_;

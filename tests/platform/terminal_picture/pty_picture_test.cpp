@@ -301,8 +301,8 @@ std::vector<uint32_t> sixelCanvas(const std::string& sent, int width, int height
 TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanItHas) {
     FarEnd farEnd(pty, false); // takes the output; the picture is set up by hand
     startTerminal();
-    picture = std::make_unique<TerminalPicture>(pty.slave, pty.slave, PictureProtocol::sixel,
-                                                cellWidth_px, cellHeight_px, 16);
+    picture = std::make_unique<TerminalPicture>(pty.slave, PictureProtocol::sixel, cellWidth_px,
+                                                cellHeight_px, 16);
     setDisplayWindow(picture.get());
 
     int driver = svga256DriverNumber, mode = 0;
@@ -323,6 +323,8 @@ TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanI
     });
     EXPECT_EQ(keyCodeOf(biosReadKey()), ' ');
     typist.join();
+    pollfd wake{picture->waitDescriptor(), POLLIN, 0};
+    EXPECT_EQ(::poll(&wake, 1, 0), 0) << "all is sent: nothing keeps the console awake";
     const FrameBuffer frame = lastDisplayFrame();
     closegraph();
     farEnd.stop();
