@@ -28,8 +28,9 @@
 // initgraph fail instead of falling back on an invisible offscreen window. A
 // driver the user names in SDL_VIDEODRIVER is used as asked.
 //
-// SDL's video part is started at the first open and kept for the rest of the
-// run. It is not stopped at exit: after a lost X connection Xlib exits the
+// SDL's video part is started when the display back end is chosen (the
+// question whether a display server answers) or at the first open, and kept
+// for the rest of the run. It is not stopped at exit: after a lost X connection Xlib exits the
 // program itself, and shutting SDL's video down from an exit handler then
 // hangs inside Xlib. SDL_Quit is never called either, as the speaker uses
 // SDL audio in the same process. SDL's own SIGINT/SIGTERM handlers are kept
@@ -79,9 +80,10 @@ class SdlDisplayWindow final : public DisplayWindow, public KeySource {
     bool pollKey(int timeout_ms, BiosKey& key) override;
     void beforeWait() override { present(true); }
     bool readPicture(std::vector<uint32_t>& pixels, int& width, int& height);
+    // SDL's video on a display server that answers; started once, kept.
+    bool startVideo();
 
   private:
-    bool startVideo();
     void pumpEvents();
     void present(bool now);
 
@@ -309,6 +311,10 @@ bool SdlDisplayWindow::readPicture(std::vector<uint32_t>& pixels, int& width, in
 }
 
 } // namespace
+
+bool displayServerReachable() {
+    return theWindow.startVideo();
+}
 
 int displayScaleFactor(int desktopWidth, int desktopHeight, int width, int height) {
     if (width <= 0 || height <= 0) return 1;
