@@ -212,7 +212,7 @@ struct AbsentServer {
     const char* waylandDisplay;
 };
 
-TEST_F(DisplayWindowTest, WithoutADisplayServerInitgraphFindsNoHardware) {
+TEST_F(DisplayWindowTest, WithoutADisplayServerThatAnswersThereIsNoWindow) {
     const AbsentServer cases[] = {
         {"nothing named", nullptr, nullptr},
         {"an X display nobody serves", ":59999", nullptr},
@@ -229,6 +229,9 @@ TEST_F(DisplayWindowTest, WithoutADisplayServerInitgraphFindsNoHardware) {
                 unsetenv("WAYLAND_DISPLAY");
                 if (server.display) setenv("DISPLAY", server.display, 1);
                 if (server.waylandDisplay) setenv("WAYLAND_DISPLAY", server.waylandDisplay, 1);
+                // What the display choice asks at start-up: the next choice
+                // (the picture in the terminal) is taken.
+                if (displayServerReachable()) std::exit(2);
                 int driver = svga256DriverNumber;
                 int mode = 1;
                 initgraph(&driver, &mode, "");
