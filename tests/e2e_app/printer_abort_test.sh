@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # Esc during a printer plot: the plot stops, "One moment please..." asks the
 # driver to cancel, "bgican.$$$" holds the one byte 0xFF, and no page reaches
-# the port. The elevation file covers the whole page (7920 rows at 720 dpi
-# on letter paper), and the program is stopped (SIGSTOP) in the middle of
-# the picture until the Esc has been typed.
+# the port. The elevation file covers the whole page (28800 rows at 720 dpi
+# on a sheet 40 inches long), and the program is stopped (SIGSTOP) in the
+# middle of the picture until the Esc has been typed.
 #
 # Usage: printer_abort_test.sh MIRL RENDER_REFERENCE DISPLAY_PROBE MAKE_DEMO
 source "$(dirname "$0")/lib.sh"
 
 make_run_directory
-rows=7920
+rows=28800
 width=320
 {
-    printf '\x40\x01\xf0\x1e\x01\x00\xff\x00'
+    printf '\x40\x01\x80\x70\x01\x00\xff\x00'
     head -c $((width * rows)) /dev/zero
 } >"$work/run/SLOW.RAW"
 
@@ -20,7 +20,7 @@ program_pid() {
     ps -o pid= --ppid "$(tm display -p -t S '#{pane_pid}')" | tr -d ' '
 }
 
-start_program "PAPERSIZE=letter"
+start_program "PAPERSIZE=8.5x40in"
 type_text SLOW.RAW
 send Enter
 wait_for_text "Width    : 320"

@@ -5,7 +5,52 @@
 // layer.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "platform/console.h"
+
+// The BIOS keyboard buffer holds 15 keys, and a key typed while it is full is
+// lost, as on the PC. Every queue of typed keys (the console's buffer, a key
+// source's own) is one of these, so that a paste of thousands of characters
+// leaves 15 keys at most to work through.
+constexpr std::size_t biosKeyBufferKeys = 15;
+
+class KeyQueue {
+  public:
+    bool empty() const { return count_ == 0; }
+    bool full() const { return count_ == keys_.size(); }
+    BiosKey front() const { return keys_[first_]; }
+    // A key pushed into a full queue is dropped.
+    void push(BiosKey key) {
+        if (full()) return;
+        keys_[(first_ + count_) % keys_.size()] = key;
+        ++count_;
+    }
+    void pop() {
+        if (empty()) return;
+        first_ = (first_ + 1) % keys_.size();
+        --count_;
+    }
+    void clear() { first_ = count_ = 0; }
+
+  private:
+    std::array<BiosKey, biosKeyBufferKeys> keys_{};
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+};
+
+// Ctrl-C (character 03h) is no key here but the user's interrupt.
+constexpr bool isInterruptKey(BiosKey key) {
+    return (key & 0xFF) == 0x03;
+}
+
+// A key as it arrives from a device (the terminal, the window): Ctrl-C
+// requests the quit SIGINT requests (it never waits behind other keys, nor
+// reaches a field); anything else joins `queue`, or is lost when the queue
+// is full. The console hands on what its sources give as it is, so that a
+// test's script may hold any key word.
+void takeTypedKey(KeyQueue& queue, BiosKey key);
 
 // The screen: cells that changed since the last flush, then the cursor
 // (1-based column and row, its BIOS shape; 2000h hides it) and a flush.
@@ -18,6 +63,11 @@ struct ConsoleScreen {
     // True when the screen lost what it showed (a resize, a window that
     // covered it) and wants every cell again at the next flush.
     virtual bool needsFullRedraw() { return false; }
+
+    // While `covered`, something else owns the terminal's screen (a picture
+    // drawn in it): nothing is drawn. Uncovered, what the terminal showed is
+    // lost: the next flush clears it and paints every cell again.
+    virtual void screenCovered(bool /*covered*/) {}
 
     // INT 10h facts.
     virtual uint8_t videoMode() { return 3; }
@@ -76,10 +126,19 @@ void removeKeySource(KeySource* source);
 
 // While a display window shows a picture the terminal does not show the
 // text screen, as a PC's monitor did not: it shows `notice` (one line,
-// centred) instead, and the text screen again once the window is gone.
+// centred) instead, and the text screen again once the window is gone. With
+// no notice the picture is in the terminal itself: nothing is drawn until
+// showTextScreen, which then repaints the terminal whole.
 void hideTextScreen(const char* notice);
 void showTextScreen();
 
-// Set from a signal handler (every signal that would end the program): the
-// next key look or screen update ends it cleanly (exitIfQuitRequested).
+// Set from a signal handler (every signal that would end the program) or
+// for Ctrl-C: the next key look or screen update ends the program cleanly
+// (exitIfQuitRequested: exitProgram, status 128 + the signal's number).
 void requestQuit(int signalNumber);
+// The same for a way out that is no signal (Esc while the terminal is too
+// small to show anything): the program ends with `status`.
+void requestExit(int status);
+// Whether a quit is requested, and the status the program will end with.
+bool quitRequested();
+int requestedExitStatus();

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 
 #include <poll.h>
 
@@ -26,6 +25,7 @@ bool redrawAll = true;
 // is open, or nullptr.
 uint8_t noticeScreen[screenBytes];
 bool textScreenHidden = false;
+bool terminalCovered = false; // a picture in the terminal: draw nothing
 
 // The cursor as the back end was last told it.
 struct ShownCursor {
@@ -39,13 +39,16 @@ uint16_t cursorShape = normalCursorShape;
 uint8_t cursorRow = 0;
 uint8_t cursorColumn = 0;
 
-std::deque<BiosKey> keyBuffer;
+KeyQueue keyBuffer;
 ConsoleBackend* backend = nullptr;
 // The key sources besides the back end's; a few at most (the window).
 constexpr std::size_t maxAddedSources = 4;
 std::array<KeySource*, maxAddedSources> addedSources{};
 std::size_t addedCount = 0;
-volatile std::sig_atomic_t quitSignal = 0;
+// A quit request and the status it ends the program with; set from signal
+// handlers too.
+volatile std::sig_atomic_t quitAsked = 0;
+volatile std::sig_atomic_t quitStatus = 0;
 bool exiting = false; // exitProgram has begun: what runs at exit must not exit again
 
 // The 8253 timer's counter 2 and the speaker gate bits of port 61h.
@@ -109,7 +112,7 @@ void collectKeys(int timeout_ms) {
     exitIfQuitRequested();
     if (sources.size() == 1 && asking == 1) {
         // A lone source that waits by itself gets the whole wait.
-        if (sources.front()->pollKey(timeout_ms, key)) keyBuffer.push_back(key);
+        if (sources.front()->pollKey(timeout_ms, key)) keyBuffer.push(key);
         exitIfQuitRequested();
         return;
     }
@@ -119,7 +122,7 @@ void collectKeys(int timeout_ms) {
     for (;;) {
         for (KeySource* source : sources)
             if (source->pollKey(0, key)) {
-                keyBuffer.push_back(key);
+                keyBuffer.push(key);
                 exitIfQuitRequested();
                 return;
             }
@@ -152,7 +155,7 @@ void collectKeys(int timeout_ms) {
         if (ready != 0 || asking == 0) continue;
         for (KeySource* source : sources)
             if (source->waitDescriptor() < 0 && source->pollKey(wait_ms, key)) {
-                keyBuffer.push_back(key);
+                keyBuffer.push(key);
                 exitIfQuitRequested();
                 return;
             }
@@ -184,7 +187,27 @@ void removeKeySource(KeySource* source) {
 }
 
 void requestQuit(int signalNumber) {
-    quitSignal = signalNumber;
+    requestExit(128 + signalNumber);
+}
+
+void requestExit(int status) {
+    quitStatus = status;
+    quitAsked = 1;
+}
+
+bool quitRequested() {
+    return quitAsked != 0;
+}
+
+int requestedExitStatus() {
+    return quitStatus;
+}
+
+void takeTypedKey(KeyQueue& queue, BiosKey key) {
+    if (isInterruptKey(key))
+        requestQuit(SIGINT);
+    else
+        queue.push(key);
 }
 
 uint8_t* screenAddress(uint16_t /*segment*/, uint16_t offset) {
@@ -259,6 +282,7 @@ void biosSetCursorPosition(uint8_t row, uint8_t column) {
 
 void presentScreen() {
     exitIfQuitRequested();
+    if (terminalCovered) return;
     ConsoleBackend& out = consoleBackend();
     if (out.needsFullRedraw()) redrawAll = true;
     bool changed = redrawAll;
@@ -290,6 +314,11 @@ void presentScreen() {
 }
 
 void hideTextScreen(const char* notice) {
+    if (!notice) {
+        terminalCovered = true;
+        consoleBackend().screenCovered(true);
+        return;
+    }
     constexpr uint8_t noticeAttribute = 0x07;
     for (int cell = 0; cell < screenColumns * screenRows; ++cell) {
         noticeScreen[cell * 2] = ' ';
@@ -304,6 +333,12 @@ void hideTextScreen(const char* notice) {
 }
 
 void showTextScreen() {
+    if (terminalCovered) {
+        terminalCovered = false;
+        consoleBackend().screenCovered(false);
+        redrawAll = true;
+        shownCursor = ShownCursor{};
+    }
     textScreenHidden = false;
     presentScreen();
 }
@@ -325,7 +360,7 @@ BiosKey biosReadKey() {
         while (keyBuffer.empty()) collectKeys(-1);
     }
     const BiosKey key = keyBuffer.front();
-    keyBuffer.pop_front();
+    keyBuffer.pop();
     return key;
 }
 
@@ -379,7 +414,7 @@ void stopConsole() {
 }
 
 void exitIfQuitRequested() {
-    if (quitSignal && !exiting) exitProgram(128 + quitSignal);
+    if (quitAsked && !exiting) exitProgram(quitStatus);
 }
 
 void exitProgram(int status) {

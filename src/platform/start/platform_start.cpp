@@ -1,12 +1,14 @@
 // The platform assembled; see platform_start.h.
 #include "platform/start/platform_start.h"
 
+#include <unistd.h>
+
 #include <csignal>
 
 #include "platform/console/backend.h"
-#include "platform/display/sdl_display.h"
 #include "platform/printers/printer_driver.h"
 #include "platform/terminal/terminal_start.h"
+#include "platform/terminal_picture/display_choice.h"
 
 namespace {
 
@@ -22,7 +24,9 @@ void ignoreBrokenPipes() {
 bool startInteractivePlatform() {
     ignoreBrokenPipes();
     if (!startTerminalConsole()) return false;
-    useDisplayWindows();
+    // Asked once the console has the terminal: its replies are read by the
+    // question itself and never reach the keys.
+    startDisplay(STDIN_FILENO, STDOUT_FILENO);
     installPrinterDriverFiles();
     return true;
 }
