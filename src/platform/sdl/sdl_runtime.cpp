@@ -229,6 +229,11 @@ int SDL_LowerBlitScaled(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, S
 SDL_Surface* SDL_ConvertSurfaceFormat(SDL_Surface* src, Uint32 pixel_format, Uint32 flags) {
     FORWARD(SDL_ConvertSurfaceFormat, nullptr, src, pixel_format, flags);
 }
+int SDL_ConvertPixels(int width, int height, Uint32 src_format, const void* src, int src_pitch,
+                      Uint32 dst_format, void* dst, int dst_pitch) {
+    FORWARD(SDL_ConvertPixels, -1, width, height, src_format, src, src_pitch, dst_format, dst,
+            dst_pitch);
+}
 int SDL_SetSurfacePalette(SDL_Surface* surface, SDL_Palette* palette) {
     FORWARD(SDL_SetSurfacePalette, -1, surface, palette);
 }
