@@ -64,9 +64,9 @@ int elevationAt(int x, int y, int width = pictureWidth, int length = pictureLeng
     return d < 255 ? 255 - d : 0;
 }
 
-// An in-memory display of any size, drawn on through the library's own
-// frame-device path (no putPixel of its own). Registered under the name
-// SVGA256 it takes that driver's number for the run of a benchmark.
+// An in-memory display of any size, a frame device as the linked displays
+// are, so that the library sets its dots in the frame. Registered under the
+// name SVGA256 it takes that driver's number for the run of a benchmark.
 struct LargeDisplay final : GraphicsDriver {
     int width, height;
     FrameBuffer buffer;
@@ -77,6 +77,7 @@ struct LargeDisplay final : GraphicsDriver {
         return grOk;
     }
     FrameBuffer& frame() override { return buffer; }
+    bool isFrameDevice() const override { return true; }
 };
 
 // Plots a width x length hill with pattern width 128 on an open display of
