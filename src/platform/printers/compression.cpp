@@ -1,7 +1,12 @@
 // The run-length, delta-row and ASCII85 codes the printer languages share.
 #include <algorithm>
+#include <array>
 
 #include "platform/printers/encoders.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace printers {
 namespace {
@@ -115,11 +120,97 @@ void appendAscii85(std::span<const uint8_t> data, std::vector<uint8_t>& text, in
     }
 }
 
+namespace {
+
+// Each byte's bits in the opposite order: a mask of eight dots taken first
+// dot in the lowest bit becomes the printer's byte, first dot in the highest.
+constexpr std::array<uint8_t, 256> reversedBits = [] {
+    std::array<uint8_t, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+        int reversed = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            if (value & 1 << bit) reversed |= 0x80 >> bit;
+        table[static_cast<std::size_t>(value)] = static_cast<uint8_t>(reversed);
+    }
+    return table;
+}();
+
+// Eight dots as one word, the first dot in the lowest byte.
+uint64_t eightDots(const uint8_t* dots) {
+    uint64_t word = 0;
+    for (int k = 7; k >= 0; --k) word = word << 8 | dots[k];
+    return word;
+}
+
+// The low bit of each byte of `word` (all others clear), gathered into one
+// byte with the first dot's bit as the most significant: the multiplication
+// moves bit 8k to bit 63 - k, and no two of its partial products meet.
+uint8_t gatherLowBits(uint64_t word) {
+    return static_cast<uint8_t>((word * 0x8040201008040201u) >> 56);
+}
+
+constexpr uint64_t lowBitOfEachByte = 0x0101010101010101u;
+constexpr uint64_t lowSevenBitsOfEachByte = 0x7F7F7F7F7F7F7F7Fu;
+
+// The byte of `count` (at most 8) dots for a test that turns a word of
+// dots into the low bit of each byte; dots past `count` count as paper.
+template <typename Test> uint8_t packEight(const uint8_t* dots, int count, Test test) {
+    uint8_t padded[8] = {};
+    for (int k = 0; k < count; ++k) padded[k] = dots[k];
+    return gatherLowBits(test(eightDots(padded)));
+}
+
+// Bits from `dots` by `test` (a word of eight dots to the low bit of each
+// byte) and, sixteen dots at a time, by `sixteen` (sixteen dots to a mask,
+// first dot lowest).
+template <typename Test, typename Sixteen>
+void packBits(const uint8_t* dots, int count, uint8_t* bits, Test test,
+              [[maybe_unused]] Sixteen sixteen) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= count; i += 16) {
+        const unsigned mask = sixteen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dots + i)));
+        bits[i >> 3] = reversedBits[mask & 0xFF];
+        bits[(i >> 3) + 1] = reversedBits[mask >> 8 & 0xFF];
+    }
+#endif
+    for (; i + 8 <= count; i += 8) bits[i >> 3] = gatherLowBits(test(eightDots(dots + i)));
+    if (i < count) bits[i >> 3] = packEight(dots + i, count - i, test);
+}
+
+} // namespace
+
 void packInkBits(const uint8_t* dots, int count, uint8_t* bits) {
-    const int bytes = (count + 7) / 8;
-    std::fill(bits, bits + bytes, 0);
-    for (int i = 0; i < count; ++i)
-        if (dots[i]) bits[i >> 3] |= static_cast<uint8_t>(0x80 >> (i & 7));
+    // A byte is ink when any of its bits is: the low seven bits plus 0x7F
+    // carry into the top bit unless they are all clear.
+    const auto ink = [](uint64_t word) {
+        return (((word & lowSevenBitsOfEachByte) + lowSevenBitsOfEachByte) | word) >> 7 &
+               lowBitOfEachByte;
+    };
+#if defined(__SSE2__)
+    const auto sixteen = [](__m128i dots) {
+        const unsigned paper =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(dots, _mm_setzero_si128())));
+        return ~paper & 0xFFFFu;
+    };
+#else
+    const auto sixteen = [](int) { return 0u; };
+#endif
+    packBits(dots, count, bits, ink, sixteen);
+}
+
+void packPlaneBits(const uint8_t* dots, int count, int plane, uint8_t* bits) {
+    const auto bit = [plane](uint64_t word) { return word >> plane & lowBitOfEachByte; };
+#if defined(__SSE2__)
+    // Bit `plane` of each byte moved to its top bit, which movemask takes.
+    const __m128i shift = _mm_cvtsi32_si128(7 - plane);
+    const auto sixteen = [shift](__m128i dots) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_sll_epi16(dots, shift)));
+    };
+#else
+    const auto sixteen = [](int) { return 0u; };
+#endif
+    packBits(dots, count, bits, bit, sixteen);
 }
 
 } // namespace printers

@@ -15,7 +15,7 @@ void PrinterPage::reset(int width, int height, bool turned) {
     tiles.clear();
     tiles.resize(static_cast<std::size_t>(tilesAcross) * tilesDown);
     allocatedTiles = 0;
-    ink = InkBounds{};
+    ink = noInk;
 }
 
 void PrinterPage::release() {
@@ -24,23 +24,42 @@ void PrinterPage::release() {
     allocatedTiles = 0;
 }
 
+void PrinterPage::allocate(Tile& tile) {
+    tile = std::make_unique<uint8_t[]>(std::size_t{tileSide} * tileSide);
+    ++allocatedTiles;
+}
+
 void PrinterPage::set(int x, int y, uint8_t colour) {
-    Tile& tile = tiles[static_cast<std::size_t>(y >> tileShift) * tilesAcross + (x >> tileShift)];
+    Tile& tile = tileOf(x, y);
     if (!tile) {
         if (colour == 0) return; // paper on paper
-        tile = std::make_unique<uint8_t[]>(std::size_t{tileSide} * tileSide);
-        ++allocatedTiles;
+        allocate(tile);
     }
     tile[static_cast<std::size_t>(y & (tileSide - 1)) * tileSide + (x & (tileSide - 1))] = colour;
-    if (colour == 0) return;
-    if (ink.empty()) {
-        ink = {x, y, x, y};
-        return;
+    if (colour != 0) addInk(x, x, y);
+}
+
+void PrinterPage::setRow(int x, int y, const uint8_t* colours, int count) {
+    // The row's first and last dot of ink, if it has any.
+    int first = 0;
+    while (first < count && colours[first] == 0) ++first;
+    int last = count - 1;
+    while (last > first && colours[last] == 0) --last;
+    if (first < count) addInk(x + first, x + last, y);
+    const std::size_t rowInTile = static_cast<std::size_t>(y & (tileSide - 1)) * tileSide;
+    // Tile by tile along the row; a tile that is not there yet is made only
+    // where ink lands in it.
+    for (int done = 0; done < count;) {
+        const int at = x + done;
+        const int now = std::min(count - done, tileSide - (at & (tileSide - 1)));
+        Tile& tile = tileOf(at, y);
+        if (!tile && done + now > first && done <= last &&
+            std::any_of(colours + done, colours + done + now,
+                        [](uint8_t colour) { return colour != 0; }))
+            allocate(tile);
+        if (tile) std::memcpy(tile.get() + rowInTile + (at & (tileSide - 1)), colours + done, now);
+        done += now;
     }
-    ink.left = std::min(ink.left, x);
-    ink.right = std::max(ink.right, x);
-    ink.top = std::min(ink.top, y);
-    ink.bottom = std::max(ink.bottom, y);
 }
 
 uint8_t PrinterPage::at(int x, int y) const {
@@ -82,7 +101,8 @@ void PrinterPage::paperRow(int row, uint8_t* out) const {
 }
 
 InkBounds PrinterPage::paperInk() const {
-    if (ink.empty() || !landscape) return ink;
+    if (ink.empty()) return InkBounds{};
+    if (!landscape) return ink;
     return {pictureHeight - 1 - ink.bottom, ink.left, pictureHeight - 1 - ink.top, ink.right};
 }
 

@@ -74,6 +74,39 @@ TEST(DeltaRow, OffsetsAndLongChangesDecode) {
         ASSERT_EQ(decoded.dots.at(x, 1), (row[x / 8] >> (7 - x % 8)) & 1u) << x;
 }
 
+// Dots to bits, first dot in the top bit, against the plain rule, for every
+// count around the 8 and 16 dots that are packed at a time, from every start
+// in a word, with dots that have only their top or only their bottom bit.
+TEST(DotBits, PackInkAndEachPlaneOfAnyCountAndStart) {
+    std::mt19937 random(3);
+    std::vector<uint8_t> dots(80);
+    const uint8_t kinds[] = {0, 0, 0, 1, 0x80, 0xFF, 0x7F, 2, 4, 7};
+    for (uint8_t& dot : dots) dot = kinds[random() % std::size(kinds)];
+    for (int start = 0; start < 8; ++start)
+        for (int count = 0; count + start <= 72; ++count) {
+            SCOPED_TRACE(testing::Message() << "start " << start << " count " << count);
+            const uint8_t* from = dots.data() + start;
+            const std::size_t bytes = static_cast<std::size_t>(count + 7) / 8;
+            auto expected = [&](auto dotBit) {
+                std::vector<uint8_t> bits(bytes, 0);
+                for (int i = 0; i < count; ++i)
+                    if (dotBit(from[i])) bits[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+                return bits;
+            };
+            std::vector<uint8_t> bits(bytes + 1, 0xA5);
+            printers::packInkBits(from, count, bits.data());
+            EXPECT_EQ(std::vector<uint8_t>(bits.begin(), bits.begin() + bytes),
+                      expected([](uint8_t dot) { return dot != 0; }));
+            EXPECT_EQ(bits[bytes], 0xA5) << "written past the last byte";
+            for (int plane = 0; plane < 8; ++plane) {
+                printers::packPlaneBits(from, count, plane, bits.data());
+                EXPECT_EQ(std::vector<uint8_t>(bits.begin(), bits.begin() + bytes),
+                          expected([plane](uint8_t dot) { return (dot >> plane & 1) != 0; }))
+                    << "plane " << plane;
+            }
+        }
+}
+
 TEST(Ascii85, EveryFinalGroupLengthDecodesInGhostscript) {
     for (std::size_t length : {0u, 1u, 2u, 3u, 4u, 5u, 8u, 77u, 301u}) {
         std::vector<uint8_t> data(length);
