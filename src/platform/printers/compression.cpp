@@ -1,6 +1,7 @@
 // The run-length, delta-row and ASCII85 codes the printer languages share.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/printers/encoders.h"
 
@@ -40,15 +41,23 @@ void appendPackBits(std::span<const uint8_t> data, std::vector<uint8_t>& code) {
 }
 
 void appendRepeatPairs(std::span<const uint8_t> data, std::vector<uint8_t>& code) {
-    constexpr std::size_t longestPair = 256;
-    std::size_t at = 0;
-    while (at < data.size()) {
-        std::size_t run = 1;
-        while (at + run < data.size() && run < longestPair && data[at + run] == data[at]) ++run;
-        code.push_back(static_cast<uint8_t>(run - 1));
-        code.push_back(data[at]);
-        at += run;
+    constexpr std::ptrdiff_t longestPair = 256;
+    // At most a pair a byte: room for that first, the pairs written in place.
+    const std::size_t before = code.size();
+    code.resize(before + 2 * data.size());
+    uint8_t* out = code.data() + before;
+    const uint8_t* at = data.data();
+    const uint8_t* const end = at + data.size();
+    while (at < end) {
+        const uint8_t value = *at;
+        const uint8_t* const limit = end - at > longestPair ? at + longestPair : end;
+        const uint8_t* run = at + 1;
+        while (run < limit && *run == value) ++run;
+        *out++ = static_cast<uint8_t>(run - at - 1);
+        *out++ = value;
+        at = run;
     }
+    code.resize(static_cast<std::size_t>(out - code.data()));
 }
 
 void appendDeltaRow(std::span<const uint8_t> row, std::span<const uint8_t> seed,
@@ -83,27 +92,49 @@ void appendDeltaRow(std::span<const uint8_t> row, std::span<const uint8_t> seed,
 }
 
 void appendAscii85(std::span<const uint8_t> data, std::vector<uint8_t>& text, int& column) {
+    // Room for the most the data can take (five digits a group and a line
+    // end every 75 characters), the text written in place, the rest cut off.
+    const std::size_t before = text.size();
+    const std::size_t most = (data.size() / 4 + 1) * 5;
+    text.resize(before + most + most / ascii85LineLength + 2);
+    uint8_t* out = text.data() + before;
     auto emit = [&](uint8_t character) {
-        text.push_back(character);
+        *out++ = character;
         if (++column >= ascii85LineLength) {
-            text.push_back('\n');
+            *out++ = '\n';
             column = 0;
         }
     };
+    // The five digits of a group, most significant first. Each quotient is
+    // taken from the word itself, so that the five divisions do not wait
+    // for one another.
+    auto digitsOf = [](uint32_t word, uint8_t* digits) {
+        const uint32_t q1 = word / 85, q2 = word / (85 * 85), q3 = word / (85 * 85 * 85),
+                       q4 = word / (85u * 85 * 85 * 85);
+        digits[0] = static_cast<uint8_t>('!' + q4);
+        digits[1] = static_cast<uint8_t>('!' + (q3 - q4 * 85));
+        digits[2] = static_cast<uint8_t>('!' + (q2 - q3 * 85));
+        digits[3] = static_cast<uint8_t>('!' + (q1 - q2 * 85));
+        digits[4] = static_cast<uint8_t>('!' + (word - q1 * 85));
+    };
     std::size_t at = 0;
     for (; at + 4 <= data.size(); at += 4) {
-        uint32_t word = static_cast<uint32_t>(data[at]) << 24 | data[at + 1] << 16 |
-                        data[at + 2] << 8 | data[at + 3];
+        const uint32_t word = static_cast<uint32_t>(data[at]) << 24 | data[at + 1] << 16 |
+                              data[at + 2] << 8 | data[at + 3];
         if (word == 0) {
             emit('z');
             continue;
         }
-        char digits[5];
-        for (int i = 4; i >= 0; --i) {
-            digits[i] = static_cast<char>('!' + word % 85);
-            word /= 85;
+        uint8_t digits[5];
+        digitsOf(word, digits);
+        if (column + 5 < ascii85LineLength) {
+            // The whole group fits on the line: no line end among its digits.
+            std::memcpy(out, digits, 5);
+            out += 5;
+            column += 5;
+            continue;
         }
-        for (char digit : digits) emit(static_cast<uint8_t>(digit));
+        for (uint8_t digit : digits) emit(digit);
     }
     const std::size_t left = data.size() - at;
     if (left > 0) {
@@ -111,13 +142,11 @@ void appendAscii85(std::span<const uint8_t> data, std::vector<uint8_t>& text, in
         // digit more than it has bytes.
         uint32_t word = 0;
         for (std::size_t i = 0; i < 4; ++i) word = word << 8 | (i < left ? data[at + i] : 0);
-        char digits[5];
-        for (int i = 4; i >= 0; --i) {
-            digits[i] = static_cast<char>('!' + word % 85);
-            word /= 85;
-        }
-        for (std::size_t i = 0; i <= left; ++i) emit(static_cast<uint8_t>(digits[i]));
+        uint8_t digits[5];
+        digitsOf(word, digits);
+        for (std::size_t i = 0; i <= left; ++i) emit(digits[i]);
     }
+    text.resize(static_cast<std::size_t>(out - text.data()));
 }
 
 namespace {
@@ -162,20 +191,20 @@ template <typename Test> uint8_t packEight(const uint8_t* dots, int count, Test 
 
 // Bits from `dots` by `test` (a word of eight dots to the low bit of each
 // byte) and, sixteen dots at a time, by `sixteen` (sixteen dots to a mask,
-// first dot lowest).
+// first dot lowest). Every byte is XORed with `flip` on its way out.
 template <typename Test, typename Sixteen>
-void packBits(const uint8_t* dots, int count, uint8_t* bits, Test test,
+void packBits(const uint8_t* dots, int count, uint8_t* bits, uint8_t flip, Test test,
               [[maybe_unused]] Sixteen sixteen) {
     int i = 0;
 #if defined(__SSE2__)
     for (; i + 16 <= count; i += 16) {
         const unsigned mask = sixteen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dots + i)));
-        bits[i >> 3] = reversedBits[mask & 0xFF];
-        bits[(i >> 3) + 1] = reversedBits[mask >> 8 & 0xFF];
+        bits[i >> 3] = reversedBits[mask & 0xFF] ^ flip;
+        bits[(i >> 3) + 1] = reversedBits[mask >> 8 & 0xFF] ^ flip;
     }
 #endif
-    for (; i + 8 <= count; i += 8) bits[i >> 3] = gatherLowBits(test(eightDots(dots + i)));
-    if (i < count) bits[i >> 3] = packEight(dots + i, count - i, test);
+    for (; i + 8 <= count; i += 8) bits[i >> 3] = gatherLowBits(test(eightDots(dots + i))) ^ flip;
+    if (i < count) bits[i >> 3] = packEight(dots + i, count - i, test) ^ flip;
 }
 
 } // namespace
@@ -196,10 +225,10 @@ void packInkBits(const uint8_t* dots, int count, uint8_t* bits) {
 #else
     const auto sixteen = [](int) { return 0u; };
 #endif
-    packBits(dots, count, bits, ink, sixteen);
+    packBits(dots, count, bits, uint8_t{0}, ink, sixteen);
 }
 
-void packPlaneBits(const uint8_t* dots, int count, int plane, uint8_t* bits) {
+void packPlaneBits(const uint8_t* dots, int count, int plane, uint8_t* bits, bool complement) {
     const auto bit = [plane](uint64_t word) { return word >> plane & lowBitOfEachByte; };
 #if defined(__SSE2__)
     // Bit `plane` of each byte moved to its top bit, which movemask takes.
@@ -210,7 +239,7 @@ void packPlaneBits(const uint8_t* dots, int count, int plane, uint8_t* bits) {
 #else
     const auto sixteen = [](int) { return 0u; };
 #endif
-    packBits(dots, count, bits, bit, sixteen);
+    packBits(dots, count, bits, complement ? uint8_t{0xFF} : uint8_t{0}, bit, sixteen);
 }
 
 } // namespace printers

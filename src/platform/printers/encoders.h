@@ -55,7 +55,9 @@ void appendAscii85(std::span<const uint8_t> data, std::vector<uint8_t>& text, in
 // Packs dots of ink (non-zero) of `dots` into bits, most significant first;
 // the bits of the last byte past `count` are 0.
 void packInkBits(const uint8_t* dots, int count, uint8_t* bits);
-// Packs bit `plane` (0-7) of each dot the same way.
-void packPlaneBits(const uint8_t* dots, int count, int plane, uint8_t* bits);
+// Packs bit `plane` (0-7) of each dot the same way; `complement` gives every
+// bit the other way round (those past `count` then 1).
+void packPlaneBits(const uint8_t* dots, int count, int plane, uint8_t* bits,
+                   bool complement = false);
 
 } // namespace printers

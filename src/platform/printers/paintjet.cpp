@@ -41,19 +41,22 @@ void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution
         const int width = ink.right + 1;
         const int rows = ink.bottom + 1;
         const int rowBytes = (width + 7) / 8;
-        std::vector<uint8_t> dots(page.paperWidth());
+        std::vector<uint8_t> dots(static_cast<std::size_t>(width));
         std::vector<uint8_t> planeBits(static_cast<std::size_t>(planes) * rowBytes);
         std::vector<uint8_t> code;
         // The three planes of paper row y. A plane's bit is set where the
         // printer's palette index 7 - c has it, that is where the dot's
-        // colour c has it clear (and past the raster width).
+        // colour c has it clear (and past the raster width). Rows above the
+        // ink are paper: every bit set.
         const auto makePlanes = [&](int y) {
-            page.paperRow(y, dots.data());
-            for (int plane = 0; plane < planes; ++plane) {
-                uint8_t* bits = planeBits.data() + static_cast<std::size_t>(plane) * rowBytes;
-                packPlaneBits(dots.data(), width, plane, bits);
-                for (int k = 0; k < rowBytes; ++k) bits[k] = static_cast<uint8_t>(~bits[k]);
+            if (y < ink.top) {
+                std::fill(planeBits.begin(), planeBits.end(), 0xFF);
+                return;
             }
+            page.paperRowPart(y, 0, width, dots.data());
+            for (int plane = 0; plane < planes; ++plane)
+                packPlaneBits(dots.data(), width, plane,
+                              planeBits.data() + static_cast<std::size_t>(plane) * rowBytes, true);
         };
         const auto planeOf = [&](int plane) {
             return std::span(planeBits.data() + static_cast<std::size_t>(plane) * rowBytes,

@@ -71,32 +71,37 @@ uint8_t PrinterPage::paperAt(int column, int row) const {
     return landscape ? at(row, pictureHeight - 1 - column) : at(column, row);
 }
 
-void PrinterPage::paperRow(int row, uint8_t* out) const {
-    const int across = paperWidth();
+void PrinterPage::paperRowPart(int row, int from, int count, uint8_t* out) const {
+    const int end = from + count;
     if (!landscape) {
         // Tile by tile along the row.
-        for (int x = 0; x < across; x += tileSide) {
-            const int count = std::min(tileSide, across - x);
+        for (int x = from; x < end;) {
+            const int now = std::min(end - x, tileSide - (x & (tileSide - 1)));
             const uint8_t* tile = tileAt(x, row);
             if (tile)
-                std::memcpy(out + x, tile + (row & (tileSide - 1)) * tileSide, count);
+                std::memcpy(out + (x - from),
+                            tile + (row & (tileSide - 1)) * tileSide + (x & (tileSide - 1)), now);
             else
-                std::memset(out + x, 0, count);
+                std::memset(out + (x - from), 0, now);
+            x += now;
         }
         return;
     }
-    // Paper row `row` is picture column `row`, read bottom to top.
+    // Paper row `row` is picture column `row`, read bottom to top: paper
+    // column c is picture row pictureHeight - 1 - c.
     const int x = row;
-    for (int y0 = 0; y0 < pictureHeight; y0 += tileSide) {
-        const int count = std::min(tileSide, pictureHeight - y0);
-        const uint8_t* tile = tileAt(x, y0);
-        uint8_t* dest = out + (pictureHeight - y0 - count);
+    for (int column = from; column < end;) {
+        const int y = pictureHeight - 1 - column;
+        const int now = std::min(end - column, (y & (tileSide - 1)) + 1); // down to the tile's top
+        const uint8_t* tile = tileAt(x, y);
+        uint8_t* dest = out + (column - from);
         if (!tile) {
-            std::memset(dest, 0, count);
-            continue;
+            std::memset(dest, 0, now);
+        } else {
+            const uint8_t* source = tile + (y & (tileSide - 1)) * tileSide + (x & (tileSide - 1));
+            for (int i = 0; i < now; ++i) dest[i] = source[-i * tileSide];
         }
-        const uint8_t* source = tile + (x & (tileSide - 1));
-        for (int i = 0; i < count; ++i) dest[count - 1 - i] = source[i * tileSide];
+        column += now;
     }
 }
 

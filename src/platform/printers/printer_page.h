@@ -50,7 +50,10 @@ class PrinterPage {
     int paperHeight() const { return landscape ? pictureWidth : pictureHeight; }
     uint8_t paperAt(int column, int row) const;
     // Copies dots [0, paperWidth) of paper row `row` into `out`.
-    void paperRow(int row, uint8_t* out) const;
+    void paperRow(int row, uint8_t* out) const { paperRowPart(row, 0, paperWidth(), out); }
+    // Copies dots [from, from + count) of paper row `row` (all on the paper)
+    // into `out`.
+    void paperRowPart(int row, int from, int count, uint8_t* out) const;
     // A rectangle of the paper holding every dot of ink (it may hold more).
     InkBounds paperInk() const;
 

@@ -99,10 +99,17 @@ TEST(DotBits, PackInkAndEachPlaneOfAnyCountAndStart) {
                       expected([](uint8_t dot) { return dot != 0; }));
             EXPECT_EQ(bits[bytes], 0xA5) << "written past the last byte";
             for (int plane = 0; plane < 8; ++plane) {
+                const auto planeBits =
+                    expected([plane](uint8_t dot) { return (dot >> plane & 1) != 0; });
                 printers::packPlaneBits(from, count, plane, bits.data());
-                EXPECT_EQ(std::vector<uint8_t>(bits.begin(), bits.begin() + bytes),
-                          expected([plane](uint8_t dot) { return (dot >> plane & 1) != 0; }))
+                EXPECT_EQ(std::vector<uint8_t>(bits.begin(), bits.begin() + bytes), planeBits)
                     << "plane " << plane;
+                // The complement: every bit the other way, those past the count set.
+                printers::packPlaneBits(from, count, plane, bits.data(), true);
+                for (std::size_t k = 0; k < bytes; ++k)
+                    EXPECT_EQ(bits[k], static_cast<uint8_t>(~planeBits[k]))
+                        << "plane " << plane << " byte " << k;
+                EXPECT_EQ(bits[bytes], 0xA5) << "written past the last byte";
             }
         }
 }
