@@ -30,6 +30,24 @@ void appendPackBits(std::span<const uint8_t> data, std::vector<uint8_t>& code) {
             continue;
         }
         std::size_t end = at;
+#if defined(__SSE2__)
+        // Sixteen places at a time while none of them starts three alike.
+        while (end + 18 <= size && end - at + 16 <= longestRun) {
+            const auto* here = reinterpret_cast<const __m128i*>(data.data() + end);
+            const __m128i first = _mm_loadu_si128(here);
+            const __m128i next =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data.data() + end + 1));
+            const __m128i third =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data.data() + end + 2));
+            const int alike = _mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(first, next), _mm_cmpeq_epi8(first, third)));
+            if (alike != 0) {
+                end += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(alike)));
+                break;
+            }
+            end += 16;
+        }
+#endif
         while (end < size && end - at < longestRun) {
             if (end + 2 < size && data[end] == data[end + 1] && data[end] == data[end + 2]) break;
             ++end;
@@ -49,6 +67,22 @@ void appendRepeatPairs(std::span<const uint8_t> data, std::vector<uint8_t>& code
     const uint8_t* at = data.data();
     const uint8_t* const end = at + data.size();
     while (at < end) {
+#if defined(__SSE2__)
+        // Sixteen bytes none of which equals the next: sixteen pairs of one.
+        if (end - at >= 17) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, next)) == 0) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(zero, bytes));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
+                                 _mm_unpackhi_epi8(zero, bytes));
+                out += 32;
+                at += 16;
+                continue;
+            }
+        }
+#endif
         const uint8_t value = *at;
         const uint8_t* const limit = end - at > longestPair ? at + longestPair : end;
         const uint8_t* run = at + 1;

@@ -45,6 +45,76 @@ TEST(PackBits, RoundTripsAtTheRunLimits) {
     }
 }
 
+// The two run-length codes byte for byte as their rules state them, one
+// byte at a time: a run of three or more (or two at the very end) is a run,
+// a literal stretch stops before three alike or at 128; pairs cover up to
+// 256 alike.
+std::vector<uint8_t> packBitsByRule(const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> code;
+    std::size_t at = 0;
+    while (at < data.size()) {
+        std::size_t run = 1;
+        while (at + run < data.size() && run < 128 && data[at + run] == data[at]) ++run;
+        if (run >= 3 || (run == 2 && at + run == data.size())) {
+            code.insert(code.end(), {static_cast<uint8_t>(257 - run), data[at]});
+            at += run;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < data.size() && end - at < 128 &&
+               !(end + 2 < data.size() && data[end] == data[end + 1] && data[end] == data[end + 2]))
+            ++end;
+        code.push_back(static_cast<uint8_t>(end - at - 1));
+        code.insert(code.end(), data.begin() + static_cast<long>(at),
+                    data.begin() + static_cast<long>(end));
+        at = end;
+    }
+    return code;
+}
+std::vector<uint8_t> repeatPairsByRule(const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> code;
+    for (std::size_t at = 0; at < data.size();) {
+        std::size_t run = 1;
+        while (at + run < data.size() && run < 256 && data[at + run] == data[at]) ++run;
+        code.insert(code.end(), {static_cast<uint8_t>(run - 1), data[at]});
+        at += run;
+    }
+    return code;
+}
+
+// Random bytes with repeats of 2 to 300 alike dropped in at random places,
+// every length from 0 to 400: the stretches the codes take many bytes at a
+// time end wherever they can.
+TEST(RunLengthCodes, AreTheBytesTheirRulesGive) {
+    std::mt19937 random(11);
+    for (std::size_t size = 0; size <= 400; ++size) {
+        for (int variant = 0; variant < 4; ++variant) {
+            std::vector<uint8_t> data(size);
+            for (uint8_t& byte : data)
+                byte = static_cast<uint8_t>(random() % (variant == 3 ? 3 : 256));
+            for (int repeats = variant; repeats > 0 && size > 0; --repeats) {
+                const std::size_t from = random() % size;
+                const std::size_t length = std::min<std::size_t>(2 + random() % 299, size - from);
+                std::fill_n(data.begin() + static_cast<long>(from), length,
+                            static_cast<uint8_t>(random()));
+            }
+            SCOPED_TRACE(testing::Message() << "size " << size << " variant " << variant);
+            std::vector<uint8_t> code = {0xEE}; // codes are appended to what is there
+            printers::appendPackBits(data, code);
+            std::vector<uint8_t> expected = {0xEE};
+            const std::vector<uint8_t> packed = packBitsByRule(data);
+            expected.insert(expected.end(), packed.begin(), packed.end());
+            EXPECT_EQ(code, expected);
+            code = {0xEE};
+            printers::appendRepeatPairs(data, code);
+            expected = {0xEE};
+            const std::vector<uint8_t> pairs = repeatPairsByRule(data);
+            expected.insert(expected.end(), pairs.begin(), pairs.end());
+            EXPECT_EQ(code, expected);
+        }
+    }
+}
+
 std::string pclRow(const std::vector<uint8_t>& code, int compression) {
     std::string bytes =
         "\x1b*b" + std::to_string(compression) + "M\x1b*b" + std::to_string(code.size()) + "W";
