@@ -16,7 +16,7 @@
 #include "engine/stereogram.h"
 #include "platform/graphics.h"
 #include "platform/graphics/graphics_driver.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "tui/screen.h"
 
 namespace {
@@ -99,9 +99,14 @@ void plotHill(benchmark::State& state, int width, int length) {
         FILE* file = dos::fopen("hill.raw", "rb");
         readElevationHeader(file, &elevationHeader);
         seedGenerator(1);
-        plotStereogram(file, elevationHeader.width, elevationHeader.length,
-                       elevationHeader.dataSize, 128, 40);
+        const int16_t finished = plotStereogram(file, elevationHeader.width, elevationHeader.length,
+                                                elevationHeader.dataSize, 128, 40);
         dos::fclose(file);
+        // A plot that ended early (a key it took for Esc) measures nothing.
+        if (finished != 1) {
+            state.SkipWithError("the plot did not run to its end");
+            break;
+        }
     }
     const double pixels = double{1.0} * width * length;
     state.counters["time_per_pixel"] = benchmark::Counter(

@@ -27,11 +27,6 @@ extern int16_t printerPort;
 inline constexpr int16_t portrait = 1;
 inline constexpr int16_t landscape = 2;
 
-// Defined by the setup screen: loads the file named in plotSettings.fileName
-// as leaving the file field with Enter does. 1 when it is loaded and open
-// (plotFile, elevationHeader), else 0 after showing its own message.
-int loadPlotFile();
-
 // Called by the setup screen's loop after the form ended with Enter. Leaves
 // lastKey at 0, except after a finished printer plot (the key the plot last
 // read, never Esc) and after a graphics error (the key that acknowledged it).

@@ -15,13 +15,15 @@
 #include <vector>
 
 #include "app/plot_run.h"
+#include "app/setup_screen.h"
 #include "devices/device_table.h"
 #include "engine/elevation_file.h"
 #include "engine/plot_settings.h"
 #include "platform/graphics.h"
 #include "platform/graphics/display_window.h"
 #include "platform/graphics/graphics_driver.h"
-#include "platform/headless.h"
+#include "support/graphics_call_log.h"
+#include "support/headless.h"
 #include "support/plain_console.h"
 #include "support/scratch_directory.h"
 #include "support/screen_spy.h"

@@ -5,7 +5,7 @@
 
 #include "forms/field_editor.h"
 #include "forms/line_editor.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 

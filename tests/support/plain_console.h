@@ -3,7 +3,7 @@
 // (only the cells matter to these tests).
 #pragma once
 
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "tui/screen.h"
 
 inline void startPlainConsole() {

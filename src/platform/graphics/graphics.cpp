@@ -94,11 +94,16 @@ void deviceColours(const int16_t* colours, int count, uint8_t* out) {
 // Dots converted at a time for a device that takes its rows itself.
 constexpr int rowPieceDots = 1024;
 
+GraphicsCallObserver callObserver = nullptr;
+
+void noteCall(const char* operation, int a = 0, int b = 0, int c = 0, int d = 0) {
+    if (callObserver) callObserver(operation, a, b, c, d);
+}
+
 } // namespace
 
-std::vector<GraphicsCall>& graphicsCallLog() {
-    static std::vector<GraphicsCall> log;
-    return log;
+void setGraphicsCallObserver(GraphicsCallObserver observer) {
+    callObserver = observer;
 }
 
 void provideDriverFile(GraphicsDriver* driver) {
@@ -135,7 +140,7 @@ int installuserdriver(const char* name, int (*)()) {
 void initgraph(int* graphdriver, int* graphmode, const char*) {
     const int number = *graphdriver;
     const int mode = *graphmode;
-    graphicsCallLog().push_back({"initgraph", number, mode});
+    noteCall("initgraph", number, mode);
     if (openDriver) closegraph();
 
     GraphicsDriver* driver = nullptr;
@@ -170,7 +175,7 @@ void initgraph(int* graphdriver, int* graphmode, const char*) {
 }
 
 void closegraph() {
-    graphicsCallLog().push_back({"closegraph"});
+    noteCall("closegraph");
     if (!openDriver) return;
     GraphicsDriver* driver = openDriver;
     openDriver = nullptr;
@@ -269,13 +274,13 @@ void putpixelRow(int x, int y, const int16_t* colours, int count) {
 }
 
 void setfillstyle(int pattern, int colour) {
-    graphicsCallLog().push_back({"setfillstyle", pattern, colour});
+    noteCall("setfillstyle", pattern, colour);
     fillPattern = pattern;
     fillColour = colour;
 }
 
 void bar(int left, int top, int right, int bottom) {
-    graphicsCallLog().push_back({"bar", left, top, right, bottom});
+    noteCall("bar", left, top, right, bottom);
     if (!openDriver) return;
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
