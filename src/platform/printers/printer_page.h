@@ -37,7 +37,6 @@ class PrinterPage {
 
     int width() const { return pictureWidth; }
     int height() const { return pictureHeight; }
-    bool isLandscape() const { return landscape; }
 
     void set(int x, int y, uint8_t colour);
     // Sets dots (x + k, y), k = 0..count-1, all on the page: the same as set
