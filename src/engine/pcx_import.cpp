@@ -81,14 +81,18 @@ int refill(PcxSource& source) {
     return source.bytes[source.next++];
 }
 
-// Sets maxRunBytes bytes from `at` to `value` in a few wide stores.
-void setRunBytes(uint8_t* at, uint8_t value) {
+// Sets `count` (0 to maxRunBytes - 1) bytes from `at` to `value` in wide
+// stores of 16, which may set up to 15 bytes more.
+void setRunBytes(uint8_t* at, uint8_t value, int count) {
 #if defined(__SSE2__)
     const __m128i sixteen = _mm_set1_epi8(static_cast<char>(value));
-    for (int k = 0; k < maxRunBytes; k += 16)
+    int k = 0;
+    do {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k), sixteen);
+        k += 16;
+    } while (k < count);
 #else
-    std::memset(at, value, maxRunBytes);
+    std::memset(at, value, static_cast<std::size_t>(count));
 #endif
 }
 
@@ -127,7 +131,7 @@ void decodeLine(PcxSource& source, int bytesPerLine, Sample* line, int width) {
                 produced += literals;
                 if (literals < 16) {
                     const int count = *at++ & runCountMask;
-                    setRunBytes(line + produced, *at++);
+                    setRunBytes(line + produced, *at++, count);
                     produced += count;
                 }
                 continue;
@@ -146,7 +150,7 @@ void decodeLine(PcxSource& source, int bytesPerLine, Sample* line, int width) {
             // A run is at most 63 bytes: 64 are set at once (the line has
             // room past its width), and what lies past the run's end is
             // written again by the values that follow or the padding.
-            if (produced < width) setRunBytes(line + produced, static_cast<uint8_t>(value));
+            if (produced < width) setRunBytes(line + produced, static_cast<uint8_t>(value), count);
         } else {
             const int stored = std::clamp(width - produced, 0, count);
             std::fill_n(line + produced, stored, static_cast<Sample>(value));
