@@ -121,6 +121,13 @@ void decodeLine(PcxSource& source, int bytesPerLine, Sample* line, int width) {
             // encoded length have room: the literal bytes among them copied
             // at once, then the run that ends them (if one does).
             if (end - at >= 18 && std::min(width, bytesPerLine) - produced >= 16) {
+                if ((*at & runFlags) == runFlags) { // a run after a run
+                    const int count = *at & runCountMask;
+                    setRunBytes(line + produced, at[1], count);
+                    at += 2;
+                    produced += count;
+                    continue;
+                }
                 const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
                 const __m128i literalTop = _mm_set1_epi8(static_cast<char>(runFlags - 1));
                 const unsigned literal = static_cast<unsigned>(
