@@ -85,7 +85,8 @@ int refill(PcxSource& source) {
 // stores of 16, which may set up to 15 bytes more.
 void setRunBytes(uint8_t* at, uint8_t value, int count) {
 #if defined(__SSE2__)
-    const __m128i sixteen = _mm_set1_epi8(static_cast<char>(value));
+    // The byte in all four bytes of a word, the word in all four lanes.
+    const __m128i sixteen = _mm_set1_epi32(static_cast<int>(value * 0x01010101u));
     int k = 0;
     do {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k), sixteen);
