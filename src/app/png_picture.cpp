@@ -53,9 +53,9 @@ std::array<bool, indexCount> usedIndices(const uint8_t* dots, std::size_t count)
     std::size_t k = 0;
     for (; k + blockDots <= count; k += blockDots) {
         const uint8_t* block = dots + k;
-        unsigned others = 0;
+        uint8_t others = 0; // bytes, so that the test stays sixteen dots to a vector
         for (std::size_t i = 0; i < blockDots; ++i)
-            others |= static_cast<unsigned>(block[i] != first) & (block[i] != second);
+            others |= static_cast<uint8_t>((block[i] != first) & (block[i] != second));
         if (others == 0) continue;
         for (std::size_t i = 0; i < blockDots; ++i) used[block[i]] = true;
         first = block[blockDots - 1];
