@@ -283,6 +283,9 @@ void biosSetCursorPosition(uint8_t row, uint8_t column) {
 void presentScreen() {
     exitIfQuitRequested();
     if (terminalCovered) return;
+    // Without a back end nobody sees the screen (a plot from the command
+    // line): nothing to compare; the next back end is drawn whole anyway.
+    if (!backend) return;
     ConsoleBackend& out = consoleBackend();
     if (out.needsFullRedraw()) redrawAll = true;
     bool changed = redrawAll;
