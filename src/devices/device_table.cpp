@@ -4,7 +4,7 @@
 
 #include "platform/graphics.h"
 
-int16_t DriverSlots[deviceGroupCount] = {};
+constinit DevicesState devicesState;
 
 namespace {
 

@@ -10,8 +10,6 @@
 
 #include "platform/dos/dos_files.h"
 
-ElevationHeader elevationHeader = {0, 0, 0, 0};
-
 namespace {
 
 // Bytes read at a time while a row is taken in.

@@ -14,8 +14,6 @@
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 
-int16_t currentField = 0;
-
 namespace {
 
 constexpr int16_t screenColumns = 80;

@@ -10,7 +10,7 @@
 
 #include "app/plot_run.h"
 #include "app/setup_screen.h"
-#include "engine/plot_settings.h"
+#include "engine/engine_state.h"
 #include "platform/graphics/display_window.h"
 #include "platform/headless.h"
 #include "support/scratch_directory.h"

@@ -17,7 +17,7 @@
 #include "app/plot_run.h"
 #include "devices/device_table.h"
 #include "engine/elevation_file.h"
-#include "engine/plot_settings.h"
+#include "engine/engine_state.h"
 #include "platform/graphics.h"
 #include "platform/graphics/display_window.h"
 #include "platform/graphics/graphics_driver.h"

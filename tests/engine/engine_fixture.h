@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/elevation_file.h"
-#include "engine/plot_settings.h"
+#include "engine/engine_state.h"
 #include "engine/stereogram.h"
 #include "platform/graphics.h"
 #include "platform/graphics/display_window.h"
