@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "app/plot_run.h"
 #include "devices/device_table.h"
 #include "engine/elevation_file.h"
@@ -89,11 +90,8 @@ class PlotRunTest : public ::testing::Test {
         startPlainConsole();
         registerDisplayDrivers();
         installPrinterDrivers();
-        lastKey = 0;
-        lastDevice = 0;
-        orientation = portrait;
-        printerPort = 1;
-        isPrinter = 0;
+        appState.reset();
+        engineState.reset();
         plotSettings = PlotSettings{"", 16, 5, 2, 7};
         std::strcpy(plotSettings.fileName, mapName);
         loadCalls = 0;

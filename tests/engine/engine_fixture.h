@@ -23,6 +23,7 @@
 #include "support/scratch_directory.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
+#include "tui/tui_state.h"
 
 namespace enginetest {
 
@@ -101,12 +102,9 @@ class EngineTest : public ::testing::Test {
     void reset() {
         closegraph();
         headless::start();
+        tuiState.reset();
+        engineState.reset();
         initVideo("");
-        lastKey = 0;
-        isPrinter = 0;
-        plotSettings = PlotSettings{"*.PCX", 0, 0, 2, 0};
-        elevationHeader = ElevationHeader{0, 0, 0, 0};
-        std::memset(RowBuffer, 0, sizeof RowBuffer);
         registerfarbgidriver(svga16DriverImage());
         registerfarbgidriver(svga256DriverImage());
         registerfarbgidriver(hercDriverImage());
