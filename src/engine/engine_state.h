@@ -4,7 +4,7 @@
 //
 // The setup screen edits plotSettings; the plot run lowers maxColors to the
 // device's colour count and sets isPrinter from the chosen device row; the
-// synthesis reads both. Every part reads and sets these under their own
+// synthesis reads both. All of them read and set these under their own
 // names, so each name stays a reference into engineState: no user changes,
 // the compiler reaches the field directly (the synthesis loop pays nothing),
 // and a test puts the whole engine back to its start values with

@@ -1,7 +1,7 @@
 // The text interface's state in one record: the colour scheme of the screen
 // writes and the keyboard's last key and history.
 //
-// Every part of the system reads and sets these under their own names
+// The whole system reads and sets these under their own names
 // (lastKey, attrNormal, currentPaper, ...), so each name stays a reference
 // into tuiState: no user changes, the compiler reaches the field directly,
 // and a test puts the whole module back to its start values with
