@@ -14,7 +14,8 @@
 #include "fuzz_support.h"
 #include "platform/graphics.h"
 #include "platform/graphics/graphics_driver.h"
-#include "platform/headless.h"
+#include "support/graphics_call_log.h"
+#include "support/headless.h"
 #include "tui/keyboard.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/pcx_import.h"
 #include "fuzz_support.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 
 namespace {
 

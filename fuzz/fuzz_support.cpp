@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/graphics.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "tui/screen.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/console.h"
+#include "platform/terminal/terminal_start.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/windows.h"
@@ -26,7 +27,7 @@ void drawFrame() {
 } // namespace
 
 int main() {
-    if (!startConsole()) return 1;
+    if (!startTerminalConsole()) return 1;
     initVideo("");
     drawFrame();
     std::FILE* log = nullptr;

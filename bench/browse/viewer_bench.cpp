@@ -17,7 +17,7 @@
 #include <string>
 
 #include "browse/text_viewer.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 

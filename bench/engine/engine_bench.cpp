@@ -14,7 +14,7 @@
 #include "engine/pcx_import.h"
 #include "engine/stereogram.h"
 #include "platform/graphics.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "tui/screen.h"
 
 namespace {
@@ -82,9 +82,14 @@ void BM_PlotStereogram(benchmark::State& state) {
         FILE* file = dos::fopen("hill.raw", "rb");
         readElevationHeader(file, &elevationHeader);
         seedGenerator(1);
-        plotStereogram(file, elevationHeader.width, elevationHeader.length,
-                       elevationHeader.dataSize, 128, 40);
+        const int16_t finished = plotStereogram(file, elevationHeader.width, elevationHeader.length,
+                                                elevationHeader.dataSize, 128, 40);
         dos::fclose(file);
+        // A plot that ended early (a key it took for Esc) measures nothing.
+        if (finished != 1) {
+            state.SkipWithError("the plot did not run to its end");
+            break;
+        }
     }
     closegraph();
     const double pixels = double{pictureWidth} * pictureLength;

@@ -1,11 +1,10 @@
 // The program's entry: no arguments, the current directory, the terminal.
 #include "app/setup_screen.h"
 #include "platform/console.h"
-#include "platform/graphics.h"
+#include "platform/start/platform_start.h"
 
 int main() {
-    if (!startConsole()) return 1;
-    useDisplayWindows();
+    if (!startInteractivePlatform()) return 1;
     const int status = runSetupScreen();
     stopConsole();
     return status;

@@ -1,5 +1,6 @@
 // The plot run, from the device menus to the closed device.
 #include "app/plot_run.h"
+#include "app/setup_screen.h"
 
 #include <cstdio>
 #include <cstring>

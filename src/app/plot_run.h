@@ -13,11 +13,6 @@
 // The state the setup screen keeps between runs and the run uses (plotFile,
 // lastDevice, orientation, printerPort) lives in appState (app_state.h).
 
-// Defined by the setup screen: loads the file named in plotSettings.fileName
-// as leaving the file field with Enter does. 1 when it is loaded and open
-// (plotFile, elevationHeader), else 0 after showing its own message.
-int loadPlotFile();
-
 // Called by the setup screen's loop after the form ended with Enter. Leaves
 // lastKey at 0, except after a finished printer plot (the key the plot last
 // read, never Esc) and after a graphics error (the key that acknowledged it).

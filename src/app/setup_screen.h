@@ -7,6 +7,11 @@
 // Start-up, the main loop until Esc, the exit. Returns the exit status.
 int runSetupScreen();
 
+// Loads the file named in plotSettings.fileName as leaving the file field
+// with Enter does (the plot run calls it too). 1 when it is loaded and open
+// (plotFile, elevationHeader), else 0 after showing its own message.
+int loadPlotFile();
+
 // Where a shipped file is found: the name itself when it is in the current
 // directory, else the installed copy, else the name (so that the messages
 // name it as the user knows it).

@@ -3,6 +3,7 @@
 #include "devices/device_table.h"
 
 #include "platform/graphics.h"
+#include "platform/printers/printer_driver.h"
 
 constinit DevicesState devicesState;
 

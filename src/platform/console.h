@@ -3,11 +3,12 @@
 // whole-screen text copies and the DOS services (the file and directory part
 // lives in dos/dos_files.h, included at the end).
 //
-// Behind these calls sits one of two back ends, chosen once at start-up: the
-// terminal (ncursesw, with SDL2 audio for the speaker) or the headless one
-// that tests drive (platform/headless.h). Screen memory and the cursor are
-// plain state here; the back end only ever sees what changed, when the
-// program is about to wait.
+// Behind these calls sit the console's roles (console/backend.h), chosen once
+// at start-up (start/platform_start.h): in the program the terminal
+// (ncursesw, with SDL2 audio for the speaker) and the display window's keys;
+// in the tests a scripted headless console. Screen memory and the cursor are
+// plain state here; the screen only ever sees what changed, when the program
+// is about to wait.
 #pragma once
 
 #include <cstddef>
@@ -99,12 +100,8 @@ void presentScreen();
 int gettext(int left, int top, int right, int bottom, void* buffer);
 int puttext(int left, int top, int right, int bottom, const void* buffer);
 
-// ---- Start-up and shutdown -------------------------------------------------
+// ---- Shutdown --------------------------------------------------------------
 
-// Chooses the back end, once, before any other call: the terminal when
-// standard input and output are a terminal, else headless. Returns false (and
-// has printed why) when the terminal cannot be used.
-bool startConsole();
 // Puts the terminal back as it was; safe to call more than once.
 void stopConsole();
 // Ends the program cleanly from anywhere (terminal restored first).

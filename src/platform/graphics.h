@@ -46,19 +46,14 @@ struct GraphicsDriver; // platform/graphics/graphics_driver.h
 GraphicsDriver* svga16DriverImage();
 GraphicsDriver* svga256DriverImage();
 GraphicsDriver* hercDriverImage();
-// Shows the display modes in SDL2 windows (platform/display); called once at
-// start-up. Without it the displays live in memory only.
-void useDisplayWindows();
 
 // Binds the image to the built-in number of the driver whose name it carries;
 // returns that number, or grInvalidDriver for a name the library does not know.
 int registerfarbgidriver(GraphicsDriver* image);
 // Installs a driver "file" by name ("EP9PIN", ...); returns its number (10 and
-// up). A name no driver file answers to fails later, in initgraph (-3).
+// up). A name no driver file answers to fails later, in initgraph (-3). The
+// printer drivers provide theirs (installPrinterDriverFiles, printers/).
 int installuserdriver(const char* name, int (*detect)());
-// Makes the five printer driver "files" (EP9PIN, EP24PIN, HPLJ2, HPPJ, PSBGI)
-// known to the library; called once at start-up, before installuserdriver.
-void installPrinterDriverFiles();
 
 void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver);
 void closegraph();

@@ -13,7 +13,7 @@
 #include "app/setup_screen.h"
 #include "engine/engine_state.h"
 #include "platform/graphics/display_window.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "support/scratch_directory.h"
 #include "support/screen_spy.h"
 #include "tui/keyboard.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/setup_screen.h"
 #include "plot_run_fixture.h"
 
 int loadPlotFile() {

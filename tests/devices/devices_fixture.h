@@ -14,7 +14,7 @@
 #include "devices/device_table.h"
 #include "platform/graphics.h"
 #include "platform/graphics/graphics_driver.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "support/plain_console.h"
 #include "support/scratch_directory.h"
 #include "tui/keyboard.h"

@@ -20,8 +20,8 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/graphics/display_window.h"
-#include "platform/headless.h"
 #include "platform/printers/printer_driver.h"
+#include "support/headless.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/console/backend.h"
+#include "platform/display/sdl_display.h"
 #include "platform/graphics.h"
 #include "platform/graphics/display_window.h"
 

@@ -5,7 +5,7 @@
 
 #include "forms/validators.h"
 #include "forms_fixture.h"
-#include "platform/dos/dos_testing.h"
+#include "support/dos_testing.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "forms/field_editor.h"
 #include "forms/line_editor.h"
-#include "platform/headless.h"
 #include "support/forms_console.h"
+#include "support/headless.h"
 #include "support/screen_spy.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"

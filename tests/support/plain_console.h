@@ -4,7 +4,7 @@
 // cells matter to these tests).
 #pragma once
 
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "tui/screen.h"
 #include "tui/tui_state.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/console/backend.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "support/scratch_directory.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"

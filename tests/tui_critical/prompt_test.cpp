@@ -11,8 +11,8 @@
 
 #include "platform/dos/critical.h"
 #include "platform/dos/dos_files.h"
-#include "platform/dos/dos_testing.h"
-#include "platform/headless.h"
+#include "support/dos_testing.h"
+#include "support/headless.h"
 #include "support/scratch_directory.h"
 #include "support/screen_spy.h"
 #include "tui/critical_error.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "support/plain_console.h"
 #include "support/scratch_directory.h"
 #include "tui/keyboard.h"

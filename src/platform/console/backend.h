@@ -1,52 +1,78 @@
-// The seam between the console's plain state (screen memory, cursor, key
-// buffer, speaker ports) and a back end that shows it and supplies keys.
-// Every method has a harmless default, so a back end overrides only what it
-// has. Internal to the platform layer.
+// The roles behind the console's plain state (screen memory, cursor, key
+// buffer, speaker ports): a screen that shows changed cells, key sources the
+// console waits on together, and a speaker. Every operation has a harmless
+// default, so a back end provides only what it has. Internal to the platform
+// layer.
 #pragma once
 
 #include "platform/console.h"
 
-struct ConsoleBackend {
-    virtual ~ConsoleBackend() = default;
-
-    // The screen: cells that changed since the last flush, then the cursor
-    // (1-based column and row, its BIOS shape; 2000h hides it) and a flush.
+// The screen: cells that changed since the last flush, then the cursor
+// (1-based column and row, its BIOS shape; 2000h hides it) and a flush.
+struct ConsoleScreen {
+    virtual ~ConsoleScreen() = default;
     virtual void drawCell(int /*column*/, int /*row*/, uint8_t /*character*/,
                           uint8_t /*attribute*/) {}
     virtual void placeCursor(int /*column*/, int /*row*/, uint16_t /*shape*/) {}
     virtual void flush() {}
-    // True when the back end lost what it showed (a resize, a window that
+    // True when the screen lost what it showed (a resize, a window that
     // covered it) and wants every cell again at the next flush.
     virtual bool needsFullRedraw() { return false; }
-
-    // Keys: waits up to timeout_ms (-1: for ever, 0: just look) for one key
-    // and decodes it into a BIOS key word. False when none came.
-    virtual bool pollKey(int /*timeout_ms*/, BiosKey& /*key*/) { return false; }
-
-    // The speaker: a square wave of `frequency` hertz until toneOff.
-    virtual void toneOn(unsigned /*frequency*/) {}
-    virtual void toneOff() {}
-    virtual void sleep(unsigned /*milliseconds*/) {}
 
     // INT 10h facts.
     virtual uint8_t videoMode() { return 3; }
     virtual bool videoStateSupported() { return true; }
     virtual uint8_t activeDisplayCode() { return 8; } // VGA, analogue colour
+};
 
+// A source of keys. The console looks at every source without waiting and,
+// when none has a key, sleeps in one poll() on the descriptors of all of
+// them until one becomes readable or the time is up.
+struct KeySource {
+    virtual ~KeySource() = default;
+    // A source that has no descriptor to wait on waits by itself, in pollKey.
+    static constexpr int asksToWait = -1;
+
+    // The descriptor that becomes readable when a key may have come, or
+    // asksToWait.
+    virtual int waitDescriptor() { return asksToWait; }
+    // Takes one key, decoded into a BIOS key word; false when none came. A
+    // source with a descriptor is only ever asked to look (timeout_ms 0);
+    // one without waits up to timeout_ms (-1: for ever) for a key.
+    virtual bool pollKey(int /*timeout_ms*/, BiosKey& /*key*/) { return false; }
+    // Called right before the console sleeps: output the source keeps up to
+    // date while keys are polled (a window's picture) is brought up to date.
+    virtual void beforeWait() {}
+    // The descriptor reported a hang-up or an error and no key was left.
+    virtual void descriptorHungUp() {}
+};
+
+// The speaker: a square wave of `frequency` hertz until toneOff; the delay.
+struct ConsoleSpeaker {
+    virtual ~ConsoleSpeaker() = default;
+    virtual void toneOn(unsigned /*frequency*/) {}
+    virtual void toneOff() {}
+    virtual void sleep(unsigned /*milliseconds*/) {}
+};
+
+// A console back end plays all three roles for one device (a terminal, the
+// tests' script) and gives the device back on the way out.
+struct ConsoleBackend : ConsoleScreen, KeySource, ConsoleSpeaker {
     // Give the terminal back; called once on the way out.
     virtual void shutdown() {}
 };
 
-// Makes `backend` the one in force (the console does not own it) and has the
-// next flush redraw every cell.
+// Makes `backend` the one in force (the console does not own it): its
+// screen, its speaker and its keys (first of the key sources; the others
+// stay). The next flush redraws every cell. nullptr: a console that shows
+// nothing, has no keys of its own and stays silent.
 void setConsoleBackend(ConsoleBackend* backend);
 ConsoleBackend& consoleBackend();
 
-// A second source of keys besides the back end: the display window. It is
-// polled without waiting whenever the console looks for keys; while one is
-// set, key waits poll both every few milliseconds. nullptr removes it.
-using ExtraKeySource = bool (*)(BiosKey& key);
-void setExtraKeySource(ExtraKeySource source);
+// A further key source besides the back end's (the display window), waited
+// on together with it until it is removed. Adding one twice adds it once.
+void addKeySource(KeySource* source);
+void removeKeySource(KeySource* source);
 
 // While a display window shows a picture the terminal does not show the
 // text screen, as a PC's monitor did not: it shows `notice` (one line,

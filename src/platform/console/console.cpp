@@ -1,11 +1,17 @@
-// The console's plain state: screen memory and what the back end last showed,
+// The console's plain state: screen memory and what the screen last showed,
 // the cursor, the BIOS keyboard buffer and the speaker's timer ports. The
-// back end in force only receives changed cells and decoded keys.
+// roles in force (backend.h) only receive changed cells, tones and delays,
+// and hand over decoded keys; every key source is waited on in one poll().
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
+
+#include <poll.h>
 
 #include "platform/console/backend.h"
 
@@ -35,7 +41,10 @@ uint8_t cursorColumn = 0;
 
 std::deque<BiosKey> keyBuffer;
 ConsoleBackend* backend = nullptr;
-ExtraKeySource extraKeySource = nullptr;
+// The key sources besides the back end's; a few at most (the window).
+constexpr std::size_t maxAddedSources = 4;
+std::array<KeySource*, maxAddedSources> addedSources{};
+std::size_t addedCount = 0;
 volatile std::sig_atomic_t quitSignal = 0;
 
 // The 8253 timer's counter 2 and the speaker gate bits of port 61h.
@@ -46,7 +55,9 @@ uint8_t speakerBits = 0;
 bool toneSounding = false;
 bool inRetrace = false;
 
-constexpr int windowPoll_ms = 5; // key poll period while a window is open
+// How long a source without a descriptor waits at a time while others
+// are waited on too.
+constexpr int askingSlice_ms = 5;
 
 void updateSpeaker() {
     const bool on = (speakerBits & 0x03) == 0x03 && counter2Divisor != 0;
@@ -58,26 +69,96 @@ void updateSpeaker() {
         consoleBackend().toneOff();
 }
 
-// Takes keys from the back end and the window into the buffer; waits up to
-// timeout_ms (-1: until one comes) when the buffer is empty.
+long long nowMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The sources in the order they are looked at: the added ones (a window the
+// user is looking at), then the back end's. Fixed room: a look at the keys
+// allocates nothing, as a plot looks once per row.
+struct KeySources {
+    std::array<KeySource*, maxAddedSources + 1> list{};
+    std::size_t count = 0;
+    KeySource** begin() { return list.data(); }
+    KeySource** end() { return list.data() + count; }
+    std::size_t size() const { return count; }
+    KeySource* front() const { return list[0]; }
+};
+
+KeySources keySources() {
+    KeySources sources;
+    for (std::size_t i = 0; i < addedCount; ++i) sources.list[sources.count++] = addedSources[i];
+    if (backend) sources.list[sources.count++] = backend;
+    return sources;
+}
+
+void quitIfAsked() {
+    if (quitSignal) exitProgram(128 + quitSignal);
+}
+
+// Takes one key into the buffer when the buffer is empty; waits up to
+// timeout_ms (-1: until one comes) for it. One key at a time: the next is
+// taken when the program looks again, so what it drew in between is on the
+// screen when that key comes.
 void collectKeys(int timeout_ms) {
+    if (!keyBuffer.empty()) return;
+    KeySources sources = keySources();
+    BiosKey key;
+    int asking = 0;
+    for (KeySource* source : sources)
+        if (source->waitDescriptor() < 0) ++asking;
+    quitIfAsked();
+    if (sources.size() == 1 && asking == 1) {
+        // A lone source that waits by itself gets the whole wait.
+        if (sources.front()->pollKey(timeout_ms, key)) keyBuffer.push_back(key);
+        quitIfAsked();
+        return;
+    }
+    const long long deadline = timeout_ms > 0 ? nowMilliseconds() + timeout_ms : 0;
+    std::array<KeySource*, maxAddedSources + 1> hungUp{};
+    std::size_t hungUpCount = 0;
     for (;;) {
-        if (quitSignal) exitProgram(128 + quitSignal);
-        BiosKey key;
-        if (extraKeySource)
-            while (extraKeySource(key)) keyBuffer.push_back(key);
-        bool wait = keyBuffer.empty() && timeout_ms != 0;
-        int slice = wait ? timeout_ms : 0;
-        if (extraKeySource && wait && (slice < 0 || slice > windowPoll_ms)) slice = windowPoll_ms;
-        // One key at a time: the next is taken when the program looks again,
-        // so what it drew in between is on the screen when that key comes.
-        if (keyBuffer.empty() && consoleBackend().pollKey(slice, key)) keyBuffer.push_back(key);
-        if (quitSignal) exitProgram(128 + quitSignal);
-        if (!keyBuffer.empty() || timeout_ms == 0) return;
+        for (KeySource* source : sources)
+            if (source->pollKey(0, key)) {
+                keyBuffer.push_back(key);
+                quitIfAsked();
+                return;
+            }
+        for (std::size_t i = 0; i < hungUpCount; ++i) hungUp[i]->descriptorHungUp();
+        hungUpCount = 0;
+        quitIfAsked();
+        int wait_ms = timeout_ms;
         if (timeout_ms > 0) {
-            timeout_ms -= slice;
-            if (timeout_ms <= 0) return;
+            wait_ms = static_cast<int>(deadline - nowMilliseconds());
+            if (wait_ms <= 0) return;
         }
+        if (timeout_ms == 0) return;
+        // Sources without a descriptor wait in turns of askingSlice_ms each.
+        if (asking > 0 && (wait_ms < 0 || wait_ms > askingSlice_ms)) wait_ms = askingSlice_ms;
+        std::array<pollfd, maxAddedSources + 1> descriptors{};
+        std::array<KeySource*, maxAddedSources + 1> owners{};
+        std::size_t descriptorCount = 0;
+        for (KeySource* source : sources) {
+            source->beforeWait();
+            const int fd = source->waitDescriptor();
+            if (fd < 0) continue;
+            descriptors[descriptorCount] = {fd, POLLIN, 0};
+            owners[descriptorCount++] = source;
+        }
+        const int ready = ::poll(descriptors.data(), descriptorCount, asking > 0 ? 0 : wait_ms);
+        if (ready < 0 && errno != EINTR) return;
+        for (std::size_t i = 0; ready > 0 && i < descriptorCount; ++i)
+            if (descriptors[i].revents & (POLLHUP | POLLERR | POLLNVAL))
+                hungUp[hungUpCount++] = owners[i];
+        if (ready != 0 || asking == 0) continue;
+        for (KeySource* source : sources)
+            if (source->waitDescriptor() < 0 && source->pollKey(wait_ms, key)) {
+                keyBuffer.push_back(key);
+                quitIfAsked();
+                return;
+            }
     }
 }
 
@@ -93,8 +174,16 @@ ConsoleBackend& consoleBackend() {
     return backend ? *backend : nothing;
 }
 
-void setExtraKeySource(ExtraKeySource source) {
-    extraKeySource = source;
+void addKeySource(KeySource* source) {
+    const auto added = addedSources.begin() + addedCount;
+    if (std::find(addedSources.begin(), added, source) != added) return;
+    if (addedCount < maxAddedSources) addedSources[addedCount++] = source;
+}
+
+void removeKeySource(KeySource* source) {
+    const auto added = addedSources.begin() + addedCount;
+    const auto kept = std::remove(addedSources.begin(), added, source);
+    addedCount = static_cast<std::size_t>(kept - addedSources.begin());
 }
 
 void requestQuit(int signalNumber) {
@@ -234,7 +323,7 @@ bool biosKeyAvailable(BiosKey& key) {
 BiosKey biosReadKey() {
     if (keyBuffer.empty()) {
         presentScreen();
-        collectKeys(-1);
+        while (keyBuffer.empty()) collectKeys(-1);
     }
     const BiosKey key = keyBuffer.front();
     keyBuffer.pop_front();

@@ -3,13 +3,17 @@
 // pixels so that every frame pixel is an exact block on the screen.
 //
 // Drawing never calls SDL: putpixel only writes the frame buffer. The window
-// catches up whenever the console looks for keys (it polls this window's key
-// source every few milliseconds while it waits, and once per row while a
-// picture is plotted): at most about 60 times a second it compares the frame
-// with a copy of what it showed last, converts the rows that changed and
-// presents the picture. The same poll turns the window's key presses and
-// text into BIOS key words for the console's key buffer; the window's close
-// button counts as Esc.
+// catches up whenever the console looks for keys (once per row while a
+// picture is plotted) and before the console sleeps: at most about 60 times a
+// second while plotting, it compares the frame with a copy of what it showed
+// last, converts the rows that changed and presents the picture. The same
+// look turns the window's key presses and text into BIOS key words for the
+// console's key buffer; the window's close button counts as Esc.
+//
+// The window is one of the console's key sources. On X11 the console sleeps
+// on the display connection's descriptor together with the terminal's, so an
+// idle window costs no processor time; under other video drivers the window
+// waits for events itself (SDL_WaitEventTimeout), in short turns.
 //
 // SDL's video part is started at the first open and kept for the rest of the
 // run. It is not stopped at exit: after a lost X connection Xlib exits the
@@ -20,6 +24,7 @@
 #include "platform/display/sdl_display.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,14 +54,16 @@ bool displayServerReachable() {
     return set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
-class SdlDisplayWindow final : public DisplayWindow {
+class SdlDisplayWindow final : public DisplayWindow, public KeySource {
   public:
     bool open(const FrameBuffer& frame, const Palette& palette, const char* title) override;
     void refresh() override { present(true); }
     void close() override;
 
     // The key source's work: events in, picture out, one key handed on.
-    bool poll(BiosKey& key);
+    int waitDescriptor() override { return window_ ? connectionFd_ : asksToWait; }
+    bool pollKey(int timeout_ms, BiosKey& key) override;
+    void beforeWait() override { present(true); }
     bool readPicture(std::vector<uint32_t>& pixels, int& width, int& height);
 
   private:
@@ -77,12 +84,22 @@ class SdlDisplayWindow final : public DisplayWindow {
     std::deque<BiosKey> keys_;
     bool textBelongsToKeyPress_ = false;
     bool videoStarted_ = false;
+    int connectionFd_ = asksToWait; // the X connection, when there is one
 };
 
 SdlDisplayWindow theWindow;
 
-bool pollWindowKeys(BiosKey& key) {
-    return theWindow.poll(key);
+// The descriptor of the display connection the window's events come by, or
+// KeySource::asksToWait when the video driver does not say.
+int connectionDescriptor(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info)) return KeySource::asksToWait;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+        return ConnectionNumber(info.info.x11.display);
+#endif
+    return KeySource::asksToWait;
 }
 
 bool SdlDisplayWindow::startVideo() {
@@ -131,12 +148,14 @@ bool SdlDisplayWindow::open(const FrameBuffer& frame, const Palette& palette, co
     SDL_StartTextInput();
     SDL_RaiseWindow(window_);
     present(true);
-    setExtraKeySource(pollWindowKeys);
+    connectionFd_ = connectionDescriptor(window_);
+    addKeySource(this);
     return true;
 }
 
 void SdlDisplayWindow::close() {
-    setExtraKeySource(nullptr);
+    removeKeySource(this);
+    connectionFd_ = asksToWait;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -230,11 +249,16 @@ void SdlDisplayWindow::present(bool now) {
     exposed_ = false;
 }
 
-bool SdlDisplayWindow::poll(BiosKey& key) {
+bool SdlDisplayWindow::pollKey(int timeout_ms, BiosKey& key) {
     if (!window_) return false;
     if (keys_.empty()) {
         pumpEvents();
         present(false);
+    }
+    if (keys_.empty() && timeout_ms != 0 && connectionFd_ < 0) {
+        // No descriptor to sleep on: SDL's own wait, then the events.
+        SDL_WaitEventTimeout(nullptr, timeout_ms);
+        pumpEvents();
     }
     if (keys_.empty()) return false;
     key = keys_.front();

@@ -1,5 +1,5 @@
 // Critical errors: the failures that DOS would have put to the user through
-// the critical-error handler, and the test seam that injects failures.
+// the critical-error handler, and the seam through which tests inject them.
 //
 // A failed call asks the handler installed with harderr, with the DOS code
 // its errno stands for. "Retry" repeats the call; "ignore" and hardretn make
@@ -8,13 +8,11 @@
 // file, permission denied...) fail the call without asking.
 #include <cerrno>
 #include <string>
-#include <vector>
 
 #include "platform/console.h"
 #include "platform/dos/critical.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_internal.h"
-#include "platform/dos/dos_testing.h"
 
 namespace dos {
 
@@ -32,14 +30,7 @@ constexpr int answerAbort = 2;
 // write. Nothing in the system reads it; it is passed for completeness.
 constexpr int deviceErrorBit = 0x8000;
 
-struct Fault {
-    Operation operation;
-    std::string path; // empty: every name
-    int error;
-    int remaining; // < 0: always
-};
-std::vector<Fault> faults;
-int fired = 0;
+FaultHook faultHook = nullptr;
 
 } // namespace
 
@@ -96,36 +87,17 @@ bool retryAfter(int error, bool writing, int code) {
 }
 
 bool faultsArmed() {
-    return !faults.empty();
+    return faultHook != nullptr;
 }
 
 int takeFault(Operation operation, const std::string& absolutePath) {
-    for (auto it = faults.begin(); it != faults.end(); ++it) {
-        if (it->operation != operation) continue;
-        if (!it->path.empty() && !equalIgnoringCase(it->path, absolutePath)) continue;
-        const int error = it->error;
-        if (it->remaining > 0 && --it->remaining == 0) faults.erase(it);
-        ++fired;
-        return error;
-    }
-    return 0;
+    return faultHook ? faultHook(operation, absolutePath) : 0;
 }
 
 } // namespace detail
 
-void injectFault(Operation operation, const char* name, int error, int times) {
-    if (times == 0) return;
-    std::string path = name ? detail::absoluteHostPath(hostPath(name)) : std::string{};
-    faults.push_back({operation, path, error, times});
-}
-
-void clearFaults() {
-    faults.clear();
-    fired = 0;
-}
-
-int firedFaults() {
-    return fired;
+void setFaultHook(FaultHook hook) {
+    faultHook = hook;
 }
 
 } // namespace dos

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/dos/dos_testing.h"
+#include "platform/dos/dos_seams.h"
 
 namespace dos::detail {
 
@@ -11,10 +11,10 @@ namespace dos::detail {
 std::string absoluteHostPath(const std::string& hostPath);
 
 // The errno of an injected failure for `operation` on the absolute host path
-// (consuming one use of it), or 0.
+// (what the fault hook answers), or 0.
 int takeFault(Operation operation, const std::string& absolutePath);
-// Whether any injected failure waits: when none does (always, outside the
-// tests) the operations skip the look-up of their stream's name.
+// Whether a fault hook is set: when none is (always, outside the tests) the
+// operations skip the look-up of their stream's name.
 bool faultsArmed();
 
 // Whether the failure `error` may be retried after asking the handler:

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/dos/dos_files.h"
-#include "platform/dos/dos_testing.h"
+#include "platform/dos/dos_seams.h"
 
 namespace dos {
 
@@ -22,8 +22,7 @@ void copyPart(char* out, std::size_t capacity, std::string_view part) {
     out[length] = '\0';
 }
 
-bool testDateSet = false;
-date testDate{};
+DateHook dateHook = nullptr;
 
 } // namespace
 
@@ -64,21 +63,14 @@ int fnsplit(const char* path, char* drive, char* dir, char* name, char* ext) {
     return flags;
 }
 
-void setTestDate(int year, int month, int day) {
-    testDateSet = true;
-    testDate.da_year = year;
-    testDate.da_mon = static_cast<char>(month);
-    testDate.da_day = static_cast<char>(day);
-}
-
-void clearTestDate() {
-    testDateSet = false;
+void setDateHook(DateHook hook) {
+    dateHook = hook;
 }
 
 void getdate(date* today) {
     if (!today) return;
-    if (testDateSet) {
-        *today = testDate;
+    if (dateHook) {
+        dateHook(today);
         return;
     }
     const std::time_t now = std::time(nullptr);

@@ -55,11 +55,16 @@ uint8_t deviceColour(int colour) {
     return deviceColourOf[colour & 0xFF];
 }
 
+GraphicsCallObserver callObserver = nullptr;
+
+void noteCall(const char* operation, int a = 0, int b = 0, int c = 0, int d = 0) {
+    if (callObserver) callObserver(operation, a, b, c, d);
+}
+
 } // namespace
 
-std::vector<GraphicsCall>& graphicsCallLog() {
-    static std::vector<GraphicsCall> log;
-    return log;
+void setGraphicsCallObserver(GraphicsCallObserver observer) {
+    callObserver = observer;
 }
 
 void provideDriverFile(GraphicsDriver* driver) {
@@ -96,7 +101,7 @@ int installuserdriver(const char* name, int (*)()) {
 void initgraph(int* graphdriver, int* graphmode, const char*) {
     const int number = *graphdriver;
     const int mode = *graphmode;
-    graphicsCallLog().push_back({"initgraph", number, mode});
+    noteCall("initgraph", number, mode);
     if (openDriver) closegraph();
 
     GraphicsDriver* driver = nullptr;
@@ -131,7 +136,7 @@ void initgraph(int* graphdriver, int* graphmode, const char*) {
 }
 
 void closegraph() {
-    graphicsCallLog().push_back({"closegraph"});
+    noteCall("closegraph");
     if (!openDriver) return;
     GraphicsDriver* driver = openDriver;
     openDriver = nullptr;
@@ -203,13 +208,13 @@ void putpixel(int x, int y, int colour) {
 }
 
 void setfillstyle(int pattern, int colour) {
-    graphicsCallLog().push_back({"setfillstyle", pattern, colour});
+    noteCall("setfillstyle", pattern, colour);
     fillPattern = pattern;
     fillColour = colour;
 }
 
 void bar(int left, int top, int right, int bottom) {
-    graphicsCallLog().push_back({"bar", left, top, right, bottom});
+    noteCall("bar", left, top, right, bottom);
     if (!openDriver) return;
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);

@@ -57,9 +57,8 @@ struct DisplayMode {
     int colours;
 };
 
-// Calls of the library that tests look at.
-struct GraphicsCall {
-    std::string operation; // "initgraph", "closegraph", "bar", "setfillstyle"
-    int a = 0, b = 0, c = 0, d = 0;
-};
-std::vector<GraphicsCall>& graphicsCallLog();
+// Told of the library's calls that tests look at ("initgraph" with the
+// driver and mode, "closegraph", "bar" with its corners, "setfillstyle"
+// with pattern and colour). The tests' call log sets it; the program never.
+using GraphicsCallObserver = void (*)(const char* operation, int a, int b, int c, int d);
+void setGraphicsCallObserver(GraphicsCallObserver observer);

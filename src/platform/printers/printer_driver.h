@@ -27,6 +27,11 @@
 #include "platform/printers/printer_page.h"
 #include "platform/printers/printer_port.h"
 
+// Makes the five printer driver "files" (EP9PIN, EP24PIN, HPLJ2, HPPJ, PSBGI)
+// known to the graphics library; called at start-up, before
+// installuserdriver.
+void installPrinterDriverFiles();
+
 namespace printers {
 
 enum class PrinterLanguage { epson9, escP2, laserJet, paintJet, postScript };

@@ -329,6 +329,10 @@ bool TerminalBackend::pollKey(int timeout_ms, BiosKey& key) {
     }
 }
 
+void TerminalBackend::descriptorHungUp() {
+    requestQuit(SIGHUP);
+}
+
 bool TerminalBackend::waitForSize() {
     while (screen_ && tooSmall_) {
         if (pendingQuitSignal()) return false;

@@ -41,13 +41,18 @@ struct TerminalBackend final : ConsoleBackend {
     bool waitForSize();
 
     ColourDepth colourDepth() const { return depth_; }
-    const KeyDecoderSettings& keySettings() const { return keys_; }
 
     void drawCell(int column, int row, uint8_t character, uint8_t attribute) override;
     void placeCursor(int column, int row, uint16_t shape) override;
     void flush() override;
     bool needsFullRedraw() override;
+    // The console waits on the input descriptor; pollKey also waits by
+    // itself when asked to (the tests and the benchmark call it directly).
+    int waitDescriptor() override { return screen_ ? inputFd_ : asksToWait; }
     bool pollKey(int timeout_ms, BiosKey& key) override;
+    // The terminal hung up and its last bytes are read: end as if it had
+    // sent SIGHUP (it may not have).
+    void descriptorHungUp() override;
     void toneOn(unsigned frequency) override;
     void toneOff() override;
     void sleep(unsigned milliseconds) override;

@@ -1,14 +1,14 @@
-// The one place that chooses the console's back end: the terminal when
-// standard input and output are one, else the headless back end (a pipe, a
-// test harness). The signal handlers go in first, so that ncurses keeps its
-// own hands off SIGINT and SIGTERM and every way out restores the terminal.
+// The terminal taken over at start-up; see terminal_start.h. The signal
+// handlers go in first, so that ncurses keeps its own hands off SIGINT and
+// SIGTERM and every way out restores the terminal.
+#include "platform/terminal/terminal_start.h"
+
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/console/backend.h"
-#include "platform/headless.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/terminal/terminal_signals.h"
 
@@ -27,14 +27,14 @@ void stopAtExit() {
 
 } // namespace
 
-bool startConsole() {
+bool startTerminalConsole() {
     if (started) return true;
-    installSignalHandlers();
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        headless::start();
-        started = true;
-        return true;
+        std::fprintf(stderr, "mirl: needs an interactive terminal of at least %dx%d\n",
+                     screenColumns, screenRows);
+        return false;
     }
+    installSignalHandlers();
     TerminalBackend& backend = terminal();
     if (!backend.open(STDIN_FILENO, STDOUT_FILENO)) {
         std::fprintf(stderr, "mirl: cannot use the terminal: %s\n", backend.lastError().c_str());

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 
 TEST(HeadlessConsole, PeekLeavesTheKeyQueuedAndReadTakesIt) {
     headless::start();
@@ -30,6 +30,31 @@ TEST(HeadlessConsole, EmptyScriptAnswersEscAndCountsIt) {
     headless::start();
     EXPECT_EQ(biosReadKey() & 0xFF, 27);
     EXPECT_EQ(headless::exhaustedReads(), 1);
+}
+
+TEST(HeadlessConsole, LooksWithoutWaitingNeverRunOutTheScript) {
+    // A long job looks once per row: hundreds of plots' worth of looks.
+    headless::start();
+    BiosKey key = 0;
+    int found = 0;
+    for (int look = 0; look < 300000; ++look) found += biosKeyAvailable(key) ? 1 : 0;
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(headless::exhaustedReads(), 0);
+    headless::pushKeyCode('x');
+    EXPECT_EQ(biosReadKey() & 0xFF, 'x');
+}
+
+TEST(HeadlessConsole, BusyPollGuardTurnsEndlessLooksIntoEsc) {
+    headless::start();
+    headless::setBusyPollGuard(50);
+    BiosKey key = 0;
+    int looks = 1;
+    while (!biosKeyAvailable(key) && looks < 1000) ++looks;
+    EXPECT_EQ(looks, 50);
+    EXPECT_EQ(key & 0xFF, 27);
+    EXPECT_EQ(headless::exhaustedReads(), 1);
+    headless::start(); // and start puts the guard away again
+    for (looks = 0; looks < 1000; ++looks) ASSERT_FALSE(biosKeyAvailable(key));
 }
 
 TEST(HeadlessConsole, SpeakerPortsBecomeATone) {

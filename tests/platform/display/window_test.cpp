@@ -11,7 +11,7 @@
 #include "platform/display/sdl_display.h"
 #include "platform/graphics.h"
 #include "platform/graphics/display_window.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 
 namespace {
 

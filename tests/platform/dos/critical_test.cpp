@@ -5,7 +5,7 @@
 
 #include "dos_fixture.h"
 #include "platform/dos/critical.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/dos/dos_files.h"
-#include "platform/dos/dos_testing.h"
+#include "support/dos_testing.h"
 #include "support/scratch_directory.h"
 
 class DosTest : public ::testing::Test {

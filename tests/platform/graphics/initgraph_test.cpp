@@ -3,6 +3,7 @@
 #include <string>
 
 #include "graphics_fixture.h"
+#include "support/graphics_call_log.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "platform/graphics.h"
-#include "platform/headless.h"
 #include "platform/printers/printer_driver.h"
 #include "raster.h"
+#include "support/headless.h"
 #include "support/scratch_directory.h"
 
 namespace printertest {

@@ -1,11 +1,12 @@
-// The choice of the console's back end at start-up. Each case runs in a
-// child process, whose standard input and output the test sets up.
+// Taking over the terminal at start-up. Each case runs in a child process,
+// whose standard input and output the test sets up.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <string>
 
-#include "platform/headless.h"
+#include "platform/console.h"
+#include "platform/terminal/terminal_start.h"
 #include "pty_fixture.h"
 
 namespace {
@@ -23,18 +24,32 @@ template <typename Body> int inChild(Body body) {
     return status;
 }
 
-TEST(StartConsole, WithoutATerminalTheHeadlessBackEndServes) {
-    const int status = inChild([] {
-        const int null = ::open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        if (!startConsole()) _exit(childCheckFailed);
-        headless::pushKeyCode(-59);
-        if (biosReadKey() != biosKey(59, 0)) _exit(childCheckFailed);
-        stopConsole();
-    });
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+TEST(StartConsole, WithoutATerminalItFailsWithOneLineOnStandardError) {
+    // Standard input, standard output, or both not a terminal.
+    for (const bool inputIsTerminal : {false, true}) {
+        Pty pty;
+        ASSERT_TRUE(pty.open(80, 25));
+        int errors[2];
+        ASSERT_EQ(pipe(errors), 0);
+        const int slave = pty.slave;
+        const int errorEnd = errors[1];
+        const int status = inChild([slave, errorEnd, inputIsTerminal] {
+            const int null = ::open("/dev/null", O_RDWR);
+            dup2(inputIsTerminal ? slave : null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            dup2(errorEnd, STDERR_FILENO);
+            _exit(startTerminalConsole() ? childCheckFailed : 0);
+        });
+        close(errors[1]);
+        std::string said;
+        char buffer[256];
+        for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+        close(errors[0]);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "startTerminalConsole succeeded";
+        EXPECT_EQ(said, "mirl: needs an interactive terminal of at least 80x25\n");
+        EXPECT_EQ(pty.drain(100), "") << "nothing reaches the terminal";
+    }
 }
 
 TEST(StartConsole, OnATerminalTheTerminalBackEndTakesItOver) {
@@ -45,7 +60,7 @@ TEST(StartConsole, OnATerminalTheTerminalBackEndTakesItOver) {
         setenv("TERM", "tmux-256color", 1);
         dup2(slave, STDIN_FILENO);
         dup2(slave, STDOUT_FILENO);
-        if (!startConsole()) _exit(childCheckFailed);
+        if (!startTerminalConsole()) _exit(childCheckFailed);
         textScreenMemory[0] = 0xC9; // ╔ at the top left
         presentScreen();
         if (biosVideoMode() != 3) _exit(childCheckFailed);
@@ -68,7 +83,7 @@ TEST(StartConsole, AnUnknownTerminalTypeFailsWithAMessage) {
         dup2(slave, STDIN_FILENO);
         dup2(slave, STDOUT_FILENO);
         dup2(slave, STDERR_FILENO);
-        _exit(startConsole() ? childCheckFailed : 0);
+        _exit(startTerminalConsole() ? childCheckFailed : 0);
     });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -1,6 +1,7 @@
 // Test control of the headless console: a scripted key queue, the screen
 // memory as text, the tones and delays the program asked for. Nothing sleeps
-// and nothing reaches a terminal.
+// and nothing reaches a terminal. The console's seam for it is
+// setConsoleBackend (platform/console/backend.h).
 #pragma once
 
 #include <cstdint>
@@ -25,10 +26,14 @@ void pushKeyCode(int16_t keyCode, int afterPolls = 0);
 // Queues each character of `text` as a key.
 void typeText(std::string_view text);
 std::size_t pendingKeys();
-// Reads that found the script empty; each got Esc. A busy poll that looks
-// 100000 times in a row at an empty script counts as such a read too. After
-// 1000 the test is stuck in a loop and the process aborts with a message.
+// Reads that waited and found the script empty; each got Esc. After 1000
+// the test is stuck in a loop and the process aborts with a message.
 int exhaustedReads();
+// For code that polls without waiting until a key comes: after `looks`
+// empty looks in a row such a look counts as a read too (and gets Esc).
+// 0 (what start sets): looks without waiting never do, so a long job that
+// looks once per row runs to its end however long it is.
+void setBusyPollGuard(int looks);
 
 struct Tone {
     unsigned frequency;

@@ -1,5 +1,6 @@
 // The headless console: keys from a script, tones and delays recorded, no
-// sleeping. Tests read the screen memory directly.
+// sleeping. Tests read the screen memory directly. Part of the test-support
+// library: tests, benchmarks and fuzz targets link it, the program does not.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,13 +10,11 @@
 #include <string>
 
 #include "platform/console/backend.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 
 namespace {
 
 constexpr int exhaustedReadLimit = 1000;
-// Far more looks than any plot makes between two keys (one per row).
-constexpr int emptyPollLimit = 100000;
 constexpr BiosKey escapeKey = biosKey(0x01, 27);
 
 struct ScriptedKey {
@@ -32,15 +31,17 @@ struct HeadlessBackend final : ConsoleBackend {
     bool sounding = false;
     int exhausted = 0;
     int emptyPolls = 0;
+    int emptyPollLimit = 0; // 0: looks without waiting never count as reads
     uint8_t mode = 3;
     bool stateSupported = true;
     uint8_t display = 8;
 
     bool pollKey(int timeout_ms, BiosKey& key) override {
         if (script.empty()) {
-            // A busy poll (getKey's) on an empty script would spin for ever:
-            // after many empty looks in a row it counts as a read.
-            if (timeout_ms == 0 && ++emptyPolls < emptyPollLimit) return false;
+            // Only a read that waits takes the script's Esc; a look without
+            // waiting finds nothing, unless a test set a busy-poll guard.
+            if (timeout_ms == 0 && (emptyPollLimit == 0 || ++emptyPolls < emptyPollLimit))
+                return false;
             emptyPolls = 0;
             if (++exhausted > exhaustedReadLimit) {
                 std::fprintf(stderr,
@@ -109,6 +110,7 @@ void start() {
     backend.sounding = false;
     backend.exhausted = 0;
     backend.emptyPolls = 0;
+    backend.emptyPollLimit = 0;
     backend.mode = 3;
     backend.stateSupported = true;
     backend.display = 8;
@@ -140,6 +142,10 @@ std::size_t pendingKeys() {
 }
 int exhaustedReads() {
     return instance().exhausted;
+}
+void setBusyPollGuard(int looks) {
+    instance().emptyPollLimit = looks;
+    instance().emptyPolls = 0;
 }
 
 const std::vector<Tone>& tones() {

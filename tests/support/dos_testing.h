@@ -1,16 +1,17 @@
-// Test seams of the DOS file services: a fixed date for getdate and injected
-// failures of the file and directory operations.
+// Test control of the DOS file services: a fixed date for getdate and
+// injected failures of the file and directory operations, through the
+// services' seams (platform/dos/dos_seams.h).
 #pragma once
 
 #include <cerrno>
+
+#include "platform/dos/dos_seams.h"
 
 namespace dos {
 
 // getdate answers this date until clearTestDate.
 void setTestDate(int year, int month, int day);
 void clearTestDate();
-
-enum class Operation { open, read, write, unlink, findfirst, findnext };
 
 // The next `times` calls of `operation` on `name` (a DOS name, resolved as
 // the operation resolves its own; null: every name) fail with errno `error`

@@ -1,0 +1,17 @@
+// The one place that builds the platform: it chooses the console back end,
+// the display back end and the printer drivers, and wires them together.
+// Later back ends (another display, a console without a terminal for a
+// command line) are chosen here too.
+#pragma once
+
+// The interactive program: the terminal as the console (standard input and
+// output must be a terminal of at least 80x25), display modes shown in SDL2
+// windows where a display server exists, the printer drivers installed.
+// False, after one line on standard error saying why, when there is no
+// usable terminal.
+bool startInteractivePlatform();
+
+// For work without a terminal, a window or sound: a console that shows
+// nothing, has no keys and stays silent; displays in memory only; the
+// printer drivers installed.
+void startPlatformWithoutConsole();
