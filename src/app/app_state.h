@@ -34,8 +34,9 @@ struct AppState {
 
     // The setup screen.
     //
-    // The picture last converted into "temp.raw", so that loading it again
-    // does not convert it again; "" at start and after a failed conversion.
+    // The name last loaded: a picture of that name is taken from "temp.raw"
+    // again instead of being converted anew; "" at start and after a failed
+    // conversion.
     char lastLoadedName[sizeof(PlotSettings::fileName)] = "";
     // The cursor shape at start-up, put back around the form and at the exit.
     uint16_t savedCursorShape = 0;

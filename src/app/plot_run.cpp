@@ -1,5 +1,6 @@
 // The plot run, from the device menus to the closed device.
 #include "app/plot_run.h"
+#include "app/setting_rules.h"
 #include "app/setup_screen.h"
 
 #include <cstdio>
@@ -51,6 +52,28 @@ bool haveFileToPlot() {
     return false;
 }
 
+// What would refuse the plot is found before any device opens, so that no
+// window or page opens for it and its message is seen on the text screen
+// until a key: the exit rules of the depth and colour fields (a plot started
+// without leaving them gets the defaults they give), then what the synthesis
+// cannot draw.
+bool settingsPlottable() {
+    bool plottable = applySettingRules();
+    if (plottable) {
+        if (const char* refusal =
+                plotRefusal(elevationHeader.width, elevationHeader.length,
+                            plotSettings.patternWidth, plotSettings.maxElevation)) {
+            errorMessage(refusal);
+            plottable = false;
+        }
+    }
+    if (!plottable) {
+        getKey();
+        lastKey = 0;
+    }
+    return plottable;
+}
+
 } // namespace
 
 bool showGraphicsError() {
@@ -64,7 +87,7 @@ bool showGraphicsError() {
 }
 
 void runPlot() {
-    if (!haveFileToPlot()) return;
+    if (!haveFileToPlot() || !settingsPlottable()) return;
 
     ScreenSave saved;
     saveScreen(&saved);
@@ -96,7 +119,12 @@ void runPlot() {
 
     int mode = modeWord(row);
     initgraph(&driver, &mode, "");
-    if (showGraphicsError()) return;
+    if (showGraphicsError()) {
+        // The key that acknowledged the error is used up; only Esc keeps its
+        // meaning and ends the program.
+        if (lastKey != keyEsc) lastKey = 0;
+        return;
+    }
 
     if (row.isPrinter) deletePrinterConfig();
     if (getmaxcolor() + 1 < plotSettings.maxColors)
@@ -110,8 +138,9 @@ void runPlot() {
                                            plotSettings.maxElevation);
 
     if (!plotted) {
-        // The input could not be plotted and the synthesis said why: no page
-        // goes out, and the message stays until a key.
+        // Refused before the device opened, so not met here; should the
+        // synthesis refuse all the same, no page goes out and its message
+        // stays until a key.
         if (row.isPrinter) cancelPrinting();
         getKey();
         lastKey = 0;

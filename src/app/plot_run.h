@@ -15,7 +15,7 @@
 
 // Called by the setup screen's loop after the form ended with Enter. Leaves
 // lastKey at 0, except after a finished printer plot (the key the plot last
-// read, never Esc) and after a graphics error (the key that acknowledged it).
+// read, never Esc) and after a graphics error acknowledged with Esc.
 void runPlot();
 
 // When graphresult reports an error: "GRAPHICS ERROR: " and the library's

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/plot_run.h"
+#include "app/setting_rules.h"
 #include "browse/directory_picker.h"
 #include "browse/text_viewer.h"
 #include "devices/device_table.h"
@@ -37,9 +38,10 @@ constexpr const char* schemeFileName = "mirl.vid";
 
 constexpr int16_t fieldCount = 5;
 constexpr int16_t promptColumn = 3;
-constexpr int16_t valueColumn = 31;
 constexpr int16_t formRightMargin = 78;
 constexpr int numberTextBytes = 16; // "%5d" of a 16-bit number and its end
+// "Max Value: " and the widest 16-bit number, "-32768".
+constexpr int headerRowColumns = 17;
 
 struct SetupField {
     int16_t row;
@@ -87,21 +89,12 @@ void showLoadError(const char* format, const char* name) {
     errorMessage(message);
 }
 
-void leavePatternWidthField() {
-    if (plotSettings.patternWidth == 0) {
-        plotSettings.patternWidth = static_cast<int16_t>(elevationHeader.width / 8);
-        printAt(valueColumn, 7, attrBright, "%5d", plotSettings.patternWidth);
-    }
-}
-
-void leaveMaxElevationField() {
-    if (plotSettings.maxElevation == 0) {
-        plotSettings.maxElevation = static_cast<int16_t>(plotSettings.patternWidth / 3);
-        printAt(valueColumn, 8, attrBright, "%5d", plotSettings.maxElevation);
-    } else if (plotSettings.maxElevation > plotSettings.patternWidth) {
-        errorMessage("Maximum elevation cannot be greater than pattern width");
-        lastKey = 0;
-    }
+// The header rows show the file now open and nothing of the one before:
+// each row is written at one width, blanks after its text.
+void showHeaderRow(int16_t row, const char* format, int16_t value) {
+    char text[headerRowColumns + 1];
+    std::snprintf(text, sizeof text, format, value);
+    printAt(promptColumn, row, attrNormal, "%-*s", headerRowColumns, text);
 }
 
 void removeTempFile() {
@@ -142,16 +135,22 @@ int loadPlotFile() {
             return 0;
         }
     } else {
-        if (std::strcmp(fileName, lastLoadedName) != 0) {
-            if (!importPcx(fileName, tempFileName, 1)) {
+        // The picture converted last is taken from "temp.raw" again, unless
+        // that file has gone since: then it is converted anew.
+        const bool reused = std::strcmp(fileName, lastLoadedName) == 0 &&
+                            (plotFile = dos::fopen(tempFileName, "rb")) != nullptr;
+        if (!reused) {
+            const int imported = importPcx(fileName, tempFileName, 1);
+            currentPaper = paperBlue; // the import window's red is its own
+            if (!imported) {
                 // The failed conversion emptied "temp.raw": the next load of
                 // the picture converted before must convert again.
                 lastLoadedName[0] = '\0';
                 showLoadError("ERROR:  unable to open %s (or create temp file)", fileName);
                 return 0;
             }
+            plotFile = dos::fopen(tempFileName, "rb");
         }
-        plotFile = dos::fopen(tempFileName, "rb");
         if (!plotFile) {
             errorMessage("ERROR:  unable to open RAW file temp.raw");
             return 0;
@@ -159,10 +158,10 @@ int loadPlotFile() {
     }
     std::strcpy(lastLoadedName, fileName);
     readElevationHeader(plotFile, &elevationHeader);
-    printAt(3, 16, attrNormal, "Width    : %d", elevationHeader.width);
-    printAt(3, 17, attrNormal, "Length   : %d", elevationHeader.length);
-    printAt(3, 18, attrNormal, "DataSize : %d", elevationHeader.dataSize);
-    printAt(3, 19, attrNormal, "Max Value: %d", elevationHeader.maxValue);
+    showHeaderRow(16, "Width    : %d", elevationHeader.width);
+    showHeaderRow(17, "Length   : %d", elevationHeader.length);
+    showHeaderRow(18, "DataSize : %d", elevationHeader.dataSize);
+    showHeaderRow(19, "Max Value: %d", elevationHeader.maxValue);
     lastKey = keyEnter;
     return 1;
 }
@@ -210,10 +209,13 @@ int runSetupScreen() {
                     loadPlotFile();
                     break;
                 case 2:
-                    leavePatternWidthField();
+                    applyPatternWidthRule();
                     break;
                 case 3:
-                    leaveMaxElevationField();
+                    if (!applyMaxElevationRule()) lastKey = 0;
+                    break;
+                case 4:
+                    if (!applyMaxColorsRule()) lastKey = 0;
                     break;
                 default:
                     break;

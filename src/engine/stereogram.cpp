@@ -41,8 +41,9 @@ void clearMessageLine() {
     putText(1, screenRows, attrNormal, blankLine);
 }
 
-// The reason a plot cannot be drawn, or nullptr when it can.
-const char* refusalOf(int16_t width, int16_t length, int16_t patternWidth, int16_t maxElevation) {
+} // namespace
+
+const char* plotRefusal(int16_t width, int16_t length, int16_t patternWidth, int16_t maxElevation) {
     if (width < 1 || length < 1) return "ERROR:  elevation file has no samples to plot";
     if (elevationHeader.maxValue < 1)
         return "ERROR:  Max Value of elevation file must be 1 or more";
@@ -51,8 +52,6 @@ const char* refusalOf(int16_t width, int16_t length, int16_t patternWidth, int16
         return "ERROR:  pattern width and elevation must be 0 to 8000";
     return nullptr;
 }
-
-} // namespace
 
 void seedGenerator(uint32_t seed) {
     randomState = seed;
@@ -102,7 +101,7 @@ void drawRow(const int16_t* row, int16_t count, int16_t x0, int16_t y) {
 int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16_t dataSize,
                        int16_t patternWidth, int16_t maxElevation) {
     lastKey = 0;
-    if (const char* refusal = refusalOf(width, length, patternWidth, maxElevation)) {
+    if (const char* refusal = plotRefusal(width, length, patternWidth, maxElevation)) {
         errorMessage(refusal);
         return 0;
     }

@@ -17,6 +17,12 @@
 void seedGenerator(uint32_t seed);
 int16_t nextRandom();
 
+// The message that refuses a plot of this input (no samples, a maximum
+// value below 1, a pattern width or elevation outside 0..8000, the header
+// being elevationHeader), or nullptr when it can be plotted. The plot run
+// asks it before it opens a device; plotStereogram refuses the same.
+const char* plotRefusal(int16_t width, int16_t length, int16_t patternWidth, int16_t maxElevation);
+
 // Draws the whole stereogram of the open file (positioned after its header)
 // on the open device. Reads plotSettings.maxColors, isPrinter,
 // elevationHeader.maxValue and the device extent. Esc between rows stops it

@@ -253,4 +253,109 @@ TEST_F(SetupScreen, PlotOnTheDisplayLowersTheColoursAndTheSetupScreenShowsIt) {
     EXPECT_GE(back, 0);
 }
 
+// Each load shows exactly the header of the file now open, however long
+// the rows of the file before were.
+TEST_F(SetupScreen, HeaderRowsShowOnlyTheFileNowOpen) {
+    writeRaw("BIG.RAW", 16000, 2, 2550);
+    writeRaw("SMALL.RAW", 32, 2, 255);
+    type("BIG.RAW");
+    key(keyEnter);
+    key(keyUp);
+    type("SMALL.RAW");
+    key(keyEnter);
+    key(keyUp); // seen here: the rows of SMALL.RAW
+    run();
+    const std::size_t seen = 19; // the Up after SMALL.RAW was loaded
+    auto row = [&](int r) { return headless::screenRowAtKey(seen, r).substr(2, 20); };
+    EXPECT_EQ(row(16), "Width    : 32       ");
+    EXPECT_EQ(row(17), "Length   : 2        ");
+    EXPECT_EQ(row(18), "DataSize : 1        ");
+    EXPECT_EQ(row(19), "Max Value: 255      ");
+}
+
+// After the import window (red) the setup screen's prompts are on its own
+// blue again, whether the import worked or not.
+TEST_F(SetupScreen, PromptsKeepTheSetupColoursAfterAnImport) {
+    writePcx("PIC.PCX", 8, 4);
+    std::ofstream("BAD.PCX") << "not a picture";
+    writeRaw("OK.RAW", 64, 8, 255);
+    std::vector<uint8_t> promptPaper;
+    auto notePromptPaper = [&] {
+        promptPaper.push_back(static_cast<uint8_t>(headless::attributeAt(3, 7) & 0x70));
+    };
+    type("PIC.PCX");
+    key(keyEnter); // converted: field 2 is edited next
+    headless::atKey(8, notePromptPaper);
+    key('5');
+    key(keyEnter);
+    key(keyUp);
+    key(keyUp);
+    type("BAD.PCX"); // keys 12..18
+    key(keyEnter);   // the conversion fails; the user stays on the field
+    type("OK.RAW");  // keys 20..25
+    key(keyEnter);
+    headless::atKey(27, notePromptPaper);
+    key('6');
+    key(keyEnter);
+    run();
+    ASSERT_EQ(promptPaper.size(), 2u);
+    EXPECT_EQ(promptPaper[0], paperBlue);
+    EXPECT_EQ(promptPaper[1], paperBlue);
+    EXPECT_EQ(plotSettings.patternWidth, 6);
+}
+
+// "temp.raw" deleted behind the program's back: loading the same picture
+// converts it again instead of failing for good.
+TEST_F(SetupScreen, ALostTemporaryFileIsMadeAgain) {
+    writePcx("PIC.PCX", 8, 4);
+    type("PIC.PCX");
+    key(keyEnter);
+    key(keyUp);
+    headless::atKey(9, [] { fs::remove("temp.raw"); });
+    type("PIC.PCX");
+    key(keyEnter);
+    key(keyUp); // key 17: what the second load left
+    run();
+    EXPECT_EQ(messageAt(17), "");
+    EXPECT_EQ(headless::screenRowAtKey(17, 16).substr(2, 12), "Width    : 8");
+}
+
+// A field left blank reads as 0; the maximum colours field refuses it with
+// the number editor's own range message and keeps the user there.
+TEST_F(SetupScreen, BlankMaximumColoursIsRefusedOnItsField) {
+    key(keyPgDn);
+    key(keyUp);  // on the maximum colours field
+    key(keyDel); // its "2" erased
+    key(keyEnter);
+    key('9'); // typed into the field the user was kept on
+    key(keyEnter);
+    run();
+    EXPECT_EQ(messageAt(4), "Error, number must be between 2 and 256.");
+    EXPECT_EQ(plotSettings.maxColors, 9);
+}
+
+// A window that cannot open: the error's acknowledging key is used up, so
+// F1 does not open the manual on the setup screen that follows.
+TEST_F(SetupScreen, TheKeyAcknowledgingAGraphicsErrorIsUsedUp) {
+    struct NoWindow final : DisplayWindow {
+        bool open(const FrameBuffer&, const Palette&, const char*) override { return false; }
+        void close() override {}
+    } noWindow;
+    setDisplayWindow(&noWindow);
+    std::ofstream("mirl.doc") << "Manual line one\r\n";
+    writeRaw("OK.RAW", 64, 8, 255);
+    type("OK.RAW");
+    key(keyEnter);
+    key(keyPgDn);
+    key(keyEnter); // the plot run: the device menu on its first display
+    for (int i = 0; i < 5; ++i) key(keyDown);
+    key(keyEnter);
+    key(keyEnter);
+    key(keyF1); // acknowledges "GRAPHICS ERROR: ..."
+    run();
+    setDisplayWindow(nullptr);
+    EXPECT_GE(firstKeyShowing(25, "GRAPHICS ERROR:"), 0);
+    EXPECT_LT(firstKeyShowing(2, "Manual line one"), 0);
+}
+
 } // namespace

@@ -123,7 +123,9 @@ struct GraphicsErrorCase {
 class GraphicsError : public PlotRunTest,
                       public ::testing::WithParamInterface<GraphicsErrorCase> {};
 
-TEST_P(GraphicsError, IsShownAndTheAcknowledgingKeyStays) {
+// The acknowledging key is used up (F1 opens no manual afterwards); Esc
+// keeps its meaning and ends the program.
+TEST_P(GraphicsError, IsShownAndOnlyAnEscAcknowledgingItStays) {
     plotruntest::NoWindow noWindow;
     setDisplayWindow(&noWindow);
     loadMap();
@@ -132,7 +134,7 @@ TEST_P(GraphicsError, IsShownAndTheAcknowledgingKeyStays) {
     pushKeys({keyEnter, keyEnter, GetParam().acknowledge});
     runPlot();
     expectKeysUsedUp();
-    EXPECT_EQ(lastKey, GetParam().acknowledge);
+    EXPECT_EQ(lastKey, GetParam().acknowledge == keyEsc ? keyEsc : 0);
     EXPECT_EQ(messageLine(), "GRAPHICS ERROR: Graphics hardware not detected");
     EXPECT_TRUE(highBeepSounded());
     EXPECT_EQ(calls("initgraph").size(), 1u);
@@ -354,33 +356,89 @@ INSTANTIATE_TEST_SUITE_P(
 struct RefusedCase {
     const char* name;
     int16_t device;
-    std::vector<int16_t> menuKeys;
+    Bytes file;
+    int16_t patternWidth, maxElevation, maxColors;
+    const char* message;
 };
 
 class RefusedPlot : public PlotRunTest, public ::testing::WithParamInterface<RefusedCase> {};
 
-// A file the synthesis refuses (no samples): its message stays until a key,
-// and a printer gets the cancel request so that no empty page goes out.
-TEST_P(RefusedPlot, ShowsTheMessageAndSendsNoPage) {
-    writeBytes("EMPTY.RAW", plotruntest::elevationFile(0, 0, 255));
-    std::strcpy(plotSettings.fileName, "EMPTY.RAW");
+// A plot that cannot be drawn is refused before any device opens: no window
+// or page, the message on the text screen until a key, no cancel file.
+TEST_P(RefusedPlot, IsRefusedBeforeTheDeviceOpens) {
+    const RefusedCase& c = GetParam();
+    writeBytes("REFUSED.RAW", c.file);
+    std::strcpy(plotSettings.fileName, "REFUSED.RAW");
     loadMap();
-    lastDevice = GetParam().device;
-    pushKeys(GetParam().menuKeys);
-    pushKeys({keyEsc});
+    plotSettings.patternWidth = c.patternWidth;
+    plotSettings.maxElevation = c.maxElevation;
+    plotSettings.maxColors = c.maxColors;
+    lastDevice = c.device;
+    std::string seenAtTheKey;
+    headless::atKey(0, [&] { seenAtTheKey = trimmed(headless::rowText(25)); });
+    pushKeys({keyEsc}); // the key that acknowledges the message
     runPlot();
     expectKeysUsedUp();
     EXPECT_EQ(lastKey, 0);
-    EXPECT_EQ(messageLine(), "ERROR:  elevation file has no samples to plot");
-    EXPECT_EQ(calls("closegraph").size(), 1u);
+    EXPECT_EQ(seenAtTheKey, c.message);
+    EXPECT_FALSE(headless::tones().empty()); // the message's beep or buzz
+    EXPECT_TRUE(calls("initgraph").empty());
+    EXPECT_TRUE(calls("closegraph").empty());
     EXPECT_FALSE(fs::exists("LPT1.PRN"));
-    EXPECT_EQ(fs::exists("bgican.$$$"), DeviceTable[GetParam().device].isPrinter == 1);
+    EXPECT_FALSE(fs::exists("bgican.$$$"));
+    EXPECT_EQ(lastDevice, c.device); // no menu was shown
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, RefusedPlot,
-                         ::testing::Values(RefusedCase{"Display", 19, {keyEnter, keyEnter}},
-                                           RefusedCase{
-                                               "Printer", 0, {keyEnter, keyEnter, keyEnter}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+const Bytes rampMap = plotruntest::elevationFile(64, 12, 255);
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, RefusedPlot,
+    ::testing::Values(RefusedCase{"NoSamplesDisplay", 19, plotruntest::elevationFile(0, 0, 255), 8,
+                                  2, 2, "ERROR:  elevation file has no samples to plot"},
+                      RefusedCase{"NoSamplesPrinter", 0, plotruntest::elevationFile(0, 0, 255), 8,
+                                  2, 2, "ERROR:  elevation file has no samples to plot"},
+                      RefusedCase{"MaxValueZeroDisplay", 19, plotruntest::elevationFile(64, 12, 0),
+                                  8, 2, 2, "ERROR:  Max Value of elevation file must be 1 or more"},
+                      RefusedCase{"MaxValueZeroPrinter", 0, plotruntest::elevationFile(64, 12, 0),
+                                  8, 2, 2, "ERROR:  Max Value of elevation file must be 1 or more"},
+                      RefusedCase{"PatternTooWide", 19, rampMap, 9000, 2, 2,
+                                  "ERROR:  pattern width and elevation must be 0 to 8000"},
+                      RefusedCase{"ElevationAbovePattern", 0, rampMap, 8, 9, 2,
+                                  "Maximum elevation cannot be greater than pattern width"},
+                      RefusedCase{"BlankColours", 19, rampMap, 8, 2, 0,
+                                  "Error, number must be between 2 and 256."},
+                      RefusedCase{"ColoursAbove256", 0, rampMap, 8, 2, 300,
+                                  "Error, number must be between 2 and 256."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A plot started without leaving the depth fields (PgDn past them) gets the
+// defaults that Enter through each field gives: for the 64-wide map a pattern
+// width of 64 / 8 = 8 and a maximum elevation of 8 / 3 = 2, drawn exactly as
+// a plot with those values typed in.
+TEST_F(PlotRunTest, APlotGetsTheFieldDefaultsItWasNotGiven) {
+    auto plotOnce = [&](int16_t patternWidth, int16_t maxElevation) {
+        if (plotFile) dos::fclose(plotFile);
+        plotFile = nullptr;
+        std::strcpy(plotSettings.fileName, mapName);
+        loadMap();
+        plotSettings.patternWidth = patternWidth;
+        plotSettings.maxElevation = maxElevation;
+        plotSettings.maxColors = 16;
+        lastDevice = ega16_320x200;
+        pushKeys({keyEnter, keyEnter});
+        pushKeyAfterThePlot('x');
+        runPlot();
+        expectKeysUsedUp();
+        return lastDisplayFrame().pixels;
+    };
+    const std::vector<uint8_t> typed = plotOnce(8, 2);
+    const std::vector<uint8_t> defaulted = plotOnce(0, 0);
+    EXPECT_EQ(plotSettings.patternWidth, 8);
+    EXPECT_EQ(plotSettings.maxElevation, 2);
+    EXPECT_TRUE(defaulted == typed) << "the defaulted plot differs from the typed one";
+    // The defaults taken were shown in their fields of the setup screen.
+    EXPECT_EQ(headless::textAt(31, 7, 5), "    8");
+    EXPECT_EQ(headless::textAt(31, 8, 5), "    2");
+}
 
 } // namespace

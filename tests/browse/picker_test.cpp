@@ -167,10 +167,9 @@ TEST_F(PickerTest, SortsByBytesWithDirectoriesMarkedAndOwnEntriesDropped) {
     pick("*.*", keyEsc);
     const ScreenAtKey& screen = atKey(0);
     EXPECT_EQ(gridRow(screen, 0), (std::vector<std::string>{"*0DIR", "*ZDIR", "1.RAW", "A"}));
-    // A prefix sorts first; bytes above 127 after the letters, shown as the
-    // bytes themselves.
-    EXPECT_EQ(gridRow(screen, 1),
-              (std::vector<std::string>{"A.RAW", "AB", "B.RAW", "\xC3\xA9.RAW"}));
+    // A prefix sorts first; bytes above 127 after the letters. The UTF-8
+    // name is shown in code page 437 (é upper-cased is É, 90h).
+    EXPECT_EQ(gridRow(screen, 1), (std::vector<std::string>{"A.RAW", "AB", "B.RAW", "\x90.RAW"}));
     EXPECT_NE(screen.rowText(10).find(" Directory of *.*    8 files "), std::string::npos);
 }
 

@@ -22,9 +22,7 @@ echo "ok: picture converted, header and defaults shown"
 pick_item 7 # VGA 256
 wait_for_text "Select Resolution"
 pick_item 2 # 640x400
-window_shown() { xwininfo -name "Mirl Depthmaker" >/dev/null 2>&1; }
 wait_until window_shown 100 || fail "no display window"
-window_id=$(xwininfo -name "Mirl Depthmaker" | awk '/Window id:/ {print $4}')
 # Like a PC's monitor in graphics mode, the terminal shows no text screen
 # while the picture is up, just where the picture is.
 wait_for_text "The picture is in its own window: Esc stops the plot, then any key returns."
@@ -35,20 +33,7 @@ cp "$work/run/MIRL.PCX" "$work/reference/"
 (cd "$work/reference" && "$render_reference" MIRL.PCX 80 26 2 0 SVGA256 1 frame.ppm) ||
     fail "reference renderer failed"
 
-geometry=$(xwininfo -id "$window_id")
-x=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
-y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
-width=$(awk '/^ *Width:/ {print $NF}' <<<"$geometry")
-height=$(awk '/^ *Height:/ {print $NF}' <<<"$geometry")
-verdict=""
-for _ in $(seq 50); do
-    xwd -root -silent | xwdtopnm 2>/dev/null | pamdepth 255 |
-        pamcut -left "$x" -top "$y" -width "$width" -height "$height" >"$work/shot.ppm"
-    if verdict=$("$display_probe" compare "$work/shot.ppm" "$work/reference/frame.ppm"); then break; fi
-    sleep 0.1
-done
-"$display_probe" compare "$work/shot.ppm" "$work/reference/frame.ppm" >/dev/null ||
-    fail "the window does not show the engine's picture: $verdict"
+expect_window_shows "$work/reference/frame.ppm" "the window does not show the engine's picture"
 echo "ok: the window shows the stereogram the engine draws ($verdict)"
 
 send Space # any key ends the picture

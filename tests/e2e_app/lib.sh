@@ -55,6 +55,29 @@ pick_item() {
     send Enter
 }
 
+window_shown() { xwininfo -name "Mirl Depthmaker" >/dev/null 2>&1; }
+
+# Compares the program's display window with the picture $1 (a PPM), looking
+# again for up to five seconds while it is still being drawn; sets verdict to
+# what the probe says and fails with $2 when they never agree.
+expect_window_shows() {
+    local window_id geometry x y width height
+    window_id=$(xwininfo -name "Mirl Depthmaker" | awk '/Window id:/ {print $4}')
+    geometry=$(xwininfo -id "$window_id")
+    x=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
+    y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
+    width=$(awk '/^ *Width:/ {print $NF}' <<<"$geometry")
+    height=$(awk '/^ *Height:/ {print $NF}' <<<"$geometry")
+    verdict=""
+    for _ in $(seq 50); do
+        xwd -root -silent | xwdtopnm 2>/dev/null | pamdepth 255 |
+            pamcut -left "$x" -top "$y" -width "$width" -height "$height" >"$work/shot.ppm"
+        if verdict=$("$display_probe" compare "$work/shot.ppm" "$1"); then return 0; fi
+        sleep 0.1
+    done
+    fail "$2: $verdict"
+}
+
 # Esc on the setup screen: the program ends with status 0 and the terminal
 # settings as they were.
 end_program() {

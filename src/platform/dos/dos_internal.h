@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/dos/dos_seams.h"
 
@@ -22,7 +23,15 @@ bool faultsArmed();
 // DOS code to use, or -1 to derive it from the errno and the direction.
 bool retryAfter(int error, bool writing, int code = -1);
 
+// ASCII case only: for host paths, whose bytes above 7Fh are UTF-8.
 bool equalIgnoringCase(std::string_view a, std::string_view b);
 char upperAscii(char c);
+
+// Names between code page 437 (DOS) and UTF-8 (the host), and the case of
+// DOS names (dos_codepage.cpp).
+std::string hostNameFromDos(std::string_view dosName);
+std::string dosNameFromHost(std::string_view hostName);
+char upperDos(char c);
+bool equalIgnoringDosCase(std::string_view a, std::string_view b);
 
 } // namespace dos::detail

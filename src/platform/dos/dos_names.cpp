@@ -3,9 +3,11 @@
 // A DOS name is split at "\" and "/"; a leading "X:" drive is dropped (there
 // is one file system); a leading separator starts at the root, anything else
 // at the current directory. Each component is looked up in the directory
-// built so far: an entry spelt exactly so wins, else the first entry (in
-// byte order) equal to it ignoring ASCII case. Components that find nothing
-// are kept as typed, so that a new file gets the name the program gave it.
+// built so far: an entry spelt exactly so (in UTF-8) wins, else the first
+// entry (in byte order) whose DOS form equals it ignoring case: that is how
+// a name listed with the stand-in glyph for a character code page 437 lacks
+// finds its file again. Components that find nothing are kept as typed (in
+// UTF-8), so that a new file gets the name the program gave it.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,19 +60,21 @@ bool isSeparator(char c) {
 std::string resolveComponent(const std::string& directory, const std::string& component) {
     if (component == "." || component == "..") return component;
     const std::string dirPath = directory.empty() ? "." : directory;
-    std::string exact = directory.empty() ? component : directory + "/" + component;
+    const std::string typed = detail::hostNameFromDos(component);
+    std::string exact = directory.empty() ? typed : directory + "/" + typed;
     struct stat info;
-    if (lstat(exact.c_str(), &info) == 0) return component;
+    if (lstat(exact.c_str(), &info) == 0) return typed;
     DIR* dir = opendir(dirPath.c_str());
-    if (!dir) return component;
+    if (!dir) return typed;
     std::string best;
     while (dirent* entry = readdir(dir)) {
         std::string_view name = entry->d_name;
-        if (detail::equalIgnoringCase(name, component) && (best.empty() || name < best))
+        if (detail::equalIgnoringDosCase(detail::dosNameFromHost(name), component) &&
+            (best.empty() || name < best))
             best = name;
     }
     closedir(dir);
-    return best.empty() ? component : best;
+    return best.empty() ? typed : best;
 }
 
 } // namespace
@@ -125,7 +129,7 @@ bool globMatch(std::string_view pattern, std::string_view name) {
         return false;
     }
     if (name.empty()) return false;
-    if (detail::equalIgnoringCase(pattern.substr(0, 1), name.substr(0, 1)))
+    if (detail::equalIgnoringDosCase(pattern.substr(0, 1), name.substr(0, 1)))
         return globMatch(pattern.substr(1), name.substr(1));
     return false;
 }

@@ -1,7 +1,8 @@
 // The DOS directory search on a Linux directory.
 //
 // findfirst reads the whole directory once, keeps the entries that match the
-// wildcard and the attribute mask in name order ("." and ".." first, as DOS
+// wildcard and the attribute mask (names in code page 437, as DOS shows
+// them: dos_codepage.cpp) in name order ("." and ".." first, as DOS
 // lists them), and hands them out one by one through the search block.
 // Attributes are made the way DOS would show them: 10h directory, 01h not
 // writable by the user (or by anyone), 02h a name beginning with a dot, 20h
@@ -27,7 +28,7 @@
 namespace dos {
 
 struct SearchEntry {
-    std::string name; // upper-cased
+    std::string name; // upper-cased, in code page 437
     uint8_t attrib;
     uint32_t size;
 };
@@ -43,7 +44,7 @@ bool isSeparator(char c) {
 
 std::string upperCased(std::string_view name) {
     std::string result(name);
-    for (char& c : result) c = detail::upperAscii(c);
+    for (char& c : result) c = detail::upperDos(c);
     return result;
 }
 
@@ -92,7 +93,9 @@ bool collect(const ffblk& block, SearchEntries& found) {
             (name == "." ? hasDot : hasDotDot) = true;
             continue;
         }
-        if (!matchesWildcard(pattern, name)) continue;
+        // Listed and matched as DOS shows it: in code page 437.
+        const std::string dosName = detail::dosNameFromHost(name);
+        if (!matchesWildcard(pattern, dosName)) continue;
         const std::string path =
             directory == "/" ? "/" + std::string(name) : directory + "/" + std::string(name);
         struct stat info;
@@ -102,7 +105,7 @@ bool collect(const ffblk& block, SearchEntries& found) {
         const uint8_t attrib = attributesOf(path, name, info);
         if (!admitted(attrib, mask)) continue;
         const auto size = static_cast<uint64_t>(info.st_size < 0 ? 0 : info.st_size);
-        files.push_back({upperCased(name), attrib,
+        files.push_back({upperCased(dosName), attrib,
                          static_cast<uint32_t>(
                              std::min<uint64_t>(size, std::numeric_limits<uint32_t>::max()))});
     }

@@ -3,8 +3,9 @@
 // 24 rows, each row compressed with the ESC/P2 run-length code. The unit of
 // vertical movement is set to one row (ESC ( U), and each band is placed
 // with an absolute move (ESC ( V): rows above the first ink and below the
-// last are never sent. Every band has the same width, up to the last column
-// of ink on the page.
+// last are never sent. Bands are 24 rows high, or 8 and then 1 where fewer
+// than 24 rows are left above the page end: ESC . takes no other heights. Every band has the same
+// width, up to the last column of ink on the page.
 #include <algorithm>
 
 #include "platform/printers/encoders.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr uint8_t ESC = 0x1B;
 constexpr int unitsPerInch = 3600; // ESC/P2 raster and movement units
 constexpr int rowsPerBand = 24;    // what a 24-pin head covers in one pass
+constexpr int shortBandRows = 8;   // the other band heights ESC . takes: 8 and 1
 constexpr uint8_t runLengthCompression = 1;
 
 void command(PrintOutput& out, char group, std::initializer_list<uint8_t> parameters) {
@@ -44,8 +46,11 @@ void encodeEscP2(const PrinterPage& page, const PrinterResolution& resolution, P
         const int width = ink.right + 1;
         const int rowBytes = (width + 7) / 8;
         std::vector<uint8_t> dots(across), bits(rowBytes), code;
-        for (int bandTop = ink.top; bandTop <= ink.bottom; bandTop += rowsPerBand) {
-            const int rows = std::min(rowsPerBand, down - bandTop);
+        for (int bandTop = ink.top, rows = 0; bandTop <= ink.bottom; bandTop += rows) {
+            // Near the page end, where 24 rows no longer fit, the rest goes
+            // in bands of 8 and then of 1.
+            const int left = down - bandTop;
+            rows = left >= rowsPerBand ? rowsPerBand : left >= shortBandRows ? shortBandRows : 1;
             code.clear();
             for (int r = 0; r < rows; ++r) {
                 page.paperRow(bandTop + r, dots.data());

@@ -43,6 +43,32 @@ TEST_F(HostPathTest, ResolvesEveryComponentIgnoringCase) {
     for (const auto& c : cases) EXPECT_EQ(dos::hostPath(c.dosName), c.expected) << c.dosName;
 }
 
+// A DOS name in code page 437 names the UTF-8 file: typed (é 82h), as
+// listed (É 90h), or with the stand-in glyph FEh of a character the code
+// page lacks (the first entry in byte order whose DOS form it is). A new
+// name is made in UTF-8. An ASCII name never matches an accented one.
+TEST_F(HostPathTest, CodePage437NamesFindTheirUtf8Files) {
+    makeDirectory("Caf\xC3\xA9");                             // Café
+    writeFile("Caf\xC3\xA9/\xC3\xA9t\xC3\xA9.raw", "summer"); // été.raw
+    writeFile("a\xE2\x82\xAC.pcx", "euro");                   // a€.pcx
+    writeFile("a\xE2\x82\xA4.pcx", "lira");                   // a₤.pcx, the same DOS form
+    const NameCase cases[] = {
+        {"CAF\x82\\\x82T\x82.RAW", "Caf\xC3\xA9/\xC3\xA9t\xC3\xA9.raw"},
+        {"CAF\x90\\\x90T\x90.RAW", "Caf\xC3\xA9/\xC3\xA9t\xC3\xA9.raw"},
+        {"caf\x82\\\x82t\x82.raw", "Caf\xC3\xA9/\xC3\xA9t\xC3\xA9.raw"},
+        {"A\xFE.PCX", "a\xE2\x82\xA4.pcx"}, // ₤ (E2 82 A4) sorts before € (E2 82 AC)
+        {"NEW\x82.RAW", "NEW\xC3\xA9.RAW"},
+        {"CAFE\\ETE.RAW", "CAFE/ETE.RAW"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dos::hostPath(c.dosName), c.expected) << c.dosName;
+    auto* file = dos::fopen("CAF\x90\\\x90T\x90.RAW", "rb");
+    ASSERT_NE(file, nullptr);
+    char text[8] = {};
+    EXPECT_EQ(dos::fread(text, 1, 6, file), 6u);
+    EXPECT_STREQ(text, "summer");
+    dos::fclose(file);
+}
+
 TEST_F(HostPathTest, ALeadingSeparatorStartsAtTheRoot) {
     std::string upper = directory.string();
     std::transform(upper.begin(), upper.end(), upper.begin(),

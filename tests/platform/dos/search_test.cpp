@@ -134,4 +134,30 @@ TEST_F(SearchTest, ACopiedBlockGoesOnWhereTheSearchWas) {
     EXPECT_STREQ(copy.ff_name, block.ff_name);
 }
 
+// Linux names are UTF-8; DOS lists them in code page 437: é is 82h and, in
+// upper case, É 90h; ï (8Bh) has no capital there and keeps its case; a
+// character the code page lacks, or a byte that is not UTF-8, shows as the
+// stand-in glyph FEh, one per character. ASCII names are listed as before.
+TEST_F(SearchTest, NamesAreListedInCodePage437) {
+    makeDirectory("intl");
+    writeFile("intl/caf\xC3\xA9.pcx", "c");  // café.pcx
+    writeFile("intl/na\xC3\xAFve.raw", "n"); // naïve.raw
+    writeFile("intl/a\xE2\x82\xAC"
+              "b.pcx",
+              "e");                   // a€b.pcx
+    writeFile("intl/x\xE9.pcx", "l"); // Latin-1, not UTF-8
+    writeFile("intl/plain.pcx", "p");
+    EXPECT_EQ(search("INTL\\*.*", 0), (Listing{{"A\xFE"
+                                                "B.PCX",
+                                                0x20},
+                                               {"CAF\x90.PCX", 0x20},
+                                               {"NA\x8BVE.RAW", 0x20},
+                                               {"PLAIN.PCX", 0x20},
+                                               {"X\xFE.PCX", 0x20}}));
+    // Patterns match the DOS form: "?" is one character, é either case.
+    EXPECT_EQ(search("INTL\\CAF?.PCX", 0), (Listing{{"CAF\x90.PCX", 0x20}}));
+    EXPECT_EQ(search("INTL\\caf\x82.*", 0), (Listing{{"CAF\x90.PCX", 0x20}}));
+    EXPECT_EQ(search("INTL\\CAFE.PCX", 0), Listing{});
+}
+
 } // namespace

@@ -145,6 +145,7 @@ struct PclState {
     std::vector<uint8_t> seed;
     int compression = 0;
     bool inRaster = false;
+    int cursorX = 0, cursorY = 0; // absolute ESC *p moves only, in 1/300"
 
     void addRow(const uint8_t* data, std::size_t count) {
         if (count == 0 && compression != 3) {
@@ -256,6 +257,8 @@ PclResult decodePcl(const std::string& text) {
                 result.rasterWidth = value;
             } else if (key == "*rA") {
                 state.inRaster = true;
+                result.startX = state.cursorX;
+                result.startY = state.cursorY;
             } else if (key == "*rB" || key == "*rC") {
                 state.inRaster = false;
                 result.ended = true;
@@ -275,8 +278,14 @@ PclResult decodePcl(const std::string& text) {
                 result.pageSize = value;
             } else if (key == "&lO") {
                 result.orientation = value;
-            } else if (key == "*pX" || key == "*pY" || key == "&lE" || key == "*rT") {
-                // positions and margins: the raster starts at the top left here
+            } else if (key == "*pX") {
+                state.cursorX = value;
+            } else if (key == "*pY") {
+                state.cursorY = value;
+            } else if (key == "&lE") {
+                result.topMargin = value;
+            } else if (key == "*rT") {
+                // raster height: the rows sent say it
             } else {
                 result.error = "unknown sequence " + key;
                 break;
@@ -296,6 +305,30 @@ PclResult decodePcl(const std::string& text) {
                 result.dots.set(x, static_cast<int>(y), 1);
         }
     return result;
+}
+
+Raster pclSheet(const PclResult& decoded, int sheetWidth, int sheetHeight, int logicalOffset_1200) {
+    constexpr int unitsPerInch = 300, defaultTopMargin = 150, unitsPerLine = 50;
+    Raster sheet(sheetWidth, sheetHeight);
+    if (decoded.resolution <= 0) return sheet;
+    const int unitsPerDot = unitsPerInch / decoded.resolution;
+    const int offsetUnits = logicalOffset_1200 / 4;
+    const int topUnits =
+        decoded.topMargin < 0 ? defaultTopMargin : decoded.topMargin * unitsPerLine;
+    // A dot prints when the whole of it lies on the logical page, which
+    // spans the sheet less the offset on either side.
+    const int logicalEnd = sheetWidth * unitsPerDot - offsetUnits;
+    for (int y = 0; y < decoded.dots.height; ++y)
+        for (int x = 0; x < decoded.dots.width; ++x) {
+            if (!decoded.dots.at(x, y)) continue;
+            const int left = offsetUnits + decoded.startX + x * unitsPerDot;
+            const int top = topUnits + decoded.startY + y * unitsPerDot;
+            if (left < offsetUnits || left + unitsPerDot > logicalEnd) continue;
+            if (left % unitsPerDot != 0 || top % unitsPerDot != 0) return Raster(); // off the grid
+            const int column = left / unitsPerDot, row = top / unitsPerDot;
+            if (row < sheetHeight) sheet.set(column, row, 1);
+        }
+    return sheet;
 }
 
 // ---- Epson ESC/P2 placement ----------------------------------------------

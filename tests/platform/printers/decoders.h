@@ -30,11 +30,21 @@ struct PclResult {
     int rasterWidth = 0;           // ESC *r#S (0 when not given)
     int pageSize = -1;             // ESC &l#A
     int orientation = -1;          // ESC &l#O
+    int topMargin = -1;            // ESC &l#E, in lines (-1: not given)
+    int startX = 0, startY = 0;    // the cursor at ESC *r1A, in 1/300"
     std::vector<int> compressions; // every ESC *b#M value, in order
     bool ended = false;            // ESC *rB or ESC *rC seen
     std::string error;
 };
 PclResult decodePcl(const std::string& bytes);
+
+// Where a LaserJet prints the decoded raster: the physical sheet of
+// `sheetWidth` x `sheetHeight` dots at the raster's resolution, the raster
+// placed at the cursor it started from, counted from the logical page
+// (`logicalOffset_1200` in from the sheet's left edge, in 1/1200") and from
+// the top margin (1/2" by default, else the lines of ESC &l#E at 6 lines an
+// inch); what falls outside the logical page is not printed.
+Raster pclSheet(const PclResult& decoded, int sheetWidth, int sheetHeight, int logicalOffset_1200);
 
 struct EscP2Band {
     int row = 0; // absolute vertical position (ESC ( V) in units

@@ -105,6 +105,53 @@ TEST_F(PaperInForce, LetterPageHoldsAPictureInLittleMemory) {
     closegraph();
 }
 
+struct LaserJetPaperCase {
+    const char* paper;
+    int pageSizeCode;    // ESC &l#A, from HP's PCL 5 reference
+    int leftOffset_1200; // the logical page's left edge in portrait
+};
+
+// Every paper the LaserJet lays a page out for is named in the job, and a
+// block drawn at (150, 200) at 75 dpi lands there on the physical sheet
+// (the raster counted from the logical page, 1/4" in on inch-sized papers,
+// 284/1200" on metric ones, its top margin set to 0), in both orientations
+// of the picture. At 75 dpi a dot is 4/300": the raster starts a part of a
+// dot into the logical page, so that its dots fall on the sheet's grid.
+TEST_F(PaperInForce, LaserJetJobNamesItsPaperAndPlacesTheRasterOnTheSheet) {
+    const LaserJetPaperCase cases[] = {
+        {"letter", 2, 300},  {"legal", 3, 300},   {"executive", 1, 300}, {"ledger", 6, 300},
+        {"tabloid", 6, 300}, {"a4", 26, 284},     {"a3", 27, 284},       {"a5", 25, 284},
+        {"b5", 100, 284},    {"6x4in", 101, 284},
+    };
+    for (const LaserJetPaperCase& paper : cases) {
+        paperSize.set(paper.paper);
+        for (const bool landscape : {false, true}) {
+            ASSERT_EQ(
+                openPrinter("HPLJ2", 0 | printerModeFlag | (landscape ? landscapeModeFlag : 0)),
+                grOk);
+            const int sheetWidth = landscape ? getmaxy() + 1 : getmaxx() + 1;
+            const int sheetHeight = landscape ? getmaxx() + 1 : getmaxy() + 1;
+            // Drawn so that on the sheet it covers columns 150..154, rows 200..202.
+            for (int row = 200; row < 203; ++row)
+                for (int column = 150; column < 155; ++column)
+                    if (landscape)
+                        putpixel(row, sheetWidth - 1 - column, 1);
+                    else
+                        putpixel(column, row, 1);
+            closegraph();
+            const PclResult decoded = decodePcl(printed());
+            ASSERT_EQ(decoded.error, "") << paper.paper;
+            EXPECT_EQ(decoded.pageSize, paper.pageSizeCode) << paper.paper;
+            const Raster sheet = pclSheet(decoded, sheetWidth, sheetHeight, paper.leftOffset_1200);
+            ASSERT_EQ(sheet.width, sheetWidth) << paper.paper << " off the dot grid";
+            Raster expected(sheetWidth, sheetHeight);
+            for (int row = 200; row < 203; ++row)
+                for (int column = 150; column < 155; ++column) expected.set(column, row, 1);
+            EXPECT_EQ(firstDifference(expected, sheet), "") << paper.paper << " " << landscape;
+        }
+    }
+}
+
 struct RefusedMode {
     const char* driver;
     int modeWord;

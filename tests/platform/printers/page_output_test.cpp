@@ -54,6 +54,10 @@ Raster decodeEscP2Page(const std::string& bytes, const PageCase& page, int paper
     bool ok = false;
     const Raster bands = readPnm(runFilter("escp2topbm", bytes, ok));
     EXPECT_TRUE(ok) << "escp2topbm failed";
+    // A printer takes bands of 24, 8 or 1 rows only; the decoder warns of
+    // any other height ("Abnormal data block height value").
+    const std::string warnings = runFilter("escp2topbm 2>&1 >/dev/null", bytes, ok);
+    EXPECT_EQ(warnings, "");
     // escp2topbm gives the bands one after the other; the scan says where
     // each one lies.
     Raster paper(bands.width, paperRows);
@@ -62,6 +66,7 @@ Raster decodeEscP2Page(const std::string& bytes, const PageCase& page, int paper
         EXPECT_EQ(band.unitsDown, 3600 / page.dotsPerInchDown);
         EXPECT_EQ(band.unitsAcross, 3600 / page.dotsPerInchAcross);
         EXPECT_EQ(band.compression, 1);
+        EXPECT_TRUE(band.rows == 24 || band.rows == 8 || band.rows == 1) << band.rows;
         for (int r = 0; r < band.rows; ++r, ++bandRow)
             for (int x = 0; x < bands.width; ++x)
                 if (band.row + r < paperRows) paper.set(x, band.row + r, bands.at(x, bandRow));
@@ -70,14 +75,42 @@ Raster decodeEscP2Page(const std::string& bytes, const PageCase& page, int paper
     return paper;
 }
 
-Raster decodeLaserJetPage(const std::string& bytes, const PageCase& page) {
+// Where a LaserJet's logical page begins in portrait, in 1/1200" from the
+// sheet's left edge, after HP's PCL 5 tables: 1/4" on the inch-sized papers
+// (executive, letter, legal, ledger), 284/1200" on metric and custom paper.
+int logicalPageOffset_1200(int pageSizeCode) {
+    const bool inchPaper =
+        pageSizeCode == 1 || pageSizeCode == 2 || pageSizeCode == 3 || pageSizeCode == 6;
+    return inchPaper ? 300 : 284;
+}
+
+// The drawn page as a LaserJet can print it: only the dots that lie wholly
+// on the logical page.
+Raster onLogicalPage(const Raster& ink, int dotsPerInch, int offset_1200) {
+    const int unitsPerDot = 1200 / dotsPerInch;
+    Raster printable = ink;
+    for (int y = 0; y < ink.height; ++y)
+        for (int x = 0; x < ink.width; ++x) {
+            const int left = x * unitsPerDot;
+            if (left < offset_1200 || left + unitsPerDot > ink.width * unitsPerDot - offset_1200)
+                printable.set(x, y, 0);
+        }
+    return printable;
+}
+
+// The sheet a LaserJet prints, compared with what it can print of the page.
+void expectLaserJetSheet(const std::string& bytes, const PageCase& page, const Raster& ink) {
     const PclResult decoded = decodePcl(bytes);
     EXPECT_EQ(decoded.error, "");
     EXPECT_EQ(decoded.resolution, page.dotsPerInchAcross);
     EXPECT_EQ(decoded.orientation, 0);
+    EXPECT_EQ(decoded.pageSize, 101); // the test sheet is a custom size
     for (int compression : decoded.compressions)
         EXPECT_TRUE(compression == 2 || compression == 3) << compression;
-    return decoded.dots;
+    const int offset = logicalPageOffset_1200(decoded.pageSize);
+    const Raster sheet = pclSheet(decoded, ink.width, ink.height, offset);
+    ASSERT_EQ(sheet.width, ink.width) << "the raster is off the printer's dot grid";
+    EXPECT_EQ(firstDifference(onLogicalPage(ink, page.dotsPerInchAcross, offset), sheet), "");
 }
 
 Raster decodePaintJetPage(const std::string& bytes) {
@@ -134,7 +167,7 @@ TEST_P(PageOutput, DecodesToTheDrawnPage) {
     } else if (name == "EP24PIN") {
         EXPECT_EQ(firstDifference(inkOf(paper), decodeEscP2Page(bytes, page, paper.height)), "");
     } else if (name == "HPLJ2") {
-        EXPECT_EQ(firstDifference(inkOf(paper), decodeLaserJetPage(bytes, page)), "");
+        expectLaserJetSheet(bytes, page, inkOf(paper));
     } else if (name == "HPPJ") {
         EXPECT_EQ(firstDifference(paper, decodePaintJetPage(bytes)), "");
     } else {

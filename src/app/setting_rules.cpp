@@ -1,0 +1,51 @@
+// The exit rules of fields 2 to 4 of the setup screen. Each default taken is
+// shown at once in its field, where the setup screen draws that value.
+#include "app/setting_rules.h"
+
+#include <cstdint>
+
+#include "engine/elevation_file.h"
+#include "engine/engine_state.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+#include "tui/windows.h"
+
+namespace {
+
+constexpr int16_t valueColumn = 31;
+constexpr int16_t patternWidthRow = 7;
+constexpr int16_t maxElevationRow = 8;
+constexpr int16_t fewestColours = 2;
+constexpr int16_t mostColours = 256;
+
+} // namespace
+
+void applyPatternWidthRule() {
+    if (plotSettings.patternWidth == 0) {
+        plotSettings.patternWidth = static_cast<int16_t>(elevationHeader.width / 8);
+        printAt(valueColumn, patternWidthRow, attrBright, "%5d", plotSettings.patternWidth);
+    }
+}
+
+bool applyMaxElevationRule() {
+    if (plotSettings.maxElevation == 0) {
+        plotSettings.maxElevation = static_cast<int16_t>(plotSettings.patternWidth / 3);
+        printAt(valueColumn, maxElevationRow, attrBright, "%5d", plotSettings.maxElevation);
+    } else if (plotSettings.maxElevation > plotSettings.patternWidth) {
+        errorMessage("Maximum elevation cannot be greater than pattern width");
+        return false;
+    }
+    return true;
+}
+
+bool applyMaxColorsRule() {
+    if (plotSettings.maxColors >= fewestColours && plotSettings.maxColors <= mostColours)
+        return true;
+    warnMessage("Error, number must be between 2 and 256.");
+    return false;
+}
+
+bool applySettingRules() {
+    applyPatternWidthRule();
+    return applyMaxElevationRule() && applyMaxColorsRule();
+}

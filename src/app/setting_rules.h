@@ -1,0 +1,19 @@
+// The exit rules of the setup screen's depth and colour fields, in one place
+// so that a plot started without leaving those fields gets exactly what
+// Enter through every field would have given.
+#pragma once
+
+// Field 2: a pattern width of 0 becomes the loaded file's width / 8.
+void applyPatternWidthRule();
+
+// Field 3: a maximum elevation of 0 becomes patternWidth / 3. False, after
+// its message with the high beep, when it is above the pattern width.
+bool applyMaxElevationRule();
+
+// Field 4: false, after the number editor's own range message with the low
+// buzz, when maxColors is outside 2..256 (a field left blank reads as 0).
+bool applyMaxColorsRule();
+
+// The three rules in field order: true when every one accepts. Defaults
+// taken are shown in their fields.
+bool applySettingRules();
