@@ -4,6 +4,7 @@
 #include "devices/printer_files.h"
 
 #include "platform/dos/dos_files.h"
+#include "platform/graphics.h"
 
 void deletePrinterConfig() {
     dos::unlink(printerConfigFileName);

@@ -2,14 +2,13 @@
 // with the printer drivers: "bgicnf.$$$", the drivers' configuration, which
 // the program only deletes so that every printer plot starts from the
 // driver's own settings, and "bgican.$$$", one byte 0xFF whose presence asks
-// the driver to abandon the page.
+// the driver to abandon the page (its name and byte are the drivers', in
+// platform/graphics.h).
 #pragma once
 
 #include <cstdint>
 
 inline constexpr const char* printerConfigFileName = "bgicnf.$$$";
-inline constexpr const char* printerCancelFileName = "bgican.$$$";
-inline constexpr uint8_t printerCancelByte = 0xFF;
 
 // Deletes "bgicnf.$$$"; a missing file is no error. Shows nothing.
 void deletePrinterConfig();

@@ -11,35 +11,18 @@
 #include "forms/line_editor.h"
 #include "forms/strings.h"
 #include "forms/validators.h"
+#include "platform/console.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 
 namespace {
 
-constexpr int16_t screenColumns = 80;
 constexpr int16_t dateWidth = 8;
 // The value list is quoted in its message in at most 50 characters; a
 // template longer than this is marked as cut with "...".
 constexpr size_t listQuotedWhole = 52;
 // Without a range a number may be anything of this size.
 constexpr float unlimited = 1e10f;
-
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool isBlank(char c) {
-    const auto code = static_cast<unsigned char>(c);
-    return code >= 1 && code <= 32;
-}
-
-int16_t length(const char* text) {
-    return static_cast<int16_t>(std::strlen(text));
-}
-
 // A width in a template: the digits from text on; 0 when there are none.
 int16_t widthAt(const char* text) {
     const long width = std::strtol(text, nullptr, 10);

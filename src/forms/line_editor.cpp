@@ -24,14 +24,6 @@ bool flagSet(uint8_t flag) {
     return (fieldFlags & flag) != 0;
 }
 
-int16_t length(const char* text) {
-    return static_cast<int16_t>(std::strlen(text));
-}
-
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // One edit in progress; all columns 1-based.
 struct LineEdit {
     int16_t maxLength = 0;

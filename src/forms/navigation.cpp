@@ -21,10 +21,6 @@ constexpr uint8_t backgroundBits = 0x70;
 // Shown in the single-key message for a key without a character of its own.
 constexpr char extendedKeyShown = '?';
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // What promptField changes and puts back.
 struct SavedFormState {
     uint8_t flags = fieldFlags;

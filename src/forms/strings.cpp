@@ -2,24 +2,6 @@
 
 #include <cstring>
 
-namespace {
-
-// Codes 1 to 32: the blank itself and the control characters.
-bool isBlank(char c) {
-    const auto code = static_cast<unsigned char>(c);
-    return code >= 1 && code <= 32;
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-int16_t length(const char* s) {
-    return static_cast<int16_t>(std::strlen(s));
-}
-
-} // namespace
-
 char* trimLeft(char* text) {
     int16_t first = 0;
     while (isBlank(text[first])) ++first;

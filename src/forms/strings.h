@@ -6,10 +6,13 @@
 // or into an output buffer large enough for the result; those that build a
 // text return that buffer so that calls can be chained. A blank here is any
 // character with code 1 to 32; codes 128 to 255 count as text. There are no
-// failure paths and no state.
+// failure paths and no state. The character classes themselves (isBlank,
+// isDigit, upper, lower, length) are those of tui/characters.h.
 #pragma once
 
 #include <cstdint>
+
+#include "tui/characters.h" // isBlank, isDigit, upper, lower, length
 
 // Leading / trailing blanks removed; a text of blanks only becomes empty.
 char* trimLeft(char* text);

@@ -24,16 +24,8 @@ constexpr int16_t freeDigitCount = 10;
 // A picture is never longer than a template; longer ones are cut here.
 constexpr size_t pictureLimit = 40;
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 bool isLetter(char c) {
     return c >= 'A' && c <= 'Z';
-}
-
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 std::string upperCopy(const char* text) {

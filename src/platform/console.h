@@ -31,6 +31,12 @@ extern uint8_t textScreenMemory[screenBytes];
 // The offset wraps at the 4000-byte screen.
 uint8_t* screenAddress(uint16_t segment, uint16_t offset);
 
+// The offset in screen memory of the cell at 1-based (column, row): its
+// character byte, the attribute byte right after it.
+constexpr int screenCellOffset(int column, int row) {
+    return ((row - 1) * screenColumns + (column - 1)) * 2;
+}
+
 // ---- Ports ---------------------------------------------------------------
 
 inline constexpr uint16_t statusPort = 0x3DA; // CGA/VGA input status

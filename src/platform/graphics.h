@@ -40,6 +40,11 @@ inline constexpr int firstUserDriverNumber = 10;
 inline constexpr int landscapeModeFlag = 0x10;
 inline constexpr int printerModeFlag = 0x40;
 
+// The file in the current directory by which the program asks a printer
+// driver to abandon the page it is sending: its first byte is this request.
+inline constexpr const char* printerCancelFileName = "bgican.$$$";
+inline constexpr uint8_t printerCancelByte = 0xFF;
+
 struct GraphicsDriver; // platform/graphics/graphics_driver.h
 
 // The linked display driver images (their names: "SVGA16", "SVGA256", "HERC").

@@ -12,18 +12,12 @@
 
 namespace {
 
-constexpr int printerOffLineCode = 9;
 constexpr int alarmPairs = 6; // low and high tones sounded by turns
 constexpr int messageRow = 25;
 constexpr int choiceCount = static_cast<int>(CriticalErrorChoices.size());
 
-// DOS's answers.
-constexpr int answerIgnore = 0;
-constexpr int answerRetry = 1;
-constexpr int answerAbort = 2;
-
 const char* choiceWord(int choice, int code) {
-    if (choice == 1 && code == printerOffLineCode) return stopPrintWord;
+    if (choice == 1 && code == dos::criticalPrinterOffLine) return stopPrintWord;
     return CriticalErrorChoices[choice].word;
 }
 
@@ -75,10 +69,10 @@ int criticalErrorPrompt(int code, int, int, int) {
     lastKey = keptKey;
     restoreRect(1, messageRow, screenColumns, 1, savedLine);
 
-    if (choice == 0) return answerRetry;
-    if (code == printerOffLineCode) {
+    if (choice == 0) return dos::criticalAnswerRetry;
+    if (code == dos::criticalPrinterOffLine) {
         dos::hardretn(code);
-        return answerIgnore;
+        return dos::criticalAnswerIgnore;
     }
-    return choice == 1 ? answerAbort : answerIgnore;
+    return choice == 1 ? dos::criticalAnswerAbort : dos::criticalAnswerIgnore;
 }

@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
+
+#include "platform/dos/dos_files.h"
 
 // The texts by DOS critical-error code.
 inline constexpr std::array<const char*, 13> CriticalErrorTexts = {
@@ -22,6 +25,8 @@ inline constexpr std::array<const char*, 13> CriticalErrorTexts = {
     "Read fault:",                   // 11
     "General failure:",              // 12
 };
+static_assert(std::string_view(CriticalErrorTexts[dos::criticalPrinterOffLine]) ==
+              "Printer off-line:");
 // Shown for a code the table does not hold.
 inline constexpr const char* unknownCriticalErrorText = "Unknown error:";
 
@@ -38,7 +43,7 @@ inline constexpr std::array<CriticalErrorChoice, 3> CriticalErrorChoices = {{
 }};
 static_assert(CriticalErrorChoices[1].column == CriticalErrorChoices[0].column + 15);
 static_assert(CriticalErrorChoices[2].column == CriticalErrorChoices[0].column + 30);
-// Choice 2's word when the printer is off-line (code 9).
+// Choice 2's word when the printer is off-line (dos::criticalPrinterOffLine).
 inline constexpr const char* stopPrintWord = "Stop Print";
 
 // Puts criticalErrorPrompt in force through harderr, for the whole run.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "tui/characters.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/windows.h"
@@ -42,10 +43,6 @@ std::vector<std::string> splitItems(const char* items) {
         list.emplace_back(all.substr(start, end - start));
         start = end + 1;
     }
-}
-
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // The next item after `choice` (1-based, going round) whose first character

@@ -57,7 +57,7 @@ void waitForRetrace() {
 void putText(int16_t col, int16_t row, uint8_t attr, const char* text) {
     const std::size_t n = std::strlen(text);
     if (n == 0) return;
-    uint16_t offset = static_cast<uint16_t>(((row - 1) * screenColumns + (col - 1)) * 2);
+    uint16_t offset = static_cast<uint16_t>(screenCellOffset(col, row));
     for (std::size_t i = 0; i < n; ++i, offset += 2) {
         uint8_t* cell = screenAddress(videoSegment, offset);
         if (isColour & 1) {

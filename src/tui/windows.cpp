@@ -44,8 +44,7 @@ uint8_t styleAttribute(char letter) {
 }
 
 uint8_t* cellAddress(int16_t col, int16_t row) {
-    return screenAddress(videoSegment,
-                         static_cast<uint16_t>(((row - 1) * screenColumns + col - 1) * 2));
+    return screenAddress(videoSegment, static_cast<uint16_t>(screenCellOffset(col, row)));
 }
 
 void waitForRetraceEdge() {

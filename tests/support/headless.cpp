@@ -10,12 +10,13 @@
 #include <string>
 
 #include "platform/console/backend.h"
+#include "platform/console/bios_keys.h"
 #include "support/headless.h"
 
 namespace {
 
 constexpr int exhaustedReadLimit = 1000;
-constexpr BiosKey escapeKey = biosKey(0x01, 27);
+constexpr BiosKey escapeKey = biosKeyWord(scanEscape, BiosShift::plain).word;
 
 struct ScriptedKey {
     BiosKey key;
@@ -183,10 +184,10 @@ void setVideoState(bool supported, uint8_t activeDisplay) {
 }
 
 uint8_t characterAt(int column, int row) {
-    return textScreenMemory[((row - 1) * screenColumns + column - 1) * 2];
+    return textScreenMemory[screenCellOffset(column, row)];
 }
 uint8_t attributeAt(int column, int row) {
-    return textScreenMemory[((row - 1) * screenColumns + column - 1) * 2 + 1];
+    return textScreenMemory[screenCellOffset(column, row) + 1];
 }
 std::string rowText(int row) {
     return textAt(1, row, screenColumns);
@@ -194,7 +195,7 @@ std::string rowText(int row) {
 std::string textAt(int column, int row, int length) {
     std::string text;
     for (int i = 0; i < length; ++i) {
-        const int cell = (row - 1) * screenColumns + column - 1 + i;
+        const int cell = screenCellOffset(column + i, row) / 2;
         if (cell >= screenColumns * screenRows) break;
         text += static_cast<char>(textScreenMemory[cell * 2]);
     }

@@ -349,7 +349,7 @@ bool copyRectangle(int left, int top, int right, int bottom, uint8_t* buffer, bo
         return false;
     const int rowBytes = (right - left + 1) * 2;
     for (int row = top; row <= bottom; ++row) {
-        uint8_t* cells = textScreenMemory + ((row - 1) * screenColumns + (left - 1)) * 2;
+        uint8_t* cells = textScreenMemory + screenCellOffset(left, row);
         if (toScreen)
             std::memcpy(cells, buffer, rowBytes);
         else

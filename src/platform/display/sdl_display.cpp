@@ -32,6 +32,7 @@
 #include <deque>
 
 #include "platform/console/backend.h"
+#include "platform/console/bios_keys.h"
 #include "platform/display/sdl_keys.h"
 #include "platform/graphics/display_window.h"
 
@@ -40,7 +41,7 @@ namespace {
 constexpr Uint64 refreshInterval_ms = 16; // about 60 pictures a second
 constexpr int desktopShareNumerator = 9;  // the window keeps within 9/10 of the desktop
 constexpr int desktopShareDenominator = 10;
-constexpr BiosKey escapeKey = biosKey(0x01, 27);
+constexpr BiosKey escapeKey = biosKeyWord(scanEscape, BiosShift::plain).word;
 
 // Whether a display server can be reached. Without one SDL would fall back
 // on driving the console's graphics hardware itself (KMS/DRM) under the

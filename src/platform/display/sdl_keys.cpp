@@ -8,117 +8,65 @@
 #include <array>
 #include <string_view>
 
+#include "platform/console/bios_keys.h"
+#include "platform/console/cp437.h"
+
 namespace {
 
-// Keys whose word does not come from text: the word plain, with Shift, with
-// Ctrl and with Alt (0: the BIOS has none; the plain word is used then).
-struct SpecialKey {
+// The keys whose word does not come from text, and the key of the BIOS
+// table (bios_keys.h) each one is. The window reports keys as INT 16h AH=00h
+// does: a shift state the BIOS has no word for, or only an enhanced one,
+// gives the key's plain word.
+struct WindowKey {
     SDL_Keycode key;
-    BiosKey plain, shifted, control, alternate;
-};
-constexpr std::array<SpecialKey, 32> specialKeys{{
-    {SDLK_ESCAPE, 0x011B, 0x011B, 0x011B, 0},
-    {SDLK_BACKSPACE, 0x0E08, 0x0E08, 0x0E7F, 0},
-    {SDLK_TAB, 0x0F09, 0x0F00, 0, 0},
-    {SDLK_RETURN, 0x1C0D, 0x1C0D, 0x1C0A, 0},
-    {SDLK_KP_ENTER, 0x1C0D, 0x1C0D, 0x1C0A, 0},
-    {SDLK_F1, 0x3B00, 0x5400, 0x5E00, 0x6800},
-    {SDLK_F2, 0x3C00, 0x5500, 0x5F00, 0x6900},
-    {SDLK_F3, 0x3D00, 0x5600, 0x6000, 0x6A00},
-    {SDLK_F4, 0x3E00, 0x5700, 0x6100, 0x6B00},
-    {SDLK_F5, 0x3F00, 0x5800, 0x6200, 0x6C00},
-    {SDLK_F6, 0x4000, 0x5900, 0x6300, 0x6D00},
-    {SDLK_F7, 0x4100, 0x5A00, 0x6400, 0x6E00},
-    {SDLK_F8, 0x4200, 0x5B00, 0x6500, 0x6F00},
-    {SDLK_F9, 0x4300, 0x5C00, 0x6600, 0x7000},
-    {SDLK_F10, 0x4400, 0x5D00, 0x6700, 0x7100},
-    {SDLK_HOME, 0x4700, 0x4700, 0x7700, 0},
-    {SDLK_UP, 0x4800, 0x4800, 0, 0},
-    {SDLK_PAGEUP, 0x4900, 0x4900, 0x8400, 0},
-    {SDLK_LEFT, 0x4B00, 0x4B00, 0x7300, 0},
-    {SDLK_RIGHT, 0x4D00, 0x4D00, 0x7400, 0},
-    {SDLK_END, 0x4F00, 0x4F00, 0x7500, 0},
-    {SDLK_DOWN, 0x5000, 0x5000, 0, 0},
-    {SDLK_PAGEDOWN, 0x5100, 0x5100, 0x7600, 0},
-    {SDLK_INSERT, 0x5200, 0x5200, 0, 0},
-    {SDLK_DELETE, 0x5300, 0x5300, 0, 0},
-    // The keypad's grey keys and its digits with Num Lock off.
-    {SDLK_KP_7, 0x4700, 0x4700, 0x7700, 0},
-    {SDLK_KP_8, 0x4800, 0x4800, 0, 0},
-    {SDLK_KP_9, 0x4900, 0x4900, 0x8400, 0},
-    {SDLK_KP_4, 0x4B00, 0x4B00, 0x7300, 0},
-    {SDLK_KP_6, 0x4D00, 0x4D00, 0x7400, 0},
-    {SDLK_KP_1, 0x4F00, 0x4F00, 0x7500, 0},
-    {SDLK_KP_2, 0x5000, 0x5000, 0, 0},
-}};
-struct KeypadKey {
-    SDL_Keycode key;
-    BiosKey word;
-};
-constexpr std::array<KeypadKey, 3> moreKeypadKeys{{
-    {SDLK_KP_3, 0x5100},
-    {SDLK_KP_0, 0x5200},
-    {SDLK_KP_PERIOD, 0x5300},
-}};
-
-// Scan codes of the US keyboard's printable keys: each row holds a key's
-// scan code and the characters it types unshifted and shifted.
-struct PrintableKey {
     uint8_t scanCode;
-    char plain, shifted;
+    bool plainOnly = false; // the same word whatever the modifiers
 };
-constexpr std::array<PrintableKey, 47> printableKeys{{
-    {0x02, '1', '!'}, {0x03, '2', '@'},  {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
-    {0x07, '6', '^'}, {0x08, '7', '&'},  {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
-    {0x0C, '-', '_'}, {0x0D, '=', '+'},  {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
-    {0x13, 'r', 'R'}, {0x14, 't', 'T'},  {0x15, 'y', 'Y'}, {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
-    {0x18, 'o', 'O'}, {0x19, 'p', 'P'},  {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
-    {0x1F, 's', 'S'}, {0x20, 'd', 'D'},  {0x21, 'f', 'F'}, {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
-    {0x24, 'j', 'J'}, {0x25, 'k', 'K'},  {0x26, 'l', 'L'}, {0x27, ';', ':'}, {0x28, '\'', '"'},
-    {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
-    {0x2F, 'v', 'V'}, {0x30, 'b', 'B'},  {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'},
-    {0x34, '.', '>'}, {0x35, '/', '?'},
+constexpr std::array<WindowKey, 35> windowKeys{{
+    {SDLK_ESCAPE, scanEscape},
+    {SDLK_BACKSPACE, scanBackspace},
+    {SDLK_TAB, scanTab},
+    {SDLK_RETURN, scanEnter},
+    {SDLK_KP_ENTER, scanEnter},
+    {SDLK_F1, functionKeyScanCode(1)},
+    {SDLK_F2, functionKeyScanCode(2)},
+    {SDLK_F3, functionKeyScanCode(3)},
+    {SDLK_F4, functionKeyScanCode(4)},
+    {SDLK_F5, functionKeyScanCode(5)},
+    {SDLK_F6, functionKeyScanCode(6)},
+    {SDLK_F7, functionKeyScanCode(7)},
+    {SDLK_F8, functionKeyScanCode(8)},
+    {SDLK_F9, functionKeyScanCode(9)},
+    {SDLK_F10, functionKeyScanCode(10)},
+    {SDLK_HOME, scanHome},
+    {SDLK_UP, scanUp},
+    {SDLK_PAGEUP, scanPageUp},
+    {SDLK_LEFT, scanLeft},
+    {SDLK_RIGHT, scanRight},
+    {SDLK_END, scanEnd},
+    {SDLK_DOWN, scanDown},
+    {SDLK_PAGEDOWN, scanPageDown},
+    {SDLK_INSERT, scanInsert},
+    {SDLK_DELETE, scanDelete},
+    // The keypad's digits with Num Lock off.
+    {SDLK_KP_7, scanHome},
+    {SDLK_KP_8, scanUp},
+    {SDLK_KP_9, scanPageUp},
+    {SDLK_KP_4, scanLeft},
+    {SDLK_KP_6, scanRight},
+    {SDLK_KP_1, scanEnd},
+    {SDLK_KP_2, scanDown},
+    {SDLK_KP_3, scanPageDown, true},
+    {SDLK_KP_0, scanInsert, true},
+    {SDLK_KP_PERIOD, scanDelete, true},
 }};
-constexpr uint8_t spaceScanCode = 0x39;
 
-constexpr std::array<uint8_t, 128> makeAsciiScanCodes() {
-    std::array<uint8_t, 128> codes{};
-    for (const PrintableKey& key : printableKeys) {
-        codes[static_cast<unsigned char>(key.plain)] = key.scanCode;
-        codes[static_cast<unsigned char>(key.shifted)] = key.scanCode;
-    }
-    codes[' '] = spaceScanCode;
-    return codes;
+// The word AH=00h reports for the key in that state: none for a state the
+// BIOS has no word for or only an enhanced one.
+BiosKey classicWord(uint8_t scanCode, BiosShift state) {
+    const BiosKeyWord& word = biosKeyWord(scanCode, state);
+    return word.enhancedOnly ? 0 : word.word;
 }
-constexpr std::array<uint8_t, 128> asciiScanCodes = makeAsciiScanCodes();
-static_assert(asciiScanCodes['a'] == 0x1E && asciiScanCodes['X'] == 0x2D &&
-              asciiScanCodes['?'] == 0x35);
-
-// The Unicode characters of code page 437's upper half, 80h..FFh.
-constexpr std::array<char32_t, 128> cp437UpperHalf{
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, // 80
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, // 88
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, // 90
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, // 98
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, // A0
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, // A8
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, // B0
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, // B8
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, // C0
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, // C8
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, // D0
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, // D8
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, // E0
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, // E8
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, // F0
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0, // F8
-};
-
-// The scan codes Alt gives with the digit row, 1 to 9 then 0, - and =.
-constexpr uint8_t altDigitOne = 0x78;
-constexpr uint8_t altDigitZero = 0x81;
-constexpr uint8_t altMinus = 0x82;
-constexpr uint8_t altEquals = 0x83;
 
 bool altHeld(uint16_t modifiers) {
     // AltGr (Mode) types characters on many layouts; it is not Alt.
@@ -126,51 +74,17 @@ bool altHeld(uint16_t modifiers) {
     return (modifiers & KMOD_ALT) != 0;
 }
 
-// Alt with a letter, digit, - or =: the key's scan code and no character.
-bool altCombination(SDL_Keycode key, BiosKey& word) {
-    if (key >= SDLK_a && key <= SDLK_z) {
-        word = biosKey(asciiScanCodes[key], 0);
-        return true;
-    }
-    if (key >= SDLK_1 && key <= SDLK_9) {
-        word = biosKey(static_cast<uint8_t>(altDigitOne + (key - SDLK_1)), 0);
-        return true;
-    }
-    if (key == SDLK_0 || key == SDLK_MINUS || key == SDLK_EQUALS) {
-        word = biosKey(key == SDLK_0 ? altDigitZero : key == SDLK_MINUS ? altMinus : altEquals, 0);
-        return true;
-    }
-    return false;
-}
-
-// Ctrl with a letter or one of the keys that give a control character.
-bool controlCombination(SDL_Keycode key, BiosKey& word) {
-    if (key >= SDLK_a && key <= SDLK_z) {
-        word = biosKey(asciiScanCodes[key], static_cast<uint8_t>(key - SDLK_a + 1));
-        return true;
-    }
-    switch (key) {
-    case SDLK_LEFTBRACKET:
-        word = 0x1A1B;
-        return true;
-    case SDLK_BACKSLASH:
-        word = 0x2B1C;
-        return true;
-    case SDLK_RIGHTBRACKET:
-        word = 0x1B1D;
-        return true;
-    case SDLK_6:
-        word = 0x071E;
-        return true;
-    case SDLK_MINUS:
-        word = 0x0C1F;
-        return true;
-    case SDLK_2:
-        word = 0x0300;
-        return true;
-    default:
-        return false;
-    }
+// Ctrl or Alt with a key that types a visible character: the table's word
+// for it, where AH=00h has one (Alt with a letter or the digit row, Ctrl
+// with a letter, 2, 6, -, [, \ or ]). The keycode is the character the
+// key types unshifted; the space bar is not among them, its blank comes as
+// text.
+bool combination(SDL_Keycode key, BiosShift state, BiosKey& word) {
+    if (key <= 0x20 || key >= 0x7F) return false;
+    const uint8_t scanCode = scanCodeOfCharacter(static_cast<uint8_t>(key));
+    if (biosKeyWord(scanCode, BiosShift::plain).character() != key) return false;
+    word = classicWord(scanCode, state);
+    return word != 0;
 }
 
 bool isKeypadDigitKey(SDL_Keycode key) {
@@ -213,22 +127,17 @@ bool biosKeyFromKeyPress(SDL_Keycode key, uint16_t modifiers, BiosKey& word) {
     const bool control = (modifiers & KMOD_CTRL) != 0;
     const bool alt = altHeld(modifiers);
 
-    for (const SpecialKey& special : specialKeys)
-        if (special.key == key) {
-            const BiosKey chosen = alt       ? special.alternate
-                                   : control ? special.control
-                                   : shift   ? special.shifted
-                                             : special.plain;
-            word = chosen != 0 ? chosen : special.plain;
+    const BiosShift state = alt       ? BiosShift::alt
+                            : control ? BiosShift::control
+                            : shift   ? BiosShift::shift
+                                      : BiosShift::plain;
+    for (const WindowKey& entry : windowKeys)
+        if (entry.key == key) {
+            const BiosKey chosen = entry.plainOnly ? 0 : classicWord(entry.scanCode, state);
+            word = chosen != 0 ? chosen : biosKeyWord(entry.scanCode, BiosShift::plain).word;
             return true;
         }
-    for (const KeypadKey& keypad : moreKeypadKeys)
-        if (keypad.key == key) {
-            word = keypad.word;
-            return true;
-        }
-    if (alt) return altCombination(key, word);
-    if (control) return controlCombination(key, word);
+    if (alt || control) return combination(key, state, word);
     return false;
 }
 
@@ -237,13 +146,11 @@ void biosKeysFromText(const char* text, std::vector<BiosKey>& keys) {
     while (!rest.empty()) {
         const char32_t point = nextCodePoint(rest);
         if (point >= 0x20 && point < 0x7F) {
-            keys.push_back(biosKey(asciiScanCodes[point], static_cast<uint8_t>(point)));
+            keys.push_back(biosKey(scanCodeOfCharacter(static_cast<uint8_t>(point)),
+                                   static_cast<uint8_t>(point)));
             continue;
         }
-        for (std::size_t i = 0; i < cp437UpperHalf.size(); ++i)
-            if (cp437UpperHalf[i] == point) {
-                keys.push_back(biosKey(0, static_cast<uint8_t>(0x80 + i)));
-                break;
-            }
+        const int high = cp437HighByteFor(point);
+        if (high >= 0) keys.push_back(biosKey(0, static_cast<uint8_t>(high)));
     }
 }

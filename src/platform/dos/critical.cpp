@@ -22,10 +22,6 @@ CriticalErrorHandler installedHandler = nullptr;
 bool handlerRunning = false;
 bool returnRequested = false;
 
-// The handler's answers.
-constexpr int answerRetry = 1;
-constexpr int answerAbort = 2;
-
 // AX as DOS hands it over: bit 15 set for a character device, bit 8 for a
 // write. Nothing in the system reads it; it is passed for completeness.
 constexpr int deviceErrorBit = 0x8000;
@@ -53,9 +49,9 @@ int criticalError(int code) {
         returnRequested = false;
         return 0;
     }
-    if (answer == answerAbort) exitProgram(criticalAbortStatus);
+    if (answer == criticalAnswerAbort) exitProgram(criticalAbortStatus);
     // Ignore, and any answer DOS would not know, fail the call.
-    return answer == answerRetry ? 1 : 0;
+    return answer == criticalAnswerRetry ? 1 : 0;
 }
 
 int criticalCodeFor(int error, bool writing) {

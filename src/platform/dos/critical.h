@@ -4,15 +4,9 @@
 
 #include <cstdio>
 
-namespace dos {
+#include "platform/dos/dos_files.h" // the codes and answers
 
-// DOS critical-error codes (the low byte of DI that DOS hands the handler).
-inline constexpr int criticalWriteProtected = 0;
-inline constexpr int criticalDriveNotReady = 2;
-inline constexpr int criticalPrinterOffLine = 9;
-inline constexpr int criticalWriteFault = 10;
-inline constexpr int criticalReadFault = 11;
-inline constexpr int criticalGeneralFailure = 12;
+namespace dos {
 
 // The exit status of a program ended by the abort answer.
 inline constexpr int criticalAbortStatus = 3;

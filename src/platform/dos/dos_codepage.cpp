@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console/cp437.h"
 #include "platform/dos/dos_internal.h"
-#include "platform/terminal/cp437.h"
 
 namespace dos::detail {
 

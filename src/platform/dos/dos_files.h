@@ -87,9 +87,26 @@ struct date {
 };
 void getdate(date* today);
 
-// The critical-error handler: called with the DOS error code (0 write
-// protected, 2 drive not ready, 9 printer off-line, 10 write fault, 11 read
-// fault, 12 general failure); answers 0 ignore, 1 retry, 2 abort.
+// The DOS critical-error codes the file services raise (the low byte of DI
+// that DOS hands the handler).
+enum CriticalCode : int {
+    criticalWriteProtected = 0,
+    criticalDriveNotReady = 2,
+    criticalPrinterOffLine = 9,
+    criticalWriteFault = 10,
+    criticalReadFault = 11,
+    criticalGeneralFailure = 12,
+};
+
+// The handler's answers to DOS.
+enum CriticalAnswer : int {
+    criticalAnswerIgnore = 0,
+    criticalAnswerRetry = 1,
+    criticalAnswerAbort = 2,
+};
+
+// The critical-error handler: called with one of the codes above, answers
+// with one of the answers.
 using CriticalErrorHandler = int (*)(int errval, int ax, int bp, int si);
 void harderr(CriticalErrorHandler handler);
 // Called from the handler: the failed call returns to the program at once,

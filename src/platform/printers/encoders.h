@@ -9,17 +9,10 @@
 
 #include "platform/printers/paper.h"
 #include "platform/printers/print_output.h"
+#include "platform/printers/printer_modes.h"
 #include "platform/printers/printer_page.h"
 
 namespace printers {
-
-// One resolution of a printer: the mode number initgraph passes and the
-// dots per inch across and down the paper.
-struct PrinterResolution {
-    int16_t mode;
-    int16_t dotsPerInchAcross;
-    int16_t dotsPerInchDown;
-};
 
 // Epson 9-pin ESC/P bit images (ESC *), 72, 144 or 216 dots per inch down.
 void encodeEpson9(const PrinterPage& page, const PrinterResolution& resolution, PrintOutput& out);

@@ -13,43 +13,23 @@ namespace {
 constexpr int modeMask = 0x0F;
 constexpr int allowedModeBits = modeMask | landscapeModeFlag | printerModeFlag;
 
-// Mode, dots per inch across, dots per inch down: the modes of each printer
-// as the device table offers them.
-constexpr std::array<PrinterResolution, 3> epson9Resolutions{{
-    {0, 60, 72},
-    {1, 120, 144},
-    {2, 240, 216},
-}};
-constexpr std::array<PrinterResolution, 3> epson24Resolutions{{
-    {0, 180, 180},
-    {1, 360, 360},
-    {2, 360, 180},
-}};
-constexpr std::array<PrinterResolution, 4> laserJetResolutions{{
-    {0, 75, 75},
-    {1, 100, 100},
-    {2, 150, 150},
-    {3, 300, 300},
-}};
-constexpr std::array<PrinterResolution, 2> paintJetResolutions{{
-    {0, 90, 90},
-    {2, 180, 180},
-}};
-constexpr std::array<PrinterResolution, 1> postScriptResolutions{{
-    {0, 720, 720},
-}};
-
 constexpr int monoColours = 2;
 constexpr int paintJetColours = 8; // three planes
 constexpr int postScriptColours = 256;
 
+// The drivers in the order of their modes (printer_modes.h).
+constexpr PrinterFamily driverFamily(int index, PrinterLanguage language, int colours) {
+    return {printerModeTable[index].driverName, language, printerModeTable[index].resolutions(),
+            colours};
+}
 constexpr std::array<PrinterFamily, 5> families{{
-    {"EP9PIN", PrinterLanguage::epson9, epson9Resolutions, monoColours},
-    {"EP24PIN", PrinterLanguage::escP2, epson24Resolutions, monoColours},
-    {"HPLJ2", PrinterLanguage::laserJet, laserJetResolutions, monoColours},
-    {"HPPJ", PrinterLanguage::paintJet, paintJetResolutions, paintJetColours},
-    {"PSBGI", PrinterLanguage::postScript, postScriptResolutions, postScriptColours},
+    driverFamily(0, PrinterLanguage::epson9, monoColours),
+    driverFamily(1, PrinterLanguage::escP2, monoColours),
+    driverFamily(2, PrinterLanguage::laserJet, monoColours),
+    driverFamily(3, PrinterLanguage::paintJet, paintJetColours),
+    driverFamily(4, PrinterLanguage::postScript, postScriptColours),
 }};
+static_assert(families.size() == printerModeTable.size());
 
 std::array<PrinterDriver, 5> drivers{PrinterDriver(families[0]), PrinterDriver(families[1]),
                                      PrinterDriver(families[2]), PrinterDriver(families[3]),

@@ -35,7 +35,6 @@ class PrinterPage {
 
     int width() const { return pictureWidth; }
     int height() const { return pictureHeight; }
-    bool isLandscape() const { return landscape; }
 
     void set(int x, int y, uint8_t colour);
     uint8_t at(int x, int y) const;

@@ -12,13 +12,15 @@
 #include <unistd.h>
 
 #include "platform/console.h"
+#include "platform/console/bios_keys.h"
 
 #include "platform/dos/critical.h"
+#include "platform/graphics.h"
 
 namespace printers {
 namespace {
 
-constexpr uint8_t escapeCharacter = 27;
+constexpr uint8_t escapeCharacter = biosKeyWord(scanEscape, BiosShift::plain).character();
 
 // Asks the critical-error handler about a port that does not take data:
 // true to try again.
@@ -160,10 +162,10 @@ void PrinterPort::abandon() {
 }
 
 bool printingCancelled() {
-    const int file = ::open(cancelFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int file = ::open(printerCancelFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file >= 0) {
         uint8_t first = 0;
-        const bool request = ::read(file, &first, 1) == 1 && first == cancelRequestByte;
+        const bool request = ::read(file, &first, 1) == 1 && first == printerCancelByte;
         ::close(file);
         if (request) return true;
     }
@@ -176,7 +178,7 @@ bool printingCancelled() {
 }
 
 void removeStaleCancelFile() {
-    ::unlink(cancelFileName);
+    ::unlink(printerCancelFileName);
 }
 
 } // namespace printers

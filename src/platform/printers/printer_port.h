@@ -64,7 +64,4 @@ bool printingCancelled();
 // Removes a "bgican.$$$" left from an earlier job.
 void removeStaleCancelFile();
 
-inline constexpr const char* cancelFileName = "bgican.$$$";
-inline constexpr uint8_t cancelRequestByte = 0xFF;
-
 } // namespace printers

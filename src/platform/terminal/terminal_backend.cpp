@@ -19,7 +19,7 @@
 #include <ctime>
 #include <langinfo.h>
 
-#include "platform/terminal/cp437.h"
+#include "platform/console/cp437.h"
 #include "platform/terminal/speaker.h"
 #include "platform/terminal/terminal_signals.h"
 
@@ -226,7 +226,7 @@ void TerminalBackend::repaintAll() {
 
 void TerminalBackend::drawCell(int column, int row, uint8_t character, uint8_t attribute) {
     if (column < 1 || column > screenColumns || row < 1 || row > screenRows) return;
-    const int index = (row - 1) * screenColumns + (column - 1);
+    const int index = screenCellOffset(column, row) / 2;
     cells_[index] = static_cast<uint16_t>(attribute << 8 | character);
     if (screen_ && !tooSmall_) putCell(index);
 }

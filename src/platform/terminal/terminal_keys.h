@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "platform/console.h"
+#include "platform/console/bios_keys.h"
 
 // One result of wget_wch: a character, or (function) a KEY_ code.
 struct TerminalKey {
@@ -54,7 +55,7 @@ struct DecodedKey {
 // True when `first` may begin a two-part key (Esc, then the letter of an
 // Alt combination): the caller then looks once more without waiting.
 constexpr bool wantsLookAhead(TerminalKey first) {
-    return !first.function && first.code == 27;
+    return !first.function && first.code == biosKeyWord(scanEscape, BiosShift::plain).character();
 }
 
 // Decodes one key. `lookAhead` is what came right after an Esc, if anything;
@@ -63,34 +64,38 @@ DecodedKey decodeTerminalKey(const KeyDecoderSettings& settings, TerminalKey fir
                              std::optional<TerminalKey> lookAhead = std::nullopt);
 
 // Scan codes of the keys that reach the decoder through extended terminfo
-// capabilities (or fallback sequences where the terminfo lacks them).
+// capabilities (or fallback sequences where the terminfo lacks them): the
+// enhanced BIOS's words for Ctrl and Alt with the grey cursor keys.
 struct ModifiedKeyCap {
     const char* capability; // ncurses extended capability, e.g. "kPRV5"
     const char* sequence;   // xterm's sequence, defined when the terminfo lacks it
     uint8_t scanCode;
 };
+constexpr uint8_t ctrlScanCode(uint8_t key) {
+    return biosKeyWord(key, BiosShift::control).scanCode();
+}
+constexpr uint8_t altScanCode(uint8_t key) {
+    return biosKeyWord(key, BiosShift::alt).scanCode();
+}
 inline constexpr std::array<ModifiedKeyCap, 20> modifiedKeyCaps = {{
-    {"kPRV5", "\033[5;5~", 0x84}, // Ctrl-PgUp
-    {"kNXT5", "\033[6;5~", 0x76}, // Ctrl-PgDn
-    {"kHOM5", "\033[1;5H", 0x77}, // Ctrl-Home
-    {"kEND5", "\033[1;5F", 0x75}, // Ctrl-End
-    {"kLFT5", "\033[1;5D", 0x73}, // Ctrl-Left
-    {"kRIT5", "\033[1;5C", 0x74}, // Ctrl-Right
-    {"kUP5", "\033[1;5A", 0x8D},  // Ctrl-Up
-    {"kDN5", "\033[1;5B", 0x91},  // Ctrl-Down
-    {"kIC5", "\033[2;5~", 0x92},  // Ctrl-Ins
-    {"kDC5", "\033[3;5~", 0x93},  // Ctrl-Del
-    {"kPRV3", "\033[5;3~", 0x99}, // Alt-PgUp
-    {"kNXT3", "\033[6;3~", 0xA1}, // Alt-PgDn
-    {"kHOM3", "\033[1;3H", 0x97}, // Alt-Home
-    {"kEND3", "\033[1;3F", 0x9F}, // Alt-End
-    {"kLFT3", "\033[1;3D", 0x9B}, // Alt-Left
-    {"kRIT3", "\033[1;3C", 0x9D}, // Alt-Right
-    {"kUP3", "\033[1;3A", 0x98},  // Alt-Up
-    {"kDN3", "\033[1;3B", 0xA0},  // Alt-Down
-    {"kIC3", "\033[2;3~", 0xA2},  // Alt-Ins
-    {"kDC3", "\033[3;3~", 0xA3},  // Alt-Del
+    {"kPRV5", "\033[5;5~", ctrlScanCode(scanPageUp)},
+    {"kNXT5", "\033[6;5~", ctrlScanCode(scanPageDown)},
+    {"kHOM5", "\033[1;5H", ctrlScanCode(scanHome)},
+    {"kEND5", "\033[1;5F", ctrlScanCode(scanEnd)},
+    {"kLFT5", "\033[1;5D", ctrlScanCode(scanLeft)},
+    {"kRIT5", "\033[1;5C", ctrlScanCode(scanRight)},
+    {"kUP5", "\033[1;5A", ctrlScanCode(scanUp)},
+    {"kDN5", "\033[1;5B", ctrlScanCode(scanDown)},
+    {"kIC5", "\033[2;5~", ctrlScanCode(scanInsert)},
+    {"kDC5", "\033[3;5~", ctrlScanCode(scanDelete)},
+    {"kPRV3", "\033[5;3~", altScanCode(scanPageUp)},
+    {"kNXT3", "\033[6;3~", altScanCode(scanPageDown)},
+    {"kHOM3", "\033[1;3H", altScanCode(scanHome)},
+    {"kEND3", "\033[1;3F", altScanCode(scanEnd)},
+    {"kLFT3", "\033[1;3D", altScanCode(scanLeft)},
+    {"kRIT3", "\033[1;3C", altScanCode(scanRight)},
+    {"kUP3", "\033[1;3A", altScanCode(scanUp)},
+    {"kDN3", "\033[1;3B", altScanCode(scanDown)},
+    {"kIC3", "\033[2;3~", altScanCode(scanInsert)},
+    {"kDC3", "\033[3;3~", altScanCode(scanDelete)},
 }};
-
-// The scan code of each ASCII character's key on a US keyboard (0: none).
-uint8_t scanCodeOfCharacter(uint8_t ch);

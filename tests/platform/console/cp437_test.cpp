@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <set>
 
-#include "platform/terminal/cp437.h"
+#include "platform/console/cp437.h"
 
 namespace {
 
