@@ -29,15 +29,6 @@ constexpr int16_t portRow = 13;
 constexpr int16_t orientationRow = 14;
 constexpr int graphicsErrorBytes = 128;
 
-// The row's mode; a printer also gets the printer flag, and the landscape
-// flag when the page is turned.
-int modeWord(const DeviceEntry& row) {
-    if (!row.isPrinter) return row.mode;
-    int word = row.mode | printerModeFlag;
-    if (orientation == landscape) word |= landscapeModeFlag;
-    return word;
-}
-
 // A form accepted without an open file (moved past the file field without
 // Enter) first loads the named file, as leaving that field with Enter would.
 // On failure the load's message stays until a key, and nothing is plotted.
@@ -52,21 +43,9 @@ bool haveFileToPlot() {
     return false;
 }
 
-// What would refuse the plot is found before any device opens, so that no
-// window or page opens for it and its message is seen on the text screen
-// until a key: the exit rules of the depth and colour fields (a plot started
-// without leaving them gets the defaults they give), then what the synthesis
-// cannot draw.
+// A refusal's message is seen on the text screen until a key.
 bool settingsPlottable() {
-    bool plottable = applySettingRules();
-    if (plottable) {
-        if (const char* refusal =
-                plotRefusal(elevationHeader.width, elevationHeader.length,
-                            plotSettings.patternWidth, plotSettings.maxElevation)) {
-            errorMessage(refusal);
-            plottable = false;
-        }
-    }
+    const bool plottable = settingsAccepted();
     if (!plottable) {
         getKey();
         lastKey = 0;
@@ -75,6 +54,36 @@ bool settingsPlottable() {
 }
 
 } // namespace
+
+bool settingsAccepted() {
+    if (!applySettingRules()) return false;
+    if (const char* refusal = plotRefusal(elevationHeader.width, elevationHeader.length,
+                                          plotSettings.patternWidth, plotSettings.maxElevation)) {
+        errorMessage(refusal);
+        return false;
+    }
+    return true;
+}
+
+int modeWord(const DeviceEntry& row) {
+    if (!row.isPrinter) return row.mode;
+    int word = row.mode | printerModeFlag;
+    if (orientation == landscape) word |= landscapeModeFlag;
+    return word;
+}
+
+int16_t drawOnOpenDevice(const DeviceEntry& row) {
+    if (row.isPrinter) deletePrinterConfig();
+    if (getmaxcolor() + 1 < plotSettings.maxColors)
+        plotSettings.maxColors = static_cast<int16_t>(getmaxcolor() + 1);
+    // Seen only where the display stayed in text mode; Esc then stops the plot.
+    if (!row.isPrinter) showMessage("Your video card does not support this mode, press <ESC>");
+
+    seedGenerator(static_cast<uint32_t>(plotSettings.seed));
+    return plotStereogram(plotFile, elevationHeader.width, elevationHeader.length,
+                          elevationHeader.dataSize, plotSettings.patternWidth,
+                          plotSettings.maxElevation);
+}
 
 bool showGraphicsError() {
     const int code = graphresult();
@@ -126,16 +135,7 @@ void runPlot() {
         return;
     }
 
-    if (row.isPrinter) deletePrinterConfig();
-    if (getmaxcolor() + 1 < plotSettings.maxColors)
-        plotSettings.maxColors = static_cast<int16_t>(getmaxcolor() + 1);
-    // Seen only where the display stayed in text mode; Esc then stops the plot.
-    if (!row.isPrinter) showMessage("Your video card does not support this mode, press <ESC>");
-
-    seedGenerator(static_cast<uint32_t>(plotSettings.seed));
-    const int16_t plotted = plotStereogram(plotFile, elevationHeader.width, elevationHeader.length,
-                                           elevationHeader.dataSize, plotSettings.patternWidth,
-                                           plotSettings.maxElevation);
+    const int16_t plotted = drawOnOpenDevice(row);
 
     if (!plotted) {
         // Refused before the device opened, so not met here; should the

@@ -10,6 +10,8 @@
 #include "app/app_state.h"
 #include "engine/elevation_file.h"
 
+struct DeviceEntry; // devices/device_table.h
+
 // The state the setup screen keeps between runs and the run uses (plotFile,
 // lastDevice, orientation, printerPort) lives in appState (app_state.h).
 
@@ -17,6 +19,23 @@
 // lastKey at 0, except after a finished printer plot (the key the plot last
 // read, never Esc) and after a graphics error acknowledged with Esc.
 void runPlot();
+
+// The steps of a plot the command line (app/command_line.h) shares with
+// the run:
+//
+// What would refuse the plot, found before any device opens, so that no
+// window or page opens for it: the exit rules of the depth and colour
+// fields (a plot started without leaving them gets the defaults they give),
+// then what the synthesis cannot draw. False after the refusal's message.
+bool settingsAccepted();
+// The mode word initgraph gets for the row: its mode; a printer also gets
+// the printer flag, and the landscape flag when the page is turned.
+int modeWord(const DeviceEntry& row);
+// On the device just opened for the row: the printer's exchange file
+// deleted, maxColors lowered to the device's colour count, the generator
+// seeded with plotSettings.seed and the stereogram of plotFile drawn.
+// plotStereogram's result.
+int16_t drawOnOpenDevice(const DeviceEntry& row);
 
 // When graphresult reports an error: "GRAPHICS ERROR: " and the library's
 // text on the message line with the high beep, then waits for a key and

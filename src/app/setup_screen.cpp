@@ -16,7 +16,7 @@
 #include "devices/device_table.h"
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
-#include "engine/pcx_import.h"
+#include "engine/png_import.h"
 #include "forms/field_editor.h"
 #include "forms/line_editor.h"
 #include "forms/navigation.h"
@@ -140,7 +140,7 @@ int loadPlotFile() {
         const bool reused = std::strcmp(fileName, lastLoadedName) == 0 &&
                             (plotFile = dos::fopen(tempFileName, "rb")) != nullptr;
         if (!reused) {
-            const int imported = importPcx(fileName, tempFileName, 1);
+            const int imported = importPicture(fileName, tempFileName);
             currentPaper = paperBlue; // the import window's red is its own
             if (!imported) {
                 // The failed conversion emptied "temp.raw": the next load of

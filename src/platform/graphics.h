@@ -52,6 +52,23 @@ GraphicsDriver* svga16DriverImage();
 GraphicsDriver* svga256DriverImage();
 GraphicsDriver* hercDriverImage();
 
+// The picture display "PICTURE": a frame in memory only, never shown in a
+// window, of width_px x height_px dots in 256 colours with the VGA default
+// palette (mode 0). Makes it known as a driver file of that size;
+// installuserdriver("PICTURE") reaches it.
+void providePictureDriverFile(int width_px, int height_px);
+
+// The dots of the display open now, else of the one closed last (empty
+// before any): one colour index a dot, row by row, and the colour
+// (0xRRGGBB) the display shows for each of the 256 indices.
+struct DisplayPicture {
+    int width = 0;
+    int height = 0;
+    const uint8_t* dots = nullptr;
+    const uint32_t* palette = nullptr;
+};
+DisplayPicture lastDisplayPicture();
+
 // Binds the image to the built-in number of the driver whose name it carries;
 // returns that number, or grInvalidDriver for a name the library does not know.
 int registerfarbgidriver(GraphicsDriver* image);

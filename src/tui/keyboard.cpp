@@ -1,6 +1,7 @@
 // Keys, the key history, the message line and the speaker tones.
 #include "tui/keyboard.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/console.h"
@@ -16,6 +17,10 @@ constexpr uint16_t highBeep_hz = 2000;
 constexpr uint16_t lowBuzz_hz = 100;
 constexpr unsigned tone_ms = 50;
 constexpr unsigned idleWait_ms = 100;
+
+// The last error's text, kept whole up to this many bytes; no allocation,
+// as errors are told from anywhere.
+char lastError[256] = "";
 
 KeyCode toKeyCode(BiosKey key) {
     const uint8_t character = key & 0xFF;
@@ -90,8 +95,13 @@ void showMessage(const char* text) {
 }
 
 void errorMessage(const char* text) {
+    std::snprintf(lastError, sizeof lastError, "%s", text);
     showMessage(text);
     beepHigh();
+}
+
+const char* lastErrorText() {
+    return lastError;
 }
 
 void warnMessage(const char* text) {

@@ -56,8 +56,12 @@ int16_t cursorRow();
 // The message line: text centred on row 25 in attrReverse; "" clears it.
 void showMessage(const char* text);
 void errorMessage(const char* text); // then beepHigh
-void warnMessage(const char* text);  // then buzzLow
-void beepHigh();                     // 2000 Hz, 50 ms
-void buzzLow();                      // 100 Hz, 50 ms
+// The text of the last errorMessage, whole (the message line shows at most
+// 80 columns of it); "" before the first. Where no one sees the screen (the
+// command line) this is how the error is told.
+const char* lastErrorText();
+void warnMessage(const char* text); // then buzzLow
+void beepHigh();                    // 2000 Hz, 50 ms
+void buzzLow();                     // 100 Hz, 50 ms
 void toneOn(uint16_t frequency);
 void toneOff();

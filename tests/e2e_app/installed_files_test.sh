@@ -10,7 +10,7 @@ source "$(dirname "$0")/lib.sh"
 build_dir=$(dirname "$mirl")
 cmake --install "$build_dir" --prefix "$work/prefix" >"$work/install.log" ||
     fail "cmake --install failed: $(cat "$work/install.log")"
-for file in bin/mirl share/mirl/mirl.doc share/mirl/mirl.vid share/mirl/MIRL.PCX share/mirl/HEMI.RAW; do
+for file in bin/mirl share/man/man1/mirl.1 share/mirl/mirl.doc share/mirl/mirl.vid share/mirl/MIRL.PCX share/mirl/HEMI.RAW; do
     [ -e "$work/prefix/$file" ] || fail "$file was not installed"
 done
 echo "ok: program, manual, colour scheme and demo files installed"

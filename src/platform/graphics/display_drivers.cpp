@@ -1,5 +1,6 @@
-// The three linked display drivers. Each draws into a frame buffer of its
-// mode's size; where a window is set it shows that buffer as it is drawn.
+// The three linked display drivers and the picture display. Each draws into
+// a frame buffer of its mode's size; where a window is set the linked ones
+// show that buffer as it is drawn.
 #include <array>
 #include <span>
 
@@ -18,11 +19,12 @@ struct DisplayDriver final : GraphicsDriver {
     const char* driverName;
     std::span<const DisplayMode> modes;
     const Palette& (*palette)();
+    bool inWindow;
     FrameBuffer buffer;
 
     DisplayDriver(const char* name, std::span<const DisplayMode> modeTable,
-                  const Palette& (*modePalette)())
-        : driverName(name), modes(modeTable), palette(modePalette) {}
+                  const Palette& (*modePalette)(), bool shownInWindow = true)
+        : driverName(name), modes(modeTable), palette(modePalette), inWindow(shownInWindow) {}
 
     const char* name() const override { return driverName; }
     FrameBuffer& frame() override { return buffer; }
@@ -34,22 +36,22 @@ struct DisplayDriver final : GraphicsDriver {
             return grInvalidMode;
         const DisplayMode& mode = modes[modeWord];
         buffer.reset(mode.width, mode.height, mode.colours);
-        if (window) {
+        if (window && inWindow) {
             if (!window->open(buffer, palette(), "Mirl Depthmaker")) return grNotDetected;
             hideTextScreen(windowNotice);
         }
         return grOk;
     }
     int close() override {
-        if (window) {
+        if (window && inWindow) {
             window->refresh();
             window->close();
             showTextScreen();
         }
-        lastFrame = &buffer;
+        lastDriver = this;
         return grOk;
     }
-    static inline const FrameBuffer* lastFrame = nullptr;
+    static inline const DisplayDriver* lastDriver = nullptr;
 };
 
 // SVGA16 has no mode 1; its modes are 0 and 2 to 5.
@@ -62,6 +64,18 @@ constexpr std::array<DisplayMode, 1> hercModes{{{720, 348, 2}}};
 DisplayDriver svga16Driver("SVGA16", svga16Modes, egaPalette);
 DisplayDriver svga256Driver("SVGA256", svga256Modes, vgaDefaultPalette);
 DisplayDriver hercDriver("HERC", hercModes, monochromePalette);
+
+// The picture display: one mode, its size set before it is opened.
+std::array<DisplayMode, 1> pictureModes{{{0, 0, 256}}};
+DisplayDriver pictureDriver("PICTURE", pictureModes, vgaDefaultPalette, false);
+
+// The display driver open now, else the one closed last, else nullptr.
+const DisplayDriver* currentDisplay() {
+    if (GraphicsDriver* open = openGraphicsDriver())
+        for (DisplayDriver* display : {&svga16Driver, &svga256Driver, &hercDriver, &pictureDriver})
+            if (open == display) return display;
+    return DisplayDriver::lastDriver;
+}
 
 } // namespace
 
@@ -81,8 +95,18 @@ void setDisplayWindow(DisplayWindow* newWindow) {
 
 const FrameBuffer& lastDisplayFrame() {
     static const FrameBuffer empty;
-    if (GraphicsDriver* open = openGraphicsDriver())
-        for (DisplayDriver* display : {&svga16Driver, &svga256Driver, &hercDriver})
-            if (open == display) return display->buffer;
-    return DisplayDriver::lastFrame ? *DisplayDriver::lastFrame : empty;
+    const DisplayDriver* display = currentDisplay();
+    return display ? display->buffer : empty;
+}
+
+void providePictureDriverFile(int width_px, int height_px) {
+    pictureModes[0] = {width_px, height_px, 256};
+    provideDriverFile(&pictureDriver);
+}
+
+DisplayPicture lastDisplayPicture() {
+    const DisplayDriver* display = currentDisplay();
+    if (!display) return {};
+    const FrameBuffer& frame = display->buffer;
+    return {frame.width, frame.height, frame.pixels.data(), display->palette().data()};
 }

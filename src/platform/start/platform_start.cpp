@@ -13,7 +13,22 @@ bool startInteractivePlatform() {
     return true;
 }
 
-void startPlatformWithoutConsole() {
-    setConsoleBackend(nullptr);
+namespace {
+
+// The console without a terminal that tells of every look for a key.
+struct KeyLookWatch final : ConsoleBackend {
+    void (*onKeyLook)() = nullptr;
+    bool pollKey(int, BiosKey&) override {
+        onKeyLook();
+        return false;
+    }
+};
+
+} // namespace
+
+void startPlatformWithoutConsole(void (*onKeyLook)()) {
+    static KeyLookWatch watch;
+    watch.onKeyLook = onKeyLook;
+    setConsoleBackend(onKeyLook ? &watch : nullptr);
     installPrinterDriverFiles();
 }

@@ -13,5 +13,7 @@ bool startInteractivePlatform();
 
 // For work without a terminal, a window or sound: a console that shows
 // nothing, has no keys and stays silent; displays in memory only; the
-// printer drivers installed.
-void startPlatformWithoutConsole();
+// printer drivers installed. With `onKeyLook`, that function is called each
+// time the program looks for a key (the plot does before every row): how a
+// command line follows the plot's progress.
+void startPlatformWithoutConsole(void (*onKeyLook)() = nullptr);

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The whole `mirl plot` process against netpbm's pamstereogram on the same
+# 2048 x 1536 8-bit depth map (a hill with a plateau, made here by netpbm):
+# mirl from the PNG into a 2-colour picture at its own size, pamstereogram
+# from the same map as PGM (its own input format, so its reading costs the
+# least) into black and white, both with the same separations (pattern
+# width 128, maximum elevation 42: -planes=86,128). Runs alternate; the
+# medians of the elapsed times (taken around /usr/bin/time -v) and of the
+# peak resident memory (from it) are printed. Then a 4096 x 4096 16-bit PNG
+# is loaded (into temp.raw) and plotted the same way by mirl.
+#
+# Usage: bench/png/plot_vs_pamstereogram.sh [MIRL [RUNS]]
+set -euo pipefail
+mirl=$(realpath "${1:-build/mirl}")
+runs=${2:-9}
+work=$(mktemp -d /tmp/mirl-bench-plot-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# The map: an elliptic hill with a raised plateau in its middle.
+pgmramp -ellipse 2048 1536 >hill.pgm
+pgmmake 1.0 400 300 >plateau.pgm
+pnmpaste -replace plateau.pgm 824 618 hill.pgm >map.pgm
+pamtopng map.pgm >map.png
+pgmramp -ellipse 4096 4096 | pamdepth 65535 | pamtopng >big16.png
+
+measure() { # NAME COMMAND...: appends "seconds kilobytes" to NAME.runs
+    local name=$1 start end
+    shift
+    start=$(date +%s%N)
+    /usr/bin/time -v -o "$name.time" "$@" >"$name.out" 2>/dev/null
+    end=$(date +%s%N)
+    awk -v ns=$((end - start)) '/Maximum resident set size/ {k = $2}
+                                END {print ns / 1e9, k}' FS=': ' "$name.time" >>"$name.runs"
+}
+median() { # FILE COLUMN
+    sort -n -k"$2" "$1" | awk -v c="$2" '{v[NR] = $c} END {print v[int((NR + 1) / 2)]}'
+}
+report() { # NAME LABEL
+    printf '%-44s median %6.3f s  peak %7.1f MiB  (%d runs)\n' "$2" "$(median "$1.runs" 1)" \
+        "$(awk -v k="$(median "$1.runs" 2)" 'BEGIN {print k / 1024}')" "$(wc -l <"$1.runs")"
+}
+
+for ((i = 0; i < runs; i++)); do
+    measure mirl "$mirl" plot map.png --pattern-width 128 --max-elevation 42 --colors 2 -o mirl.png
+    measure pam pamstereogram -planes=86,128 -blackandwhite -randomseed=1 map.pgm
+done
+for ((i = 0; i < 3; i++)); do
+    measure big "$mirl" plot big16.png --pattern-width 512 --max-elevation 170 -o big.png
+done
+
+echo "2048 x 1536 8-bit map, pattern width 128, maximum elevation 42:"
+report mirl "mirl plot map.png -o mirl.png (own size)"
+report pam "pamstereogram -planes=86,128 -blackandwhite"
+awk -v a="$(median mirl.runs 1)" -v b="$(median pam.runs 1)" \
+    'BEGIN {printf "pamstereogram / mirl: %.1f times the time\n", b / a}'
+echo "4096 x 4096 16-bit PNG, loaded into temp.raw and plotted at its own size:"
+report big "mirl plot big16.png -o big.png"

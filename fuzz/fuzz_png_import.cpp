@@ -1,0 +1,51 @@
+// Arbitrary bytes as a PNG depth map, imported into an elevation file. When
+// the import succeeds the output must be exactly the header and one sample
+// per pixel of the picture (two bytes for 16-bit grey); when it fails there
+// must be no output at all.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/png_import.h"
+#include "fuzz_support.h"
+
+namespace {
+
+uint32_t bigEndianWord(const uint8_t* data) {
+    return uint32_t{data[0]} << 24 | uint32_t{data[1]} << 16 | uint32_t{data[2]} << 8 | data[3];
+}
+
+// A small input may claim a picture of a gigapixel; the import would read
+// it row by row until the data ends, which tests nothing a small picture
+// does not. Every line also updates the progress window.
+constexpr uint64_t largestPicture = uint64_t{1} << 22;
+constexpr uint32_t mostLines = 4096;
+// Where the header chunk's fields stand: after the signature, the chunk's
+// length and its type.
+constexpr std::size_t widthOffset = 16, heightOffset = 20, depthOffset = 24, colourOffset = 25;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    startFuzzing();
+    uint64_t width = 0, height = 0;
+    bool sixteenBitGrey = false;
+    if (size > colourOffset) {
+        width = bigEndianWord(data + widthOffset);
+        height = bigEndianWord(data + heightOffset);
+        if (width * height > largestPicture || height > mostLines) return 0;
+        sixteenBitGrey = data[depthOffset] == 16 && (data[colourOffset] & 2) == 0;
+    }
+    writeFuzzFile("MAP.PNG", data, size);
+    static const std::string picture = scratchPath("MAP.PNG");
+    static const std::string output = scratchPath("temp.raw");
+    const int16_t result = importPng(picture.c_str(), output.c_str());
+    if (result == 1) {
+        const uint64_t expected = 8 + width * height * (sixteenBitGrey ? 2 : 1);
+        if (std::filesystem::file_size(output) != expected) std::abort();
+        std::filesystem::remove(output);
+    } else if (result != 0 || std::filesystem::exists(output)) {
+        std::abort();
+    }
+    return 0;
+}

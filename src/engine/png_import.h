@@ -1,0 +1,25 @@
+// PNG import: a PNG depth map becomes an elevation file behind the same
+// progress window as a PCX picture. Grey samples of 1 to 8 bits become
+// 8-bit samples (maxValue 255; fewer bits are widened to the full range);
+// 16-bit grey samples become 16-bit samples v >> 1 (maxValue 32767, as the
+// header's words are signed); palette and colour pictures give their
+// luminance (0.299 R + 0.587 G + 0.114 B, rounded) as 8-bit samples, 16-bit
+// colour scaled to 8 bits first. Alpha and transparency are ignored; no
+// gamma is applied.
+#pragma once
+
+#include <cstdint>
+
+// True when the file begins with the eight bytes of the PNG signature,
+// whatever its name.
+bool isPngFile(const char* name);
+
+// Converts the PNG into outputName. Returns 1 on success, 0 on any failure
+// (not a PNG, damaged or truncated data, a bad checksum, larger than an
+// elevation file can hold, the output not writable); a failure leaves no
+// output file.
+int16_t importPng(const char* pictureName, const char* outputName);
+
+// The import behind the file field: a PNG (by its signature) through
+// importPng, any other picture through importPcx with one byte a sample.
+int16_t importPicture(const char* pictureName, const char* outputName);

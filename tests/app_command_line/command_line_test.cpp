@@ -1,0 +1,424 @@
+// `mirl plot` run as the real program in a scratch directory: its usage
+// errors and exit statuses, no partial output after a failure, and its
+// pages and pictures against the setup screen's for the same file,
+// settings, seed and device (the setup screen driven here by scripted keys
+// on the headless console, its printer port a file, its display in memory).
+#include <gtest/gtest.h>
+#include <png.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/plot_run.h"
+#include "app/setup_screen.h"
+#include "devices/device_table.h"
+#include "engine/engine_state.h"
+#include "platform/graphics.h"
+#include "support/headless.h"
+#include "support/png_fixture.h"
+#include "support/scratch_directory.h"
+#include "tui/keyboard.h"
+#include "tui/tui_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes readFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string readText(const std::string& name) {
+    const Bytes bytes = readFile(name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The program with these arguments in the current directory, standard
+// input from /dev/null, both outputs to files (no terminal anywhere).
+ProgramRun runMirl(const std::vector<std::string>& arguments, const std::string& environment = "") {
+    std::string command = environment + " " + quoted(MIRL_PROGRAM);
+    for (const std::string& argument : arguments) command += " " + quoted(argument);
+    command += " </dev/null >run.out 2>run.err";
+    const int waited = std::system(command.c_str());
+    ProgramRun run;
+    run.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
+    run.out = readText("run.out");
+    run.err = readText("run.err");
+    fs::remove("run.out");
+    fs::remove("run.err");
+    return run;
+}
+
+// A depth map with steps, slopes and a plateau, so that every part of the
+// synthesis shows in the picture.
+pngfixture::PngPicture depthMap(int width, int height) {
+    std::vector<unsigned> values;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool plateau = x > width / 3 && x < 2 * width / 3 && y > height / 4;
+            values.push_back(plateau ? 200u : static_cast<unsigned>((x * 3 + y) % 160));
+        }
+    return {width, height, PNG_COLOR_TYPE_GRAY, 8, false, values};
+}
+
+// A decoded PNG: its size, each dot as 0xRRGGBB, its IHDR bit depth and colour type.
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    int bitDepth = 0, colourType = -1;
+};
+
+Decoded decodePng(const std::string& name) {
+    Decoded decoded;
+    const Bytes bytes = readFile(name);
+    if (bytes.size() < 33) return decoded;
+    decoded.bitDepth = bytes[24];
+    decoded.colourType = bytes[25];
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return decoded;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return decoded;
+    decoded.width = static_cast<int>(image.width);
+    decoded.height = static_cast<int>(image.height);
+    for (std::size_t k = 0; k + 2 < pixels.size(); k += 3)
+        decoded.rgb.push_back(uint32_t{pixels[k]} << 16 | uint32_t{pixels[k + 1]} << 8 |
+                              pixels[k + 2]);
+    return decoded;
+}
+
+// The display's frame as the window shows it: each dot's palette colour.
+Decoded shownFrame() {
+    const DisplayPicture picture = lastDisplayPicture();
+    Decoded frame;
+    frame.width = picture.width;
+    frame.height = picture.height;
+    for (int k = 0; k < picture.width * picture.height; ++k)
+        frame.rgb.push_back(picture.palette[picture.dots[k]]);
+    return frame;
+}
+
+struct Settings {
+    std::string patternWidth, maxElevation, colours, seed; // "" keeps the field's value
+};
+
+class CommandLine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        headless::start();
+        tuiState.reset();
+        appState.reset();
+    }
+    void TearDown() override {
+        ::unsetenv("MIRL_LPT1");
+        ::unsetenv("PAPERSIZE");
+    }
+
+    // The setup screen: the file and settings typed, the device row picked
+    // from the menus (and the orientation for a printer), then Esc.
+    void plotOnSetupScreen(const std::string& file, const Settings& settings, int entry,
+                           bool turned = false) {
+        headless::typeText(file);
+        headless::pushKeyCode(keyEnter);
+        for (const std::string* field :
+             {&settings.patternWidth, &settings.maxElevation, &settings.colours, &settings.seed}) {
+            headless::typeText(*field);
+            headless::pushKeyCode(keyEnter);
+        }
+        const DevicePlace place = deviceGroupOf(static_cast<int16_t>(entry));
+        for (int k = 1; k < place.group; ++k) headless::pushKeyCode(keyDown);
+        headless::pushKeyCode(keyEnter);
+        const bool menu = entry + 1 < deviceCount && DeviceTable[entry + 1].group == place.group;
+        if (menu || place.position > 0) {
+            for (int k = 0; k < place.position; ++k) headless::pushKeyCode(keyDown);
+            headless::pushKeyCode(keyEnter);
+        }
+        if (DeviceTable[entry].isPrinter) {
+            if (turned) headless::pushKeyCode(keyDown);
+            headless::pushKeyCode(keyEnter);
+        }
+        // The plot looks for Esc before every row and the printer between
+        // bands: the keys after the plot stay hidden from those looks.
+        constexpr int unseenByPolls = 1 << 30;
+        if (!DeviceTable[entry].isPrinter) headless::pushKeyCode(' ', unseenByPolls);
+        headless::pushKeyCode(keyEsc, unseenByPolls);
+        headless::pushKeyCode(keyEsc);
+        ASSERT_EQ(runSetupScreen(), 0);
+    }
+
+    // The same on the command line.
+    std::vector<std::string> plotArguments(const std::string& file, const Settings& settings,
+                                           int entry, bool turned) {
+        std::vector<std::string> arguments{"plot", file};
+        const std::pair<const char*, const std::string*> options[] = {
+            {"--pattern-width", &settings.patternWidth},
+            {"--max-elevation", &settings.maxElevation},
+            {"--colors", &settings.colours},
+            {"--seed", &settings.seed}};
+        for (const auto& [name, value] : options)
+            if (!value->empty()) arguments.insert(arguments.end(), {name, *value});
+        arguments.insert(arguments.end(), {"--device", DeviceTable[entry].deviceName,
+                                           "--resolution", DeviceTable[entry].resolutionName});
+        if (turned) arguments.push_back("--landscape");
+        return arguments;
+    }
+
+    ScratchDirectory scratch{"mirl-cli"};
+};
+
+struct SameCase {
+    const char* deviceName;
+    const char* resolutionName;
+    bool turned;
+    Settings settings;
+};
+
+int entryOf(const char* device, const char* resolution) {
+    for (int entry = 0; entry < deviceCount; ++entry)
+        if (std::string(DeviceTable[entry].deviceName) == device &&
+            std::string(DeviceTable[entry].resolutionName) == resolution)
+            return entry;
+    ADD_FAILURE() << "no row " << device << " " << resolution;
+    return 0;
+}
+
+TEST_F(CommandLine, EveryPrinterLanguageGetsTheSetupScreensPageByteForByte) {
+    pngfixture::writePng("MAP.PNG", depthMap(160, 90));
+    // Both ways read the paper from the same environment.
+    ::setenv("PAPERSIZE", "a4", 1);
+    const SameCase cases[] = {
+        {"Epson 9 pin", "120x144 dpi", false, {"", "", "", "17"}},
+        {"Epson 24 pin", "180x180 dpi", true, {"30", "", "", "5"}},
+        {"HP LaserJet/DeskJet", "75x75 dpi", false, {"24", "8", "", "300"}},
+        {"HP PaintJet", "90x90 dpi", false, {"", "", "8", "2"}},
+        {"Generic Postscript", "720x720 dpi", false, {"40", "12", "256", "9"}},
+    };
+    for (const SameCase& c : cases) {
+        SCOPED_TRACE(c.deviceName);
+        const int entry = entryOf(c.deviceName, c.resolutionName);
+        ::setenv("MIRL_LPT1", "screen.prn", 1);
+        SetUp();
+        plotOnSetupScreen("map.png", c.settings, entry, c.turned);
+        ::unsetenv("MIRL_LPT1");
+        const Bytes expected = readFile("screen.prn");
+        ASSERT_GT(expected.size(), 100u);
+
+        std::vector<std::string> arguments = plotArguments("map.png", c.settings, entry, c.turned);
+        arguments.insert(arguments.end(), {"-o", "command.prn"});
+        const ProgramRun run = runMirl(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(readFile("command.prn") == expected) << "the pages differ";
+        EXPECT_FALSE(fs::exists("temp.raw")) << "the converted picture was left";
+    }
+}
+
+TEST_F(CommandLine, WithoutAnOutputThePageGoesToThePrinterPortAsOnTheSetupScreen) {
+    pngfixture::writePng("MAP.PNG", depthMap(64, 40));
+    const int entry = entryOf("HP LaserJet/DeskJet", "150x150 dpi");
+    plotOnSetupScreen("MAP.PNG", {}, entry);
+    const Bytes expected = readFile("LPT1.PRN");
+    fs::remove("LPT1.PRN");
+    const ProgramRun run = runMirl(plotArguments("MAP.PNG", {}, entry, false));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(readFile("LPT1.PRN") == expected);
+}
+
+TEST_F(CommandLine, EveryKindOfDisplayGivesTheSetupScreensDots) {
+    pngfixture::writePng("DEPTH.PNG", depthMap(300, 160));
+    const SameCase cases[] = {
+        {"VGA 256", "640x400", false, {"", "", "256", "77"}},
+        {"VGA/EGA 16", "320x200", false, {"48", "", "16", "1"}},
+        {"Mono Graphics", "720x350", false, {"", "20", "", "3"}},
+        {"VGA 256", "320x200", false, {"", "", "2", "0"}},
+    };
+    for (const SameCase& c : cases) {
+        SCOPED_TRACE(std::string(c.deviceName) + " " + c.resolutionName);
+        const int entry = entryOf(c.deviceName, c.resolutionName);
+        SetUp();
+        plotOnSetupScreen("DEPTH.PNG", c.settings, entry);
+        const Decoded expected = shownFrame();
+        ASSERT_GT(expected.width, 0);
+
+        std::vector<std::string> arguments = plotArguments("DEPTH.PNG", c.settings, entry, false);
+        arguments.insert(arguments.end(), {"-o", "frame.png"});
+        const ProgramRun run = runMirl(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const Decoded picture = decodePng("frame.png");
+        EXPECT_EQ(picture.colourType, PNG_COLOR_TYPE_PALETTE);
+        EXPECT_EQ(picture.width, expected.width);
+        EXPECT_EQ(picture.height, expected.height);
+        EXPECT_TRUE(picture.rgb == expected.rgb) << "the dots differ";
+        // The smallest depth that holds the colours the picture uses.
+        const std::size_t used =
+            std::set<uint32_t>(expected.rgb.begin(), expected.rgb.end()).size();
+        const int depth = used <= 2 ? 1 : used <= 4 ? 2 : used <= 16 ? 4 : 8;
+        EXPECT_EQ(picture.bitDepth, depth) << used << " colours";
+    }
+}
+
+TEST_F(CommandLine, APictureAtItsOwnSizeIsTheFilesPictureAsTheSynthesisPlacesIt) {
+    // 1024 wide: the bars are h = 5 dots either side, so the picture is
+    // 600 + 4h - 1 = 619 tall, and its rows are those the 1024x768 display
+    // shows from (768 - 600) / 2 - (619 - 600) / 2 = 75 rows further down.
+    pngfixture::writePng("WIDE.PNG", depthMap(1024, 600));
+    const ProgramRun own = runMirl({"plot", "WIDE.PNG", "--seed", "4", "-o", "own.png"});
+    ASSERT_EQ(own.status, 0) << own.err;
+    const ProgramRun display = runMirl({"plot", "WIDE.PNG", "--seed", "4", "--device", "vga 256",
+                                        "--resolution", "SVGA 1024X768", "-o", "display.png"});
+    ASSERT_EQ(display.status, 0) << display.err;
+    const Decoded picture = decodePng("own.png");
+    const Decoded screen = decodePng("display.png");
+    ASSERT_EQ(picture.width, 1024);
+    ASSERT_EQ(picture.height, 619);
+    ASSERT_EQ(screen.height, 768);
+    EXPECT_TRUE(std::equal(picture.rgb.begin(), picture.rgb.end(), screen.rgb.begin() + 75 * 1024))
+        << "the own-size picture is not the display's rows 75 to 693";
+    // Two colours: black and white, one bit a dot.
+    EXPECT_EQ(std::set<uint32_t>(picture.rgb.begin(), picture.rgb.end()),
+              (std::set<uint32_t>{0x000000, 0xFFFFFF}));
+    EXPECT_EQ(picture.bitDepth, 1);
+}
+
+struct UsageCase {
+    std::vector<std::string> arguments;
+    int status;
+    std::string said; // part of the one line on standard error
+};
+
+TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
+    pngfixture::writePng("MAP.PNG", depthMap(64, 40));
+    std::ofstream("BAD.PNG") << "\x89PNG\r\n\x1a\nnothing more";
+    const UsageCase cases[] = {
+        {{"bogus"}, 2, "unknown command 'bogus'"},
+        {{"plot"}, 2, "plot wants a FILE"},
+        {{"plot", "MAP.PNG", "OTHER.PNG", "-o", "x.png"}, 2, "one too many"},
+        {{"plot", "MAP.PNG", "--colors", "1", "-o", "x.png"},
+         2,
+         "--colors wants a number from 2 to 256"},
+        {{"plot", "MAP.PNG", "--seed", "32768", "-o", "x.png"}, 2, "--seed wants a number"},
+        {{"plot", "MAP.PNG", "--pattern-width", "12x", "-o", "x.png"}, 2, "--pattern-width"},
+        {{"plot", "MAP.PNG", "--seed"}, 2, "--seed wants a value"},
+        {{"plot", "MAP.PNG", "--sharpness", "3"}, 2, "unknown option '--sharpness'"},
+        {{"plot", "MAP.PNG"}, 2, "name a --device, or -o NAME.png"},
+        {{"plot", "MAP.PNG", "-o", "page.ps"}, 2, "name a --device, or -o NAME.png"},
+        {{"plot", "MAP.PNG", "--device", "Plotter", "-o", "x"}, 2, "no device named 'Plotter'"},
+        {{"plot", "MAP.PNG", "--device", "HP PaintJet", "--resolution", "300x300 dpi"},
+         2,
+         "HP PaintJet has no resolution '300x300 dpi'"},
+        {{"plot", "MAP.PNG", "--device", "VGA 256"}, 2, "needs -o NAME.png"},
+        {{"plot", "MAP.PNG", "--device", "VGA 256", "--landscape", "-o", "x.png"},
+         2,
+         "--landscape is for printers"},
+        {{"plot", "*.PNG", "-o", "x.png"}, 2, "wildcard"},
+        {{"plot", std::string(61, 'A'), "-o", "x.png"}, 2, "longer than the file field's 60"},
+        {{"plot", "NONE.PNG", "-o", "x.png"},
+         1,
+         "ERROR:  unable to open NONE.PNG (or create temp file)"},
+        {{"plot", "BAD.PNG", "-o", "x.png"},
+         1,
+         "ERROR:  unable to open BAD.PNG (or create temp file)"},
+        // Longer than the message line: told whole all the same.
+        {{"plot", std::string(56, 'N') + ".PNG", "-o", "x.png"},
+         1,
+         "ERROR:  unable to open " + std::string(56, 'N') + ".PNG (or create temp file)"},
+        {{"plot", "MAP.PNG", "--pattern-width", "10", "--max-elevation", "11", "-o", "x.png"},
+         1,
+         "Maximum elevation cannot be greater than pattern width"},
+        {{"plot", "MAP.PNG", "-o", "nodir/x.png"}, 1, "cannot write nodir/x.png"},
+        {{"plot", "MAP.PNG", "--device", "generic postscript", "-o", "nodir/page.ps"},
+         1,
+         "GRAPHICS ERROR: "},
+    };
+    for (const UsageCase& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments) shown += " " + argument;
+        SCOPED_TRACE("mirl" + shown);
+        const ProgramRun run = runMirl(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
+        EXPECT_EQ(run.err.rfind("mirl: ", 0), 0u) << run.err;
+        EXPECT_FALSE(fs::exists("x.png"));
+        EXPECT_FALSE(fs::exists("temp.raw"));
+    }
+}
+
+TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"plot", "--help"}, {"plot", "X.RAW", "--help"}}) {
+        const ProgramRun run = runMirl(arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(run.out.find("mirl plot FILE [OPTIONS]"), std::string::npos);
+        // Every device and resolution by the name its menu shows.
+        for (const DeviceEntry& row : DeviceTable) {
+            EXPECT_NE(run.out.find(row.deviceName), std::string::npos) << row.deviceName;
+            EXPECT_NE(run.out.find(row.resolutionName), std::string::npos) << row.resolutionName;
+        }
+    }
+    const ProgramRun version = runMirl({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "mirl (Mirl Depthmaker) 1.0\n");
+}
+
+TEST_F(CommandLine, AFailedPlotLeavesNoPartialFileAndTheOldOneAsItWas) {
+    pngfixture::writePng("MAP.PNG", depthMap(64, 40));
+    Bytes truncated = pngfixture::encodePng(depthMap(64, 40));
+    truncated.resize(truncated.size() - 30);
+    std::ofstream("CUT.PNG", std::ios::binary)
+        .write(reinterpret_cast<const char*>(truncated.data()),
+               static_cast<std::streamsize>(truncated.size()));
+    std::ofstream("old.png") << "the picture from before";
+    std::ofstream("old.ps") << "the page from before";
+    const std::vector<std::vector<std::string>> failures = {
+        {"plot", "CUT.PNG", "-o", "old.png"},
+        {"plot", "CUT.PNG", "--device", "Generic Postscript", "-o", "old.ps"},
+        {"plot", "MAP.PNG", "--device", "Generic Postscript", "--pattern-width", "9",
+         "--max-elevation", "10", "-o", "old.ps"},
+        {"plot", "MAP.PNG", "--device", "VGA 256", "--pattern-width", "9", "--max-elevation", "10",
+         "-o", "old.png"},
+    };
+    for (const auto& arguments : failures) {
+        SCOPED_TRACE(arguments[1] + " to " + arguments.back());
+        EXPECT_EQ(runMirl(arguments).status, 1);
+        EXPECT_EQ(readText("old.png"), "the picture from before");
+        EXPECT_EQ(readText("old.ps"), "the page from before");
+        for (const auto& entry : fs::directory_iterator("."))
+            EXPECT_EQ(entry.path().filename().string().rfind(".", 0), std::string::npos)
+                << "left " << entry.path();
+    }
+    // A page the port did not take: the printing command failed.
+    const ProgramRun refused = runMirl({"plot", "MAP.PNG", "--device", "HP LaserJet/DeskJet"},
+                                       "MIRL_LPT1='|cat >/dev/null; exit 3'");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "mirl: GRAPHICS ERROR: Graphics I/O error\n");
+    EXPECT_EQ(runMirl({"plot", "MAP.PNG", "-o", "old.png"}).status, 0);
+    EXPECT_EQ(decodePng("old.png").width, 64);
+}
+
+} // namespace

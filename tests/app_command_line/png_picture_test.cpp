@@ -1,0 +1,94 @@
+// The PNG writer alone: each number of colours at its bit depth, every dot
+// in its palette colour as libpng's own reader sees it, and the file put in
+// place only when it is whole.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/png_picture.h"
+#include "support/scratch_directory.h"
+
+namespace {
+
+struct DepthCase {
+    int colours; // distinct indices used, spread over 0..255
+    int bitDepth;
+};
+
+// A palette where index i shows as a colour of its own.
+std::vector<uint32_t> distinctPalette() {
+    std::vector<uint32_t> palette(256);
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = (i * 0x010203u + 0x102030u) & 0xFFFFFF;
+    return palette;
+}
+
+TEST(PngPicture, TheSmallestBitDepthHoldsTheColoursUsedAndEveryDotKeepsItsColour) {
+    ScratchDirectory scratch{"mirl-png-picture"};
+    const std::vector<uint32_t> palette = distinctPalette();
+    for (const DepthCase c :
+         {DepthCase{1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 4}, {16, 4}, {17, 8}, {256, 8}}) {
+        SCOPED_TRACE(std::to_string(c.colours) + " colours");
+        // 37 x 11 dots (rows that end inside a byte), indices from the far
+        // end of the table too.
+        const int width = 37, height = 11;
+        std::vector<uint8_t> dots;
+        for (int k = 0; k < width * height; ++k)
+            dots.push_back(static_cast<uint8_t>(255 - (k * 7 % c.colours) * (256 / c.colours)));
+        const DisplayPicture picture{width, height, dots.data(), palette.data()};
+        std::string why;
+        ASSERT_TRUE(writePalettePng("out.png", picture, &why)) << why;
+
+        std::ifstream in("out.png", std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 33u);
+        EXPECT_EQ(bytes[24], c.bitDepth);
+        EXPECT_EQ(bytes[25], PNG_COLOR_TYPE_PALETTE);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()));
+        EXPECT_EQ(image.colormap_entries, static_cast<png_uint_32>(c.colours));
+        image.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+        ASSERT_EQ(image.width, static_cast<png_uint_32>(width));
+        ASSERT_EQ(image.height, static_cast<png_uint_32>(height));
+        int wrong = 0;
+        for (int k = 0; k < width * height; ++k) {
+            const uint32_t shown =
+                uint32_t{rgb[3 * k]} << 16 | uint32_t{rgb[3 * k + 1]} << 8 | rgb[3 * k + 2];
+            if (shown != palette[dots[k]]) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(PngPicture, AFileIsReplacedWholeOrLeftAsItWas) {
+    ScratchDirectory scratch{"mirl-png-picture"};
+    const std::vector<uint32_t> palette = distinctPalette();
+    const std::vector<uint8_t> dots(6, 1);
+    const DisplayPicture picture{3, 2, dots.data(), palette.data()};
+    std::string why;
+    std::ofstream("old.png") << "before";
+    ASSERT_TRUE(writePalettePng("old.png", picture, &why)) << why;
+    EXPECT_GT(std::filesystem::file_size("old.png"), 6u);
+
+    EXPECT_FALSE(writePalettePng("missing/new.png", picture, &why));
+    EXPECT_NE(why.find("cannot write missing/new.png"), std::string::npos) << why;
+    std::filesystem::create_directory("folder");
+    EXPECT_FALSE(writePalettePng("folder", picture, &why));
+    EXPECT_EQ(why, "folder is a directory");
+    EXPECT_FALSE(writePalettePng("empty.png", DisplayPicture{}, &why));
+    EXPECT_FALSE(std::filesystem::exists("empty.png"));
+    // A device is written in place.
+    EXPECT_TRUE(writePalettePng("/dev/null", picture, &why)) << why;
+    // Nothing of the temporary files is left.
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+} // namespace

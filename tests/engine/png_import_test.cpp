@@ -1,0 +1,223 @@
+// The PNG import: every colour type and depth to the expected samples, the
+// refusals (truncated, bad checksums, not a PNG) leaving no output, and the
+// progress window's screen area given back.
+#include <png.h>
+
+#include "engine/png_import.h"
+#include "engine_fixture.h"
+#include "platform/console/backend.h"
+#include "support/png_fixture.h"
+#include "tui/windows.h"
+
+namespace enginetest {
+namespace {
+
+using pngfixture::PngPicture;
+using PngImportTest = EngineTest;
+
+struct ConversionCase {
+    const char* name;
+    PngPicture picture;
+    int dataSize;
+    int maxValue;
+    std::vector<int> samples; // worked out by hand from the values
+};
+
+// Luminance by hand: 0.299 R + 0.587 G + 0.114 B, rounded.
+//   (255,0,0) 76.245 -> 76    (0,255,0) 149.685 -> 150   (0,0,255) 29.07 -> 29
+//   (10,200,30) 123.81 -> 124 (128,64,32) 79.488 -> 79   (1,1,1) -> 1
+const std::vector<ConversionCase>& conversionCases() {
+    static const std::vector<ConversionCase> cases = {
+        {"8-bit grey as it is",
+         {3, 2, PNG_COLOR_TYPE_GRAY, 8, false, {0, 1, 127, 128, 254, 255}},
+         1,
+         255,
+         {0, 1, 127, 128, 254, 255}},
+        {"16-bit grey halved",
+         {3, 2, PNG_COLOR_TYPE_GRAY, 16, false, {0, 1, 2, 40000, 65534, 65535}},
+         2,
+         32767,
+         {0, 0, 1, 20000, 32767, 32767}},
+        {"1-bit grey to 0 and 255",
+         {9, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0, 1, 1, 0, 0, 0, 0, 1, 1}},
+         1,
+         255,
+         {0, 255, 255, 0, 0, 0, 0, 255, 255}},
+        {"4-bit grey widened",
+         {3, 1, PNG_COLOR_TYPE_GRAY, 4, false, {0, 5, 15}},
+         1,
+         255,
+         {0, 85, 255}},
+        {"grey with alpha ignores alpha",
+         {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {200, 0, 17, 255}},
+         1,
+         255,
+         {200, 17}},
+        {"16-bit grey with alpha halved",
+         {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, {1000, 0, 65535, 12}},
+         2,
+         32767,
+         {500, 32767}},
+        {"colour by luminance",
+         {3,
+          2,
+          PNG_COLOR_TYPE_RGB,
+          8,
+          false,
+          {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 200, 30, 128, 64, 32, 1, 1, 1}},
+         1,
+         255,
+         {76, 150, 29, 124, 79, 1}},
+        {"16-bit colour with alpha by luminance",
+         {2,
+          1,
+          PNG_COLOR_TYPE_RGB_ALPHA,
+          16,
+          false,
+          {65535, 0, 0, 0, 10 * 257, 200 * 257, 30 * 257, 65535}},
+         1,
+         255,
+         {76, 124}},
+        {"palette with transparency by luminance",
+         {4,
+          1,
+          PNG_COLOR_TYPE_PALETTE,
+          8,
+          false,
+          {2, 0, 1, 2},
+          {{255, 0, 0}, {128, 64, 32}, {10, 200, 30}},
+          {0, 128}},
+         1,
+         255,
+         {124, 76, 79, 124}},
+        {"2-bit palette",
+         {3,
+          1,
+          PNG_COLOR_TYPE_PALETTE,
+          2,
+          false,
+          {3, 1, 0},
+          {{0, 0, 0}, {0, 255, 0}, {9, 9, 9}, {255, 255, 255}}},
+         1,
+         255,
+         {255, 150, 0}},
+        {"interlaced grey",
+         {5, 5, PNG_COLOR_TYPE_GRAY, 8, true, {0,  1,  2,  3,  4,  10, 11, 12, 13, 14, 20, 21, 22,
+                                               23, 24, 30, 31, 32, 33, 34, 40, 41, 42, 43, 44}},
+         1,
+         255,
+         {0,  1,  2,  3,  4,  10, 11, 12, 13, 14, 20, 21, 22,
+          23, 24, 30, 31, 32, 33, 34, 40, 41, 42, 43, 44}},
+    };
+    return cases;
+}
+
+TEST_F(PngImportTest, EveryKindOfPictureBecomesTheExpectedElevationFile) {
+    for (const ConversionCase& c : conversionCases()) {
+        SCOPED_TRACE(c.name);
+        pngfixture::writePng("MAP.PNG", c.picture);
+        ASSERT_EQ(importPng("MAP.PNG", "temp.raw"), 1);
+        EXPECT_EQ(readFile("temp.raw"), elevationBytes(c.picture.width, c.picture.height,
+                                                       c.dataSize, c.maxValue, c.samples));
+    }
+}
+
+TEST_F(PngImportTest, ALargePictureComesOutWholeWhateverPiecesItIsWrittenIn) {
+    // 4100 samples a row: the rows go out a few at a time, the last piece short.
+    constexpr int width = 4100, height = 37;
+    std::vector<unsigned> values;
+    std::vector<int> samples;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            values.push_back(static_cast<unsigned>((x * 7 + y * 13) % 65536));
+            samples.push_back(((x * 7 + y * 13) % 65536) / 2);
+        }
+    pngfixture::writePng("BIG.PNG", {width, height, PNG_COLOR_TYPE_GRAY, 16, false, values});
+    ASSERT_EQ(importPng("BIG.PNG", "temp.raw"), 1);
+    EXPECT_TRUE(readFile("temp.raw") == elevationBytes(width, height, 2, 32767, samples));
+}
+
+TEST_F(PngImportTest, ThePictureImportKnowsAPngByItsSignatureWhateverItsName) {
+    pngfixture::writePng("DEPTH.PCX", {2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {9, 99}});
+    EXPECT_TRUE(isPngFile("DEPTH.PCX"));
+    ASSERT_EQ(importPicture("DEPTH.PCX", "temp.raw"), 1);
+    EXPECT_EQ(readFile("temp.raw"), elevationBytes(2, 1, 1, 255, {9, 99}));
+    writeFile("NOTPNG.PNG", Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 0});
+    EXPECT_FALSE(isPngFile("NOTPNG.PNG"));
+    EXPECT_FALSE(isPngFile("MISSING.PNG"));
+}
+
+TEST_F(PngImportTest, DamagedPicturesAreRefusedAndLeaveNoOutput) {
+    PngPicture picture{16, 16, PNG_COLOR_TYPE_GRAY, 16, false, {}};
+    for (int k = 0; k < 256; ++k) picture.values.push_back(static_cast<unsigned>(k * 251));
+    const Bytes good = pngfixture::encodePng(picture);
+    const std::size_t ihdr = pngfixture::chunkOffset(good, "IHDR");
+    const std::size_t idat = pngfixture::chunkOffset(good, "IDAT");
+    const std::size_t iend = pngfixture::chunkOffset(good, "IEND");
+    ASSERT_NE(idat, std::string::npos);
+    struct Damage {
+        const char* name;
+        Bytes bytes;
+    };
+    std::vector<Damage> damages;
+    auto cut = [&](std::size_t size) { return Bytes(good.begin(), good.begin() + long(size)); };
+    damages.push_back({"signature only", cut(8)});
+    damages.push_back({"cut inside the header chunk", cut(ihdr + 12)});
+    damages.push_back({"cut inside the image data", cut(idat + 20)});
+    damages.push_back({"cut before the end chunk", cut(iend)});
+    Bytes badImageCrc = good;
+    badImageCrc[iend - 1] ^= 0x01; // the last byte of the IDAT checksum
+    damages.push_back({"bad checksum of the image data", badImageCrc});
+    Bytes badHeaderCrc = good;
+    badHeaderCrc[ihdr + 8 + 13 + 3] ^= 0x80;
+    damages.push_back({"bad checksum of the header", badHeaderCrc});
+    Bytes badData = good;
+    badData[idat + 8 + 4] ^= 0xFF; // inside the compressed data, checksum left wrong too
+    damages.push_back({"damaged image data", badData});
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        writeFile("temp.raw", Bytes{1, 2, 3}); // a file from before goes too
+        writeFile("MAP.PNG", d.bytes);
+        EXPECT_EQ(importPng("MAP.PNG", "temp.raw"), 0);
+        EXPECT_FALSE(std::filesystem::exists("temp.raw"));
+    }
+}
+
+TEST_F(PngImportTest, ThePictureMustFitAnElevationFile) {
+    // 32768 columns of one bit: the header's width cannot hold it.
+    PngPicture wide{32768, 1, PNG_COLOR_TYPE_GRAY, 1, false, std::vector<unsigned>(32768, 1)};
+    pngfixture::writePng("WIDE.PNG", wide);
+    EXPECT_EQ(importPng("WIDE.PNG", "temp.raw"), 0);
+    EXPECT_FALSE(std::filesystem::exists("temp.raw"));
+}
+
+// Notes row 12 each time the screen is pushed to the display.
+struct ProgressSpy final : ConsoleBackend {
+    std::vector<std::string> rows;
+    void flush() override { rows.push_back(headless::textAt(30, 12, 21)); }
+};
+
+TEST_F(PngImportTest, TheProgressWindowShowsEachLineAndGivesTheScreenBack) {
+    putText(28, 12, attrReverse, "under the window");
+    ScreenSave before;
+    saveScreen(&before);
+    pngfixture::writePng("MAP.PNG", {2, 3, PNG_COLOR_TYPE_GRAY, 8, false, {1, 2, 3, 4, 5, 6}});
+    writeFile("BAD.PNG", Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0});
+    ProgressSpy spy;
+    setConsoleBackend(&spy);
+    const int16_t result = importPng("MAP.PNG", "temp.raw");
+    setConsoleBackend(nullptr);
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(spy.rows,
+              (std::vector<std::string>{"   Opening file...   ", "Processing Line:    1",
+                                        "Processing Line:    2", "Processing Line:    3"}));
+    for (const char* name : {"MAP.PNG", "BAD.PNG", "NONE.PNG"}) {
+        importPng(name, "temp.raw");
+        ScreenSave after;
+        saveScreen(&after);
+        EXPECT_EQ(std::memcmp(before.cells, after.cells, sizeof before.cells), 0) << name;
+    }
+}
+
+} // namespace
+} // namespace enginetest
