@@ -11,9 +11,11 @@
 //     no key for a minute it exits with 4.
 //   display_probe features
 //     Prints "engine" when the probe can plot stereograms, else "pattern".
-//   display_probe compare SHOT FRAME
+//   display_probe compare SHOT FRAME [TOLERANCE]
 //     Exit 0 when the screenshot SHOT (a PPM) is FRAME (a PPM) enlarged by a
-//     whole factor, every pixel of every block the frame pixel's colour.
+//     whole factor, every pixel of every block the frame pixel's colour
+//     (each channel within TOLERANCE of it, 0 unless given: a sixel terminal
+//     is given colours in percent).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -264,7 +266,16 @@ int show(int driver, int mode, const std::string& picture, const std::string& di
     return 0;
 }
 
-int compare(const std::string& shotPath, const std::string& framePath) {
+bool sameColour(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int difference =
+            static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF);
+        if (std::abs(difference) > tolerance) return false;
+    }
+    return true;
+}
+
+int compare(const std::string& shotPath, const std::string& framePath, int tolerance) {
     Image shot, frame;
     if (!readPpm(shotPath, shot) || !readPpm(framePath, frame)) {
         std::printf("unreadable picture\n");
@@ -283,7 +294,8 @@ int compare(const std::string& shotPath, const std::string& framePath) {
         for (int x = 0; x < shot.width; ++x) {
             const uint32_t want =
                 frame.pixels[static_cast<std::size_t>(y / scale) * frame.width + x / scale];
-            if (shot.pixels[static_cast<std::size_t>(y) * shot.width + x] != want) {
+            if (!sameColour(shot.pixels[static_cast<std::size_t>(y) * shot.width + x], want,
+                            tolerance)) {
                 if (wrong++ == 0) {
                     firstX = x;
                     firstY = y;
@@ -301,7 +313,8 @@ int compare(const std::string& shotPath, const std::string& framePath) {
 int main(int argc, char** argv) {
     if (argc == 6 && std::strcmp(argv[1], "show") == 0)
         return show(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], argv[5]);
-    if (argc == 4 && std::strcmp(argv[1], "compare") == 0) return compare(argv[2], argv[3]);
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "compare") == 0)
+        return compare(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 0);
     if (argc == 2 && std::strcmp(argv[1], "features") == 0) {
 #ifdef MIRL_PROBE_WITH_ENGINE
         std::puts("engine");
@@ -311,6 +324,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::fprintf(stderr, "usage: display_probe show DRIVER MODE pattern|stereogram DIR\n"
-                         "       display_probe compare SHOT.ppm FRAME.ppm\n");
+                         "       display_probe compare SHOT.ppm FRAME.ppm [TOLERANCE]\n");
     return 2;
 }

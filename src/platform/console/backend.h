@@ -19,6 +19,11 @@ struct ConsoleScreen {
     // covered it) and wants every cell again at the next flush.
     virtual bool needsFullRedraw() { return false; }
 
+    // While `covered`, something else owns the terminal's screen (a picture
+    // drawn in it): nothing is drawn. Uncovered, what the terminal showed is
+    // lost: the next flush clears it and paints every cell again.
+    virtual void screenCovered(bool /*covered*/) {}
+
     // INT 10h facts.
     virtual uint8_t videoMode() { return 3; }
     virtual bool videoStateSupported() { return true; }
@@ -76,7 +81,9 @@ void removeKeySource(KeySource* source);
 
 // While a display window shows a picture the terminal does not show the
 // text screen, as a PC's monitor did not: it shows `notice` (one line,
-// centred) instead, and the text screen again once the window is gone.
+// centred) instead, and the text screen again once the window is gone. With
+// no notice the picture is in the terminal itself: nothing is drawn until
+// showTextScreen, which then repaints the terminal whole.
 void hideTextScreen(const char* notice);
 void showTextScreen();
 

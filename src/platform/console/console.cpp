@@ -26,6 +26,7 @@ bool redrawAll = true;
 // is open, or nullptr.
 uint8_t noticeScreen[screenBytes];
 bool textScreenHidden = false;
+bool terminalCovered = false; // a picture in the terminal: draw nothing
 
 // The cursor as the back end was last told it.
 struct ShownCursor {
@@ -261,6 +262,7 @@ void biosSetCursorPosition(uint8_t row, uint8_t column) {
 }
 
 void presentScreen() {
+    if (terminalCovered) return;
     ConsoleBackend& out = consoleBackend();
     if (out.needsFullRedraw()) redrawAll = true;
     bool changed = redrawAll;
@@ -292,6 +294,11 @@ void presentScreen() {
 }
 
 void hideTextScreen(const char* notice) {
+    if (!notice) {
+        terminalCovered = true;
+        consoleBackend().screenCovered(true);
+        return;
+    }
     constexpr uint8_t noticeAttribute = 0x07;
     for (int cell = 0; cell < screenColumns * screenRows; ++cell) {
         noticeScreen[cell * 2] = ' ';
@@ -306,6 +313,12 @@ void hideTextScreen(const char* notice) {
 }
 
 void showTextScreen() {
+    if (terminalCovered) {
+        terminalCovered = false;
+        consoleBackend().screenCovered(false);
+        redrawAll = true;
+        shownCursor = ShownCursor{};
+    }
     textScreenHidden = false;
     presentScreen();
 }

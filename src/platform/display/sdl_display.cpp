@@ -43,18 +43,6 @@ constexpr int desktopShareNumerator = 9;  // the window keeps within 9/10 of the
 constexpr int desktopShareDenominator = 10;
 constexpr BiosKey escapeKey = biosKeyWord(scanEscape, BiosShift::plain).word;
 
-// Whether a display server can be reached. Without one SDL would fall back
-// on driving the console's graphics hardware itself (KMS/DRM) under the
-// terminal, which is not what a window is; a driver the user names in
-// SDL_VIDEODRIVER is tried as asked.
-bool displayServerReachable() {
-    auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value && *value;
-    };
-    return set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
 class SdlDisplayWindow final : public DisplayWindow, public KeySource {
   public:
     bool open(const FrameBuffer& frame, const Palette& palette, const char* title) override;
@@ -284,6 +272,14 @@ bool SdlDisplayWindow::readPicture(std::vector<uint32_t>& pixels, int& width, in
 }
 
 } // namespace
+
+bool displayServerReachable() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
 
 int displayScaleFactor(int desktopWidth, int desktopHeight, int width, int height) {
     if (width <= 0 || height <= 0) return 1;

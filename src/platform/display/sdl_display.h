@@ -7,6 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+// Whether a display server can be reached. Without one SDL would fall back
+// on driving the console's graphics hardware itself (KMS/DRM) under the
+// terminal, which is not what a window is; a driver the user names in
+// SDL_VIDEODRIVER is tried as asked.
+bool displayServerReachable();
+
 // Makes the SDL2 window the one the display drivers open (setDisplayWindow).
 void useDisplayWindows();
 

@@ -37,8 +37,12 @@ struct DisplayDriver final : GraphicsDriver {
         const DisplayMode& mode = modes[modeWord];
         buffer.reset(mode.width, mode.height, mode.colours);
         if (window && inWindow) {
-            if (!window->open(buffer, palette(), "Mirl Depthmaker")) return grNotDetected;
-            hideTextScreen(windowNotice);
+            if (!window->open(buffer, palette(), "Mirl Depthmaker")) {
+                const int error = window->failure();
+                setGraphicsErrorText(error, window->failureText());
+                return error;
+            }
+            hideTextScreen(window->coversTerminal() ? nullptr : windowNotice);
         }
         return grOk;
     }

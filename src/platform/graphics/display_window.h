@@ -22,6 +22,14 @@ struct DisplayWindow {
     // the window may also refresh by itself while keys are polled).
     virtual void refresh() {}
     virtual void close() = 0;
+    // True when the window is the terminal itself: while it is open the text
+    // screen is not drawn at all (not even a notice).
+    virtual bool coversTerminal() const { return false; }
+    // Why the last open failed: the graphics error initgraph reports
+    // (grNotDetected, or grInvalidMode for a mode that cannot be shown), and
+    // a text that says what to do instead of the library's own, or nullptr.
+    virtual int failure() const { return grNotDetected; }
+    virtual const char* failureText() const { return nullptr; }
 };
 
 void setDisplayWindow(DisplayWindow* window);

@@ -32,6 +32,8 @@ GraphicsDriver* openDriver = nullptr;
 int lastError = grOk;
 int fillColour = 0;
 int fillPattern = SOLID_FILL;
+int errorTextCode = grOk;
+const char* errorText = nullptr;
 
 bool sameName(const char* a, const char* b) {
     return strcasecmp(a, b) == 0;
@@ -103,6 +105,7 @@ void initgraph(int* graphdriver, int* graphmode, const char*) {
     const int mode = *graphmode;
     noteCall("initgraph", number, mode);
     if (openDriver) closegraph();
+    errorText = nullptr;
 
     GraphicsDriver* driver = nullptr;
     if (number > 0 && number < driverNumberCount) {
@@ -150,7 +153,13 @@ int graphresult() {
     return result;
 }
 
+void setGraphicsErrorText(int code, const char* text) {
+    errorTextCode = code;
+    errorText = text;
+}
+
 const char* grapherrormsg(int errorcode) {
+    if (errorText && errorcode == errorTextCode) return errorText;
     switch (errorcode) {
     case grOk:
         return "No error";

@@ -47,6 +47,10 @@ struct GraphicsDriver {
 // under their name; installuserdriver finds them here.
 void provideDriverFile(GraphicsDriver* driver);
 
+// A text grapherrormsg gives for `code` instead of its own until the next
+// initgraph (a driver that knows better what went wrong); nullptr: its own.
+void setGraphicsErrorText(int code, const char* text);
+
 // The driver open now, or nullptr.
 GraphicsDriver* openGraphicsDriver();
 

@@ -6,7 +6,9 @@
 
 // The interactive program: the terminal as the console (standard input and
 // output must be a terminal of at least 80x25), display modes shown in SDL2
-// windows where a display server exists, the printer drivers installed.
+// windows where a display server exists, else in the terminal itself where
+// it draws pictures (MIRL_DISPLAY=window or terminal chooses), the printer
+// drivers installed.
 // False, after one line on standard error saying why, when there is no
 // usable terminal.
 bool startInteractivePlatform();

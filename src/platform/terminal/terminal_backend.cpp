@@ -182,6 +182,7 @@ void TerminalBackend::bindKeys() {
 
 void TerminalBackend::updateSize() {
     tooSmall_ = LINES < screenRows || COLS < screenColumns;
+    if (covered_) return; // shown when the picture goes
     if (tooSmall_)
         showSizeRequest();
     else
@@ -228,7 +229,7 @@ void TerminalBackend::drawCell(int column, int row, uint8_t character, uint8_t a
     if (column < 1 || column > screenColumns || row < 1 || row > screenRows) return;
     const int index = screenCellOffset(column, row) / 2;
     cells_[index] = static_cast<uint16_t>(attribute << 8 | character);
-    if (screen_ && !tooSmall_) putCell(index);
+    if (screen_ && !tooSmall_ && !covered_) putCell(index);
 }
 
 void TerminalBackend::placeCursor(int column, int row, uint16_t shape) {
@@ -238,7 +239,7 @@ void TerminalBackend::placeCursor(int column, int row, uint16_t shape) {
 }
 
 void TerminalBackend::flush() {
-    if (!screen_ || tooSmall_) return;
+    if (!screen_ || tooSmall_ || covered_) return;
     // Bit 5 of the start line (2000h) turns the PC's cursor off.
     const int visibility = (cursorShape_ & hiddenCursorShape) ? 0 : 1;
     if (visibility != cursorVisibility_) {
@@ -255,6 +256,22 @@ bool TerminalBackend::needsFullRedraw() {
     const bool wanted = fullRedrawWanted_;
     fullRedrawWanted_ = false;
     return wanted;
+}
+
+void TerminalBackend::screenCovered(bool covered) {
+    if (covered == covered_) return;
+    covered_ = covered;
+    if (!screen_) return;
+    if (covered) {
+        // Through ncurses, so that it knows to show the cursor again later.
+        curs_set(0);
+        cursorVisibility_ = 0;
+        return;
+    }
+    // The terminal shows the picture's leftovers, not what ncurses thinks:
+    // clear it for real and paint everything.
+    clearok(curscr, TRUE);
+    updateSize();
 }
 
 bool TerminalBackend::readInput(int timeout_ms, TerminalKey& input) {

@@ -46,6 +46,7 @@ struct TerminalBackend final : ConsoleBackend {
     void placeCursor(int column, int row, uint16_t shape) override;
     void flush() override;
     bool needsFullRedraw() override;
+    void screenCovered(bool covered) override;
     // The console waits on the input descriptor; pollKey also waits by
     // itself when asked to (the tests and the benchmark call it directly).
     int waitDescriptor() override { return screen_ ? inputFd_ : asksToWait; }
@@ -92,5 +93,6 @@ struct TerminalBackend final : ConsoleBackend {
     int cursorVisibility_ = -1; // what curs_set was last given
     bool tooSmall_ = false;
     bool fullRedrawWanted_ = false;
+    bool covered_ = false; // a picture owns the screen: draw nothing
     bool bellOnly_ = true;
 };

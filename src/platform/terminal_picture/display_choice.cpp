@@ -1,0 +1,90 @@
+// The choice of display back end; see display_choice.h.
+#include "platform/terminal_picture/display_choice.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/display/sdl_display.h"
+#include "platform/graphics/display_window.h"
+#include "platform/terminal_picture/terminal_picture.h"
+
+namespace {
+
+constexpr int queryTimeout_ms = 500; // a terminal that answers does so within a round trip
+
+// The back end of a setting that cannot be met: no graphics hardware.
+struct NoDisplay final : DisplayWindow {
+    bool open(const FrameBuffer&, const Palette&, const char*) override { return false; }
+    void close() override {}
+};
+
+int queryInputFd = -1;
+int queryOutputFd = -1;
+TerminalGraphics askTerminal() {
+    return queryTerminalGraphics(queryInputFd, queryOutputFd, queryTimeout_ms);
+}
+
+TerminalGraphics lastAnswer;
+TerminalGraphics rememberAnswer() {
+    lastAnswer = askTerminal();
+    return lastAnswer;
+}
+
+} // namespace
+
+bool terminalShowsPictures(const TerminalGraphics& graphics) {
+    return graphics.kitty || graphics.sixel;
+}
+
+DisplayChoice chooseDisplay(const DisplaySituation& situation, TerminalGraphics (*ask)()) {
+    if (situation.setting == "window") return DisplayChoice::window;
+    if (situation.setting == "terminal")
+        return situation.terminalConsole && terminalShowsPictures(ask()) ? DisplayChoice::terminal
+                                                                         : DisplayChoice::none;
+    if (situation.displayServer) return DisplayChoice::window;
+    if (situation.terminalConsole && !situation.notToBeAsked && terminalShowsPictures(ask()))
+        return DisplayChoice::terminal;
+    return DisplayChoice::window;
+}
+
+DisplayChoice startDisplay(int inputFd, int outputFd) {
+    static NoDisplay noDisplay;
+    static std::unique_ptr<TerminalPicture> picture;
+    const char* setting = std::getenv("MIRL_DISPLAY");
+    DisplaySituation situation;
+    situation.setting = setting ? setting : "";
+    situation.displayServer = displayServerReachable();
+    situation.terminalConsole = isatty(inputFd) && isatty(outputFd);
+    situation.notToBeAsked = terminalNotToBeAsked();
+    queryInputFd = inputFd;
+    queryOutputFd = outputFd;
+    lastAnswer = TerminalGraphics{};
+    const DisplayChoice choice = chooseDisplay(situation, rememberAnswer);
+    switch (choice) {
+    case DisplayChoice::window:
+        useDisplayWindows();
+        break;
+    case DisplayChoice::none:
+        setDisplayWindow(&noDisplay);
+        break;
+    case DisplayChoice::terminal: {
+        int cellWidth = lastAnswer.cellWidth_px;
+        int cellHeight = lastAnswer.cellHeight_px;
+        winsize size{};
+        if ((cellWidth <= 0 || cellHeight <= 0) && ioctl(outputFd, TIOCGWINSZ, &size) == 0 &&
+            size.ws_col > 0 && size.ws_row > 0) {
+            cellWidth = lastAnswer.textAreaWidth_px / size.ws_col;
+            cellHeight = lastAnswer.textAreaHeight_px / size.ws_row;
+        }
+        picture = std::make_unique<TerminalPicture>(
+            outputFd, lastAnswer.kitty ? PictureProtocol::kitty : PictureProtocol::sixel, cellWidth,
+            cellHeight, lastAnswer.colourRegisters);
+        setDisplayWindow(picture.get());
+        break;
+    }
+    }
+    return choice;
+}

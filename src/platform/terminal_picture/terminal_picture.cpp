@@ -1,0 +1,226 @@
+// The picture in the terminal; see terminal_picture.h.
+#include "platform/terminal_picture/terminal_picture.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/console/backend.h"
+
+namespace {
+
+constexpr int compareInterval_ms = 15;
+constexpr std::size_t outputBudget_bytes = 128 * 1024; // per key look
+constexpr int sixelFreeRows = 1;                       // see terminal_picture.h
+constexpr uint32_t firstBandImageId = 0x4D49;          // kitty image ids of the bands
+// What to do instead, on the message line after "GRAPHICS ERROR: ".
+constexpr const char* tooBigText =
+    "Mode too big for the terminal: enlarge it or pick a smaller mode";
+constexpr const char* tooFewColoursText =
+    "The terminal has too few colours for this mode: pick another";
+
+long long nowMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+} // namespace
+
+int terminalScaleFactor(const TerminalPixels& terminal, PictureProtocol protocol, int width,
+                        int height) {
+    if (width <= 0 || height <= 0) return 0;
+    const int usableRows = terminal.rows - (protocol == PictureProtocol::sixel ? sixelFreeRows : 0);
+    const int byWidth = terminal.columns * terminal.cellWidth_px / width;
+    const int byHeight = std::max(usableRows, 0) * terminal.cellHeight_px / height;
+    return std::max(0, std::min(byWidth, byHeight));
+}
+
+TerminalPicture::TerminalPicture(int outputFd, PictureProtocol protocol, int cellWidth_px,
+                                 int cellHeight_px, int colourRegisters)
+    : outputFd_(outputFd), protocol_(protocol), toldCellWidth_px_(cellWidth_px),
+      toldCellHeight_px_(cellHeight_px), colourRegisters_(colourRegisters) {
+    int ends[2];
+    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+        wakeRead_ = ends[0];
+        wakeWrite_ = ends[1];
+    }
+}
+
+TerminalPicture::~TerminalPicture() {
+    close();
+    if (wakeRead_ >= 0) ::close(wakeRead_);
+    if (wakeWrite_ >= 0) ::close(wakeWrite_);
+}
+
+TerminalPixels TerminalPicture::measure() const {
+    TerminalPixels terminal;
+    winsize size{};
+    if (ioctl(outputFd_, TIOCGWINSZ, &size) != 0) return terminal;
+    terminal.columns = size.ws_col;
+    terminal.rows = size.ws_row;
+    if (size.ws_xpixel > 0 && size.ws_ypixel > 0 && size.ws_col > 0 && size.ws_row > 0) {
+        terminal.cellWidth_px = size.ws_xpixel / size.ws_col;
+        terminal.cellHeight_px = size.ws_ypixel / size.ws_row;
+    } else {
+        terminal.cellWidth_px = toldCellWidth_px_;
+        terminal.cellHeight_px = toldCellHeight_px_;
+    }
+    return terminal;
+}
+
+const char* TerminalPicture::failureText() const {
+    if (failure_ != grInvalidMode) return nullptr;
+    return tooFewColours_ ? tooFewColoursText : tooBigText;
+}
+
+bool TerminalPicture::open(const FrameBuffer& frame, const Palette& palette, const char*) {
+    if (frame_) close();
+    failure_ = grNotDetected;
+    const TerminalPixels terminal = measure();
+    if (terminal.cellWidth_px <= 0 || terminal.cellHeight_px <= 0) return false;
+    scale_ = terminalScaleFactor(terminal, protocol_, frame.width, frame.height);
+    tooFewColours_ = protocol_ == PictureProtocol::sixel && colourRegisters_ > 0 &&
+                     colourRegisters_ < frame.colours;
+    if (scale_ < 1 || tooFewColours_) {
+        failure_ = grInvalidMode;
+        return false;
+    }
+    failure_ = grOk;
+    frame_ = &frame;
+    palette_ = palette;
+    cellHeight_px_ = terminal.cellHeight_px;
+    bandCount_ = (frame.height * scale_ + cellHeight_px_ - 1) / cellHeight_px_;
+    sent_ = frame.pixels;
+    dirty_.assign(static_cast<std::size_t>(bandCount_), 0);
+    busy_.assign(static_cast<std::size_t>(bandCount_), 0);
+    lastCompare_ms_ = 0;
+    broken_ = false;
+
+    // The terminal becomes the monitor: cursor off, all of it colour 0.
+    out_.clear();
+    out_ += "\033[0m\033[?25l";
+    if (protocol_ == PictureProtocol::sixel) out_ += "\033[?80l"; // sixels start at the cursor
+    out_ += "\033[48;2;";
+    appendDecimal(out_, palette[0] >> 16 & 0xFF);
+    out_ += ';';
+    appendDecimal(out_, palette[0] >> 8 & 0xFF);
+    out_ += ';';
+    appendDecimal(out_, palette[0] & 0xFF);
+    out_ += "m\033[H\033[2J";
+    writeAll(out_);
+    addKeySource(this);
+    return true;
+}
+
+bool TerminalPicture::pollKey(int, BiosKey&) {
+    if (!frame_ || broken_) return false;
+    const long long now = nowMilliseconds();
+    if (now - lastCompare_ms_ >= compareInterval_ms) {
+        lastCompare_ms_ = now;
+        compare(false);
+    }
+    sendReadyBands(outputBudget_bytes);
+    return false;
+}
+
+void TerminalPicture::beforeWait() {
+    if (!frame_ || broken_) return;
+    compare(true);
+    sendReadyBands(outputBudget_bytes);
+}
+
+// A byte in the pipe while bands wait: the console's poll returns at once
+// and it looks again; none once all is sent, so that it sleeps.
+void TerminalPicture::keepAwake(bool bandsWait) {
+    if (wakeWrite_ < 0 || bandsWait == awake_) return;
+    awake_ = bandsWait;
+    if (bandsWait) {
+        const char byte = 1;
+        if (::write(wakeWrite_, &byte, 1) != 1) awake_ = false;
+    } else {
+        char bytes[16];
+        while (::read(wakeRead_, bytes, sizeof bytes) > 0) {
+        }
+    }
+}
+
+// Marks the bands whose rows changed since the last comparison; the band the
+// plot is in (the lowest changed row) waits, unless the frame has settled.
+void TerminalPicture::compare(bool frameSettled) {
+    const int width = frame_->width;
+    int lowestChanged = -1;
+    for (int row = 0; row < frame_->height; ++row) {
+        const std::size_t start = static_cast<std::size_t>(row) * width;
+        if (std::memcmp(&frame_->pixels[start], &sent_[start], width) == 0) continue;
+        std::memcpy(&sent_[start], &frame_->pixels[start], width);
+        const int firstBand = row * scale_ / cellHeight_px_;
+        const int lastBand = ((row + 1) * scale_ - 1) / cellHeight_px_;
+        for (int band = firstBand; band <= lastBand; ++band) dirty_[band] = 1;
+        lowestChanged = row;
+    }
+    std::fill(busy_.begin(), busy_.end(), 0);
+    if (lowestChanged < 0 || frameSettled) return;
+    const int firstBand = lowestChanged * scale_ / cellHeight_px_;
+    const int lastBand = ((lowestChanged + 1) * scale_ - 1) / cellHeight_px_;
+    for (int band = firstBand; band <= lastBand; ++band) busy_[band] = 1;
+}
+
+void TerminalPicture::sendReadyBands(std::size_t budget_bytes) {
+    out_.clear();
+    const int scaledHeight = frame_->height * scale_;
+    for (int band = 0; band < bandCount_ && out_.size() < budget_bytes; ++band) {
+        if (!dirty_[band] || busy_[band]) continue;
+        dirty_[band] = 0;
+        const int firstRow = band * cellHeight_px_;
+        const int rowCount = std::min(cellHeight_px_, scaledHeight - firstRow);
+        out_ += "\033[";
+        appendDecimal(out_, static_cast<uint32_t>(band + 1));
+        out_ += ";1H";
+        if (protocol_ == PictureProtocol::sixel)
+            sixel_.encodeBand(*frame_, palette_, scale_, firstRow, rowCount, out_);
+        else
+            kitty_.encodeBand(*frame_, palette_, scale_, firstRow, rowCount,
+                              firstBandImageId + static_cast<uint32_t>(band), out_);
+    }
+    if (!out_.empty()) writeAll(out_);
+    bool bandsWait = false;
+    for (int band = 0; band < bandCount_ && !bandsWait; ++band)
+        bandsWait = dirty_[band] && !busy_[band];
+    keepAwake(bandsWait && !broken_);
+}
+
+bool TerminalPicture::writeAll(const std::string& bytes) {
+    std::size_t done = 0;
+    while (!broken_ && done < bytes.size()) {
+        const ssize_t n = ::write(outputFd_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd ready{outputFd_, POLLOUT, 0};
+            ::poll(&ready, 1, 100);
+        } else {
+            broken_ = true; // the terminal is gone: the console finds out itself
+        }
+    }
+    return !broken_;
+}
+
+void TerminalPicture::close() {
+    if (!frame_) return;
+    removeKeySource(this);
+    keepAwake(false);
+    out_ = "\033[0m";
+    if (protocol_ == PictureProtocol::kitty) out_ += kittyDeleteAll;
+    out_ += "\033[H\033[2J";
+    writeAll(out_);
+    frame_ = nullptr;
+}

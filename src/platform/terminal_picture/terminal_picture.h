@@ -1,0 +1,99 @@
+// The display window drawn in the terminal itself, as sixel graphics or
+// kitty graphics: at open the text screen gives way to the picture, at the
+// terminal's top-left corner, enlarged by the largest whole factor that fits
+// the terminal's pixel area (sixel keeps the bottom text row free: a sixel
+// picture that reaches the last row would scroll the screen). A mode that
+// does not fit even unenlarged fails with grInvalidMode.
+//
+// The picture goes out in bands one text row high, each placed at the start
+// of its row. The picture is a key source of the console that never has a
+// key (the terminal's keys reach the console through its back end as ever):
+// whenever the console looks for keys the frame is compared with what was
+// sent (at most every compareInterval_ms), and a band that changed is sent
+// once the plot has moved past it (or the console is about to sleep: the
+// plot is over), at most outputBudget_bytes a look, so that a slow terminal
+// slows the plot and a key is seen between two pieces. While bands wait,
+// the picture's wake-up descriptor (a pipe of its own) is readable, so the
+// console looks again at once instead of sleeping. At close the picture is
+// removed and the console repaints the text screen whole.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/console/backend.h"
+#include "platform/graphics/display_window.h"
+#include "platform/terminal_picture/picture_encoders.h"
+
+enum class PictureProtocol { sixel, kitty };
+
+// The size of the terminal in text cells and pixels.
+struct TerminalPixels {
+    int columns = 0;
+    int rows = 0;
+    int cellWidth_px = 0;
+    int cellHeight_px = 0;
+};
+
+// The whole enlargement of a width x height mode on `terminal`; 0 when it
+// does not fit at all.
+int terminalScaleFactor(const TerminalPixels& terminal, PictureProtocol protocol, int width,
+                        int height);
+
+class TerminalPicture final : public DisplayWindow, public KeySource {
+  public:
+    // The terminal on outputFd. `cellWidth_px` x `cellHeight_px`:
+    // the cell size the terminal told, used where its window size carries no
+    // pixels; `colourRegisters`: how many sixel colours it said it has (0:
+    // not told). A mode with more colours than that fails with grInvalidMode.
+    TerminalPicture(int outputFd, PictureProtocol protocol, int cellWidth_px, int cellHeight_px,
+                    int colourRegisters = 0);
+    ~TerminalPicture() override;
+    TerminalPicture(const TerminalPicture&) = delete;
+    TerminalPicture& operator=(const TerminalPicture&) = delete;
+
+    bool open(const FrameBuffer& frame, const Palette& palette, const char* title) override;
+    void close() override;
+    bool coversTerminal() const override { return true; }
+    int failure() const override { return failure_; }
+    const char* failureText() const override;
+
+    // Readable while bands wait to be sent.
+    int waitDescriptor() override { return wakeRead_; }
+    // One look: sends what changed, within the budget; never a key.
+    bool pollKey(int timeout_ms, BiosKey& key) override;
+    // The console is about to sleep: the band the plot was in is ready too.
+    void beforeWait() override;
+
+  private:
+    void compare(bool frameSettled);
+    void sendReadyBands(std::size_t budget_bytes);
+    void keepAwake(bool bandsWait);
+    bool writeAll(const std::string& bytes);
+    TerminalPixels measure() const;
+
+    int outputFd_;
+    PictureProtocol protocol_;
+    int toldCellWidth_px_;
+    int toldCellHeight_px_;
+    int colourRegisters_;
+
+    const FrameBuffer* frame_ = nullptr;
+    Palette palette_{};
+    int failure_ = 0;
+    bool tooFewColours_ = false;
+    int scale_ = 1;
+    int cellHeight_px_ = 1;
+    int bandCount_ = 0;
+    std::vector<uint8_t> sent_;  // the frame as compared last
+    std::vector<uint8_t> dirty_; // per band: changed since sent
+    std::vector<uint8_t> busy_;  // per band: the plot is still in it
+    long long lastCompare_ms_ = 0;
+    bool broken_ = false; // the terminal stopped taking output
+    int wakeRead_ = -1;   // the pipe that holds a byte while bands wait
+    int wakeWrite_ = -1;
+    bool awake_ = false;
+    std::string out_;
+    SixelEncoder sixel_;
+    KittyEncoder kitty_;
+};

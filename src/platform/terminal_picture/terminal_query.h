@@ -1,0 +1,41 @@
+// Asking the terminal whether it draws pictures, and how large its cells are
+// in pixels. The questions are escape sequences a terminal either answers or
+// ignores: the kitty graphics query, the cell and text area sizes (CSI 16 t,
+// CSI 14 t), the number of sixel colour registers (XTSMGRAPHICS), and last
+// the primary device attributes (CSI c), which every terminal of the VT100
+// family answers: replies come in order, so once that reply is in, every
+// other answer that will come has come. A terminal that answers nothing
+// costs the short time-out and shows nothing.
+#pragma once
+
+#include <string_view>
+
+struct TerminalGraphics {
+    bool answered = false; // the device attributes reply came
+    bool sixel = false;    // a 4 among the device attributes
+    bool kitty = false;    // the kitty graphics query was answered OK
+    int cellWidth_px = 0;  // 0: not told
+    int cellHeight_px = 0;
+    int textAreaWidth_px = 0;
+    int textAreaHeight_px = 0;
+    int colourRegisters = 0; // 0: not told
+};
+
+// The questions, in one write.
+extern const std::string_view terminalGraphicsQueries;
+
+// Reads the replies in `input` into `graphics`; returns how many leading
+// bytes of it belong to replies that are complete (the rest may be the
+// beginning of one still arriving). Bytes that are no reply are skipped.
+std::size_t parseTerminalReplies(std::string_view input, TerminalGraphics& graphics);
+
+// Asks the terminal on inputFd/outputFd (a terminal device): its input is
+// put in raw mode without echo for the exchange, so that no reply shows or
+// reaches the keys, and given back as it was. Waits at most timeout_ms for
+// the device attributes reply.
+TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms);
+
+// Under tmux or GNU screen, which keep pictures from reaching the terminal
+// unless told otherwise, and on terminals known to show a question they do
+// not understand as text (the Linux console, a dumb terminal).
+bool terminalNotToBeAsked();

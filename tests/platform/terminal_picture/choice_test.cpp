@@ -1,0 +1,202 @@
+// What the terminal's answers say, which back end a session gets, and how
+// far a mode is enlarged in the terminal.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/terminal_picture/display_choice.h"
+#include "platform/terminal_picture/terminal_picture.h"
+#include "platform/terminal_picture/terminal_query.h"
+
+namespace {
+
+struct ReplyCase {
+    const char* name;
+    std::string replies;
+    TerminalGraphics wanted;
+};
+
+TEST(TerminalReplies, AreReadIntoWhatTheTerminalCanDo) {
+    auto graphics = [](bool answered, bool sixel, bool kitty, int cw, int ch, int aw, int ah,
+                       int registers) {
+        TerminalGraphics g;
+        g.answered = answered;
+        g.sixel = sixel;
+        g.kitty = kitty;
+        g.cellWidth_px = cw;
+        g.cellHeight_px = ch;
+        g.textAreaWidth_px = aw;
+        g.textAreaHeight_px = ah;
+        g.colourRegisters = registers;
+        return g;
+    };
+    const ReplyCase cases[] = {
+        {"xterm as a VT340", "\033[6;13;6t\033[4;585;720t\033[?1;0;256S\033[?63;1;2;4;6;9;15;22c",
+         graphics(true, true, false, 6, 13, 720, 585, 256)},
+        {"kitty", "\033_Gi=31;OK\033\\\033[6;20;10t\033[4;800;1000t\033[?62;c",
+         graphics(true, false, true, 10, 20, 1000, 800, 0)},
+        {"no graphics", "\033[?1;2c", graphics(true, false, false, 0, 0, 0, 0, 0)},
+        {"a kitty error is no kitty", "\033_Gi=31;ENOTSUPPORTED:no\033\\\033[?62c",
+         graphics(true, false, false, 0, 0, 0, 0, 0)},
+        {"registers refused", "\033[?1;3;0S\033[?62;4c",
+         graphics(true, true, false, 0, 0, 0, 0, 0)},
+        {"typed keys among the replies", "ab\033[?64;4c",
+         graphics(true, true, false, 0, 0, 0, 0, 0)},
+        {"nothing yet", "", graphics(false, false, false, 0, 0, 0, 0, 0)},
+    };
+    for (const ReplyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalGraphics got;
+        EXPECT_EQ(parseTerminalReplies(c.replies, got), c.replies.size());
+        EXPECT_EQ(got.answered, c.wanted.answered);
+        EXPECT_EQ(got.sixel, c.wanted.sixel);
+        EXPECT_EQ(got.kitty, c.wanted.kitty);
+        EXPECT_EQ(got.cellWidth_px, c.wanted.cellWidth_px);
+        EXPECT_EQ(got.cellHeight_px, c.wanted.cellHeight_px);
+        EXPECT_EQ(got.textAreaWidth_px, c.wanted.textAreaWidth_px);
+        EXPECT_EQ(got.textAreaHeight_px, c.wanted.textAreaHeight_px);
+        EXPECT_EQ(got.colourRegisters, c.wanted.colourRegisters);
+    }
+}
+
+TEST(TerminalReplies, AReplyCutInTwoIsReadWhenWhole) {
+    const std::string replies = "\033[6;16;8t\033[?62;4c";
+    for (std::size_t cut = 1; cut < replies.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        TerminalGraphics got;
+        const std::size_t used = parseTerminalReplies(replies.substr(0, cut), got);
+        EXPECT_LE(used, cut);
+        parseTerminalReplies(replies.substr(used), got);
+        EXPECT_TRUE(got.answered);
+        EXPECT_TRUE(got.sixel);
+        EXPECT_EQ(got.cellHeight_px, 16);
+        EXPECT_EQ(got.cellWidth_px, 8);
+    }
+}
+
+TEST(TerminalQueries, EndWithTheDeviceAttributesEveryTerminalAnswers) {
+    const std::string_view queries = terminalGraphicsQueries;
+    EXPECT_EQ(queries.substr(queries.size() - 3), "\033[c");
+    EXPECT_NE(queries.find("a=q"), std::string_view::npos);
+    EXPECT_NE(queries.find("\033[16t"), std::string_view::npos);
+}
+
+struct ChoiceCase {
+    const char* setting;
+    bool displayServer, terminalConsole, notToBeAsked;
+    bool terminalDraws; // what the terminal would answer
+    DisplayChoice wanted;
+    bool asked;
+};
+
+bool answerPictures = false;
+bool wasAsked = false;
+TerminalGraphics fakeAnswer() {
+    wasAsked = true;
+    TerminalGraphics graphics;
+    graphics.answered = true;
+    graphics.sixel = answerPictures;
+    return graphics;
+}
+
+TEST(DisplayChoice, FollowsTheSettingThenTheDisplayServerThenTheTerminal) {
+    const ChoiceCase cases[] = {
+        {"", true, true, false, true, DisplayChoice::window, false},
+        {"", false, true, false, true, DisplayChoice::terminal, true},
+        {"", false, true, false, false, DisplayChoice::window, true},
+        {"", false, true, true, true, DisplayChoice::window, false},   // tmux is not asked
+        {"", false, false, false, true, DisplayChoice::window, false}, // no terminal to ask
+        {"window", false, true, false, true, DisplayChoice::window, false},
+        {"terminal", true, true, false, true, DisplayChoice::terminal, true},
+        {"terminal", true, true, true, true, DisplayChoice::terminal, true},
+        {"terminal", true, true, false, false, DisplayChoice::none, true},
+        {"terminal", true, false, false, true, DisplayChoice::none, false},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "setting '" << c.setting << "' server " << c.displayServer << " terminal "
+                     << c.terminalConsole << " not to be asked " << c.notToBeAsked << " draws "
+                     << c.terminalDraws);
+        answerPictures = c.terminalDraws;
+        wasAsked = false;
+        DisplaySituation situation;
+        situation.setting = c.setting;
+        situation.displayServer = c.displayServer;
+        situation.terminalConsole = c.terminalConsole;
+        situation.notToBeAsked = c.notToBeAsked;
+        EXPECT_EQ(chooseDisplay(situation, fakeAnswer), c.wanted);
+        EXPECT_EQ(wasAsked, c.asked);
+    }
+}
+
+struct ScaleCase {
+    int columns, rows, cellWidth, cellHeight;
+    PictureProtocol protocol;
+    int width, height;
+    int wanted;
+};
+
+TEST(TerminalScaleFactor, IsTheLargestWholeFactorThatFits) {
+    const ScaleCase cases[] = {
+        {120, 45, 6, 13, PictureProtocol::sixel, 640, 400, 1},
+        {120, 45, 6, 13, PictureProtocol::sixel, 320, 200, 2},
+        {120, 45, 6, 13, PictureProtocol::sixel, 1024, 768, 0},
+        {100, 40, 8, 16, PictureProtocol::kitty, 320, 200, 2}, // 800x640: 3 is too wide
+        {100, 25, 8, 16, PictureProtocol::kitty, 320, 200, 2}, // 400 rows: kitty may use all
+        {100, 25, 8, 16, PictureProtocol::sixel, 320, 200, 1}, // sixel keeps the last row free
+        {80, 25, 9, 16, PictureProtocol::kitty, 720, 348, 1},
+        {80, 25, 8, 16, PictureProtocol::kitty, 720, 348, 0},
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.columns << "x" << c.rows << " cells of " << c.cellWidth << "x"
+                     << c.cellHeight << ", mode " << c.width << "x" << c.height);
+        TerminalPixels terminal{c.columns, c.rows, c.cellWidth, c.cellHeight};
+        EXPECT_EQ(terminalScaleFactor(terminal, c.protocol, c.width, c.height), c.wanted);
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct SessionCase {
+    const char* term;
+    const char* tmux;
+    const char* sty;
+    bool notToBeAsked;
+};
+
+TEST(TerminalNotToBeAsked, AreMultiplexersAndTerminalsThatWouldShowTheQuestions) {
+    const SessionCase cases[] = {
+        {"xterm-256color", nullptr, nullptr, false},
+        {"xterm-kitty", nullptr, nullptr, false},
+        {"foot", nullptr, nullptr, false},
+        {"xterm-256color", "/tmp/tmux-0/default,1,0", nullptr, true},
+        {"xterm-256color", nullptr, "1234.pts-0.host", true},
+        {"tmux-256color", nullptr, nullptr, true},
+        {"screen.xterm-256color", nullptr, nullptr, true},
+        {"linux", nullptr, nullptr, true},
+        {"dumb", nullptr, nullptr, true},
+        {"", nullptr, nullptr, true},
+    };
+    for (const SessionCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "TERM=" << c.term << " TMUX=" << (c.tmux ? c.tmux : "")
+                                        << " STY=" << (c.sty ? c.sty : ""));
+        setenv("TERM", c.term, 1);
+        if (c.tmux)
+            setenv("TMUX", c.tmux, 1);
+        else
+            unsetenv("TMUX");
+        if (c.sty)
+            setenv("STY", c.sty, 1);
+        else
+            unsetenv("STY");
+        EXPECT_EQ(terminalNotToBeAsked(), c.notToBeAsked);
+    }
+    unsetenv("TMUX");
+    unsetenv("STY");
+}
+
+} // namespace

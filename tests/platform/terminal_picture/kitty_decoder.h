@@ -1,0 +1,122 @@
+// A decoder of the kitty graphics commands in a terminal's output, for the
+// tests: every transmitted image (chunks joined, base64 undone) with the
+// text row the cursor was put on before it, and every other command.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct KittyImage {
+    std::map<std::string, std::string> keys; // of the first chunk
+    int cursorRow = 0;                       // 1-based, from the last CSI row;1H
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    bool chunksValid = true; // every chunk within 4096 bytes, all but the last m=1
+};
+
+struct KittyOutput {
+    std::vector<KittyImage> images;
+    std::vector<std::map<std::string, std::string>> otherCommands;
+};
+
+inline std::vector<uint8_t> decodeBase64(std::string_view text, bool& valid) {
+    std::vector<uint8_t> bytes;
+    uint32_t group = 0;
+    int bits = 0;
+    for (char c : text) {
+        int value;
+        if (c >= 'A' && c <= 'Z')
+            value = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            value = c - '0' + 52;
+        else if (c == '+')
+            value = 62;
+        else if (c == '/')
+            value = 63;
+        else if (c == '=')
+            break;
+        else {
+            valid = false;
+            return bytes;
+        }
+        group = group << 6 | static_cast<uint32_t>(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(static_cast<uint8_t>(group >> bits));
+        }
+    }
+    return bytes;
+}
+
+inline std::map<std::string, std::string> kittyKeys(std::string_view control) {
+    std::map<std::string, std::string> keys;
+    std::size_t start = 0;
+    while (start < control.size()) {
+        std::size_t end = control.find(',', start);
+        if (end == std::string_view::npos) end = control.size();
+        const std::string_view pair = control.substr(start, end - start);
+        const std::size_t equals = pair.find('=');
+        if (equals != std::string_view::npos)
+            keys[std::string(pair.substr(0, equals))] = std::string(pair.substr(equals + 1));
+        start = end + 1;
+    }
+    return keys;
+}
+
+inline KittyOutput decodeKitty(std::string_view output) {
+    KittyOutput result;
+    int cursorRow = 0;
+    KittyImage* open = nullptr;
+    std::string payload;
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        if (output[i] != '\033' || i + 1 >= output.size()) continue;
+        if (output[i + 1] == '[') {
+            // CSI row;1H
+            std::size_t j = i + 2;
+            int row = 0;
+            while (j < output.size() && output[j] >= '0' && output[j] <= '9')
+                row = row * 10 + (output[j++] - '0');
+            if (output.substr(j, 3) == ";1H") cursorRow = row;
+            continue;
+        }
+        if (output[i + 1] != '_' || output.substr(i + 2, 1) != "G") continue;
+        const std::size_t end = output.find("\033\\", i);
+        if (end == std::string_view::npos) break;
+        const std::string_view body = output.substr(i + 3, end - i - 3);
+        const std::size_t semicolon = body.find(';');
+        const auto keys = kittyKeys(body.substr(0, semicolon));
+        const std::string_view data =
+            semicolon == std::string_view::npos ? std::string_view{} : body.substr(semicolon + 1);
+        i = end + 1;
+        if (!open) {
+            if (!keys.count("a") || keys.at("a") != "T") {
+                result.otherCommands.push_back(keys);
+                continue;
+            }
+            result.images.emplace_back();
+            open = &result.images.back();
+            open->keys = keys;
+            open->cursorRow = cursorRow;
+            open->width = std::stoi(keys.count("s") ? keys.at("s") : "0");
+            open->height = std::stoi(keys.count("v") ? keys.at("v") : "0");
+            payload.clear();
+        }
+        if (data.size() > 4096) open->chunksValid = false;
+        payload.append(data);
+        const bool more = keys.count("m") && keys.at("m") == "1";
+        if (more && data.size() % 4 != 0) open->chunksValid = false;
+        if (!more) {
+            bool valid = true;
+            open->rgb = decodeBase64(payload, valid);
+            if (!valid) open->chunksValid = false;
+            open = nullptr;
+        }
+    }
+    return result;
+}

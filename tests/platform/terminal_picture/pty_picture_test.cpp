@@ -1,0 +1,351 @@
+// The picture in the terminal on a pseudo-terminal whose far end answers the
+// start-up questions as a kitty terminal does (or as a terminal without
+// graphics does) and records everything the program sends: the kitty
+// commands decoded there give back the frame the program drew, the keys
+// typed meanwhile reach the console, and a terminal without graphics gets
+// no picture data at all. The sixel bands, decoded by libsixel, give back
+// the frame too.
+#include <gtest/gtest.h>
+#include <sixel.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "kitty_decoder.h"
+#include "platform/console/backend.h"
+#include "platform/graphics.h"
+#include "platform/graphics/display_window.h"
+#include "platform/terminal/pty_fixture.h"
+#include "platform/terminal/terminal_backend.h"
+#include "platform/terminal_picture/display_choice.h"
+#include "platform/terminal_picture/terminal_picture.h"
+
+namespace {
+
+constexpr int columns = 100;
+constexpr int rows = 40;
+constexpr int cellWidth_px = 8; // told by CSI 16 t: the window size carries no pixels
+constexpr int cellHeight_px = 16;
+
+// The far end of the pty: answers the questions once, after the last one
+// (the device attributes), and keeps all the program wrote.
+class FarEnd {
+  public:
+    FarEnd(const Pty& pty, bool kitty) : pty_(pty), kitty_(kitty) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~FarEnd() { stop(); }
+    void stop() {
+        if (thread_.joinable()) {
+            stopping_ = true;
+            thread_.join();
+        }
+    }
+    std::string output() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return output_;
+    }
+    std::size_t size() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return output_.size();
+    }
+
+  private:
+    void run() {
+        bool answered = false;
+        while (!stopping_) {
+            const std::string got = pty_.drain(5);
+            std::lock_guard<std::mutex> lock(mutex_);
+            output_ += got;
+            if (answered || output_.find("\033[c") == std::string::npos) continue;
+            answered = true;
+            std::string reply;
+            if (kitty_) {
+                if (output_.find("\033_Gi=31,") != std::string::npos)
+                    reply += "\033_Gi=31;OK\033\\";
+                if (output_.find("\033[16t") != std::string::npos)
+                    reply += "\033[6;" + std::to_string(cellHeight_px) + ";" +
+                             std::to_string(cellWidth_px) + "t";
+                reply += "\033[?62;c";
+            } else {
+                reply += "\033[?1;2c";
+            }
+            pty_.type(reply);
+        }
+    }
+    const Pty& pty_;
+    bool kitty_;
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::string output_;
+    std::thread thread_;
+};
+
+class PictureOnPty : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "TMUX", "STY", "MIRL_DISPLAY"})
+            unsetenv(name);
+        setenv("TERM", "xterm-256color", 1);
+        ASSERT_TRUE(pty.open(columns, rows));
+        registerfarbgidriver(svga16DriverImage());
+        registerfarbgidriver(svga256DriverImage());
+        graphresult();
+    }
+    void startTerminal() {
+        TerminalOptions options;
+        options.terminalType = "xterm-256color";
+        options.audio = false;
+        ASSERT_TRUE(terminal.open(pty.slave, pty.slave, options)) << terminal.lastError();
+        setConsoleBackend(&terminal);
+    }
+    void TearDown() override {
+        closegraph();
+        setDisplayWindow(nullptr);
+        setConsoleBackend(nullptr);
+        terminal.shutdown();
+    }
+
+    // Draws a picture of all 256 colours row by row, looking for keys after
+    // each row as the plot does.
+    static void plotRows() {
+        uint32_t state = 12345;
+        for (int y = 0; y <= getmaxy(); ++y) {
+            for (int x = 0; x <= getmaxx(); ++x) {
+                state = state * 22695477u + 1;
+                putpixel(x, y, static_cast<int>(state >> 16 & 0xFF));
+            }
+            BiosKey key;
+            biosKeyAvailable(key);
+        }
+    }
+
+    Pty pty;
+    TerminalBackend terminal;
+    std::unique_ptr<TerminalPicture> picture; // set up by hand; outlives TearDown's closegraph
+};
+
+TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
+    FarEnd farEnd(pty, true);
+    startTerminal();
+    ASSERT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::terminal);
+    BiosKey pending;
+    EXPECT_FALSE(biosKeyAvailable(pending)) << "a reply reached the keys";
+    // A mark on the text screen, shown before the picture covers it.
+    screenAddress(colourTextSegment, 0)[0] = 'Q';
+    presentScreen();
+
+    const std::size_t before = farEnd.size();
+    int driver = svga256DriverNumber, mode = 0; // 320x200: twice on 800x640
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    plotRows();
+    // The finished picture waits for a key, as after a plot.
+    std::thread typist([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pty.type("x");
+    });
+    EXPECT_EQ(keyCodeOf(biosReadKey()), 'x');
+    typist.join();
+    const FrameBuffer frame = lastDisplayFrame();
+    closegraph();
+    biosKeyAvailable(pending); // the text screen comes back at the next look
+    farEnd.stop();
+    const std::string sent = farEnd.output().substr(before);
+
+    const KittyOutput decoded = decodeKitty(sent);
+    ASSERT_FALSE(decoded.images.empty());
+    constexpr int scale = 2;
+    const int width = frame.width * scale, height = frame.height * scale;
+    std::vector<uint32_t> canvas(static_cast<std::size_t>(width) * height, 0xFFFFFFFF);
+    for (const KittyImage& image : decoded.images) {
+        ASSERT_TRUE(image.chunksValid);
+        ASSERT_EQ(image.width, width);
+        const int top = (image.cursorRow - 1) * cellHeight_px;
+        ASSERT_GE(top, 0);
+        ASSERT_LE(top + image.height, height);
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* rgb = &image.rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+                canvas[static_cast<std::size_t>(top + y) * width + x] =
+                    uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+            }
+    }
+    int wrong = 0;
+    for (int y = 0; y < height && wrong < 5; ++y)
+        for (int x = 0; x < width && wrong < 5; ++x)
+            if (canvas[static_cast<std::size_t>(y) * width + x] !=
+                vgaDefaultPalette()[frame.at(x / scale, y / scale)]) {
+                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
+                ++wrong;
+            }
+    ASSERT_FALSE(decoded.otherCommands.empty());
+    EXPECT_EQ(decoded.otherCommands.back().at("a"), "d") << "the picture is removed at close";
+    EXPECT_EQ(decoded.otherCommands.back().at("d"), "A");
+    const std::size_t removed = sent.rfind("\033_Ga=d");
+    EXPECT_NE(sent.find('Q', removed), std::string::npos)
+        << "the text screen is painted again whole, the mark included";
+}
+
+TEST_F(PictureOnPty, ModeLargerThanTheTerminalSaysWhatToDoAndSendsNothing) {
+    FarEnd farEnd(pty, true);
+    startTerminal();
+    ASSERT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::terminal);
+    const std::size_t before = farEnd.size();
+    int driver = svga16DriverNumber, mode = 5; // 1024x768 on 800x640
+    initgraph(&driver, &mode, "");
+    const int error = graphresult();
+    EXPECT_EQ(error, grInvalidMode);
+    EXPECT_STREQ(grapherrormsg(error),
+                 "Mode too big for the terminal: enlarge it or pick a smaller mode");
+    EXPECT_EQ(openGraphicsDriver(), nullptr);
+    BiosKey pending;
+    biosKeyAvailable(pending);
+    farEnd.stop();
+    const std::string sent = farEnd.output().substr(before);
+    EXPECT_EQ(sent.find("\033_G"), std::string::npos) << "nothing is drawn half";
+    EXPECT_EQ(sent.find("\033[2J"), std::string::npos) << "the text screen stays";
+
+    // The next mode that fits opens as ever: the text is the failed open's only.
+    driver = svga256DriverNumber;
+    mode = 0;
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(graphresult(), grOk);
+    EXPECT_STREQ(grapherrormsg(grInvalidMode), "Invalid graphics mode for selected driver");
+}
+
+TEST_F(PictureOnPty, TerminalWithoutGraphicsGetsNoPictureData) {
+    FarEnd farEnd(pty, false);
+    startTerminal();
+    EXPECT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::window);
+    int driver = svga256DriverNumber, mode = 0;
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(graphresult(), grNotDetected) << "no display server, no terminal pictures";
+    BiosKey pending;
+    EXPECT_FALSE(biosKeyAvailable(pending)) << "a reply reached the keys";
+    farEnd.stop();
+    const std::string sent = farEnd.output();
+    const KittyOutput decoded = decodeKitty(sent);
+    EXPECT_TRUE(decoded.images.empty());
+    EXPECT_EQ(sent.find("\033P"), std::string::npos) << "no sixel data";
+    for (const auto& command : decoded.otherCommands) EXPECT_EQ(command.at("a"), "q");
+}
+
+TEST_F(PictureOnPty, TerminalSettingWithoutGraphicsFindsNoHardware) {
+    FarEnd farEnd(pty, false);
+    startTerminal();
+    setenv("MIRL_DISPLAY", "terminal", 1);
+    EXPECT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::none);
+    unsetenv("MIRL_DISPLAY");
+    int driver = svga256DriverNumber, mode = 0;
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(graphresult(), grNotDetected);
+}
+
+} // namespace
+
+namespace {
+
+// The sixel bands in `sent`, each decoded by libsixel and put where the
+// cursor was sent before it, into a canvas of width x height.
+std::vector<uint32_t> sixelCanvas(const std::string& sent, int width, int height) {
+    std::vector<uint32_t> canvas(static_cast<std::size_t>(width) * height, 0xFFFFFFFF);
+    sixel_allocator_t* allocator = nullptr;
+    if (sixel_allocator_new(&allocator, nullptr, nullptr, nullptr, nullptr) != SIXEL_OK)
+        return canvas;
+    int row = 1;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (sent.compare(i, 2, "\033[") == 0) {
+            std::size_t j = i + 2;
+            int number = 0;
+            while (j < sent.size() && std::isdigit(static_cast<unsigned char>(sent[j])))
+                number = number * 10 + (sent[j++] - '0');
+            if (sent.compare(j, 3, ";1H") == 0) row = number;
+            continue;
+        }
+        if (sent.compare(i, 2, "\033P") != 0) continue;
+        const std::size_t end = sent.find("\033\\", i);
+        if (end == std::string::npos) break;
+        std::string band = sent.substr(i, end + 2 - i);
+        unsigned char* pixels = nullptr;
+        unsigned char* palette = nullptr;
+        int bandWidth = 0, bandHeight = 0, colours = 0;
+        if (sixel_decode_raw(reinterpret_cast<unsigned char*>(band.data()),
+                             static_cast<int>(band.size()), &pixels, &bandWidth, &bandHeight,
+                             &palette, &colours, allocator) == SIXEL_OK) {
+            const int top = (row - 1) * cellHeight_px;
+            for (int y = 0; y < bandHeight && top + y < height; ++y)
+                for (int x = 0; x < std::min(bandWidth, width); ++x) {
+                    const int index = pixels[y * bandWidth + x];
+                    canvas[static_cast<std::size_t>(top + y) * width + x] =
+                        uint32_t{palette[index * 3]} << 16 | uint32_t{palette[index * 3 + 1]} << 8 |
+                        palette[index * 3 + 2];
+                }
+            sixel_allocator_free(allocator, pixels);
+            sixel_allocator_free(allocator, palette);
+        }
+        i = end + 1;
+    }
+    sixel_allocator_unref(allocator);
+    return canvas;
+}
+
+TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanItHas) {
+    FarEnd farEnd(pty, false); // takes the output; the picture is set up by hand
+    startTerminal();
+    picture = std::make_unique<TerminalPicture>(pty.slave, PictureProtocol::sixel, cellWidth_px,
+                                                cellHeight_px, 16);
+    setDisplayWindow(picture.get());
+
+    int driver = svga256DriverNumber, mode = 0;
+    initgraph(&driver, &mode, "");
+    int error = graphresult();
+    EXPECT_EQ(error, grInvalidMode) << "256 colours on 16 colour registers";
+    EXPECT_STREQ(grapherrormsg(error),
+                 "The terminal has too few colours for this mode: pick another");
+
+    const std::size_t before = farEnd.size();
+    driver = svga16DriverNumber; // 320x200 in 16 colours: twice, in 39 rows of 16
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    plotRows();
+    std::thread typist([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pty.type(" ");
+    });
+    EXPECT_EQ(keyCodeOf(biosReadKey()), ' ');
+    typist.join();
+    pollfd wake{picture->waitDescriptor(), POLLIN, 0};
+    EXPECT_EQ(::poll(&wake, 1, 0), 0) << "all is sent: nothing keeps the console awake";
+    const FrameBuffer frame = lastDisplayFrame();
+    closegraph();
+    farEnd.stop();
+
+    constexpr int scale = 2;
+    const int width = frame.width * scale, height = frame.height * scale;
+    const std::vector<uint32_t> canvas = sixelCanvas(farEnd.output().substr(before), width, height);
+    int wrong = 0;
+    for (int y = 0; y < height && wrong < 5; ++y)
+        for (int x = 0; x < width && wrong < 5; ++x) {
+            const uint32_t shown = canvas[static_cast<std::size_t>(y) * width + x];
+            const uint32_t wanted = egaPalette()[frame.at(x / scale, y / scale)];
+            bool near = true;
+            for (int shift = 0; shift <= 16; shift += 8)
+                near = near && std::abs(static_cast<int>(shown >> shift & 0xFF) -
+                                        static_cast<int>(wanted >> shift & 0xFF)) <= 2;
+            if (!near) {
+                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
+                ++wrong;
+            }
+        }
+}
+
+} // namespace
