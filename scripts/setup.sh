@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config ninja-build
-  libncurses-dev libsdl2-dev
+  libncurses-dev libsdl2-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   tmux xvfb xauth x11-apps x11-utils xdotool

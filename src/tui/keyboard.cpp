@@ -16,7 +16,9 @@ constexpr uint8_t speakerGateBits = 0x03;
 constexpr uint16_t highBeep_hz = 2000;
 constexpr uint16_t lowBuzz_hz = 100;
 constexpr unsigned tone_ms = 50;
-constexpr unsigned idleWait_ms = 100;
+// A key, a signal or the window's events end the idle wait at once; the
+// time-out only bounds a wait nothing ended, so it can be long.
+constexpr unsigned idleWait_ms = 1000;
 
 // The last error's text, kept whole up to this many bytes; no allocation,
 // as errors are told from anywhere.

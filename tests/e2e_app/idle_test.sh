@@ -13,7 +13,7 @@ source "$(dirname "$0")/lib.sh"
 
 idle_s=3
 limit_ticks=10 # of 1/100 s: under 4 % of one processor
-limit_wakeups=100 # in idle_s: fewer than one every 30 ms
+limit_wakeups=15 # in idle_s: a handful a second at most
 
 # The processor time, in clock ticks, the process $1 has used so far.
 cpu_ticks() {
@@ -58,12 +58,7 @@ grep -q mirl "/proc/$program_pid/cmdline" || fail "process $program_pid is not t
 check_idle "$program_pid" "the setup screen"
 
 load_and_accept MIRL.PCX 80 26
-pick_item 7 # VGA 256
-wait_for_text "Select Resolution"
-pick_item 1 # 320x200
-window_shown() { xwininfo -name "Mirl Depthmaker" >/dev/null 2>&1; }
-wait_until window_shown 100 || fail "no display window"
-wait_for_text "The picture is in its own window: Esc stops the plot, then any key returns."
+plot_in_window 1 # 320x200
 sleep 2 # the plot of a 320x200 picture is done by then
 check_idle "$program_pid" "the display window"
 

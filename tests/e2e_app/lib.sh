@@ -89,3 +89,15 @@ end_program() {
     [ ! -e "$work/run/temp.raw" ] || fail "temp.raw is still there"
     echo "ok: Esc ended the program, temp.raw deleted, terminal restored"
 }
+
+# From the device menu: VGA 256 at resolution $1 (1-based; 1 is 320x200),
+# then waits for the display window and the terminal's notice about it;
+# window_id names the window.
+plot_in_window() {
+    pick_item 7 # VGA 256
+    wait_for_text "Select Resolution"
+    pick_item "$1"
+    wait_until window_shown 100 || fail "no display window"
+    window_id=$(xwininfo -name "Mirl Depthmaker" | awk '/Window id:/ {print $4}')
+    wait_for_text "The picture is in its own window: Esc stops the plot, then any key returns."
+}

@@ -11,6 +11,10 @@
 //     no key for a minute it exits with 4.
 //   display_probe features
 //     Prints "engine" when the probe can plot stereograms, else "pattern".
+//   display_probe close WINDOW
+//     Asks the X window WINDOW (its id, as xdotool gives it) to close, as a
+//     window manager does when its close button is clicked: a
+//     WM_DELETE_WINDOW message. (xdotool can only destroy or kill it.)
 //   display_probe compare SHOT FRAME [TOLERANCE]
 //     Exit 0 when the screenshot SHOT (a PPM) is FRAME (a PPM) enlarged by a
 //     whole factor, every pixel of every block the frame pixel's colour
@@ -37,6 +41,9 @@
 #include "platform/dos/dos_files.h"
 #include "tui/keyboard.h"
 #endif
+
+// close_window.cpp (apart: Xlib's names clash with the system's).
+int closeWindow(const char* windowId);
 
 namespace {
 
@@ -315,6 +322,7 @@ int main(int argc, char** argv) {
         return show(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], argv[5]);
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "compare") == 0)
         return compare(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 0);
+    if (argc == 3 && std::strcmp(argv[1], "close") == 0) return closeWindow(argv[2]);
     if (argc == 2 && std::strcmp(argv[1], "features") == 0) {
 #ifdef MIRL_PROBE_WITH_ENGINE
         std::puts("engine");
@@ -324,6 +332,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::fprintf(stderr, "usage: display_probe show DRIVER MODE pattern|stereogram DIR\n"
-                         "       display_probe compare SHOT.ppm FRAME.ppm [TOLERANCE]\n");
+                         "       display_probe compare SHOT.ppm FRAME.ppm [TOLERANCE]\n"
+                         "       display_probe close WINDOW\n");
     return 2;
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Without a display server initgraph finds no graphics hardware: the probe
-# reports -2 with its text and opens nothing.
+# Without a display server that answers, initgraph finds no graphics
+# hardware: the probe reports -2 with its text and opens nothing. That holds
+# when no server is named, and when DISPLAY or WAYLAND_DISPLAY names one that
+# nobody serves (no fall-back on an invisible offscreen window).
 #
 # Usage: no_display_test.sh PATH/TO/display_probe
 set -euo pipefail
@@ -8,16 +10,32 @@ set -euo pipefail
 probe=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/mirl-nodisplay.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# In the sanitizer build: the D-Bus connection SDL's video keeps for good
+# (see suppress_sdl_dbus_leak in tests/support/e2e.sh).
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
 
-status=0
-output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
-    "$probe" show 6 1 pattern "$work" 2>"$work/err") || status=$?
-if [ "$status" -ne 3 ] || [ "$output" != "initgraph -2 Graphics hardware not detected" ]; then
-    echo "FAIL: status $status, output '$output', errors: $(cat "$work/err")" >&2
-    exit 1
-fi
-if [ -e "$work/ready" ]; then
-    echo "FAIL: the probe drew without a display" >&2
-    exit 1
-fi
-echo "ok: no display server: initgraph -2 Graphics hardware not detected"
+# A display number no X server here uses.
+absent=59999
+while [ -e "/tmp/.X11-unix/X$absent" ]; do absent=$((absent - 1)); done
+
+check() { # what, then the environment's assignments
+    local what=$1 status=0 output
+    shift
+    rm -f "$work/ready"
+    output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" \
+        "$probe" show 6 1 pattern "$work" 2>"$work/err") || status=$?
+    if [ "$status" -ne 3 ] || [ "$output" != "initgraph -2 Graphics hardware not detected" ]; then
+        echo "FAIL: $what: status $status, output '$output', errors: $(cat "$work/err")" >&2
+        exit 1
+    fi
+    if [ -e "$work/ready" ]; then
+        echo "FAIL: $what: the probe drew without a display" >&2
+        exit 1
+    fi
+    echo "ok: $what: initgraph -2 Graphics hardware not detected"
+}
+
+check "no display server named"
+check "DISPLAY=:$absent, nobody there" DISPLAY=":$absent"
+check "WAYLAND_DISPLAY naming nothing" WAYLAND_DISPLAY=mirl-no-such-wayland-display

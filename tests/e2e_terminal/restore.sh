@@ -1,5 +1,5 @@
 # The terminal is given back as it was on every way out of the program:
-# Esc, SIGTERM, SIGHUP, SIGINT, and the terminal itself going away.
+# Esc, Ctrl-C, SIGTERM, SIGHUP, SIGINT, and the terminal itself going away.
 # Usage: restore.sh MIRL_BINARY
 source "$(dirname "$0")/lib.sh"
 mirl=$1
@@ -38,15 +38,19 @@ expect_restored() {
     [ "$(tm display -p -t S '#{cursor_flag}')" = 1 ] || fail "$how: the cursor stays hidden"
 }
 
-# --- Esc ends the program normally; Ctrl-C and Ctrl-Z are keys, not signals.
+# --- Esc ends the program normally; Ctrl-Z is a key, not a signal.
 start_program esc
-tm send-keys -t S C-c
 tm send-keys -t S C-z
 sleep 0.3
-grep -qF "$f1_line" <<<"$(screen_text)" || fail "Ctrl-C or Ctrl-Z stopped the program"
-[ ! -e "$RUN_DIR/rc" ] || fail "Ctrl-C or Ctrl-Z ended the program"
+grep -qF "$f1_line" <<<"$(screen_text)" || fail "Ctrl-Z stopped the program"
+[ ! -e "$RUN_DIR/rc" ] || fail "Ctrl-Z ended the program"
 tm send-keys -t S Escape
 expect_restored 0 "Esc"
+
+# --- Ctrl-C (a byte in raw mode, no signal) ends it as SIGINT does.
+start_program ctrl-c
+tm send-keys -t S C-c
+expect_restored 130 "Ctrl-C"
 
 # --- Quit signals while the program waits for a key.
 for signal in TERM HUP INT; do

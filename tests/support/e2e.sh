@@ -107,8 +107,14 @@ start_x_server() {
         fail "Xvfb did not start: $(cat "$E2E_DIR/xvfb.log")"
     export DISPLAY=":$(head -n1 "$E2E_DIR/display")"
     unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-    # In the sanitizer build: SDL keeps a D-Bus connection for the life of
-    # the process, which the leak checker would report at exit.
+    suppress_sdl_dbus_leak
+}
+
+# In the sanitizer build: SDL's video opens a D-Bus connection it keeps for
+# the life of the process (with DISPLAY set, D-Bus may try to reach its bus
+# through the X display, and keeps what it allocated when that fails), which
+# the leak checker would report at exit.
+suppress_sdl_dbus_leak() {
     printf 'leak:libdbus-1.so\n' >"$E2E_DIR/lsan.supp"
     export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_DIR/lsan.supp"
 }

@@ -5,7 +5,52 @@
 // layer.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "platform/console.h"
+
+// The BIOS keyboard buffer holds 15 keys, and a key typed while it is full is
+// lost, as on the PC. Every queue of typed keys (the console's buffer, a key
+// source's own) is one of these, so that a paste of thousands of characters
+// leaves 15 keys at most to work through.
+constexpr std::size_t biosKeyBufferKeys = 15;
+
+class KeyQueue {
+  public:
+    bool empty() const { return count_ == 0; }
+    bool full() const { return count_ == keys_.size(); }
+    BiosKey front() const { return keys_[first_]; }
+    // A key pushed into a full queue is dropped.
+    void push(BiosKey key) {
+        if (full()) return;
+        keys_[(first_ + count_) % keys_.size()] = key;
+        ++count_;
+    }
+    void pop() {
+        if (empty()) return;
+        first_ = (first_ + 1) % keys_.size();
+        --count_;
+    }
+    void clear() { first_ = count_ = 0; }
+
+  private:
+    std::array<BiosKey, biosKeyBufferKeys> keys_{};
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+};
+
+// Ctrl-C (character 03h) is no key here but the user's interrupt.
+constexpr bool isInterruptKey(BiosKey key) {
+    return (key & 0xFF) == 0x03;
+}
+
+// A key as it arrives from a device (the terminal, the window): Ctrl-C
+// requests the quit SIGINT requests (it never waits behind other keys, nor
+// reaches a field); anything else joins `queue`, or is lost when the queue
+// is full. The console hands on what its sources give as it is, so that a
+// test's script may hold any key word.
+void takeTypedKey(KeyQueue& queue, BiosKey key);
 
 // The screen: cells that changed since the last flush, then the cursor
 // (1-based column and row, its BIOS shape; 2000h hides it) and a flush.
@@ -87,6 +132,13 @@ void removeKeySource(KeySource* source);
 void hideTextScreen(const char* notice);
 void showTextScreen();
 
-// Set from a signal handler (SIGINT, SIGTERM, SIGHUP): the next key wait
-// ends the program cleanly instead of waiting on.
+// Set from a signal handler (SIGINT, SIGTERM, SIGHUP) or for Ctrl-C: the
+// next key wait ends the program cleanly (exitProgram, status 128 + the
+// signal's number) instead of waiting on.
 void requestQuit(int signalNumber);
+// The same for a way out that is no signal (Esc while the terminal is too
+// small to show anything): the program ends with `status`.
+void requestExit(int status);
+// Whether a quit is requested, and the status the program will end with.
+bool quitRequested();
+int requestedExitStatus();

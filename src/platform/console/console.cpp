@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 
 #include <poll.h>
 
@@ -40,13 +39,16 @@ uint16_t cursorShape = normalCursorShape;
 uint8_t cursorRow = 0;
 uint8_t cursorColumn = 0;
 
-std::deque<BiosKey> keyBuffer;
+KeyQueue keyBuffer;
 ConsoleBackend* backend = nullptr;
 // The key sources besides the back end's; a few at most (the window).
 constexpr std::size_t maxAddedSources = 4;
 std::array<KeySource*, maxAddedSources> addedSources{};
 std::size_t addedCount = 0;
-volatile std::sig_atomic_t quitSignal = 0;
+// A quit request and the status it ends the program with; set from signal
+// handlers too.
+volatile std::sig_atomic_t quitAsked = 0;
+volatile std::sig_atomic_t quitStatus = 0;
 
 // The 8253 timer's counter 2 and the speaker gate bits of port 61h.
 constexpr uint32_t timerClock_hz = 1193280;
@@ -96,7 +98,7 @@ KeySources keySources() {
 }
 
 void quitIfAsked() {
-    if (quitSignal) exitProgram(128 + quitSignal);
+    if (quitAsked) exitProgram(quitStatus);
 }
 
 // Takes one key into the buffer when the buffer is empty; waits up to
@@ -113,7 +115,7 @@ void collectKeys(int timeout_ms) {
     quitIfAsked();
     if (sources.size() == 1 && asking == 1) {
         // A lone source that waits by itself gets the whole wait.
-        if (sources.front()->pollKey(timeout_ms, key)) keyBuffer.push_back(key);
+        if (sources.front()->pollKey(timeout_ms, key)) keyBuffer.push(key);
         quitIfAsked();
         return;
     }
@@ -123,7 +125,7 @@ void collectKeys(int timeout_ms) {
     for (;;) {
         for (KeySource* source : sources)
             if (source->pollKey(0, key)) {
-                keyBuffer.push_back(key);
+                keyBuffer.push(key);
                 quitIfAsked();
                 return;
             }
@@ -156,7 +158,7 @@ void collectKeys(int timeout_ms) {
         if (ready != 0 || asking == 0) continue;
         for (KeySource* source : sources)
             if (source->waitDescriptor() < 0 && source->pollKey(wait_ms, key)) {
-                keyBuffer.push_back(key);
+                keyBuffer.push(key);
                 quitIfAsked();
                 return;
             }
@@ -188,7 +190,27 @@ void removeKeySource(KeySource* source) {
 }
 
 void requestQuit(int signalNumber) {
-    quitSignal = signalNumber;
+    requestExit(128 + signalNumber);
+}
+
+void requestExit(int status) {
+    quitStatus = status;
+    quitAsked = 1;
+}
+
+bool quitRequested() {
+    return quitAsked != 0;
+}
+
+int requestedExitStatus() {
+    return quitStatus;
+}
+
+void takeTypedKey(KeyQueue& queue, BiosKey key) {
+    if (isInterruptKey(key))
+        requestQuit(SIGINT);
+    else
+        queue.push(key);
 }
 
 uint8_t* screenAddress(uint16_t /*segment*/, uint16_t offset) {
@@ -339,7 +361,7 @@ BiosKey biosReadKey() {
         while (keyBuffer.empty()) collectKeys(-1);
     }
     const BiosKey key = keyBuffer.front();
-    keyBuffer.pop_front();
+    keyBuffer.pop();
     return key;
 }
 

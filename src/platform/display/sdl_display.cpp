@@ -2,21 +2,35 @@
 // buffer through the mode's palette, enlarged by a whole factor with square
 // pixels so that every frame pixel is an exact block on the screen.
 //
+// The picture goes to the window's own surface (SDL_GetWindowSurface): the
+// changed rows are converted through the palette into a frame-sized surface
+// and blitted, enlarged with nearest-pixel scaling, onto the window's; no
+// renderer, so no OpenGL context and its hundred megabytes. What a window
+// costs is its surface and the frame-sized copies.
+//
 // Drawing never calls SDL: putpixel only writes the frame buffer. The window
 // catches up whenever the console looks for keys (once per row while a
 // picture is plotted) and before the console sleeps: at most about 60 times a
 // second while plotting, it compares the frame with a copy of what it showed
-// last, converts the rows that changed and presents the picture. The same
-// look turns the window's key presses and text into BIOS key words for the
-// console's key buffer; the window's close button counts as Esc.
+// last, converts the rows that changed and presents them. The same look
+// turns the window's key presses and text into BIOS key words for the
+// window's own key queue, bounded as the BIOS buffer is; the window's close
+// button counts as one Esc, and Ctrl-C ends the program as at the terminal.
 //
 // The window is one of the console's key sources. On X11 the console sleeps
 // on the display connection's descriptor together with the terminal's, so an
 // idle window costs no processor time; under other video drivers the window
 // waits for events itself (SDL_WaitEventTimeout), in short turns.
 //
-// SDL's video part is started at the first open and kept for the rest of the
-// run. It is not stopped at exit: after a lost X connection Xlib exits the
+// Only a display server that answers counts: SDL is asked for the driver of
+// the server the environment names (x11 for DISPLAY, wayland for
+// WAYLAND_DISPLAY) and nothing else, so that an X display nobody serves makes
+// initgraph fail instead of falling back on an invisible offscreen window. A
+// driver the user names in SDL_VIDEODRIVER is used as asked.
+//
+// SDL's video part is started when the display back end is chosen (the
+// question whether a display server answers) or at the first open, and kept
+// for the rest of the run. It is not stopped at exit: after a lost X connection Xlib exits the
 // program itself, and shutting SDL's video down from an exit handler then
 // hangs inside Xlib. SDL_Quit is never called either, as the speaker uses
 // SDL audio in the same process. SDL's own SIGINT/SIGTERM handlers are kept
@@ -29,7 +43,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 
 #include "platform/console/backend.h"
 #include "platform/console/bios_keys.h"
@@ -43,6 +56,19 @@ constexpr int desktopShareNumerator = 9;  // the window keeps within 9/10 of the
 constexpr int desktopShareDenominator = 10;
 constexpr BiosKey escapeKey = biosKeyWord(scanEscape, BiosShift::plain).word;
 
+bool namedInEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// The video drivers that reach a display server the environment names, in
+// the order SDL itself would try them.
+struct ServerDriver {
+    const char* environment;
+    const char* driver;
+};
+constexpr ServerDriver serverDrivers[] = {{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}};
+
 class SdlDisplayWindow final : public DisplayWindow, public KeySource {
   public:
     bool open(const FrameBuffer& frame, const Palette& palette, const char* title) override;
@@ -54,23 +80,23 @@ class SdlDisplayWindow final : public DisplayWindow, public KeySource {
     bool pollKey(int timeout_ms, BiosKey& key) override;
     void beforeWait() override { present(true); }
     bool readPicture(std::vector<uint32_t>& pixels, int& width, int& height);
+    // SDL's video on a display server that answers; started once, kept.
+    bool startVideo();
 
   private:
-    bool startVideo();
     void pumpEvents();
     void present(bool now);
 
     const FrameBuffer* frame_ = nullptr;
     Palette palette_{};
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    std::vector<uint8_t> shown_;      // the frame as last presented
-    std::vector<uint32_t> rowPixels_; // one converted row
+    SDL_Surface* converted_ = nullptr; // the frame through the palette, frame-sized
+    int scale_ = 1;
+    std::vector<uint8_t> shown_; // the frame as last presented
     bool everPresented_ = false;
     bool exposed_ = false;
     Uint64 lastCheck_ms_ = 0; // when the frame was last compared with the window
-    std::deque<BiosKey> keys_;
+    KeyQueue keys_;
     bool textBelongsToKeyPress_ = false;
     bool videoStarted_ = false;
     int connectionFd_ = asksToWait; // the X connection, when there is one
@@ -91,14 +117,36 @@ int connectionDescriptor(SDL_Window* window) {
     return KeySource::asksToWait;
 }
 
+// Starts SDL's video on a display server that answers. Without one SDL
+// would fall back on an invisible offscreen window, or on driving the
+// console's graphics hardware itself (KMS/DRM) under the terminal, neither
+// of which is a window; so only the driver of a server the environment
+// names is tried, and only a connection it made counts.
 bool SdlDisplayWindow::startVideo() {
     if (videoStarted_) return true;
-    if (!displayServerReachable()) return false;
     // SIGINT and SIGTERM stay the console's: it ends the program cleanly.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    videoStarted_ = true;
-    return true;
+    // The window surface in memory, sent by the X server's own means: SDL
+    // would otherwise keep it as a texture of an OpenGL renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Closing the window is the program's business (one Esc), not a quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (namedInEnvironment("SDL_VIDEODRIVER")) {
+        videoStarted_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        return videoStarted_;
+    }
+    for (const ServerDriver& server : serverDrivers) {
+        if (!namedInEnvironment(server.environment)) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, server.driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
+        const char* running = SDL_GetCurrentVideoDriver();
+        if (running && std::strcmp(running, server.driver) == 0) {
+            videoStarted_ = true;
+            return true;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    return false;
 }
 
 bool SdlDisplayWindow::open(const FrameBuffer& frame, const Palette& palette, const char* title) {
@@ -106,21 +154,16 @@ bool SdlDisplayWindow::open(const FrameBuffer& frame, const Palette& palette, co
     if (frame.width <= 0 || frame.height <= 0 || !startVideo()) return false;
 
     SDL_DisplayMode desktop{};
-    int scale = 1;
+    scale_ = 1;
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
-        scale = displayScaleFactor(desktop.w, desktop.h, frame.width, frame.height);
+        scale_ = displayScaleFactor(desktop.w, desktop.h, frame.width, frame.height);
 
-    // Nearest-pixel scaling: the blocks keep the frame's exact colours.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               frame.width * scale, frame.height * scale, SDL_WINDOW_SHOWN);
+                               frame.width * scale_, frame.height * scale_, SDL_WINDOW_SHOWN);
     if (!window_) return false;
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_)
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
-    if (!texture_) {
+    converted_ =
+        SDL_CreateRGBSurfaceWithFormat(0, frame.width, frame.height, 32, SDL_PIXELFORMAT_RGB888);
+    if (!converted_ || !SDL_GetWindowSurface(window_)) {
         close();
         return false;
     }
@@ -128,7 +171,6 @@ bool SdlDisplayWindow::open(const FrameBuffer& frame, const Palette& palette, co
     frame_ = &frame;
     palette_ = palette;
     shown_.assign(frame.pixels.size(), 0);
-    rowPixels_.assign(static_cast<std::size_t>(frame.width), 0);
     everPresented_ = false;
     exposed_ = false;
     lastCheck_ms_ = 0;
@@ -145,11 +187,9 @@ bool SdlDisplayWindow::open(const FrameBuffer& frame, const Palette& palette, co
 void SdlDisplayWindow::close() {
     removeKeySource(this);
     connectionFd_ = asksToWait;
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
+    if (converted_) SDL_FreeSurface(converted_);
+    if (window_) SDL_DestroyWindow(window_); // its surface goes with it
+    converted_ = nullptr;
     window_ = nullptr;
     frame_ = nullptr;
     keys_.clear();
@@ -168,7 +208,7 @@ void SdlDisplayWindow::pumpEvents() {
             BiosKey word;
             textBelongsToKeyPress_ = false;
             if (biosKeyFromKeyPress(event.key.keysym.sym, event.key.keysym.mod, word)) {
-                keys_.push_back(word);
+                takeTypedKey(keys_, word);
                 // Whatever text this press also types (Alt+X gives "x") is
                 // already in the word.
                 textBelongsToKeyPress_ = true;
@@ -179,21 +219,16 @@ void SdlDisplayWindow::pumpEvents() {
             if (textBelongsToKeyPress_) break;
             std::vector<BiosKey> words;
             biosKeysFromText(event.text.text, words);
-            keys_.insert(keys_.end(), words.begin(), words.end());
+            for (BiosKey word : words) takeTypedKey(keys_, word);
             break;
         }
-        case SDL_QUIT:
-            keys_.push_back(escapeKey);
-            break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) keys_.push_back(escapeKey);
+            // The close button. (SDL may also report a quit for it, which
+            // is no second key.)
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) takeTypedKey(keys_, escapeKey);
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 exposed_ = true;
-            break;
-        case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
-            exposed_ = true;
             break;
         default:
             break;
@@ -205,7 +240,7 @@ void SdlDisplayWindow::pumpEvents() {
 // lost its contents); unless `now`, looks no more often than
 // refreshInterval_ms.
 void SdlDisplayWindow::present(bool now) {
-    if (!frame_ || !texture_) return;
+    if (!frame_ || !converted_) return;
     const Uint64 now_ms = SDL_GetTicks64();
     if (!now && everPresented_ && now_ms - lastCheck_ms_ < refreshInterval_ms) return;
     lastCheck_ms_ = now_ms;
@@ -222,18 +257,23 @@ void SdlDisplayWindow::present(bool now) {
         }
     }
     if (firstChanged < 0 && !exposed_) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
 
     for (int y = firstChanged; y >= 0 && y <= lastChanged; ++y) {
         const std::size_t start = static_cast<std::size_t>(y) * rowBytes;
         std::memcpy(&shown_[start], &frame_->pixels[start], rowBytes);
-        for (int x = 0; x < width; ++x)
-            rowPixels_[x] = 0xFF000000u | palette_[frame_->pixels[start + x]];
-        const SDL_Rect row{0, y, width, 1};
-        SDL_UpdateTexture(texture_, &row, rowPixels_.data(), width * 4);
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(converted_->pixels) +
+                                                static_cast<std::size_t>(y) * converted_->pitch);
+        for (int x = 0; x < width; ++x) row[x] = palette_[frame_->pixels[start + x]];
     }
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    // The rows that changed, or the whole picture when the window lost it.
+    SDL_Rect from{0, 0, width, frame_->height};
+    if (!exposed_ && everPresented_)
+        from = {0, firstChanged, width, lastChanged - firstChanged + 1};
+    SDL_Rect to{0, from.y * scale_, width * scale_, from.h * scale_};
+    SDL_BlitScaled(converted_, &from, surface, &to);
+    SDL_UpdateWindowSurfaceRects(window_, &to, 1);
     everPresented_ = true;
     exposed_ = false;
 }
@@ -251,22 +291,21 @@ bool SdlDisplayWindow::pollKey(int timeout_ms, BiosKey& key) {
     }
     if (keys_.empty()) return false;
     key = keys_.front();
-    keys_.pop_front();
+    keys_.pop();
     return true;
 }
 
 bool SdlDisplayWindow::readPicture(std::vector<uint32_t>& pixels, int& width, int& height) {
-    if (!renderer_) return false;
+    if (!window_) return false;
     present(true);
-    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return false;
+    width = surface->w;
+    height = surface->h;
     pixels.assign(static_cast<std::size_t>(width) * height, 0);
-    // The picture is drawn again first: a presented back buffer is undefined.
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    const int result = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                            pixels.data(), width * 4);
-    SDL_RenderPresent(renderer_);
-    if (result != 0) return false;
+    if (SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
+                          SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) != 0)
+        return false;
     for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
     return true;
 }
@@ -274,11 +313,7 @@ bool SdlDisplayWindow::readPicture(std::vector<uint32_t>& pixels, int& width, in
 } // namespace
 
 bool displayServerReachable() {
-    auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value && *value;
-    };
-    return set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+    return theWindow.startVideo();
 }
 
 int displayScaleFactor(int desktopWidth, int desktopHeight, int width, int height) {

@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-// Whether a display server can be reached. Without one SDL would fall back
-// on driving the console's graphics hardware itself (KMS/DRM) under the
-// terminal, which is not what a window is; a driver the user names in
-// SDL_VIDEODRIVER is tried as asked.
+// Whether a display server answers: SDL's video started on the driver of
+// the server DISPLAY or WAYLAND_DISPLAY names (x11, wayland), and running
+// on it, or on the driver the user names in SDL_VIDEODRIVER. A named
+// server nobody serves is none: SDL's offscreen fall-back and KMS/DRM under
+// the terminal are no windows. The video stays started when it answers.
 bool displayServerReachable();
 
 // Makes the SDL2 window the one the display drivers open (setDisplayWindow).

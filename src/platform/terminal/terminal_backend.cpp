@@ -28,6 +28,10 @@ namespace {
 constexpr int escapeDelay_ms = 25; // ncurses' default of 1000 ms feels like a hang
 constexpr uint8_t backspaceByte = 0x08;
 constexpr uint8_t deleteByte = 0x7F;
+constexpr BiosKey escapeKey = biosKey(0x01, 27);
+// How many inputs one look takes in at most, so that a terminal that never
+// stops sending (a device, not a typist) cannot hold the program in a look.
+constexpr int maxInputsPerLook = 4096;
 // Codes of our own for key sequences the terminfo lacks; far above the codes
 // ncurses hands out for extended capabilities (from KEY_MAX + 1 upwards).
 constexpr int privateKeyCodeBase = 0x1000;
@@ -139,6 +143,7 @@ bool TerminalBackend::open(int inputFd, int outputFd, const TerminalOptions& opt
     cells_.fill(static_cast<uint16_t>(0x07 << 8 | ' '));
     cursorVisibility_ = -1;
     pendingInput_.reset();
+    typed_.clear();
     fullRedrawWanted_ = true;
     activeTerminal = this;
     setEmergencyRestore(&TerminalBackend::emergencyRestore);
@@ -196,6 +201,7 @@ void TerminalBackend::showSizeRequest() {
     erase();
     attrset(A_NORMAL);
     mvaddnstr(0, 0, text, COLS);
+    if (LINES > 1) mvaddnstr(1, 0, "Esc quits the program.", COLS);
     curs_set(0);
     cursorVisibility_ = 0;
     refresh();
@@ -299,7 +305,7 @@ bool TerminalBackend::readInput(int timeout_ms, TerminalKey& input) {
             requestQuit(SIGHUP);
             return false;
         }
-        if (pendingQuitSignal()) return false;
+        if (pendingQuitSignal() || quitRequested()) return false;
         int wait_ms = -1;
         if (timeout_ms == 0) return false;
         if (timeout_ms > 0) {
@@ -317,33 +323,56 @@ bool TerminalBackend::readInput(int timeout_ms, TerminalKey& input) {
     }
 }
 
+// Every look takes in all the terminal has sent so far, as the PC's keyboard
+// interrupt took each key as it was typed: a paste of thousands of
+// characters leaves the 15 keys of the buffer and is gone, instead of
+// being worked through key by key for minutes.
 bool TerminalBackend::pollKey(int timeout_ms, BiosKey& key) {
     if (!screen_) return false;
     const long long deadline = timeout_ms > 0 ? nowMilliseconds() + timeout_ms : 0;
     for (;;) {
-        int remaining_ms = timeout_ms;
-        if (timeout_ms > 0) {
-            remaining_ms = static_cast<int>(deadline - nowMilliseconds());
-            if (remaining_ms < 0) remaining_ms = 0;
-        }
         TerminalKey input;
-        if (!readInput(remaining_ms, input)) return false;
-        if (input.function && input.code == static_cast<uint32_t>(KEY_RESIZE)) {
-            updateSize();
-            continue;
-        }
-        if (input.function && input.code == static_cast<uint32_t>(KEY_MOUSE)) continue;
-        if (tooSmall_) continue; // keys for a screen nobody can see are dropped
-        std::optional<TerminalKey> next;
-        TerminalKey following;
-        if (wantsLookAhead(input) && readInput(0, following)) next = following;
-        const DecodedKey decoded = decodeTerminalKey(keys_, input, next);
-        if (next && !decoded.usedLookAhead) pendingInput_ = next;
-        if (decoded.valid) {
-            key = decoded.key;
+        for (int taken = 0; taken < maxInputsPerLook && readInput(0, input); ++taken)
+            takeInput(input);
+        if (!typed_.empty()) {
+            key = typed_.front();
+            typed_.pop();
             return true;
         }
+        if (timeout_ms == 0 || quitRequested()) return false;
+        int remaining_ms = -1;
+        if (timeout_ms > 0) {
+            remaining_ms = static_cast<int>(deadline - nowMilliseconds());
+            if (remaining_ms <= 0) return false;
+        }
+        if (!readInput(remaining_ms, input)) return false;
+        takeInput(input);
     }
+}
+
+void TerminalBackend::takeInput(TerminalKey input) {
+    if (input.function && input.code == static_cast<uint32_t>(KEY_RESIZE)) {
+        updateSize();
+        return;
+    }
+    if (input.function && input.code == static_cast<uint32_t>(KEY_MOUSE)) return;
+    std::optional<TerminalKey> next;
+    TerminalKey following;
+    if (wantsLookAhead(input) && readInput(0, following)) next = following;
+    const DecodedKey decoded = decodeTerminalKey(keys_, input, next);
+    if (next && !decoded.usedLookAhead) pendingInput_ = next;
+    if (!decoded.valid) return;
+    if (tooSmall_) {
+        // Keys for a screen nobody can see are dropped; the ways out stay:
+        // Ctrl-C, and Esc, which ends the program as Esc on the setup
+        // screen does (status 0, through the usual way out).
+        if (isInterruptKey(decoded.key))
+            requestQuit(SIGINT);
+        else if (decoded.key == escapeKey)
+            requestExit(0);
+        return;
+    }
+    takeTypedKey(typed_, decoded.key);
 }
 
 void TerminalBackend::descriptorHungUp() {
@@ -352,15 +381,12 @@ void TerminalBackend::descriptorHungUp() {
 
 bool TerminalBackend::waitForSize() {
     while (screen_ && tooSmall_) {
-        if (pendingQuitSignal()) return false;
+        if (pendingQuitSignal() || quitRequested()) return false;
         TerminalKey input;
-        if (!readInput(-1, input)) {
-            if (pendingQuitSignal()) return false;
-            continue;
-        }
-        if (input.function && input.code == static_cast<uint32_t>(KEY_RESIZE)) updateSize();
+        // A resize, or Esc or Ctrl-C as a way out.
+        if (readInput(-1, input)) takeInput(input);
     }
-    return !pendingQuitSignal();
+    return !pendingQuitSignal() && !quitRequested();
 }
 
 void TerminalBackend::toneOn(unsigned frequency) {

@@ -34,10 +34,12 @@ struct TerminalBackend final : ConsoleBackend {
     const std::string& lastError() const { return error_; }
 
     // True while the terminal has at least 80 columns and 25 rows. A smaller
-    // one shows a one-line request instead of the screen, and drops keys.
+    // one shows a request to enlarge it instead of the screen, and drops
+    // keys but Esc (the program ends, status 0) and Ctrl-C (as SIGINT).
     bool isLargeEnough() const { return !tooSmall_; }
     // Shows the request to enlarge the terminal until it is large enough.
-    // False when a quit signal ended the wait.
+    // False when a quit signal, Esc or Ctrl-C ended the wait (the status to
+    // end with: requestedExitStatus, or 128 + pendingQuitSignal).
     bool waitForSize();
 
     ColourDepth colourDepth() const { return depth_; }
@@ -65,6 +67,8 @@ struct TerminalBackend final : ConsoleBackend {
 
   private:
     bool readInput(int timeout_ms, TerminalKey& input);
+    // One input taken in: a resize, or a key into typed_.
+    void takeInput(TerminalKey input);
     void bindKeys();
     void initColours(bool noColour);
     void updateSize();
@@ -84,6 +88,7 @@ struct TerminalBackend final : ConsoleBackend {
     std::array<CellStyle, 256> styles_{};
     KeyDecoderSettings keys_;
     std::optional<TerminalKey> pendingInput_;
+    KeyQueue typed_; // keys taken in and not yet handed on
 
     // What the screen shows, kept to repaint it after a resize.
     std::array<uint16_t, screenColumns * screenRows> cells_{};

@@ -44,6 +44,7 @@ bool startTerminalConsole() {
     setConsoleBackend(&backend);
     started = true;
     std::atexit(stopAtExit);
-    if (!backend.waitForSize()) exitProgram(128 + pendingQuitSignal());
+    if (!backend.waitForSize())
+        exitProgram(quitRequested() ? requestedExitStatus() : 128 + pendingQuitSignal());
     return true;
 }

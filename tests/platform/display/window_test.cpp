@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/console/backend.h"
 #include "platform/display/sdl_display.h"
 #include "platform/graphics.h"
 #include "platform/graphics/display_window.h"
@@ -161,8 +162,12 @@ TEST_F(DisplayWindowTest, KeysTypedIntoTheWindowReachTheConsole) {
              pushKeyPress(SDLK_DOWN);
          },
          {0x4800, 0x3B00, 0x5000}},
-        {"the close button is Esc", [] { pushWindowEvent(SDL_WINDOWEVENT_CLOSE); }, {0x011B}},
-        {"quitting is Esc", [] { pushQuit(); }, {0x011B}},
+        {"the close button is one Esc, the quit SDL may add is none",
+         [] {
+             pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+             pushQuit();
+         },
+         {0x011B}},
         {"exposure is no key", [] { pushWindowEvent(SDL_WINDOWEVENT_EXPOSED); }, {}},
     };
     openMode(svga256DriverNumber, 0);
@@ -199,25 +204,81 @@ TEST_F(DisplayWindowTest, AfterClosegraphTheWindowGivesNoKeys) {
     EXPECT_FALSE(readShownPicture(shown, width, height));
 }
 
-TEST_F(DisplayWindowTest, WithoutADisplayServerInitgraphFindsNoHardware) {
-    // In a process of its own, where SDL's video has not been started yet.
+// What the environment names: no server at all, or one nobody serves (SDL
+// would otherwise fall back on an invisible offscreen window).
+struct AbsentServer {
+    const char* what;
+    const char* display;
+    const char* waylandDisplay;
+};
+
+TEST_F(DisplayWindowTest, WithoutADisplayServerThatAnswersThereIsNoWindow) {
+    const AbsentServer cases[] = {
+        {"nothing named", nullptr, nullptr},
+        {"an X display nobody serves", ":59999", nullptr},
+        {"a Wayland display nobody serves", nullptr, "mirl-test-no-such-wayland"},
+        {"both named, neither served", ":59999", "mirl-test-no-such-wayland"},
+    };
+    // Each in a process of its own, where SDL's video has not been started.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const AbsentServer& server : cases) {
+        EXPECT_EXIT(
+            {
+                unsetenv("SDL_VIDEODRIVER");
+                unsetenv("DISPLAY");
+                unsetenv("WAYLAND_DISPLAY");
+                if (server.display) setenv("DISPLAY", server.display, 1);
+                if (server.waylandDisplay) setenv("WAYLAND_DISPLAY", server.waylandDisplay, 1);
+                // What the display choice asks at start-up: the next choice
+                // (the picture in the terminal) is taken.
+                if (displayServerReachable()) std::exit(2);
+                int driver = svga256DriverNumber;
+                int mode = 1;
+                initgraph(&driver, &mode, "");
+                const int code = graphresult();
+                std::exit(
+                    driver == grNotDetected && code == grNotDetected &&
+                            std::strcmp(grapherrormsg(code), "Graphics hardware not detected") == 0
+                        ? 0
+                        : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << server.what;
+    }
+}
+
+TEST_F(DisplayWindowTest, CtrlCInTheWindowEndsTheProgramAsSigintDoes) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            unsetenv("SDL_VIDEODRIVER");
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            int driver = svga256DriverNumber;
-            int mode = 1;
-            initgraph(&driver, &mode, "");
-            const int code = graphresult();
-            std::exit(driver == grNotDetected && code == grNotDetected &&
-                              std::strcmp(grapherrormsg(code), "Graphics hardware not detected") ==
-                                  0
-                          ? 0
-                          : 1);
+            openMode(svga256DriverNumber, 0);
+            pushKeyPress(SDLK_c, KMOD_LCTRL);
+            pushText("x"); // a key behind it is never read
+            biosReadKey();
+            std::exit(1);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(130), "");
+}
+
+TEST_F(DisplayWindowTest, KeysBeyondAFullBufferAreLost) {
+    openMode(svga256DriverNumber, 0);
+    // One text event of 32 characters and more presses than the BIOS
+    // buffer holds, all before the program looks.
+    pushText("abcdefghijklmnopqrstuvwxyzABCDE");
+    for (int i = 0; i < 20; ++i) pushKeyPress(SDLK_F2);
+    const std::vector<BiosKey> keys = keysWaiting();
+    ASSERT_EQ(keys.size(), biosKeyBufferKeys);
+    EXPECT_EQ(keys.front(), 0x1E61);            // 'a'
+    EXPECT_EQ(keys.back(), biosKey(0x18, 'o')); // the 15th character
+    pushKeyPress(SDLK_F1);                      // room again
+    EXPECT_EQ(keysWaiting(), std::vector<BiosKey>{0x3B00});
 }
 
 } // namespace
+
+// SDL's video keeps a D-Bus connection for the life of the process; where
+// D-Bus tried to reach its bus through an X display nobody serves, the
+// leak checker of the sanitizer build reports what it kept.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/console/backend.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/terminal/terminal_signals.h"
 #include "pty_fixture.h"
@@ -203,6 +204,51 @@ TEST_P(TerminalOnPty, SmallTerminalAsksToBeEnlargedUntilItIs) {
     std::raise(SIGWINCH);
     EXPECT_EQ(nextKeyCode(50), 0);
     EXPECT_FALSE(terminal.isLargeEnough());
+}
+
+TEST_P(TerminalOnPty, KeysBeyondAFullBufferAreLost) {
+    openTerminal();
+    // A paste: far more characters than the BIOS buffer holds, all at once.
+    pty.type(std::string(200, 'a') + "bc");
+    for (std::size_t i = 0; i < biosKeyBufferKeys; ++i) ASSERT_EQ(nextKeyCode(), 'a') << i;
+    EXPECT_EQ(nextKeyCode(50), 0) << "the rest of the paste was kept";
+    pty.type("z"); // room again
+    EXPECT_EQ(nextKeyCode(), 'z');
+}
+
+// The way out a key takes, each in a process of its own: the console is the
+// terminal, and the program ends through exitProgram with `status`.
+struct KeyWayOut {
+    const char* what;
+    int columns;
+    const char* typed;
+    int status;
+};
+
+TEST_P(TerminalOnPty, CtrlCEndsTheProgramAndEscDoesInATooSmallTerminal) {
+    const KeyWayOut cases[] = {
+        {"Ctrl-C", 80, "\x03", 130},
+        {"Ctrl-C behind a full buffer", 80, "aaaaaaaaaaaaaaaaaaaaaaaaa\x03", 130},
+        {"Ctrl-C in a too small terminal", 60, "a\x03", 130},
+        {"Esc in a too small terminal", 60, "a\033", 0},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const KeyWayOut& way : cases) {
+        EXPECT_EXIT(
+            {
+                openTerminal(way.columns, 25);
+                setConsoleBackend(&terminal);
+                pty.type(way.typed);
+                // Whatever keys come before it, the way out ends the reads.
+                for (int i = 0; i < 30; ++i) {
+                    const BiosKey key = biosReadKey();
+                    if ((key & 0xFF) == 0x03) std::exit(3); // Ctrl-C read as a key
+                }
+                std::exit(2);
+            },
+            ::testing::ExitedWithCode(way.status), "")
+            << way.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalOnPty, ::testing::Values("tmux-256color", "screen"),
