@@ -152,23 +152,37 @@ void BM_OpenPageDownAndLastPage(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenPageDownAndLastPage)->Unit(benchmark::kMillisecond);
 
-void BM_SearchTheWholeFile(benchmark::State& state) {
+// Ctrl+S, "needle", Enter, the case answer (`exact`: Y; else the N it has),
+// Enter, Esc.
+void searchTheWholeFile(benchmark::State& state, bool exact) {
     const std::string& path = bigFile().path;
     startConsole();
     const long residentBefore = maxResident_kB();
     const long long heapBefore = liveBytes.load();
     peakBytes = heapBefore;
     for (auto _ : state) {
-        // Ctrl+S, "needle", Enter, Enter on the case answer, Esc.
         pushKeys({keyCtrlS});
         headless::typeText("needle");
-        pushKeys({keyEnter, keyEnter, keyEsc});
+        pushKeys({keyEnter});
+        if (exact) headless::typeText("Y");
+        pushKeys({keyEnter, keyEsc});
         benchmark::DoNotOptimize(
             viewFile(path.c_str(), 1, 1, 80, 24, "HH", "Mirl Depthmaker", paperBlue));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * fileBytes);
     reportMemory(state, residentBefore, heapBefore);
+    if (headless::screenRowAtKey(exact ? 10 : 9, 2).find("needle") == std::string::npos)
+        state.SkipWithError("the hit is not on the top line");
+}
+
+void BM_SearchTheWholeFile(benchmark::State& state) {
+    searchTheWholeFile(state, false);
 }
 BENCHMARK(BM_SearchTheWholeFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SearchTheWholeFileExactCase(benchmark::State& state) {
+    searchTheWholeFile(state, true);
+}
+BENCHMARK(BM_SearchTheWholeFileExactCase)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

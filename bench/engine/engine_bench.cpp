@@ -1,5 +1,6 @@
 // The engine's speed: a 1024 x 768 plot with pattern width 128 on the
-// in-memory 1024 x 768 display (time per pixel), and the import of a
+// in-memory 1024 x 768 display (time per pixel), the same plot at
+// 4096 x 3072 on an in-memory display of that size, and the import of a
 // 1024 x 768 PCX picture (decoded megabytes a second).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "engine/pcx_import.h"
 #include "engine/stereogram.h"
 #include "platform/graphics.h"
+#include "platform/graphics/graphics_driver.h"
 #include "support/headless.h"
 #include "tui/screen.h"
 
@@ -54,28 +56,43 @@ void putWord(std::vector<uint8_t>& bytes, int value) {
     bytes.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
 }
 
-// A hill of 8-bit samples over the whole picture.
-int elevationAt(int x, int y) {
-    const int dx = x - pictureWidth / 2, dy = y - pictureLength / 2;
+// A hill of 8-bit samples over a picture of width x length.
+int elevationAt(int x, int y, int width = pictureWidth, int length = pictureLength) {
+    const int dx = (x - width / 2) * pictureWidth / width;
+    const int dy = (y - length / 2) * pictureLength / length;
     const int d = (dx * dx + dy * dy) / 1024;
     return d < 255 ? 255 - d : 0;
 }
 
-void BM_PlotStereogram(benchmark::State& state) {
-    BenchSetting setting;
+// An in-memory display of any size, a frame device as the linked displays
+// are, so that the library sets its dots in the frame. Registered under the
+// name SVGA256 it takes that driver's number for the run of a benchmark.
+struct LargeDisplay final : GraphicsDriver {
+    int width, height;
+    FrameBuffer buffer;
+    LargeDisplay(int w, int h) : width(w), height(h) {}
+    const char* name() const override { return "SVGA256"; }
+    int open(int) override {
+        buffer.reset(width, height, 256);
+        return grOk;
+    }
+    FrameBuffer& frame() override { return buffer; }
+    bool isFrameDevice() const override { return true; }
+};
+
+// Plots a width x length hill with pattern width 128 on an open display of
+// the same size, once per iteration; the counters give the time per pixel.
+void plotHill(benchmark::State& state, int width, int length) {
     std::vector<uint8_t> bytes;
-    putWord(bytes, pictureWidth);
-    putWord(bytes, pictureLength);
+    putWord(bytes, width);
+    putWord(bytes, length);
     putWord(bytes, 1);
     putWord(bytes, 255);
-    for (int y = 0; y < pictureLength; ++y)
-        for (int x = 0; x < pictureWidth; ++x)
-            bytes.push_back(static_cast<uint8_t>(elevationAt(x, y)));
+    for (int y = 0; y < length; ++y)
+        for (int x = 0; x < width; ++x)
+            bytes.push_back(static_cast<uint8_t>(elevationAt(x, y, width, length)));
     writeBytes("hill.raw", bytes);
 
-    int driver = svga256DriverNumber, mode = highResolutionMode;
-    initgraph(&driver, &mode, "");
-    if (graphresult() != grOk) std::abort();
     plotSettings.maxColors = 256;
     isPrinter = 0;
     for (auto _ : state) {
@@ -91,13 +108,34 @@ void BM_PlotStereogram(benchmark::State& state) {
             break;
         }
     }
-    closegraph();
-    const double pixels = double{pictureWidth} * pictureLength;
+    const double pixels = double{1.0} * width * length;
     state.counters["time_per_pixel"] = benchmark::Counter(
         pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pixels));
 }
+
+void BM_PlotStereogram(benchmark::State& state) {
+    BenchSetting setting;
+    int driver = svga256DriverNumber, mode = highResolutionMode;
+    initgraph(&driver, &mode, "");
+    if (graphresult() != grOk) std::abort();
+    plotHill(state, pictureWidth, pictureLength);
+    closegraph();
+}
 BENCHMARK(BM_PlotStereogram)->Unit(benchmark::kMillisecond);
+
+void BM_PlotStereogram4096x3072(benchmark::State& state) {
+    BenchSetting setting;
+    static LargeDisplay display(4096, 3072);
+    registerfarbgidriver(&display);
+    int driver = svga256DriverNumber, mode = 0;
+    initgraph(&driver, &mode, "");
+    if (graphresult() != grOk) std::abort();
+    plotHill(state, 4096, 3072);
+    closegraph();
+    registerfarbgidriver(svga256DriverImage());
+}
+BENCHMARK(BM_PlotStereogram4096x3072)->Unit(benchmark::kMillisecond);
 
 void BM_ImportPcx(benchmark::State& state) {
     BenchSetting setting;

@@ -5,7 +5,8 @@
 // page is read again from the file each time it is drawn, one character at a
 // time through the buffered stream, and moving back a line reads chunks of
 // at most 81 bytes backwards, so the only memory taken is the area saved
-// under the window (and, during a search, the 320 bytes under its box).
+// under the window (and, during a search, the 320 bytes under its box and
+// the 64 KB block on the stack it reads the file in).
 //
 // Line ends: a line feed ends a line, for moving and for drawing alike, so
 // files with bare line feeds show line by line; a carriage return before
@@ -29,6 +30,10 @@
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/windows.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -84,8 +89,37 @@ int32_t fileSize(FILE* file) {
     return static_cast<int32_t>(std::min<long>(size, maxOffset));
 }
 
-uint8_t upperByte(uint8_t c) {
-    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+// A search that ignores case compares bytes through this table: the ASCII
+// letters a-z as A-Z, every other byte as it is.
+constexpr std::array<uint8_t, 256> foldedByte = [] {
+    std::array<uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] =
+            static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return table;
+}();
+
+// The search reads the file this many bytes at a time.
+constexpr std::size_t searchBlockBytes = 64 * 1024;
+
+// Folds `count` bytes in place as foldedByte does, sixteen at a time where
+// SSE2 is there.
+void foldBytes(uint8_t* bytes, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // a-z are the bytes that, less 'a' + 128, come out below -128 + 26 as
+    // signed bytes; those lose 0x20.
+    const __m128i shift = _mm_set1_epi8(static_cast<char>('a' + 128));
+    const __m128i letters = _mm_set1_epi8(static_cast<char>(-128 + 26));
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    for (; i + 16 <= count; i += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i lower = _mm_cmpgt_epi8(letters, _mm_sub_epi8(sixteen, shift));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i),
+                         _mm_sub_epi8(sixteen, _mm_and_si128(lower, caseBit)));
+    }
+#endif
+    for (; i < count; ++i) bytes[i] = foldedByte[bytes[i]];
 }
 
 // The viewer's state for one call.
@@ -330,33 +364,52 @@ int findText(FILE* file, int32_t startOffset, const char* text, const char* case
              int16_t textRows, int32_t& topOffset) {
     const std::size_t length = std::strlen(text);
     const bool exact = caseAnswer && caseAnswer[0] == 'Y';
-    const auto fold = [exact](uint8_t c) { return exact ? c : upperByte(c); };
 
-    // The last `length` bytes read, oldest at `head`; a line feed leaving
-    // the window moves the start of the hit's line past it.
-    std::array<uint8_t, maxSearchLength> window;
-    std::array<uint8_t, maxSearchLength> wanted;
+    // The file is read in blocks behind the last length - 1 bytes of the
+    // block before (where a hit may begin); the bytes before any hit still
+    // to come are passed over for the last line feed, whose next byte is
+    // the start of the hit's line.
     bool found = false;
-    int64_t position = startOffset;
+    int64_t hitOffset = 0; // the file offset of the hit's first byte
     int64_t lineStart = startOffset;
     if (length > 0 && length <= maxSearchLength && seekTo(file, startOffset)) {
-        for (std::size_t i = 0; i < length; ++i) wanted[i] = fold(static_cast<uint8_t>(text[i]));
-        std::size_t filled = 0;
-        std::size_t head = 0;
-        int c;
-        while (!found && position < maxOffset && (c = dos::fgetc(file)) != EOF) {
-            if (filled == length) {
-                if (window[head] == lineFeed) lineStart = position - int64_t(length) + 1;
-            } else {
-                ++filled;
+        std::array<uint8_t, maxSearchLength> wanted;
+        for (std::size_t i = 0; i < length; ++i) {
+            const auto c = static_cast<uint8_t>(text[i]);
+            wanted[i] = exact ? c : foldedByte[c];
+        }
+        std::array<uint8_t, maxSearchLength + searchBlockBytes> buffer;
+        std::size_t kept = 0;              // bytes carried over from the block before
+        int64_t bufferStart = startOffset; // the file offset of buffer[0]
+        int64_t position = startOffset;    // the next byte to read
+        const auto passLineFeeds = [&](std::size_t count) {
+            if (const void* lineFeedAt = memrchr(buffer.data(), lineFeed, count))
+                lineStart =
+                    bufferStart + (static_cast<const uint8_t*>(lineFeedAt) - buffer.data()) + 1;
+        };
+        while (position < maxOffset) {
+            const std::size_t asked =
+                static_cast<std::size_t>(std::min<int64_t>(searchBlockBytes, maxOffset - position));
+            const std::size_t got = dos::fread(buffer.data() + kept, 1, asked, file);
+            if (got == 0) break;
+            if (!exact) foldBytes(buffer.data() + kept, got);
+            position += static_cast<int64_t>(got);
+            const std::size_t filled = kept + got;
+            if (const void* hit = memmem(buffer.data(), filled, wanted.data(), length)) {
+                const std::size_t at =
+                    static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - buffer.data());
+                passLineFeeds(at);
+                hitOffset = bufferStart + static_cast<int64_t>(at);
+                found = true;
+                break;
             }
-            window[head] = static_cast<uint8_t>(c);
-            head = (head + 1) % length;
-            ++position;
-            if (filled < length) continue;
-            found = true;
-            for (std::size_t i = 0; i < length && found; ++i)
-                found = fold(window[(head + i) % length]) == wanted[i];
+            const std::size_t carried = std::min(filled, length - 1);
+            const std::size_t passed = filled - carried;
+            passLineFeeds(passed);
+            std::memmove(buffer.data(), buffer.data() + passed, carried);
+            kept = carried;
+            bufferStart += static_cast<int64_t>(passed);
+            if (got < asked) break; // the end of the file
         }
     }
     if (!found) {
@@ -365,7 +418,7 @@ int findText(FILE* file, int32_t startOffset, const char* text, const char* case
     }
 
     // The hit's columns in its line: [hitEnd - length, hitEnd).
-    const int64_t hitEnd = position - lineStart;
+    const int64_t hitEnd = hitOffset + int64_t(length) - lineStart;
     const int64_t hitStart = hitEnd - int64_t(length);
     int64_t offset = columnOffset;
     if (offset + textColumns < hitEnd) offset = hitEnd - textColumns;

@@ -40,8 +40,9 @@ bool lineForward(FILE* file, int32_t& offset);
 // chunks of at most 81 bytes; false (offset unchanged) at offset 0.
 bool lineBack(FILE* file, int32_t& offset);
 
-// Looks for text from startOffset (a line start), byte by byte, exactly when
-// caseAnswer begins with an upper-case Y and ignoring case otherwise. On a
+// Looks for text from startOffset (a line start), reading the file in
+// blocks, exactly when caseAnswer begins with an upper-case Y and ignoring
+// the case of the letters a-z otherwise. On a
 // hit the hit's line becomes topOffset, columnOffset brings the hit into the
 // text area, the page is drawn and the hit highlighted on its top row;
 // returns 1. Without one (or for an empty text): "Not found", nothing moves,

@@ -1,23 +1,45 @@
-// The elevation file's two readers and the name test. Rows are read in
-// chunks through a small buffer on the stack: the plot reads a row per
-// device line and must not allocate, and assembling the little-endian
-// samples from bytes keeps a partial last sample out of the cells.
+// The elevation file's two readers and the name test. A row is read as one
+// block through a buffer on the stack (rows wider than any row buffer in
+// several): the plot reads a row per device line and must not allocate, and
+// assembling the little-endian samples from bytes keeps a partial last
+// sample out of the cells.
 #include "engine/elevation_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
 #include "platform/dos/dos_files.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// Bytes read at a time while a row is taken in.
-constexpr int chunkBytes = 1024;
+// Bytes read at a time while a row is taken in: a whole row of 16,000
+// 16-bit samples.
+constexpr int blockBytes = 32000;
 
 // One little-endian signed 16-bit word from two bytes.
 int16_t wordFrom(const uint8_t* bytes) {
     return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | bytes[1] << 8));
+}
+
+// Cells of `count` unsigned bytes.
+void widenBytes(const uint8_t* bytes, int count, int16_t* cells) {
+    int s = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; s + 16 <= count; s += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + s));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + s), _mm_unpacklo_epi8(sixteen, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + s + 8),
+                         _mm_unpackhi_epi8(sixteen, zero));
+    }
+#endif
+    for (; s < count; ++s) cells[s] = bytes[s];
 }
 
 // Reads one header word; false (and *word untouched) when it is not there.
@@ -52,26 +74,30 @@ void readElevationRow(ElevationFile* file, int16_t* row, int16_t width, int16_t 
     const int sampleBytes = dataSize == 2 ? 2 : 1;
     const int samples = std::max<int>(width, 0);
     const int stored = std::clamp(cells, 0, samples);
-    uint8_t chunk[chunkBytes];
+    uint8_t block[blockBytes];
     bool atEnd = false;
     int k = 0;
     while (k < samples) {
-        const int wanted = std::min(samples - k, chunkBytes / sampleBytes);
+        const int wanted = std::min(samples - k, blockBytes / sampleBytes);
         std::size_t got = 0;
         if (!atEnd) {
-            got = dos::fread(chunk, 1, static_cast<std::size_t>(wanted * sampleBytes), file);
+            got = dos::fread(block, 1, static_cast<std::size_t>(wanted * sampleBytes), file);
             if (got < static_cast<std::size_t>(wanted * sampleBytes)) atEnd = true;
         }
+        const int keep = std::clamp(stored - k, 0, wanted); // samples of this block stored
         if (sampleBytes == 2) {
             // Only complete samples reach the cells; the rest keep their values.
-            const int complete = static_cast<int>(got / 2);
-            for (int s = 0; s < complete && k + s < stored; ++s)
-                row[k + s] = wordFrom(chunk + 2 * s);
+            const int complete = std::min(static_cast<int>(got / 2), keep);
+            if constexpr (std::endian::native == std::endian::little)
+                std::memcpy(row + k, block, static_cast<std::size_t>(complete) * 2);
+            else
+                for (int s = 0; s < complete; ++s) row[k + s] = wordFrom(block + 2 * s);
             if (atEnd) return;
         } else {
             // A byte that is not there reads as -1 (the end of the file).
-            for (int s = 0; s < wanted && k + s < stored; ++s)
-                row[k + s] = s < static_cast<int>(got) ? chunk[s] : -1;
+            const int present = std::min(static_cast<int>(got), keep);
+            widenBytes(block, present, row + k);
+            std::fill(row + k + present, row + k + keep, int16_t{-1});
         }
         k += wanted;
     }

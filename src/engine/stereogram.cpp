@@ -12,6 +12,7 @@
 #include "engine/stereogram.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/engine_state.h"
@@ -53,6 +54,48 @@ const char* plotRefusal(int16_t width, int16_t length, int16_t patternWidth, int
     return nullptr;
 }
 
+namespace {
+
+// The depth shift of every cell value, made for the plot's maxValue and
+// maximum elevation and kept until they change: the synthesis looks a shift
+// up instead of dividing for each cell. The table is indexed by the cell's
+// 16 bits as unsigned, so that the clamping to 0..maxValue is in the table
+// too: negative values (32768 and up) shift by 0, values above maxValue by
+// the shift of maxValue.
+struct DepthShifts {
+    int32_t maxValue = -1;
+    int32_t elevation = -1;
+    std::array<int16_t, 65536> shiftOf{};
+};
+DepthShifts depthShiftTable;
+
+// The table for maxValue 1..32767 and elevation 0..32767. The quotients
+// e * elevation / maxValue are counted up as e grows, the remainder carried,
+// so that building the table takes no division either: the same integers
+// as the division.
+const int16_t* depthShifts(int32_t maxValue, int32_t elevation) {
+    DepthShifts& table = depthShiftTable;
+    if (table.maxValue != maxValue || table.elevation != elevation) {
+        int32_t quotient = 0, remainder = 0; // e * elevation = quotient * maxValue + remainder
+        for (int32_t e = 0; e <= maxValue; ++e) {
+            table.shiftOf[static_cast<std::size_t>(e)] = static_cast<int16_t>(quotient);
+            remainder += elevation;
+            while (remainder >= maxValue) {
+                remainder -= maxValue;
+                ++quotient;
+            }
+        }
+        const int16_t largest = table.shiftOf[static_cast<std::size_t>(maxValue)];
+        std::fill(table.shiftOf.begin() + maxValue + 1, table.shiftOf.begin() + 32768, largest);
+        std::fill(table.shiftOf.begin() + 32768, table.shiftOf.end(), int16_t{0});
+        table.maxValue = maxValue;
+        table.elevation = elevation;
+    }
+    return table.shiftOf.data();
+}
+
+} // namespace
+
 void seedGenerator(uint32_t seed) {
     randomState = seed;
 }
@@ -84,18 +127,23 @@ void centreDepthRow(int16_t* row, int16_t width, int16_t half) {
 void synthesiseRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevation) {
     const int32_t maxValue = std::max<int16_t>(elevationHeader.maxValue, 1);
     const int32_t elevation = std::max<int16_t>(maxElevation, 0);
+    const int16_t* shiftOf = depthShifts(maxValue, elevation);
     const int last = std::min<int>(end, rowBufferCells);
-    for (int i = std::max<int>(start, 0); i < last; ++i) {
-        const int32_t e = std::clamp<int32_t>(row[i], 0, maxValue);
-        const int32_t shift = e * elevation / maxValue;
-        const int32_t source = std::min<int32_t>(i - start + shift, rowBufferCells - 1);
+    int i = std::max<int>(start, 0);
+    // Up to `safe` no source can lie past the buffer's last cell, whatever
+    // the cell holds: the largest shift is the shift of maxValue.
+    const int safe = std::min<int>(last, rowBufferCells + start - shiftOf[maxValue]);
+    for (; i < safe; ++i) row[i] = row[i - start + shiftOf[static_cast<uint16_t>(row[i])]];
+    for (; i < last; ++i) {
+        const int32_t source = std::min<int32_t>(i - start + shiftOf[static_cast<uint16_t>(row[i])],
+                                                 rowBufferCells - 1);
         row[i] = row[source];
     }
 }
 
 void drawRow(const int16_t* row, int16_t count, int16_t x0, int16_t y) {
     const int cells = std::min<int>(count, rowBufferCells);
-    for (int k = 0; k < cells; ++k) putpixel(x0 + k, y, row[k]);
+    putpixelRow(x0, y, row, cells);
 }
 
 int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16_t dataSize,

@@ -46,5 +46,6 @@ void centreDepthRow(int16_t* row, int16_t width, int16_t half);
 // shift (elevation * maxElevation / elevationHeader.maxValue).
 void synthesiseRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevation);
 
-// Plots cells 0..count-1 at (x0+k, y), one putpixel each, k ascending.
+// Plots cells 0..count-1 at (x0+k, y) in one putpixelRow: one putpixel
+// each in meaning, k ascending.
 void drawRow(const int16_t* row, int16_t count, int16_t x0, int16_t y);

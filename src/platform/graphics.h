@@ -87,5 +87,8 @@ int getmaxy();
 int getmaxcolor();
 
 void putpixel(int x, int y, int colour);
+// The same as putpixel(x + k, y, colours[k]) for k = 0..count-1 in turn,
+// clipped once for the whole row.
+void putpixelRow(int x, int y, const int16_t* colours, int count);
 void setfillstyle(int pattern, int colour);
 void bar(int left, int top, int right, int bottom);

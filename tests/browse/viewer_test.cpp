@@ -2,6 +2,7 @@
 // 78 x 22 from column 2, row 2): paging, sideways scrolling, the search
 // dialog, the messages and the screen put back.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -390,6 +391,125 @@ TEST_F(ViewerTest, OnlyAnUpperCaseYMakesTheSearchExact) {
         EXPECT_EQ(top, answer.expectedTop) << "answer '" << answer.answer << "'";
     }
     dos::fclose(file);
+}
+
+// Where a search from `start` must find `text` in `content`, by the rule:
+// the first place at or after start where every byte matches (ASCII
+// letters of either case alike unless exact); the hit's line starts after
+// the last line feed between start and the hit; the column offset moves
+// to show it. top -1: not found.
+struct ExpectedHit {
+    int32_t top = -1;
+    int32_t columnOffset = 0;
+};
+ExpectedHit hitByRule(const std::string& content, std::size_t start, const std::string& text,
+                      bool exact, int32_t columnOffset) {
+    const auto fold = [exact](char c) {
+        return !exact && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    };
+    for (std::size_t at = start; at + text.size() <= content.size(); ++at) {
+        bool same = true;
+        for (std::size_t k = 0; k < text.size() && same; ++k)
+            same = fold(content[at + k]) == fold(text[k]);
+        if (!same) continue;
+        const std::size_t lineFeed = at > start ? content.rfind('\n', at - 1) : std::string::npos;
+        const std::size_t lineStart =
+            lineFeed == std::string::npos || lineFeed < start ? start : lineFeed + 1;
+        const auto hitStart = static_cast<int32_t>(at - lineStart);
+        const auto hitEnd = static_cast<int32_t>(hitStart + text.size());
+        ExpectedHit hit{static_cast<int32_t>(lineStart), columnOffset};
+        if (hit.columnOffset + textColumns < hitEnd) hit.columnOffset = hitEnd - textColumns;
+        if (hitStart < hit.columnOffset) hit.columnOffset = hitStart;
+        return hit;
+    }
+    return {-1, columnOffset}; // nothing moves
+}
+
+// A search reads the file in blocks of 64 KB from its start: hits that lie
+// across a block's end (whole, cut anywhere, of either case), line feeds
+// just before them and at a block's end, a partial hit at a block's end,
+// a hit that ends the file and one that does not fit in it.
+TEST_F(ViewerTest, SearchFindsHitsAcrossTheBlocksItReadsTheFileIn) {
+    constexpr std::size_t block = 64 * 1024;
+    // Filler of short lines that never holds the text in either case.
+    std::string filler;
+    for (int line = 0; filler.size() < 3 * block + 3000; ++line)
+        filler += "row " + std::to_string(line) + " of filler text, bare lines.\r\n";
+    struct Case {
+        std::size_t start;       // where the search starts
+        std::ptrdiff_t placedAt; // where the hit goes, from start + a block
+        const char* placed;      // what is written there
+        const char* text;        // what is searched for
+        bool exact;
+    };
+    const Case cases[] = {
+        {0, -6, "NeEdLe", "needle", false},
+        {0, -5, "NeEdLe", "needle", false},
+        {0, -3, "needle", "needle", true},
+        {0, -1, "needle", "needle", true},
+        {0, 0, "NEEDLE", "needle", false},
+        {0, 1, "needle", "NEEDLE", false},
+        {0, -3, "NEEDLE", "needle", true},
+        {33, -2, "needle", "needle", true},
+        {33, block - 4, "nEEDle", "Needle", false},
+        {33, -1, "\nneedle", "needle", true},
+        {0, -1, "\n", "row", true},
+        {0, -4, "need", "needle", true},
+        {0, 2 * static_cast<std::ptrdiff_t>(block) + 2000, "needle", "needle", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "start " << c.start << " placed at " << c.placedAt
+                                        << " '" << c.placed << "' searching '" << c.text << "'");
+        std::string content = filler;
+        const std::size_t at = c.start + block + static_cast<std::size_t>(c.placedAt);
+        content.replace(at, std::strlen(c.placed), c.placed);
+        makeFile("big.txt", content);
+        FILE* file = dos::fopen("big.txt", "rb");
+        ASSERT_NE(file, nullptr);
+        int32_t top = 7, columnOffset = 3;
+        const int result =
+            findText(file, static_cast<int32_t>(c.start), c.text, c.exact ? "Y" : "N", columnOffset,
+                     2, 2, textColumns, textRows, top);
+        dos::fclose(file);
+        const ExpectedHit expected = hitByRule(content, c.start, c.text, c.exact, 3);
+        EXPECT_EQ(result, expected.top >= 0 ? 1 : 0);
+        EXPECT_EQ(top, expected.top >= 0 ? expected.top : 7);
+        EXPECT_EQ(columnOffset, expected.columnOffset);
+    }
+    // The text as the file's last bytes, and a text the file ends in the middle of.
+    for (const char* ending : {"needle", "need"}) {
+        SCOPED_TRACE(ending);
+        const std::string content = filler + ending;
+        makeFile("big.txt", content);
+        FILE* file = dos::fopen("big.txt", "rb");
+        ASSERT_NE(file, nullptr);
+        int32_t top = 7, columnOffset = 0;
+        const int result =
+            findText(file, 0, "needle", "Y", columnOffset, 2, 2, textColumns, textRows, top);
+        dos::fclose(file);
+        const ExpectedHit expected = hitByRule(content, 0, "needle", true, 0);
+        EXPECT_EQ(result, expected.top >= 0 ? 1 : 0);
+        EXPECT_EQ(top, expected.top >= 0 ? expected.top : 7);
+    }
+}
+
+// Every byte folds as the rule has it: only a-z meet their capitals.
+TEST_F(ViewerTest, SearchIgnoringCaseFoldsOnlyTheAsciiLetters) {
+    std::string content;
+    for (int c = 1; c < 256; ++c) content += static_cast<char>(c);
+    for (int c = 1; c < 256; ++c) {
+        const std::string text(1, static_cast<char>(c));
+        SCOPED_TRACE(testing::Message() << "byte " << c);
+        makeFile("bytes.txt", content);
+        FILE* file = dos::fopen("bytes.txt", "rb");
+        ASSERT_NE(file, nullptr);
+        int32_t top = 0, columnOffset = 0;
+        findText(file, 0, text.c_str(), "N", columnOffset, 2, 2, textColumns, textRows, top);
+        dos::fclose(file);
+        const ExpectedHit expected = hitByRule(content, 0, text, false, 0);
+        EXPECT_EQ(top, expected.top);
+        EXPECT_EQ(columnOffset, expected.columnOffset);
+    }
 }
 
 TEST_F(ViewerTest, SearchBoxAsksForTheTextAndTheCase) {

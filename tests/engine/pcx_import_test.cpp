@@ -2,6 +2,8 @@
 // progress window's screen area.
 #include <sys/stat.h>
 
+#include <random>
+
 #include "engine/pcx_import.h"
 #include "engine_fixture.h"
 #include "tui/windows.h"
@@ -150,6 +152,78 @@ TEST_F(PcxImportTest, LinesShorterThanTheWidthArePaddedWithZero) {
     writeFile("PIC.PCX", pcxPicture({10, 5, 0, 0, 5, 1, 3}, {{7, 8, 9}, {4, 5, 6}}));
     EXPECT_EQ(importPcx("PIC.PCX", "temp.raw", 1), 1);
     EXPECT_EQ(readFile("temp.raw"), elevationOutput(6, 2, 1, {7, 8, 9, 0, 0, 0, 4, 5, 6, 0, 0, 0}));
+}
+
+// The elevation samples of a picture as the decoding rule gives them, a
+// byte at a time: `stream` is everything after the header (the palette block
+// included), each byte past its end reads as -1.
+Bytes samplesByRule(const Bytes& stream, int width, int length, int bytesPerLine, int dataSize) {
+    std::size_t next = 0;
+    auto take = [&]() -> int { return next < stream.size() ? stream[next++] : -1; };
+    Bytes samples;
+    for (int number = 0; number < length; ++number) {
+        std::vector<int> line(static_cast<std::size_t>(width), 0);
+        for (int produced = 0; produced < bytesPerLine;) {
+            int b = take(), count = 1, value = b;
+            if ((b & 0xC0) == 0xC0) {
+                count = b & 0x3F;
+                value = take();
+            }
+            for (int k = 0; k < count; ++k, ++produced)
+                if (produced < width) line[static_cast<std::size_t>(produced)] = value;
+        }
+        for (int value : line) {
+            samples.push_back(static_cast<uint8_t>(value & 0xFF));
+            if (dataSize == 2) samples.push_back(static_cast<uint8_t>(value >> 8 & 0xFF));
+        }
+    }
+    return samples;
+}
+
+// Large pictures of random literal bytes and runs (of 0 to 63, across line
+// ends, of bytes that can only be runs), wider and narrower encoded lines
+// than the window, the picture cut short, both sample sizes: the import
+// writes what the rule gives, through every block of the picture and of
+// the output.
+TEST_F(PcxImportTest, LargePicturesGiveTheSamplesOfTheDecodingRule) {
+    struct Case {
+        int width, length, bytesPerLine;
+        double cutAt; // the share of the encoded stream kept
+        int dataSize;
+    };
+    const Case cases[] = {
+        {1024, 100, 1024, 1.0, 1}, {301, 200, 302, 1.0, 1}, {300, 150, 200, 1.0, 1},
+        {700, 120, 700, 0.6, 1},   {500, 80, 501, 1.0, 2},  {17, 300, 18, 0.9, 1},
+        {16, 40, 16, 1.0, 1},
+    };
+    std::mt19937 random(21);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width << " bytes per line "
+                                        << c.bytesPerLine << " data size " << c.dataSize);
+        Bytes stream;
+        const std::size_t wanted = static_cast<std::size_t>(c.bytesPerLine) * c.length;
+        for (std::size_t produced = 0; produced < wanted;) {
+            const unsigned kind = random() % 10;
+            if (kind < 6) { // a stretch of literal bytes
+                for (unsigned k = random() % 40; k > 0; --k, ++produced)
+                    stream.push_back(static_cast<uint8_t>(random() % 0xC0));
+            } else {
+                const unsigned count = kind == 9 ? random() % 4 : random() % 64;
+                stream.push_back(static_cast<uint8_t>(0xC0 | count));
+                stream.push_back(static_cast<uint8_t>(random()));
+                produced += count;
+            }
+        }
+        stream.resize(static_cast<std::size_t>(static_cast<double>(stream.size()) * c.cutAt));
+        addPalette(stream);
+        Bytes bytes = pcxHeader({10, 5, 0, 0, c.width - 1, c.length - 1, c.bytesPerLine});
+        bytes.insert(bytes.end(), stream.begin(), stream.end());
+        writeFile("PIC.PCX", bytes);
+        ASSERT_EQ(importPcx("PIC.PCX", "temp.raw", static_cast<int16_t>(c.dataSize)), 1);
+        EXPECT_EQ(readFile("temp.raw"), elevationOutput(c.width, c.length, c.dataSize,
+                                                        samplesByRule(stream, c.width, c.length,
+                                                                      c.bytesPerLine, c.dataSize)));
+    }
 }
 
 TEST_F(PcxImportTest, PicturesThatDoNotQualifyFail) {

@@ -99,6 +99,54 @@ TEST(CentreDepthRow, StaysInsideTheBufferForAnyWidth) {
     EXPECT_EQ(row[rowBufferCells - 1], 7);
 }
 
+// --- The synthesis -----------------------------------------------------------
+
+// Cell by cell as the rule states it: the elevation clamped to 0..maxValue,
+// the shift its product with the maximum elevation divided by maxValue, the
+// source kept inside the buffer.
+void synthesiseByDivision(std::vector<int16_t>& row, int end, int start, int maxElevation,
+                          int maxValue) {
+    for (int i = std::max(start, 0); i < std::min(end, rowBufferCells); ++i) {
+        const int64_t e = std::clamp<int64_t>(row[i], 0, maxValue);
+        const int64_t shift = e * maxElevation / maxValue;
+        row[i] = row[std::min<int64_t>(i - start + shift, rowBufferCells - 1)];
+    }
+}
+
+TEST(SynthesiseRow, GivesTheShiftsOfTheDivisionForEveryScale) {
+    struct Case {
+        int maxValue, maxElevation, start, end;
+    };
+    // Scales from 1 to 32767 either way, shifts of many cells per step of
+    // elevation, sources past the buffer's end, the same scale again after
+    // others, a start of 0 and one past the end.
+    const Case cases[] = {
+        {255, 40, 128, 1024},  {1, 0, 40, 16000},       {1, 8000, 64, 16000},
+        {3, 8000, 100, 16000}, {1000, 13, 40, 15990},   {32767, 8000, 8000, 16000},
+        {32767, 1, 33, 500},   {7, 32767, 20, 16000},   {255, 40, 128, 1024},
+        {30000, 20, 0, 16000}, {200, 33, 16001, 16000}, {2, 1, 1, 16000},
+    };
+    uint32_t state = 12345;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "maxValue " << c.maxValue << " maxElevation "
+                                        << c.maxElevation << " start " << c.start);
+        // Cells of every kind: in range, negative, above maxValue.
+        std::vector<int16_t> row(rowBufferCells);
+        for (int16_t& cell : row) {
+            state = state * 1103515245u + 12345u;
+            const int pick = static_cast<int>(state >> 8);
+            cell = static_cast<int16_t>(pick % 8 == 0 ? pick % 65536 - 32768
+                                                      : pick % (c.maxValue + 2));
+        }
+        std::vector<int16_t> expected = row;
+        synthesiseByDivision(expected, c.end, c.start, c.maxElevation, c.maxValue);
+        elevationHeader.maxValue = static_cast<int16_t>(c.maxValue);
+        synthesiseRow(row.data(), static_cast<int16_t>(c.end), static_cast<int16_t>(c.start),
+                      static_cast<int16_t>(c.maxElevation));
+        EXPECT_EQ(row, expected);
+    }
+}
+
 // --- Geometry ---------------------------------------------------------------
 
 TEST_F(StereogramTest, WorkedGeometryOfA320By200FileOnA640By480Display) {

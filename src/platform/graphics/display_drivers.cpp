@@ -29,6 +29,7 @@ struct DisplayDriver final : GraphicsDriver {
     const char* name() const override { return driverName; }
     FrameBuffer& frame() override { return buffer; }
     void putPixel(int x, int y, uint8_t colour) override { buffer.at(x, y) = colour; }
+    bool isFrameDevice() const override { return true; }
 
     int open(int modeWord) override {
         if (modeWord < 0 || modeWord >= static_cast<int>(modes.size()) ||

@@ -8,6 +8,10 @@
 
 #include "platform/graphics/graphics_driver.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int driverNumberCount = 32;
@@ -42,20 +46,55 @@ bool sameName(const char* a, const char* b) {
 // Colours reach the driver as their low 8 bits, taken modulo the device's count.
 // The open device's extent and its colour of each 8-bit colour, settled at
 // initgraph so that putpixel asks the driver nothing but to set the dot.
+// Where the count is a power of two (every device's is) the modulo is a mask
+// (colourMask), which a row converts many dots at a time; 0 means the table.
+// A frame device's dots are set in its frame (framePixels) without a call.
 int openWidth = 0;
 int openHeight = 0;
 std::array<uint8_t, 256> deviceColourOf{};
+unsigned colourMask = 0;
+uint8_t* framePixels = nullptr;
 
-void settleOpenDevice(const FrameBuffer& frame) {
+void settleOpenDevice(GraphicsDriver& driver) {
+    FrameBuffer& frame = driver.frame();
     openWidth = frame.width;
     openHeight = frame.height;
     for (int low = 0; low < 256; ++low)
         deviceColourOf[low] = static_cast<uint8_t>(frame.colours > 0 ? low % frame.colours : low);
+    const int colours = frame.colours > 0 && frame.colours < 256 ? frame.colours : 256;
+    colourMask = (colours & (colours - 1)) == 0 ? static_cast<unsigned>(colours - 1) : 0;
+    const bool framed = driver.isFrameDevice() &&
+                        frame.pixels.size() == static_cast<std::size_t>(frame.width) * frame.height;
+    framePixels = framed ? frame.pixels.data() : nullptr;
 }
 
 uint8_t deviceColour(int colour) {
     return deviceColourOf[colour & 0xFF];
 }
+
+// The device colours of `count` colours.
+void deviceColours(const int16_t* colours, int count, uint8_t* out) {
+    if (colourMask == 0) {
+        for (int k = 0; k < count; ++k) out[k] = deviceColour(colours[k]);
+        return;
+    }
+    const auto mask = static_cast<uint16_t>(colourMask);
+    int k = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time: masked to at most 0xFF, packed to bytes.
+    const __m128i lanes = _mm_set1_epi16(static_cast<short>(mask));
+    for (; k + 16 <= count; k += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + k));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + k + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         _mm_packus_epi16(_mm_and_si128(low, lanes), _mm_and_si128(high, lanes)));
+    }
+#endif
+    for (; k < count; ++k) out[k] = static_cast<uint8_t>(static_cast<uint16_t>(colours[k]) & mask);
+}
+
+// Dots converted at a time for a device that takes its rows itself.
+constexpr int rowPieceDots = 1024;
 
 GraphicsCallObserver callObserver = nullptr;
 
@@ -132,7 +171,7 @@ void initgraph(int* graphdriver, int* graphmode, const char*) {
         return;
     }
     openDriver = driver;
-    settleOpenDevice(driver->frame());
+    settleOpenDevice(*driver);
     lastError = grOk;
     fillColour = driver->frame().colours - 1;
     fillPattern = SOLID_FILL;
@@ -143,6 +182,7 @@ void closegraph() {
     if (!openDriver) return;
     GraphicsDriver* driver = openDriver;
     openDriver = nullptr;
+    framePixels = nullptr;
     const int result = driver->close();
     if (result != grOk) lastError = result;
 }
@@ -213,7 +253,33 @@ void putpixel(int x, int y, int colour) {
     if (static_cast<unsigned>(x) >= static_cast<unsigned>(openWidth) ||
         static_cast<unsigned>(y) >= static_cast<unsigned>(openHeight))
         return;
-    openDriver->putPixel(x, y, deviceColour(colour));
+    if (framePixels)
+        framePixels[static_cast<std::size_t>(y) * openWidth + x] = deviceColour(colour);
+    else
+        openDriver->putPixel(x, y, deviceColour(colour));
+}
+
+void putpixelRow(int x, int y, const int16_t* colours, int count) {
+    if (!openDriver || count <= 0) return;
+    if (static_cast<unsigned>(y) >= static_cast<unsigned>(openHeight)) return;
+    // The part of [x, x + count) on the device.
+    const int64_t first = std::max<int64_t>(x, 0);
+    const int64_t end = std::min<int64_t>(int64_t{x} + count, openWidth);
+    if (first >= end) return;
+    const int skipped = static_cast<int>(first - x);
+    colours += skipped;
+    const int dots = static_cast<int>(end - first);
+    const int left = static_cast<int>(first);
+    if (framePixels) {
+        deviceColours(colours, dots, framePixels + static_cast<std::size_t>(y) * openWidth + left);
+        return;
+    }
+    std::array<uint8_t, rowPieceDots> piece;
+    for (int done = 0; done < dots; done += rowPieceDots) {
+        const int now = std::min(rowPieceDots, dots - done);
+        deviceColours(colours + done, now, piece.data());
+        openDriver->putRow(left + done, y, piece.data(), now);
+    }
 }
 
 void setfillstyle(int pattern, int colour) {
@@ -233,6 +299,17 @@ void bar(int left, int top, int right, int bottom) {
     right = std::min(right, frame.width - 1);
     bottom = std::min(bottom, frame.height - 1);
     const uint8_t colour = fillPattern == EMPTY_FILL ? 0 : deviceColour(fillColour);
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x) openDriver->putPixel(x, y, colour);
+    if (left > right) return;
+    const int across = right - left + 1;
+    std::array<uint8_t, rowPieceDots> piece;
+    piece.fill(colour);
+    for (int y = top; y <= bottom; ++y) {
+        if (framePixels) {
+            std::memset(framePixels + static_cast<std::size_t>(y) * openWidth + left, colour,
+                        static_cast<std::size_t>(across));
+            continue;
+        }
+        for (int done = 0; done < across; done += rowPieceDots)
+            openDriver->putRow(left + done, y, piece.data(), std::min(rowPieceDots, across - done));
+    }
 }

@@ -1,6 +1,9 @@
 // What a device driver of the graphics library is: an object with a name,
-// opened in a mode, drawn on pixel by pixel, closed. The library clips before
-// it calls putPixel and fillBar, so drivers only see points on the device.
+// opened in a mode, drawn on pixel by pixel (or a row of pixels at a time),
+// closed. The library clips before it calls putPixel and putRow, so drivers
+// only see points on the device. A frame device (isFrameDevice) is one
+// whose dots are nothing but the bytes of its frame: the library then sets
+// them there itself, without a call per dot.
 // Internal to the platform layer (display drivers, printer drivers, tests).
 #pragma once
 
@@ -39,6 +42,14 @@ struct GraphicsDriver {
     // Called for every point that lies on the device (colour already taken
     // modulo the device's colour count).
     virtual void putPixel(int x, int y, uint8_t colour) { frame().at(x, y) = colour; }
+    // Called for `count` points (x + k, y), all on the device: the same as
+    // putPixel for each, k ascending.
+    virtual void putRow(int x, int y, const uint8_t* colours, int count) {
+        for (int k = 0; k < count; ++k) putPixel(x + k, y, colours[k]);
+    }
+    // True when putPixel only stores the colour in frame().pixels, whose
+    // storage stays put from open to close.
+    virtual bool isFrameDevice() const { return false; }
     // Gives the device back; a printer sends its page now. grOk or an error.
     virtual int close() { return grOk; }
 };

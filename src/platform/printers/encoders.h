@@ -45,7 +45,12 @@ void appendDeltaRow(std::span<const uint8_t> row, std::span<const uint8_t> seed,
 // characters; `column` carries the line position from call to call.
 void appendAscii85(std::span<const uint8_t> data, std::vector<uint8_t>& text, int& column);
 
-// Packs dots of ink (non-zero) of `dots` into bits, most significant first.
+// Packs dots of ink (non-zero) of `dots` into bits, most significant first;
+// the bits of the last byte past `count` are 0.
 void packInkBits(const uint8_t* dots, int count, uint8_t* bits);
+// Packs bit `plane` (0-7) of each dot the same way; `complement` gives every
+// bit the other way round (those past `count` then 1).
+void packPlaneBits(const uint8_t* dots, int count, int plane, uint8_t* bits,
+                   bool complement = false);
 
 } // namespace printers

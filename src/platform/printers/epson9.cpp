@@ -21,6 +21,10 @@
 
 #include "platform/printers/encoders.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace printers {
 namespace {
 
@@ -63,6 +67,34 @@ void feed(PrintOutput& out, int steps) {
     }
 }
 
+// The column bytes of a pass: bit 0x80 >> pin of column x set where the row
+// of that pin has ink at x.
+void gatherColumns(const std::array<const uint8_t*, pinsPerHead>& pinRows, int across,
+                   uint8_t* columns) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= across; x += 16) {
+        __m128i column = zero;
+        for (int pin = 0; pin < pinsPerHead; ++pin) {
+            const __m128i dots = _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(pinRows[static_cast<std::size_t>(pin)] + x));
+            const __m128i paper = _mm_cmpeq_epi8(dots, zero);
+            const __m128i bit = _mm_set1_epi8(static_cast<char>(0x80 >> pin));
+            column = _mm_or_si128(column, _mm_andnot_si128(paper, bit));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + x), column);
+    }
+#endif
+    for (; x < across; ++x) {
+        unsigned column = 0;
+        for (int pin = 0; pin < pinsPerHead; ++pin)
+            column |= static_cast<unsigned>(pinRows[static_cast<std::size_t>(pin)][x] != 0)
+                      << (7 - pin);
+        columns[x] = static_cast<uint8_t>(column);
+    }
+}
+
 } // namespace
 
 void encodeEpson9(const PrinterPage& page, const PrinterResolution& resolution, PrintOutput& out) {
@@ -70,8 +102,10 @@ void encodeEpson9(const PrinterPage& page, const PrinterResolution& resolution, 
     const int rowsPerBand = pinsPerHead * interleave.passes;
     const uint8_t density = densityFor(resolution.dotsPerInchAcross);
     const bool splitColumns = resolution.dotsPerInchAcross == adjacentDotsForbiddenDpi;
-    const int across = page.paperWidth();
     const InkBounds ink = page.paperInk();
+    // Columns right of the last ink are never printed: the rows are read
+    // up to it.
+    const int across = ink.empty() ? 0 : ink.right + 1;
 
     out.put(ESC);
     out.put('@');
@@ -87,24 +121,21 @@ void encodeEpson9(const PrinterPage& page, const PrinterResolution& resolution, 
             for (int r = 0; r < rowsPerBand; ++r) {
                 uint8_t* row = rows.data() + static_cast<std::size_t>(r) * across;
                 if (r < bandRows)
-                    page.paperRow(bandTop + r, row);
+                    page.paperRowPart(bandTop + r, 0, across, row);
                 else
                     std::fill(row, row + across, 0);
             }
             const int bandSteps = bandTop / rowsPerBand * stepsPerBand;
             for (int pass = 0; pass < interleave.passes; ++pass) {
                 // Pin k of this pass prints band row pass + k * passes.
-                int used = 0;
-                for (int x = 0; x < across; ++x) {
-                    uint8_t column = 0;
-                    for (int pin = 0; pin < pinsPerHead; ++pin) {
-                        const int r = pass + pin * interleave.passes;
-                        if (rows[static_cast<std::size_t>(r) * across + x])
-                            column |= static_cast<uint8_t>(0x80 >> pin);
-                    }
-                    columns[x] = column;
-                    if (column) used = x + 1;
-                }
+                std::array<const uint8_t*, pinsPerHead> pinRows;
+                for (int pin = 0; pin < pinsPerHead; ++pin)
+                    pinRows[static_cast<std::size_t>(pin)] =
+                        rows.data() +
+                        static_cast<std::size_t>(pass + pin * interleave.passes) * across;
+                gatherColumns(pinRows, across, columns.data());
+                int used = across;
+                while (used > 0 && columns[used - 1] == 0) --used;
                 if (used == 0) continue;
                 const int target = bandSteps + interleave.passOffsetSteps[pass];
                 feed(out, target - headSteps);

@@ -30,7 +30,6 @@ void command(PrintOutput& out, char group, std::initializer_list<uint8_t> parame
 } // namespace
 
 void encodeEscP2(const PrinterPage& page, const PrinterResolution& resolution, PrintOutput& out) {
-    const int across = page.paperWidth();
     const int down = page.paperHeight();
     const InkBounds ink = page.paperInk();
     const uint8_t unitsDown = static_cast<uint8_t>(unitsPerInch / resolution.dotsPerInchDown);
@@ -45,7 +44,7 @@ void encodeEscP2(const PrinterPage& page, const PrinterResolution& resolution, P
     if (!ink.empty()) {
         const int width = ink.right + 1;
         const int rowBytes = (width + 7) / 8;
-        std::vector<uint8_t> dots(across), bits(rowBytes), code;
+        std::vector<uint8_t> dots(width), bits(rowBytes), code;
         for (int bandTop = ink.top, rows = 0; bandTop <= ink.bottom; bandTop += rows) {
             // Near the page end, where 24 rows no longer fit, the rest goes
             // in bands of 8 and then of 1.
@@ -53,7 +52,7 @@ void encodeEscP2(const PrinterPage& page, const PrinterResolution& resolution, P
             rows = left >= rowsPerBand ? rowsPerBand : left >= shortBandRows ? shortBandRows : 1;
             code.clear();
             for (int r = 0; r < rows; ++r) {
-                page.paperRow(bandTop + r, dots.data());
+                page.paperRowPart(bandTop + r, 0, width, dots.data());
                 packInkBits(dots.data(), width, bits.data());
                 appendPackBits(bits, code);
             }

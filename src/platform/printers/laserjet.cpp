@@ -86,15 +86,15 @@ void encodeLaserJet(const PrinterPage& page, const PrinterResolution& resolution
         const int rowBytes = (width + 7) / 8;
         out.print("\x1b*r%dS", width);
         out.print("\x1b*r1A");
-        std::vector<uint8_t> dots(page.paperWidth()), row(rowBytes), seed(rowBytes, 0);
+        std::vector<uint8_t> dots(width), row(rowBytes), seed(rowBytes, 0);
         std::vector<uint8_t> packed, delta;
         int compression = 0;
         int blankRows = ink.top;
         bool afterSkip = true;
         constexpr int rowsPerBand = 32; // how often the watch is asked
         for (int y = ink.top; y <= ink.bottom; ++y) {
-            page.paperRow(y, dots.data());
-            packInkBits(dots.data() + firstColumn, width, row.data());
+            page.paperRowPart(y, firstColumn, width, dots.data());
+            packInkBits(dots.data(), width, row.data());
             int used = rowBytes;
             while (used > 0 && row[used - 1] == 0) --used;
             if (used == 0) {

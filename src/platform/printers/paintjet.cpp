@@ -7,10 +7,16 @@
 //
 // Every row from the top of the paper to the last row of ink is sent at the
 // raster width (the page's last column of ink), since a short row or a
-// missing one would print black; paper rows cost a few bytes each with the
-// run-length compression (ESC *b1M). The PaintJet takes one command per
-// escape sequence here, never combined ones.
+// missing one would print black. The page goes in whichever of the two
+// compression modes gives it fewer bytes: run-length pairs (ESC *b1M), in
+// which paper rows cost a few bytes each, or the plain plane bytes
+// (ESC *b0M), half the bytes of pairs on random dots. One mode serves the
+// whole page: readers of PaintJet files (netpbm's pjtoppm) decode every
+// row in the last mode they were given, so the page is measured in both
+// first and then sent. The PaintJet takes one command per escape sequence
+// here, never combined ones.
 #include <algorithm>
+#include <array>
 
 #include "platform/printers/encoders.h"
 
@@ -19,8 +25,9 @@ namespace {
 
 constexpr uint8_t ESC = 0x1B;
 constexpr int planes = 3;
-constexpr int inkMask = 7;
-constexpr int rowsPerBand = 32; // how often the watch is asked
+constexpr int plainMode = 0;       // the plane bytes as they are
+constexpr int repeatPairsMode = 1; // (count - 1, byte) pairs
+constexpr int rowsPerBand = 32;    // how often the watch is asked
 
 } // namespace
 
@@ -34,31 +41,54 @@ void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution
         const int width = ink.right + 1;
         const int rows = ink.bottom + 1;
         const int rowBytes = (width + 7) / 8;
+        std::vector<uint8_t> dots(static_cast<std::size_t>(width));
+        std::vector<uint8_t> planeBits(static_cast<std::size_t>(planes) * rowBytes);
+        std::vector<uint8_t> code;
+        // The three planes of paper row y. A plane's bit is set where the
+        // printer's palette index 7 - c has it, that is where the dot's
+        // colour c has it clear (and past the raster width). Rows above the
+        // ink are paper: every bit set.
+        const auto makePlanes = [&](int y) {
+            if (y < ink.top) {
+                std::fill(planeBits.begin(), planeBits.end(), 0xFF);
+                return;
+            }
+            page.paperRowPart(y, 0, width, dots.data());
+            for (int plane = 0; plane < planes; ++plane)
+                packPlaneBits(dots.data(), width, plane,
+                              planeBits.data() + static_cast<std::size_t>(plane) * rowBytes, true);
+        };
+        const auto planeOf = [&](int plane) {
+            return std::span(planeBits.data() + static_cast<std::size_t>(plane) * rowBytes,
+                             static_cast<std::size_t>(rowBytes));
+        };
+
+        // The page's bytes in run-length pairs against the plain planes.
+        std::size_t pairBytes = 0;
+        for (int y = 0; y < rows; ++y) {
+            makePlanes(y);
+            for (int plane = 0; plane < planes; ++plane) {
+                code.clear();
+                appendRepeatPairs(planeOf(plane), code);
+                pairBytes += code.size();
+            }
+        }
+        const std::size_t plainBytes = static_cast<std::size_t>(rows) * planes * rowBytes;
+        const int mode = plainBytes < pairBytes ? plainMode : repeatPairsMode;
+
         out.print("\x1b*r%dS", width);
         out.print("\x1b*r%dT", rows);
         out.print("\x1b*r%dU", planes);
-        out.print("\x1b*b1M");
+        out.print("\x1b*b%dM", mode);
         out.print("\x1b*r0A");
-        std::vector<uint8_t> dots(page.paperWidth()), code;
-        std::vector<uint8_t> planeBits(static_cast<std::size_t>(planes) * rowBytes);
         for (int y = 0; y < rows; ++y) {
-            page.paperRow(y, dots.data());
-            // Plane bits are set where the printer's palette index has them.
-            std::fill(planeBits.begin(), planeBits.end(), 0xFF);
-            for (int x = 0; x < width; ++x) {
-                const int index = inkMask - (dots[x] & inkMask);
-                const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
-                for (int plane = 0; plane < planes; ++plane)
-                    if (!(index >> plane & 1))
-                        planeBits[static_cast<std::size_t>(plane) * rowBytes + (x >> 3)] &=
-                            static_cast<uint8_t>(~bit);
-            }
+            makePlanes(y);
             for (int plane = 0; plane < planes; ++plane) {
                 code.clear();
-                appendRepeatPairs(
-                    std::span(planeBits.data() + static_cast<std::size_t>(plane) * rowBytes,
-                              rowBytes),
-                    code);
+                if (mode == plainMode)
+                    code.assign(planeOf(plane).begin(), planeOf(plane).end());
+                else
+                    appendRepeatPairs(planeOf(plane), code);
                 out.print("\x1b*b%zu%c", code.size(), plane == planes - 1 ? 'W' : 'V');
                 out.put(code.data(), code.size());
             }

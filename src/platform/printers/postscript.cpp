@@ -83,11 +83,11 @@ void encodePostScript(const PrinterPage& page, const PrinterResolution& resoluti
         out.put("   /DataSource currentfile /ASCII85Decode filter /RunLengthDecode filter\n");
         out.put(">> image\n");
 
-        std::vector<uint8_t> dots(across), code;
+        std::vector<uint8_t> dots(width), code;
         Ascii85Stream stream;
         for (int y = ink.top; y <= ink.bottom; ++y) {
-            page.paperRow(y, dots.data());
-            appendPackBits(std::span(dots.data() + ink.left, width), code);
+            page.paperRowPart(y, ink.left, width, dots.data());
+            appendPackBits(dots, code);
             if (y == ink.bottom) code.push_back(runLengthEnd);
             stream.add(code, y == ink.bottom);
             code.clear();

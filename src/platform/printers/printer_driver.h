@@ -55,6 +55,9 @@ class PrinterDriver final : public GraphicsDriver {
     int open(int modeWord) override;
     FrameBuffer& frame() override { return size; }
     void putPixel(int x, int y, uint8_t colour) override { page.set(x, y, colour); }
+    void putRow(int x, int y, const uint8_t* colours, int count) override {
+        page.setRow(x, y, colours, count);
+    }
     int close() override;
 
     // The page drawn so far (tests and benchmarks read it).

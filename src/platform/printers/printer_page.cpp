@@ -15,7 +15,7 @@ void PrinterPage::reset(int width, int height, bool turned) {
     tiles.clear();
     tiles.resize(static_cast<std::size_t>(tilesAcross) * tilesDown);
     allocatedTiles = 0;
-    ink = InkBounds{};
+    ink = noInk;
 }
 
 void PrinterPage::release() {
@@ -24,23 +24,42 @@ void PrinterPage::release() {
     allocatedTiles = 0;
 }
 
+void PrinterPage::allocate(Tile& tile) {
+    tile = std::make_unique<uint8_t[]>(std::size_t{tileSide} * tileSide);
+    ++allocatedTiles;
+}
+
 void PrinterPage::set(int x, int y, uint8_t colour) {
-    Tile& tile = tiles[static_cast<std::size_t>(y >> tileShift) * tilesAcross + (x >> tileShift)];
+    Tile& tile = tileOf(x, y);
     if (!tile) {
         if (colour == 0) return; // paper on paper
-        tile = std::make_unique<uint8_t[]>(std::size_t{tileSide} * tileSide);
-        ++allocatedTiles;
+        allocate(tile);
     }
     tile[static_cast<std::size_t>(y & (tileSide - 1)) * tileSide + (x & (tileSide - 1))] = colour;
-    if (colour == 0) return;
-    if (ink.empty()) {
-        ink = {x, y, x, y};
-        return;
+    if (colour != 0) addInk(x, x, y);
+}
+
+void PrinterPage::setRow(int x, int y, const uint8_t* colours, int count) {
+    // The row's first and last dot of ink, if it has any.
+    int first = 0;
+    while (first < count && colours[first] == 0) ++first;
+    int last = count - 1;
+    while (last > first && colours[last] == 0) --last;
+    if (first < count) addInk(x + first, x + last, y);
+    const std::size_t rowInTile = static_cast<std::size_t>(y & (tileSide - 1)) * tileSide;
+    // Tile by tile along the row; a tile that is not there yet is made only
+    // where ink lands in it.
+    for (int done = 0; done < count;) {
+        const int at = x + done;
+        const int now = std::min(count - done, tileSide - (at & (tileSide - 1)));
+        Tile& tile = tileOf(at, y);
+        if (!tile && done + now > first && done <= last &&
+            std::any_of(colours + done, colours + done + now,
+                        [](uint8_t colour) { return colour != 0; }))
+            allocate(tile);
+        if (tile) std::memcpy(tile.get() + rowInTile + (at & (tileSide - 1)), colours + done, now);
+        done += now;
     }
-    ink.left = std::min(ink.left, x);
-    ink.right = std::max(ink.right, x);
-    ink.top = std::min(ink.top, y);
-    ink.bottom = std::max(ink.bottom, y);
 }
 
 uint8_t PrinterPage::at(int x, int y) const {
@@ -52,37 +71,43 @@ uint8_t PrinterPage::paperAt(int column, int row) const {
     return landscape ? at(row, pictureHeight - 1 - column) : at(column, row);
 }
 
-void PrinterPage::paperRow(int row, uint8_t* out) const {
-    const int across = paperWidth();
+void PrinterPage::paperRowPart(int row, int from, int count, uint8_t* out) const {
+    const int end = from + count;
     if (!landscape) {
         // Tile by tile along the row.
-        for (int x = 0; x < across; x += tileSide) {
-            const int count = std::min(tileSide, across - x);
+        for (int x = from; x < end;) {
+            const int now = std::min(end - x, tileSide - (x & (tileSide - 1)));
             const uint8_t* tile = tileAt(x, row);
             if (tile)
-                std::memcpy(out + x, tile + (row & (tileSide - 1)) * tileSide, count);
+                std::memcpy(out + (x - from),
+                            tile + (row & (tileSide - 1)) * tileSide + (x & (tileSide - 1)), now);
             else
-                std::memset(out + x, 0, count);
+                std::memset(out + (x - from), 0, now);
+            x += now;
         }
         return;
     }
-    // Paper row `row` is picture column `row`, read bottom to top.
+    // Paper row `row` is picture column `row`, read bottom to top: paper
+    // column c is picture row pictureHeight - 1 - c.
     const int x = row;
-    for (int y0 = 0; y0 < pictureHeight; y0 += tileSide) {
-        const int count = std::min(tileSide, pictureHeight - y0);
-        const uint8_t* tile = tileAt(x, y0);
-        uint8_t* dest = out + (pictureHeight - y0 - count);
+    for (int column = from; column < end;) {
+        const int y = pictureHeight - 1 - column;
+        const int now = std::min(end - column, (y & (tileSide - 1)) + 1); // down to the tile's top
+        const uint8_t* tile = tileAt(x, y);
+        uint8_t* dest = out + (column - from);
         if (!tile) {
-            std::memset(dest, 0, count);
-            continue;
+            std::memset(dest, 0, now);
+        } else {
+            const uint8_t* source = tile + (y & (tileSide - 1)) * tileSide + (x & (tileSide - 1));
+            for (int i = 0; i < now; ++i) dest[i] = source[-i * tileSide];
         }
-        const uint8_t* source = tile + (x & (tileSide - 1));
-        for (int i = 0; i < count; ++i) dest[count - 1 - i] = source[i * tileSide];
+        column += now;
     }
 }
 
 InkBounds PrinterPage::paperInk() const {
-    if (ink.empty() || !landscape) return ink;
+    if (ink.empty()) return InkBounds{};
+    if (!landscape) return ink;
     return {pictureHeight - 1 - ink.bottom, ink.left, pictureHeight - 1 - ink.top, ink.right};
 }
 

@@ -11,6 +11,8 @@
 // along the top, so the sheet turned a quarter to the left shows it upright.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -37,6 +39,9 @@ class PrinterPage {
     int height() const { return pictureHeight; }
 
     void set(int x, int y, uint8_t colour);
+    // Sets dots (x + k, y), k = 0..count-1, all on the page: the same as set
+    // for each.
+    void setRow(int x, int y, const uint8_t* colours, int count);
     uint8_t at(int x, int y) const;
 
     // The paper face.
@@ -44,7 +49,10 @@ class PrinterPage {
     int paperHeight() const { return landscape ? pictureWidth : pictureHeight; }
     uint8_t paperAt(int column, int row) const;
     // Copies dots [0, paperWidth) of paper row `row` into `out`.
-    void paperRow(int row, uint8_t* out) const;
+    void paperRow(int row, uint8_t* out) const { paperRowPart(row, 0, paperWidth(), out); }
+    // Copies dots [from, from + count) of paper row `row` (all on the paper)
+    // into `out`.
+    void paperRowPart(int row, int from, int count, uint8_t* out) const;
     // A rectangle of the paper holding every dot of ink (it may hold more).
     InkBounds paperInk() const;
 
@@ -53,6 +61,17 @@ class PrinterPage {
 
   private:
     using Tile = std::unique_ptr<uint8_t[]>;
+    Tile& tileOf(int x, int y) {
+        return tiles[static_cast<std::size_t>(y >> tileShift) * tilesAcross + (x >> tileShift)];
+    }
+    void allocate(Tile& tile);
+    // Widens the ink to hold (left, y) and (right, y).
+    void addInk(int left, int right, int y) {
+        ink.left = std::min(ink.left, left);
+        ink.right = std::max(ink.right, right);
+        ink.top = std::min(ink.top, y);
+        ink.bottom = std::max(ink.bottom, y);
+    }
     const uint8_t* tileAt(int x, int y) const {
         return tiles[static_cast<std::size_t>(y >> tileShift) * tilesAcross + (x >> tileShift)]
             .get();
@@ -63,7 +82,10 @@ class PrinterPage {
     int tilesAcross = 0, tilesDown = 0;
     std::vector<Tile> tiles;
     std::size_t allocatedTiles = 0;
-    InkBounds ink; // in picture coordinates
+    // In picture coordinates; with no ink the extreme values, so that
+    // adding ink is min and max alone.
+    InkBounds ink = noInk;
+    static constexpr InkBounds noInk{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
 };
 
 } // namespace printers

@@ -181,6 +181,42 @@ TEST_P(PageOutput, DecodesToTheDrawnPage) {
     }
 }
 
+// The PaintJet's page goes in whichever compression mode is shorter for it,
+// one mode for the whole page: plain plane bytes for a page of random dots,
+// run-length pairs for a page that is mostly paper. pjtoppm reads both.
+TEST_F(PrinterTest, PaintJetSendsThePageInItsShorterModeAndPjtoppmReadsIt) {
+    struct Case {
+        bool noiseAllOver;
+        const char* modeSent;
+        const char* modeNotSent;
+    };
+    const Case cases[] = {{true, "\x1b*b0M", "\x1b*b1M"}, {false, "\x1b*b1M", "\x1b*b0M"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.noiseAllOver ? "noise all over" : "mostly paper");
+        ASSERT_EQ(openPrinter("HPPJ", 0 | printerModeFlag), grOk);
+        const int width = getmaxx() + 1, height = getmaxy() + 1;
+        Raster paper(width, height);
+        std::vector<int16_t> row(static_cast<std::size_t>(width));
+        uint32_t state = 99;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                state = state * 1103515245u + 12345u;
+                const bool inked = c.noiseAllOver || (x > width / 3 && x < width / 2 && y > 20);
+                row[static_cast<std::size_t>(x)] =
+                    static_cast<int16_t>(inked ? state >> 16 & 7 : 0);
+                paper.set(x, y, static_cast<uint32_t>(row[static_cast<std::size_t>(x)]));
+            }
+            putpixelRow(0, y, row.data(), width);
+        }
+        closegraph();
+        ASSERT_EQ(graphresult(), grOk);
+        const std::string bytes = printed();
+        EXPECT_NE(bytes.find(c.modeSent), std::string::npos);
+        EXPECT_EQ(bytes.find(c.modeNotSent), std::string::npos);
+        EXPECT_EQ(firstDifference(paper, decodePaintJetPage(bytes)), "");
+    }
+}
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<PageCase, bool, bool>>& info) {
     const auto [page, landscape, island] = info.param;
     return std::string(page.driver) + "_" + std::to_string(page.dotsPerInchAcross) + "x" +

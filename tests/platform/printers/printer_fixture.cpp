@@ -23,7 +23,24 @@ Raster drawTestPicture(bool island) {
     bar(left, top, right, bottom);
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x) picture.set(x, y, static_cast<uint32_t>(blockColour));
+    // Rows through the library's row put: `row` from x0 on, clipped to the
+    // page as putpixel would clip each dot.
+    auto plotRow = [&](int x0, int y, const std::vector<int16_t>& row) {
+        putpixelRow(x0, y, row.data(), static_cast<int>(row.size()));
+        for (std::size_t k = 0; k < row.size(); ++k) {
+            const int x = x0 + static_cast<int>(k);
+            if (x >= 0 && x < width) picture.set(x, y, static_cast<uint32_t>(row[k] % colours));
+        }
+    };
+    // A stretch of paper through the middle of the block.
+    plotRow(left + 1, (top + bottom) / 2, std::vector<int16_t>((right - left) / 2, 0));
     if (island) return picture;
+    // Colours and paper across the whole page and over both side edges,
+    // tile after tile.
+    std::vector<int16_t> across(static_cast<std::size_t>(width) + 6);
+    for (std::size_t k = 0; k < across.size(); ++k)
+        across[k] = static_cast<int16_t>(k * 5 / 3 % static_cast<std::size_t>(colours));
+    plotRow(-3, height * 3 / 8, across);
     for (int x = 0; x < width; ++x) {
         plot(x, 0, ink);
         plot(x, height - 1, ink);
