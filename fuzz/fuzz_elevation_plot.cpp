@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/elevation_file.h"
-#include "engine/plot_settings.h"
+#include "engine/engine_state.h"
 #include "engine/stereogram.h"
 #include "fuzz_support.h"
 #include "platform/graphics.h"

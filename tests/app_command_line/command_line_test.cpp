@@ -17,15 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "app/plot_run.h"
 #include "app/setup_screen.h"
 #include "devices/device_table.h"
-#include "engine/plot_settings.h"
+#include "engine/engine_state.h"
 #include "platform/graphics.h"
 #include "support/headless.h"
 #include "support/png_fixture.h"
 #include "support/scratch_directory.h"
 #include "tui/keyboard.h"
+#include "tui/tui_state.h"
 
 namespace fs = std::filesystem;
 
@@ -129,9 +131,8 @@ class CommandLine : public ::testing::Test {
   protected:
     void SetUp() override {
         headless::start();
-        lastKey = 0;
-        lastDevice = 0;
-        orientation = portrait;
+        tuiState.reset();
+        appState.reset();
     }
     void TearDown() override {
         ::unsetenv("MIRL_LPT1");
