@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,9 @@ namespace {
 constexpr uint8_t escape = 0x1B;
 constexpr int sixelAttribute = 4; // "4" among the device attributes: sixel graphics
 constexpr int kittyQueryId = 31;  // the image id of our query, echoed in the reply
+// A number in a reply is held at this at most: a terminal's sizes fit in 16
+// bits (as in TIOCGWINSZ), and a longer string of digits must not overflow.
+constexpr int largestReplyNumber = 65535;
 
 long long nowMilliseconds() {
     timespec now{};
@@ -31,7 +35,7 @@ std::vector<int> parameters(std::string_view text) {
         if (c == ';')
             values.push_back(0);
         else if (c >= '0' && c <= '9')
-            values.back() = values.back() * 10 + (c - '0');
+            values.back() = std::min(values.back() * 10 + (c - '0'), largestReplyNumber);
     }
     return values;
 }

@@ -44,6 +44,8 @@ TEST(TerminalReplies, AreReadIntoWhatTheTerminalCanDo) {
         {"typed keys among the replies", "ab\033[?64;4c",
          graphics(true, true, false, 0, 0, 0, 0, 0)},
         {"nothing yet", "", graphics(false, false, false, 0, 0, 0, 0, 0)},
+        {"an endless number is held at 16 bits", "\033[6;99999999999999999999;8t\033[?62c",
+         graphics(true, false, false, 8, 65535, 0, 0, 0)},
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,6 +149,8 @@ TEST(TerminalScaleFactor, IsTheLargestWholeFactorThatFits) {
         {100, 25, 8, 16, PictureProtocol::sixel, 320, 200, 1}, // sixel keeps the last row free
         {80, 25, 9, 16, PictureProtocol::kitty, 720, 348, 1},
         {80, 25, 8, 16, PictureProtocol::kitty, 720, 348, 0},
+        // Cells a terminal claims beyond any screen: no overflow, a bounded factor.
+        {65535, 65535, 65535, 65535, PictureProtocol::kitty, 320, 200, 64},
     };
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(testing::Message()
