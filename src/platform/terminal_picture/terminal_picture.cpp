@@ -57,8 +57,15 @@ TerminalPicture::TerminalPicture(int outputFd, PictureProtocol protocol, int cel
     }
 }
 
+// Destroyed with a picture still open, the program is ending (a quit
+// signal during a plot) and the console has given the terminal back: the
+// screen is the user's own again, where the picture was never drawn; so
+// nothing is sent (no clearing, no removal of the user's kitty pictures).
 TerminalPicture::~TerminalPicture() {
-    close();
+    if (frame_) {
+        removeKeySource(this);
+        frame_ = nullptr;
+    }
     if (wakeRead_ >= 0) ::close(wakeRead_);
     if (wakeWrite_ >= 0) ::close(wakeWrite_);
 }
