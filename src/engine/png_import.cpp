@@ -124,6 +124,13 @@ bool readLayout(PngImport& import, RowLayout& layout) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, import.picture, readFromStream);
     png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    // zlib's Adler-32 of the decoded rows is not computed: every compressed
+    // byte already sits under its chunk's CRC-32, checked above, so damage
+    // on the way is found without it, and a stream cut short or broken still
+    // ends the decoding (too few rows, a bad code or distance). It would only
+    // catch an encoder that compressed wrong data and then summed it right,
+    // for nearly a quarter of the import's work.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_set_user_limits(png, largestExtent, largestExtent);
     png_read_info(png, info);
 
