@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -49,7 +50,7 @@ constexpr int16_t textColumn = 30, textRow = 12, textWidth = 21;
 constexpr int16_t shadowedDoubleFrame = -2;
 // The picture is read, and the elevation file written, this many bytes at a
 // time (the output stream writes each call through at once); most pictures
-// are read in one block.
+// are read in one block, of their own size.
 constexpr std::size_t sourceBufferBytes = 1024 * 1024;
 constexpr std::size_t outputBufferBytes = 64 * 1024;
 // Room for the wide loads and stores that reach past a block or a line.
@@ -63,19 +64,35 @@ int16_t headerWord(const uint8_t* header, int offset) {
     return static_cast<int16_t>(static_cast<uint16_t>(header[offset] | header[offset + 1] << 8));
 }
 
-// The picture's bytes through a buffer; -1 once they are used up. The
-// buffer has room for a wide load past its last byte. `runFlags` marks,
-// from `flagsFrom` on, the bytes of the block that begin a run (see
-// markRunFlags); it is made when the fast decoding first looks at a block.
+// A buffer whose bytes are not set before use (each is written first).
+template <typename T> struct UnsetBuffer {
+    std::unique_ptr<T[]> cells;
+    std::size_t count = 0;
+    explicit UnsetBuffer(std::size_t n) : cells(std::make_unique_for_overwrite<T[]>(n)), count(n) {}
+    T* data() { return cells.get(); }
+    const T* data() const { return cells.get(); }
+    T& operator[](std::size_t k) { return cells[k]; }
+    std::size_t size() const { return count; }
+};
+
+// The picture's bytes through a buffer of `blockBytes`; -1 once they are
+// used up. The buffer has room for a wide load past its last byte, which
+// reads 0. `runFlagWords` marks, from `flagsFrom` on, the bytes of the
+// block that begin a run (see markRunFlags); it is made when the fast
+// decoding first looks at a block.
 struct PcxSource {
     FILE* file = nullptr;
-    std::vector<uint8_t> bytes = std::vector<uint8_t>(sourceBufferBytes + sourceSlackBytes);
+    std::size_t blockBytes = 0;
+    UnsetBuffer<uint8_t> bytes;
     std::size_t size = 0;
     std::size_t next = 0;
     bool ended = false;
-    std::vector<uint64_t> runFlagWords = std::vector<uint64_t>(sourceBufferBytes / 64 + 1);
+    UnsetBuffer<uint64_t> runFlagWords;
     std::size_t flagsFrom = 0;
     bool flagsMade = false;
+    PcxSource(FILE* picture, std::size_t block)
+        : file(picture), blockBytes(block), bytes(block + sourceSlackBytes),
+          runFlagWords(block / 64 + 1) {}
 };
 
 // The first byte of the next block, or -1 when there is none.
@@ -83,7 +100,8 @@ int refill(PcxSource& source) {
     source.next = source.size;
     source.flagsMade = false;
     if (source.ended) return -1;
-    source.size = dos::fread(source.bytes.data(), 1, sourceBufferBytes, source.file);
+    source.size = dos::fread(source.bytes.data(), 1, source.blockBytes, source.file);
+    std::memset(source.bytes.data() + source.size, 0, sourceSlackBytes);
     source.next = 0;
     if (source.size == 0) {
         source.ended = true;
@@ -168,47 +186,50 @@ void markRunFlags(PcxSource& source) {
 // and each run set at once, until the line has its bytesPerLine bytes or
 // the tokens come near the block's end. Writes reach less than
 // bytesPerLine + maxRunBytes past `line`.
-void decodeLineInBlock(PcxSource& source, int bytesPerLine, uint8_t* line, int& produced) {
+[[gnu::noinline]] void decodeLineInBlock(PcxSource& source, int bytesPerLine, uint8_t* line,
+                                         int& produced) {
     // The last token taken here has its value and a wide load inside the block.
     if (source.size < 18 || source.next >= source.size - 18) return;
-    const std::size_t stop = source.size - 18;
     if (!source.flagsMade) markRunFlags(source);
     const uint8_t* const bytes = source.bytes.data();
-    const std::size_t words = (source.size - source.flagsFrom + 63) / 64;
-    std::size_t at = source.next;
-    std::size_t word = (at - source.flagsFrom) / 64;
-    uint64_t flags = source.runFlagWords[word] & (~uint64_t{0} << ((at - source.flagsFrom) % 64));
-    int done = produced;
-    while (done < bytesPerLine) {
+    const uint8_t* const stop = bytes + source.size - 18;
+    const uint8_t* at = bytes + source.next;
+    const std::size_t firstWord = (source.next - source.flagsFrom) / 64;
+    const uint64_t* word = source.runFlagWords.data() + firstWord;
+    const uint64_t* const wordsEnd =
+        source.runFlagWords.data() + (source.size - source.flagsFrom + 63) / 64;
+    const uint8_t* wordBytes = bytes + source.flagsFrom + firstWord * 64; // word's first byte
+    uint64_t flags = *word & (~uint64_t{0} << ((at - wordBytes) % 64));
+    uint8_t* out = line + produced;
+    uint8_t* const lineEnd = line + bytesPerLine;
+    while (out < lineEnd) {
         while (flags == 0) {
-            if (++word == words) goto left;
-            flags = source.runFlagWords[word];
+            if (++word == wordsEnd) goto left;
+            flags = *word;
+            wordBytes += 64;
         }
-        {
-            const std::size_t run =
-                source.flagsFrom + word * 64 + static_cast<std::size_t>(__builtin_ctzll(flags));
-            if (run >= stop) break;
-            const int literals = static_cast<int>(run - at);
-            if (literals >= bytesPerLine - done) {
-                // The line ends among the literal bytes (or just after them).
-                const int rest = bytesPerLine - done;
-                copyLiteralBytes(line + done, bytes + at, rest);
-                at += static_cast<std::size_t>(rest);
-                done = bytesPerLine;
-                break;
-            }
-            copyLiteralBytes(line + done, bytes + at, literals);
-            done += literals;
-            const int count = bytes[run] & runCountMask;
-            setRunBytes(line + done, bytes[run + 1], count);
-            done += count;
-            at = run + 2;
-            flags &= flags - 1;
+        const uint8_t* const run = wordBytes + __builtin_ctzll(flags);
+        if (run >= stop) break;
+        const auto literals = run - at;
+        if (literals >= lineEnd - out) {
+            // The line ends among the literal bytes (or just after them).
+            const auto rest = lineEnd - out;
+            copyLiteralBytes(out, at, static_cast<int>(rest));
+            at += rest;
+            out = lineEnd;
+            break;
         }
+        copyLiteralBytes(out, at, static_cast<int>(literals));
+        out += literals;
+        const int count = *run & runCountMask;
+        setRunBytes(out, run[1], count);
+        out += count;
+        at = run + 2;
+        flags &= flags - 1;
     }
 left:
-    source.next = at;
-    produced = done;
+    source.next = static_cast<std::size_t>(at - bytes);
+    produced = static_cast<int>(out - line);
 }
 
 // Decodes one scan line: at least bytesPerLine values, runs whole. The first
@@ -338,6 +359,9 @@ int16_t importPcx(const char* pictureName, const char* outputName, int16_t dataS
     // 5. The palette marker.
     if (dos::fseek(resources.picture, -paletteBlockBytes, SEEK_END) != 0) return 0;
     if (dos::fgetc(resources.picture) != paletteMarker) return 0;
+    // Everything after the header is read as the encoding (the palette too).
+    const long pictureBytes = dos::ftell(resources.picture) - 1 + paletteBlockBytes;
+    const auto encodedBytes = static_cast<std::size_t>(std::max(pictureBytes - pcxHeaderBytes, 1L));
     if (dos::fseek(resources.picture, pcxHeaderBytes, SEEK_SET) != 0) return 0;
 
     // 6. The elevation file's header; an empty or oversized window is refused.
@@ -356,7 +380,7 @@ int16_t importPcx(const char* pictureName, const char* outputName, int16_t dataS
     // last line).
     const int sampleBytes = dataSize == 2 ? 2 : 1;
     const std::size_t lineBytes = static_cast<std::size_t>(width) * sampleBytes;
-    std::vector<uint8_t> pending(std::max(outputBufferBytes, lineBytes) + lineBytes +
+    UnsetBuffer<uint8_t> pending(std::max(outputBufferBytes, lineBytes) + lineBytes +
                                  lineSlackBytes);
     std::size_t filled = 0;
     std::vector<int16_t> wideLine(sampleBytes == 2 ? static_cast<std::size_t>(width) : 0);
@@ -365,8 +389,7 @@ int16_t importPcx(const char* pictureName, const char* outputName, int16_t dataS
         filled = 0;
         return written;
     };
-    PcxSource source;
-    source.file = resources.picture;
+    PcxSource source(resources.picture, std::min(sourceBufferBytes, encodedBytes));
     ProgressText progress;
     auto lastShown = std::chrono::steady_clock::now() - presentInterval;
     for (int number = 1; number <= length; ++number) {
