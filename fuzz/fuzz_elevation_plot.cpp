@@ -1,6 +1,7 @@
 // Arbitrary bytes as the settings of a plot and its elevation file:
 //   bytes 0-1 pattern width, 2-3 maximum elevation, 4-5 maximum colours,
-//   6-7 seed (little-endian 16-bit, any value), 8 the device (low 3 bits) and
+//   6-7 seed (little-endian 16-bit, any value), 8 the device (low 3 bits: one
+//   of three small ones) and
 //   the printer flag (bit 3), 9 the row before which an Esc shows (0: none);
 //   the rest is the elevation file, header first.
 // The plot must stay inside its buffer and finish whatever the bytes say.
@@ -9,7 +10,7 @@
 #include <string>
 
 #include "engine/elevation_file.h"
-#include "engine/plot_settings.h"
+#include "engine/engine_state.h"
 #include "engine/stereogram.h"
 #include "fuzz_support.h"
 #include "platform/graphics.h"
@@ -38,6 +39,12 @@ struct SmallDisplay : GraphicsDriver {
 
 SmallDisplay tiny("FUZZTINY", 40, 30, 2);
 SmallDisplay narrow("FUZZNARROW", 150, 100, 16);
+SmallDisplay strip("FUZZSTRIP", 320, 12, 256);
+
+// A plot costs the width the header claims times the device's rows (every
+// row reads and synthesises that many samples, whatever the file holds):
+// claims beyond this test nothing a small one does not.
+constexpr int largestClaimedWidth = 1024;
 
 struct Device {
     int driver;
@@ -60,13 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         installed = true;
         provideDriverFile(&tiny);
         provideDriverFile(&narrow);
+        provideDriverFile(&strip);
         const int tinyNumber = installuserdriver(tiny.name(), nullptr);
         const int narrowNumber = installuserdriver(narrow.name(), nullptr);
-        // Mostly small devices: a plot costs one pass over every pixel.
+        const int stripNumber = installuserdriver(strip.name(), nullptr);
+        // Small devices only: a plot costs one pass over every pixel.
         const Device table[8] = {
-            {svga256DriverNumber, 0}, {svga16DriverNumber, 0}, {hercDriverNumber, 0},
-            {tinyNumber, 0},          {narrowNumber, 0},       {tinyNumber, 0},
-            {narrowNumber, 0},        {tinyNumber, 0},
+            {tinyNumber, 0},   {narrowNumber, 0}, {stripNumber, 0}, {tinyNumber, 0},
+            {narrowNumber, 0}, {tinyNumber, 0},   {stripNumber, 0}, {tinyNumber, 0},
         };
         for (int k = 0; k < 8; ++k) devices[k] = table[k];
     }
@@ -88,6 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!file) std::abort();
     elevationHeader = ElevationHeader{0, 0, 0, 0};
     readElevationHeader(file, &elevationHeader);
+    if (elevationHeader.width > largestClaimedWidth) {
+        dos::fclose(file);
+        return 0;
+    }
 
     initgraph(&device.driver, &device.mode, "");
     if (graphresult() != grOk) std::abort();

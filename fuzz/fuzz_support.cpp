@@ -30,9 +30,13 @@ void startFuzzing() {
     registerfarbgidriver(svga16DriverImage());
     registerfarbgidriver(svga256DriverImage());
     registerfarbgidriver(hercDriverImage());
-    char pattern[] = "/tmp/mirl-fuzz-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    scratch = pattern;
+    // In memory where there is a tmpfs: every input writes a file or two.
+    char inMemory[] = "/dev/shm/mirl-fuzz-XXXXXX";
+    char onDisk[] = "/tmp/mirl-fuzz-XXXXXX";
+    const char* made = mkdtemp(inMemory);
+    if (!made) made = mkdtemp(onDisk);
+    if (!made) std::abort();
+    scratch = made;
     std::atexit(removeScratch);
 }
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/elevation_file.h"
+#include "engine/engine_state.h"
 #include "engine/pcx_import.h"
-#include "engine/plot_settings.h"
 #include "engine/stereogram.h"
 #include "platform/graphics.h"
 #include "platform/graphics/graphics_driver.h"

@@ -5,9 +5,11 @@
 # from the same map as PGM (its own input format, so its reading costs the
 # least) into black and white, both with the same separations (pattern
 # width 128, maximum elevation 42: -planes=86,128). Runs alternate; the
-# medians of the elapsed times (taken around /usr/bin/time -v) and of the
-# peak resident memory (from it) are printed. Then a 4096 x 4096 16-bit PNG
-# is loaded (into temp.raw) and plotted the same way by mirl.
+# medians of the elapsed times (bash's own clock around the bare command, so
+# no timing process is counted) and of the peak resident memory (from
+# /usr/bin/time -v, in runs of their own) are printed. Then `mirl --version`
+# (start-up alone), and a 4096 x 4096 16-bit PNG loaded (into temp.raw) and
+# plotted the same way by mirl.
 #
 # Usage: bench/png/plot_vs_pamstereogram.sh [MIRL [RUNS]]
 set -euo pipefail
@@ -27,11 +29,12 @@ pgmramp -ellipse 4096 4096 | pamdepth 65535 | pamtopng >big16.png
 measure() { # NAME COMMAND...: appends "seconds kilobytes" to NAME.runs
     local name=$1 start end
     shift
-    start=$(date +%s%N)
+    start=$EPOCHREALTIME
+    "$@" >"$name.out" 2>/dev/null
+    end=$EPOCHREALTIME
     /usr/bin/time -v -o "$name.time" "$@" >"$name.out" 2>/dev/null
-    end=$(date +%s%N)
-    awk -v ns=$((end - start)) '/Maximum resident set size/ {k = $2}
-                                END {print ns / 1e9, k}' FS=': ' "$name.time" >>"$name.runs"
+    awk -v s="$(awk -v a="$start" -v b="$end" 'BEGIN {print b - a}')" \
+        '/Maximum resident set size/ {k = $2} END {print s, k}' FS=': ' "$name.time" >>"$name.runs"
 }
 median() { # FILE COLUMN
     sort -n -k"$2" "$1" | awk -v c="$2" '{v[NR] = $c} END {print v[int((NR + 1) / 2)]}'
@@ -45,6 +48,9 @@ for ((i = 0; i < runs; i++)); do
     measure mirl "$mirl" plot map.png --pattern-width 128 --max-elevation 42 --colors 2 -o mirl.png
     measure pam pamstereogram -planes=86,128 -blackandwhite -randomseed=1 map.pgm
 done
+for ((i = 0; i < runs; i++)); do
+    measure version "$mirl" --version
+done
 for ((i = 0; i < 3; i++)); do
     measure big "$mirl" plot big16.png --pattern-width 512 --max-elevation 170 -o big.png
 done
@@ -54,5 +60,6 @@ report mirl "mirl plot map.png -o mirl.png (own size)"
 report pam "pamstereogram -planes=86,128 -blackandwhite"
 awk -v a="$(median mirl.runs 1)" -v b="$(median pam.runs 1)" \
     'BEGIN {printf "pamstereogram / mirl: %.1f times the time\n", b / a}'
+report version "mirl --version"
 echo "4096 x 4096 16-bit PNG, loaded into temp.raw and plotted at its own size:"
 report big "mirl plot big16.png -o big.png"

@@ -32,7 +32,7 @@
 #include "devices/device_table.h"
 #include "devices/printer_files.h"
 #include "engine/elevation_file.h"
-#include "engine/plot_settings.h"
+#include "engine/engine_state.h"
 #include "engine/stereogram.h"
 #include "platform/console.h"
 #include "platform/graphics.h"

@@ -9,7 +9,7 @@
 #include "devices/device_menus.h"
 #include "devices/device_table.h"
 #include "devices/printer_files.h"
-#include "engine/plot_settings.h"
+#include "engine/engine_state.h"
 #include "engine/stereogram.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -17,11 +17,6 @@
 #include "tui/pick_list.h"
 #include "tui/screen.h"
 #include "tui/windows.h"
-
-ElevationFile* plotFile = nullptr;
-int16_t lastDevice = 0;
-int16_t orientation = portrait;
-int16_t printerPort = 1;
 
 namespace {
 

@@ -7,27 +7,13 @@
 
 #include <cstdint>
 
+#include "app/app_state.h"
 #include "engine/elevation_file.h"
 
 struct DeviceEntry; // devices/device_table.h
 
-// State the setup screen keeps between runs and the run uses. The header of
-// the open file is elevationHeader (engine/elevation_file.h).
-//
-// The elevation file loaded on the setup screen, positioned after its
-// header; open from a successful load until the setup screen is drawn again.
-extern ElevationFile* plotFile;
-// The DeviceTable index chosen last time (0 at start); -1 after the device
-// menu was left with Esc.
-extern int16_t lastDevice;
-// 1 portrait (the start value), 2 landscape; the orientation menu opens on
-// it and stores the choice back.
-extern int16_t orientation;
-// The printer port, shown as LPT1; nothing changes it.
-extern int16_t printerPort;
-
-inline constexpr int16_t portrait = 1;
-inline constexpr int16_t landscape = 2;
+// The state the setup screen keeps between runs and the run uses (plotFile,
+// lastDevice, orientation, printerPort) lives in appState (app_state.h).
 
 // Called by the setup screen's loop after the form ended with Enter. Leaves
 // lastKey at 0, except after a finished printer plot (the key the plot last

@@ -1,6 +1,14 @@
 // The PNG writer, through libpng, one packed row at a time. libpng reports
 // errors by longjmp: the function that calls it after setjmp (encodeRows)
 // owns nothing that needs a destructor.
+//
+// Rows go unfiltered (the best choice for palette pictures). The zlib level
+// follows the bit depth, as measured on 2048 x 1575 stereograms: a 2-colour
+// picture of random dots shrinks only by about a quarter at zlib's fastest
+// level (405 KB stored, 295 KB at level 1, 294 KB at level 6) for 8 ms, nine
+// times the rest of its writing, so it is stored; with more colours the
+// rows repeat whole bytes and level 1 shrinks them 2 to 6 times (4 colours
+// 808 KB to 439 KB, 256 colours 3.2 MB to 550 KB), a ratio worth its time.
 #include "app/png_picture.h"
 
 #include <fcntl.h>
@@ -9,6 +17,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -18,23 +27,53 @@
 namespace {
 
 constexpr int indexCount = 256;
-constexpr int fastestCompression = 1; // zlib's level 1
+constexpr int storedLevel = 0;  // zlib's level 0: deflate's stored blocks
+constexpr int fastestLevel = 1; // zlib's level 1
+// libpng's compressed-data buffer: one IDAT chunk and one write this size.
+constexpr std::size_t idatBytes = std::size_t{64} << 10;
 
 // The colours the picture uses, in index order, and each index's place among them.
 struct UsedColours {
     std::array<uint8_t, indexCount> placeOf{};
     std::vector<png_color> palette;
     int bitDepth = 1;
+    uint8_t indexOfPlaceOne = 0; // with two colours, the second one's index
 };
 
-UsedColours usedColours(const DisplayPicture& picture) {
+// Marks the indices the dots use. Most pictures use few: a block whose dots
+// all are one of two indices already marked is passed over with one test
+// the compiler vectorises; any other block is marked dot by dot and gives
+// the two indices for the next ones.
+std::array<bool, indexCount> usedIndices(const uint8_t* dots, std::size_t count) {
+    constexpr std::size_t blockDots = 64;
     std::array<bool, indexCount> used{};
-    const std::size_t dots = static_cast<std::size_t>(picture.width) * picture.height;
-    for (std::size_t k = 0; k < dots; ++k) used[picture.dots[k]] = true;
+    if (count == 0) return used;
+    uint8_t first = dots[0], second = dots[0];
+    used[first] = true;
+    std::size_t k = 0;
+    for (; k + blockDots <= count; k += blockDots) {
+        const uint8_t* block = dots + k;
+        uint8_t others = 0; // bytes, so that the test stays sixteen dots to a vector
+        for (std::size_t i = 0; i < blockDots; ++i)
+            others |= static_cast<uint8_t>((block[i] != first) & (block[i] != second));
+        if (others == 0) continue;
+        for (std::size_t i = 0; i < blockDots; ++i) used[block[i]] = true;
+        first = block[blockDots - 1];
+        for (std::size_t i = 0; i < blockDots; ++i)
+            if (block[i] != first) second = block[i];
+    }
+    for (; k < count; ++k) used[dots[k]] = true;
+    return used;
+}
+
+UsedColours usedColours(const DisplayPicture& picture) {
+    const std::array<bool, indexCount> used =
+        usedIndices(picture.dots, static_cast<std::size_t>(picture.width) * picture.height);
     UsedColours colours;
     for (int index = 0; index < indexCount; ++index) {
         if (!used[index]) continue;
         colours.placeOf[index] = static_cast<uint8_t>(colours.palette.size());
+        if (colours.palette.size() == 1) colours.indexOfPlaceOne = static_cast<uint8_t>(index);
         const uint32_t rgb = picture.palette[index];
         colours.palette.push_back({static_cast<png_byte>(rgb >> 16 & 0xFF),
                                    static_cast<png_byte>(rgb >> 8 & 0xFF),
@@ -51,38 +90,81 @@ UsedColours usedColours(const DisplayPicture& picture) {
 }
 void ignoreWarning(png_structp, png_const_charp) {}
 
-// Packs one row of places at the bit depth, first dot in the high bits:
-// a byte at a time, the last one padded with zero bits.
-void packRow(const DisplayPicture& picture, const UsedColours& colours, int y, uint8_t* row,
-             std::size_t rowBytes) {
+// Packs one row of places at bit depth Depth, first dot in the high bits,
+// the last byte padded with zero bits.
+template <int Depth>
+void packRowAtDepth(const uint8_t* dots, int width, const uint8_t* placeOf, uint8_t* row) {
+    constexpr int dotsPerByte = 8 / Depth;
+    const int wholeBytes = width / dotsPerByte;
+    for (int k = 0; k < wholeBytes; ++k, dots += dotsPerByte) {
+        unsigned byte = 0;
+        for (int d = 0; d < dotsPerByte; ++d) byte = byte << Depth | placeOf[dots[d]];
+        row[k] = static_cast<uint8_t>(byte);
+    }
+    const int rest = width % dotsPerByte;
+    if (rest == 0) return;
+    unsigned byte = 0;
+    for (int d = 0; d < rest; ++d) byte = byte << Depth | placeOf[dots[d]];
+    row[wholeBytes] = static_cast<uint8_t>(byte << (dotsPerByte - rest) * Depth);
+}
+
+// A row of a two-colour picture, eight dots to a byte without a branch or a
+// lookup: the bytes equal to the index of place 1 are found in a word at
+// once, and the multiplication gathers their top bits, dot 0 (the lowest
+// address) into bit 7.
+void packTwoColourRow(const uint8_t* dots, int width, uint8_t indexOfOne, uint8_t* row) {
+    constexpr uint64_t lowBits = 0x0101010101010101u;
+    constexpr uint64_t lowSeven = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr uint64_t gather = 0x8040201008040201u;
+    const uint64_t ones = indexOfOne * lowBits;
+    const int wholeBytes = width / 8;
+    for (int k = 0; k < wholeBytes; ++k, dots += 8) {
+        uint64_t word;
+        std::memcpy(&word, dots, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        const uint64_t differs = word ^ ones;
+        const uint64_t nonZeroTop = ((differs & lowSeven) + lowSeven) | differs;
+        const uint64_t equalBit = (~nonZeroTop >> 7) & lowBits;
+        row[k] = static_cast<uint8_t>((equalBit * gather) >> 56);
+    }
+    const int rest = width % 8;
+    if (rest == 0) return;
+    unsigned byte = 0;
+    for (int d = 0; d < rest; ++d) byte = byte << 1 | (dots[d] == indexOfOne ? 1u : 0u);
+    row[wholeBytes] = static_cast<uint8_t>(byte << (8 - rest));
+}
+
+void packRow(const DisplayPicture& picture, const UsedColours& colours, int y, uint8_t* row) {
     const uint8_t* dots = picture.dots + static_cast<std::size_t>(y) * picture.width;
     const uint8_t* placeOf = colours.placeOf.data();
-    const int depth = colours.bitDepth;
-    const int dotsPerByte = 8 / depth;
-    int x = 0;
-    for (std::size_t k = 0; k < rowBytes; ++k) {
-        unsigned byte = 0;
-        for (int d = 0; d < dotsPerByte; ++d, ++x)
-            byte = byte << depth | (x < picture.width ? placeOf[dots[x]] : 0u);
-        row[k] = static_cast<uint8_t>(byte);
+    if (colours.palette.size() == 2)
+        return packTwoColourRow(dots, picture.width, colours.indexOfPlaceOne, row);
+    switch (colours.bitDepth) {
+    case 1:
+        return packRowAtDepth<1>(dots, picture.width, placeOf, row);
+    case 2:
+        return packRowAtDepth<2>(dots, picture.width, placeOf, row);
+    case 4:
+        return packRowAtDepth<4>(dots, picture.width, placeOf, row);
+    default:
+        return packRowAtDepth<8>(dots, picture.width, placeOf, row);
     }
 }
 
 bool encodeRows(png_structp png, png_infop info, FILE* file, const DisplayPicture& picture,
-                const UsedColours& colours, uint8_t* row, std::size_t rowBytes) {
+                const UsedColours& colours, uint8_t* row) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
                  static_cast<png_uint_32>(picture.height), colours.bitDepth, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, colours.palette.data(), static_cast<int>(colours.palette.size()));
-    // Palette pictures compress best unfiltered.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    // Random dots hardly compress: the fastest level loses little.
-    png_set_compression_level(png, fastestCompression);
+    png_set_compression_level(png, colours.bitDepth == 1 ? storedLevel : fastestLevel);
+    png_set_compression_buffer_size(png, idatBytes);
     png_write_info(png, info);
     for (int y = 0; y < picture.height; ++y) {
-        packRow(picture, colours, y, row, rowBytes);
+        packRow(picture, colours, y, row);
         png_write_row(png, row);
     }
     png_write_end(png, info);
@@ -137,7 +219,7 @@ bool writePalettePng(const std::string& path, const DisplayPicture& picture, std
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, stopEncoding, ignoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool written = info && encodeRows(png, info, file, picture, colours, row.data(), rowBytes);
+    bool written = info && encodeRows(png, info, file, picture, colours, row.data());
     png_destroy_write_struct(&png, info ? &info : nullptr);
     const int writeError = std::ferror(file) ? errno : 0;
     written = std::fclose(file) == 0 && written && writeError == 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/elevation_file.h"
-#include "engine/plot_settings.h"
+#include "engine/engine_state.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/windows.h"

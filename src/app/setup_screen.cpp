@@ -15,7 +15,7 @@
 #include "browse/text_viewer.h"
 #include "devices/device_table.h"
 #include "engine/elevation_file.h"
-#include "engine/plot_settings.h"
+#include "engine/engine_state.h"
 #include "engine/png_import.h"
 #include "forms/field_editor.h"
 #include "forms/line_editor.h"
@@ -56,9 +56,10 @@ constexpr SetupField setupFields[fieldCount] = {
     {10, "Random Number Gen Seed    : ", "5I,0 32767"},
 };
 
-char lastLoadedName[sizeof plotSettings.fileName];
-uint16_t savedCursorShape;
-int16_t pageCounter;
+// The setup screen's memory, in appState.
+constinit auto& lastLoadedName = appState.lastLoadedName;
+constinit auto& savedCursorShape = appState.savedCursorShape;
+constinit auto& pageCounter = appState.pageCounter;
 
 void drawTitleLines() {
     char line[screenColumns + 1];

@@ -11,11 +11,14 @@
 // Line ends: a line feed ends a line, for moving and for drawing alike, so
 // files with bare line feeds show line by line; a carriage return before
 // the line feed is not shown. A carriage return without a line feed ends
-// what is shown of its line, as in a DOS text file.
+// what is shown of its line, as in a DOS text file. No line is read beyond
+// longestLineBytes: a longer one is taken as lines of that length, so a key
+// costs a bounded amount of reading whatever the file holds.
 #include "browse/text_viewer.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -171,10 +174,11 @@ void Viewer::endOfLongestLine() {
         int32_t shown = 0;    // characters before the line's end
         bool counting = true; // until a carriage return
         int last = 0;
-        int c;
-        while ((c = dos::fgetc(file)) != EOF && c != lineFeed) {
+        int c = 0;
+        for (int32_t read = 0; read < longestLineBytes; ++read) {
+            if ((c = dos::fgetc(file)) == EOF || c == lineFeed) break;
             if (c == carriageReturn) counting = false;
-            if (counting && shown < maxOffset) ++shown;
+            if (counting) ++shown;
             last = c;
         }
         if (c == EOF && counting && last == endOfFileMark && shown > 0) --shown;
@@ -291,21 +295,33 @@ void drawPage(FILE* file, int32_t offset, int16_t column, int16_t row, int16_t w
     const uint8_t attr = onPaper(attrNormal);
     const int16_t shownWidth = std::clamp<int16_t>(width, 0, screenColumns);
     char line[screenColumns + 1];
+    int64_t lineStart = offset;
     bool ended = !seekTo(file, offset); // a failed seek reads as the end
     for (int16_t n = 0; n < lines; ++n) {
         line[0] = '\0';
         if (!ended) {
+            const int64_t lineLimit = lineStart + longestLineBytes;
             int last = 0;
             int32_t skipped = 0;
-            while (skipped < columnOffset) {
+            const int32_t toSkip = std::min(columnOffset, longestLineBytes);
+            while (skipped < toSkip) {
                 last = dos::fgetc(file);
                 if (last == EOF || last == carriageReturn || last == lineFeed) break;
                 ++skipped;
             }
-            if (skipped == columnOffset) last = readLine(file, line, shownWidth);
-            // On to just past the line feed.
-            while (last != EOF && last != lineFeed) last = dos::fgetc(file);
+            if (skipped == columnOffset) {
+                const auto room = static_cast<int16_t>(
+                    std::min<int64_t>(shownWidth, longestLineBytes - int64_t{skipped}));
+                last = readLine(file, line, room);
+            }
+            // On to just past the line feed, or to the longest line's end.
+            int64_t position = dos::ftell(file);
+            while (last != EOF && last != lineFeed && position < lineLimit) {
+                last = dos::fgetc(file);
+                ++position;
+            }
             ended = last == EOF;
+            lineStart = position;
         }
         padRight(line, shownWidth);
         putText(column, static_cast<int16_t>(row + n), attr, line);
@@ -319,7 +335,9 @@ bool lineForward(FILE* file, int32_t& offset) {
     while ((c = dos::fgetc(file)) != EOF) {
         ++position;
         if (position > maxOffset) return false;
-        if (c == lineFeed) {
+        if (c == lineFeed || position - offset == longestLineBytes) {
+            // A longest line goes on to the next only when the file does.
+            if (c != lineFeed && atEndOfFile(file)) return false;
             offset = static_cast<int32_t>(position);
             return true;
         }
@@ -337,11 +355,13 @@ bool lineBack(FILE* file, int32_t& offset) {
     }
     std::array<uint8_t, backChunkBytes> chunk;
     int32_t chunkStart = offset;
+    // No further back than the longest line.
+    const int32_t lowest = offset > longestLineBytes ? offset - longestLineBytes : 0;
     // The first chunk's last byte is the line feed that ends the previous
     // line, and the byte before it its carriage return: start before them.
     int32_t skipAtEnd = 2;
     for (;;) {
-        const int32_t length = std::min(chunkStart, backChunkBytes);
+        const int32_t length = std::min(chunkStart - lowest, backChunkBytes);
         chunkStart -= length;
         std::size_t got = 0;
         if (seekTo(file, chunkStart)) got = dos::fread(chunk.data(), 1, length, file);
@@ -351,8 +371,8 @@ bool lineBack(FILE* file, int32_t& offset) {
                 return true;
             }
         }
-        if (chunkStart == 0) {
-            offset = 0;
+        if (chunkStart == lowest) {
+            offset = lowest;
             return true;
         }
         skipAtEnd = 1;
@@ -436,9 +456,12 @@ int findText(FILE* file, int32_t startOffset, const char* text, const char* case
 
 int viewFile(const char* fileName, int16_t column, int16_t row, int16_t width, int16_t height,
              const char* style, const char* title, uint8_t paper) {
+    errno = 0;
     FILE* file = fileName ? dos::fopen(fileName, "rb") : nullptr;
     if (!file) {
-        warnMessage(formatted("Unable to open file %s.", fileName ? fileName : "").c_str());
+        const char* format = errno == dos::notAFileError ? "Unable to view %s: not a file."
+                                                         : "Unable to open file %s.";
+        warnMessage(formatted(format, fileName ? fileName : "").c_str());
         return 0;
     }
     Viewer viewer;

@@ -6,11 +6,19 @@
 // held, so a file of any length is shown with a few kilobytes of memory.
 // Lines end at a line feed (a carriage return before it is not shown); every
 // other byte is shown as its screen glyph, unchanged; a Ctrl+Z that is the
-// file's very last byte is not shown.
+// file's very last byte is not shown. A line longer than longestLineBytes
+// (no text has one) is shown as lines of that many bytes, so that what one
+// key costs is bounded whatever the file holds. Only regular files are
+// shown: a pipe or a device is refused with "Unable to view <name>: not a
+// file.".
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+
+// The most bytes one line is read for moving and drawing; moving back looks
+// no further for the previous line feed.
+inline constexpr int32_t longestLineBytes = 65536;
 
 // Shows the file until Esc in a window at (column, row), `width` wide (0:
 // 80, the text then covering the side frame columns) and `height` high.
@@ -29,15 +37,19 @@ int readLine(FILE* file, char* buffer, int16_t maxLength);
 
 // Draws `lines` lines from `offset` on the rows from (column, row) down, each
 // cut to `width` after skipping `columnOffset` characters; lines that end
-// within the skipped part and rows beyond the file show blank.
+// within the skipped part and rows beyond the file show blank. Each line is
+// read up to longestLineBytes.
 void drawPage(FILE* file, int32_t offset, int16_t column, int16_t row, int16_t width, int16_t lines,
               int32_t columnOffset);
 
-// Moves offset to the start of the next line; false (offset unchanged) when
-// no line feed follows it.
+// Moves offset to the start of the next line: past the next line feed, or
+// longestLineBytes on when none comes within them. False (offset unchanged)
+// when the file ends first.
 bool lineForward(FILE* file, int32_t& offset);
 // Moves offset to the start of the previous line, reading backwards in
-// chunks of at most 81 bytes; false (offset unchanged) at offset 0.
+// chunks of at most 81 bytes: past the line feed before it, or
+// longestLineBytes back when none is within them. False (offset unchanged)
+// at offset 0.
 bool lineBack(FILE* file, int32_t& offset);
 
 // Looks for text from startOffset (a line start), reading the file in

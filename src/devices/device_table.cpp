@@ -6,7 +6,7 @@
 #include "platform/printers/printer_driver.h"
 #include "platform/printers/printer_modes.h"
 
-int16_t DriverSlots[deviceGroupCount] = {};
+constinit DevicesState devicesState;
 
 namespace {
 

@@ -70,8 +70,18 @@ constexpr bool deviceTableIsWellFormed() {
 }
 static_assert(deviceTableIsWellFormed());
 
-// Slot k belongs to group k (1 to 8); all 0 when the program starts.
-extern int16_t DriverSlots[deviceGroupCount];
+// The devices' state in one record: the driver slots. Slot k belongs to
+// group k (1 to 8); all 0 when the program starts. The system's name
+// DriverSlots stays a reference into devicesState, so its users read as
+// before and a test puts the slots back with devicesState.reset().
+struct DevicesState {
+    int16_t DriverSlots[deviceGroupCount] = {};
+
+    // Back to the start values.
+    void reset() { *this = DevicesState{}; }
+};
+extern constinit DevicesState devicesState;
+inline constinit auto& DriverSlots = devicesState.DriverSlots;
 
 // An entry's group and its position within the group (the number of earlier
 // rows of the same group). An index outside the table gives group 0,

@@ -16,8 +16,6 @@
 #include <emmintrin.h>
 #endif
 
-ElevationHeader elevationHeader = {0, 0, 0, 0};
-
 namespace {
 
 // Bytes read at a time while a row is taken in: a whole row of 16,000

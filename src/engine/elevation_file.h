@@ -17,10 +17,8 @@ struct ElevationHeader {
     int16_t maxValue; // the elevation that gives the full maximum elevation
 };
 
-// The header of the elevation file that is open for plotting. The setup
-// screen reads it in when it loads a file and shows it; the synthesis takes
-// maxValue from it.
-extern ElevationHeader elevationHeader;
+// elevationHeader, the header of the file open for plotting, lives in
+// engineState (engine_state.h).
 
 // True when the extension of the name's last component is ".RAW" exactly
 // (upper case, no folding).

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -28,8 +30,9 @@ constexpr std::size_t signatureBytes = 8;
 constexpr png_uint_32 largestExtent = 32767;
 constexpr int16_t eightBitMaxValue = 255;
 constexpr int16_t sixteenBitMaxValue = 32767;
-// The output goes out in pieces of about this size.
+// The output goes out, and the picture comes in, in pieces of about this size.
 constexpr std::size_t writeBytes = std::size_t{64} << 10;
+constexpr std::size_t readBytes = std::size_t{64} << 10;
 // Decoded rows an interlaced picture may hold in memory at once.
 constexpr std::size_t largestInterlacedBytes = std::size_t{256} << 20;
 
@@ -64,6 +67,7 @@ struct PngImport {
     FILE* output = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
+    std::unique_ptr<char[]> readBuffer; // the picture stream's, closed before it goes
     bool succeeded = false;
     ~PngImport() {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
@@ -152,6 +156,9 @@ bool decodeRows(PngImport& import, const RowLayout& layout, ImportWindow& window
     png_structp png = import.png;
     if (setjmp(png_jmpbuf(png))) return false;
     const bool whole = layout.passes > 1;
+    // 8-bit grey rows are the samples already: decoded in their place.
+    const bool direct = !whole && layout.channels == 1 && layout.bytesPerValue == 1 &&
+                        layout.rowBytes == rowSampleBytes;
     if (whole)
         for (int pass = 0; pass < layout.passes; ++pass)
             for (png_uint_32 y = 0; y < layout.length; ++y)
@@ -159,9 +166,14 @@ bool decodeRows(PngImport& import, const RowLayout& layout, ImportWindow& window
     png_uint_32 pending = 0;
     for (png_uint_32 y = 0; y < layout.length; ++y) {
         window.showLine(static_cast<int>(y + 1));
-        uint8_t* row = whole ? picture + y * layout.rowBytes : picture;
-        if (!whole) png_read_row(png, row, nullptr);
-        convertRow(layout, row, samples + pending * rowSampleBytes);
+        uint8_t* rowSamples = samples + pending * rowSampleBytes;
+        if (direct) {
+            png_read_row(png, rowSamples, nullptr);
+        } else {
+            uint8_t* row = whole ? picture + y * layout.rowBytes : picture;
+            if (!whole) png_read_row(png, row, nullptr);
+            convertRow(layout, row, rowSamples);
+        }
         if (++pending == rowsPerWrite || y + 1 == layout.length) {
             const std::size_t bytes = pending * rowSampleBytes;
             if (dos::fwrite(samples, 1, bytes, import.output) != bytes) return false;
@@ -194,6 +206,9 @@ int16_t importPng(const char* pictureName, const char* outputName) {
     if (!import.output) return 0;
     import.picture = dos::fopen(pictureName, "rb");
     if (!import.picture) return 0;
+    // libpng asks for a chunk at a time: read the file in large pieces.
+    import.readBuffer.reset(new (std::nothrow) char[readBytes]);
+    if (import.readBuffer) std::setvbuf(import.picture, import.readBuffer.get(), _IOFBF, readBytes);
     import.png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopDecoding, ignoreWarning);
     if (!import.png) return 0;

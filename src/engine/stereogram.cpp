@@ -15,18 +15,16 @@
 #include <array>
 #include <cstring>
 
-#include "engine/plot_settings.h"
+#include "engine/engine_state.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/windows.h"
 
-int16_t RowBuffer[rowBufferCells] = {};
-
 namespace {
 
-uint32_t randomState = 0;
+constinit auto& randomState = engineState.randomState;
 
 // The largest pattern width and maximum elevation the setup screen allows.
 constexpr int16_t largestSetting = 8000;

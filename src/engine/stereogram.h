@@ -6,12 +6,10 @@
 #include <cstdint>
 
 #include "engine/elevation_file.h"
+#include "engine/engine_state.h"
 
-// The one row buffer of the whole run: 16,000 signed 16-bit cells, zero at
-// start, never cleared. A row needs width + patternWidth/2 cells; wider rows
-// are cut to what fits (the cut part is never visible).
-inline constexpr int rowBufferCells = 16000;
-extern int16_t RowBuffer[rowBufferCells];
+// RowBuffer, the one row buffer of the whole run (rowBufferCells cells, zero
+// at start, never cleared), and the generator's state live in engineState.
 
 // The random-number generator: a 32-bit linear congruential generator.
 // seedGenerator sets the state; nextRandom advances it (state * 22695477 + 1)

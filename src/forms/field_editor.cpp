@@ -15,8 +15,6 @@
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 
-int16_t currentField = 0;
-
 namespace {
 
 constexpr int16_t dateWidth = 8;

@@ -17,11 +17,12 @@
 
 #include <cstdint>
 
+#include "forms/forms_state.h"
+
 using FieldTemplate = const char*;
 
-// The field being edited (1-based); 0 while the form is drawn; above the
-// field count when the form is over.
-extern int16_t currentField;
+// currentField (formsState): the field being edited (1-based); 0 while the
+// form is drawn; above the field count when the form is over.
 
 // Draws (currentField 0) or edits (currentField == fieldNumber) one field
 // whose prompt starts at (column, row); the value is edited in place and the

@@ -13,9 +13,6 @@
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 
-uint8_t fieldFlags = 0;
-int16_t rightMargin = 0;
-
 namespace {
 
 constexpr int16_t messageRow = 25;

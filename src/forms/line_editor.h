@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
-// Editing options, one byte; 0 at start.
-extern uint8_t fieldFlags;
+#include "forms/forms_state.h"
+
+// Editing options in fieldFlags (formsState), one byte; 0 at start.
 // Trailing blanks stay, Tab is a character, any code above 0 may be typed.
 inline constexpr uint8_t rawEntry = 1;
 // A character typed into the last position ends the edit as Enter.
@@ -18,8 +19,8 @@ inline constexpr uint8_t clearOnFirstKey = 4;
 // Accepted characters are converted to upper case.
 inline constexpr uint8_t upperCase = 8;
 
-// The rightmost screen column (1..80) an input field may occupy; 0: none.
-extern int16_t rightMargin;
+// rightMargin (formsState): the rightmost screen column (1..80) an input
+// field may occupy; 0: none.
 
 // Edits text (a buffer of at least maxLength + 1 bytes) from the cursor
 // position. allowed lists the characters that may be typed; "" stands for

@@ -112,5 +112,11 @@ int puttext(int left, int top, int right, int bottom, const void* buffer);
 void stopConsole();
 // Ends the program cleanly from anywhere (terminal restored first).
 [[noreturn]] void exitProgram(int status);
+// Ends the program through exitProgram (status 128 + the signal's number,
+// or the status asked for) when a quit has been requested; costs one load
+// otherwise. Key looks and screen updates call it, so a long job that shows
+// progress or looks at the keyboard per row ends at its next row; a loop
+// that does neither calls it.
+void exitIfQuitRequested();
 
 #include "platform/dos/dos_files.h"

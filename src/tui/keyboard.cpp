@@ -8,10 +8,6 @@
 #include "tui/screen.h"
 #include "tui/windows.h"
 
-KeyCode lastKey = 0;
-KeyCode* keyHistory = nullptr;
-int16_t keyHistoryIndex = -1;
-
 namespace {
 
 constexpr uint32_t speakerClock_hz = 1193280;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "tui/tui_state.h"
+
 // A character 1..255, or minus the BIOS scan code of a key without one.
 using KeyCode = int16_t;
 
@@ -29,13 +31,10 @@ inline constexpr KeyCode keyDel = -83;
 inline constexpr KeyCode keyCtrlPgDn = -118;
 inline constexpr KeyCode keyCtrlPgUp = -132;
 
-// The key last returned by getKey; callers set it to 0 or 13 themselves.
-extern KeyCode lastKey;
-
-// KeyHistory: a ring of 101 keys, allocated by the first getKey.
+// lastKey, the key last returned by getKey, and the KeyHistory (keyHistory,
+// keyHistoryIndex) live in tuiState; callers set lastKey to 0 or 13
+// themselves.
 inline constexpr int keyHistorySize = 101;
-extern KeyCode* keyHistory;
-extern int16_t keyHistoryIndex;
 
 // The key waiting (it stays queued), or 0. Does not wait.
 KeyCode keyWaiting();

@@ -6,22 +6,6 @@
 #include "platform/console.h"
 #include "tui/windows.h"
 
-uint16_t videoSegment = 0;
-uint8_t isColour = 0;
-uint8_t currentPaper = 0;
-uint8_t attrNormal = 0;
-uint8_t attrBright = 0;
-uint8_t attrReverse = 0;
-uint8_t attrBlack = 0;
-uint8_t paperBlue = 0;
-uint8_t paperGreen = 0;
-uint8_t paperCyan = 0;
-uint8_t paperRed = 0;
-uint8_t paperMagenta = 0;
-uint8_t paperBrown = 0;
-uint8_t paperGrey = 0;
-uint8_t paperBlinkWhite = 0;
-
 namespace {
 
 constexpr int schemeFileBytes = 14;

@@ -4,22 +4,11 @@
 
 #include <cstdint>
 
-// ColourScheme: all zero until initVideo sets them.
-extern uint16_t videoSegment;
-extern uint8_t isColour;     // 1: screen writes wait for the retrace
-extern uint8_t currentPaper; // attribute of the area last filled
-extern uint8_t attrNormal;   // style letter N
-extern uint8_t attrBright;   // style letter H
-extern uint8_t attrReverse;  // style letter R, and messages
-extern uint8_t attrBlack;
-extern uint8_t paperBlue;
-extern uint8_t paperGreen;
-extern uint8_t paperCyan;
-extern uint8_t paperRed;
-extern uint8_t paperMagenta;
-extern uint8_t paperBrown;
-extern uint8_t paperGrey;
-extern uint8_t paperBlinkWhite;
+#include "tui/tui_state.h"
+
+// ColourScheme: videoSegment, isColour, currentPaper, attrNormal, attrBright,
+// attrReverse, attrBlack and paperBlue to paperBlinkWhite, all zero until
+// initVideo sets them (in tuiState).
 
 // Writes text from (col, row) in attr; past column 80 it goes on at column 1
 // of the next row, nothing is clipped.

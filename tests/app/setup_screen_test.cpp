@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "app/plot_run.h"
 #include "app/setup_screen.h"
-#include "engine/plot_settings.h"
+#include "engine/engine_state.h"
 #include "platform/graphics/display_window.h"
 #include "support/headless.h"
 #include "support/scratch_directory.h"
 #include "support/screen_spy.h"
 #include "tui/keyboard.h"
+#include "tui/tui_state.h"
 
 namespace fs = std::filesystem;
 
@@ -54,9 +56,8 @@ class SetupScreen : public ::testing::Test {
   protected:
     void SetUp() override {
         headless::start();
-        lastKey = 0;
-        lastDevice = 0;
-        orientation = 1;
+        tuiState.reset();
+        appState.reset();
     }
     void key(KeyCode code) { headless::pushKeyCode(code); }
     void type(const std::string& text) { headless::typeText(text); }

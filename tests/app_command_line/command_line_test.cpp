@@ -8,6 +8,8 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <csignal>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,15 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "app/plot_run.h"
 #include "app/setup_screen.h"
 #include "devices/device_table.h"
-#include "engine/plot_settings.h"
+#include "engine/engine_state.h"
 #include "platform/graphics.h"
 #include "support/headless.h"
 #include "support/png_fixture.h"
 #include "support/scratch_directory.h"
 #include "tui/keyboard.h"
+#include "tui/tui_state.h"
 
 namespace fs = std::filesystem;
 
@@ -127,9 +131,8 @@ class CommandLine : public ::testing::Test {
   protected:
     void SetUp() override {
         headless::start();
-        lastKey = 0;
-        lastDevice = 0;
-        orientation = portrait;
+        tuiState.reset();
+        appState.reset();
     }
     void TearDown() override {
         ::unsetenv("MIRL_LPT1");
@@ -416,6 +419,25 @@ TEST_F(CommandLine, AFailedPlotLeavesNoPartialFileAndTheOldOneAsItWas) {
                                        "MIRL_LPT1='|cat >/dev/null; exit 3'");
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, "mirl: GRAPHICS ERROR: Graphics I/O error\n");
+    // A port whose reader goes away, and one that takes nothing: the same
+    // error (never SIGPIPE), and the port's command is ended. The page is
+    // well over what a pipe holds.
+    {
+        std::ofstream big("BIG.RAW", std::ios::binary);
+        big.write("\x40\x01\xc8\x00\x01\x00\xff\x00", 8);
+        for (int i = 0; i < 320 * 200; ++i) big.put(static_cast<char>(i * 7 % 251));
+    }
+    for (const char* port : {"MIRL_LPT1='|head -c 10 >/dev/null'",
+                             "MIRL_LPT1='|echo $$ >command.pid; exec sleep 60'"}) {
+        SCOPED_TRACE(port);
+        const ProgramRun stopped =
+            runMirl({"plot", "BIG.RAW", "--device", "Generic Postscript"}, port);
+        EXPECT_EQ(stopped.status, 1);
+        EXPECT_EQ(stopped.err, "mirl: GRAPHICS ERROR: Graphics I/O error\n");
+    }
+    EXPECT_NE(::kill(std::stoi(readText("command.pid")), 0), 0) << "the port's command lives on";
+    fs::remove("command.pid");
+    fs::remove("BIG.RAW");
     EXPECT_EQ(runMirl({"plot", "MAP.PNG", "-o", "old.png"}).status, 0);
     EXPECT_EQ(decodePng("old.png").width, 64);
 }

@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "app/plot_run.h"
 #include "app/setup_screen.h"
 #include "devices/device_table.h"
 #include "engine/elevation_file.h"
-#include "engine/plot_settings.h"
+#include "engine/engine_state.h"
 #include "platform/graphics.h"
 #include "platform/graphics/display_window.h"
 #include "platform/graphics/graphics_driver.h"
@@ -91,11 +92,8 @@ class PlotRunTest : public ::testing::Test {
         startPlainConsole();
         registerDisplayDrivers();
         installPrinterDrivers();
-        lastKey = 0;
-        lastDevice = 0;
-        orientation = portrait;
-        printerPort = 1;
-        isPrinter = 0;
+        appState.reset();
+        engineState.reset();
         plotSettings = PlotSettings{"", 16, 5, 2, 7};
         std::strcpy(plotSettings.fileName, mapName);
         loadCalls = 0;

@@ -1,6 +1,9 @@
 // The text viewer in the documentation window (80 x 24 at 1,1, text area
 // 78 x 22 from column 2, row 2): paging, sideways scrolling, the search
 // dialog, the messages and the screen put back.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -67,6 +70,22 @@ TEST_F(ViewerTest, MissingFileSaysSoAndLeavesTheScreen) {
     EXPECT_EQ(std::memcmp(backdrop.cells.data(), textScreenMemory, 24 * 160), 0);
     EXPECT_EQ(biosCursorShape(), backdrop.cursorShape);
     EXPECT_TRUE(spy.screens.empty());
+}
+
+// Pipes and devices are refused at once, with their own message (an alarm
+// ends a test whose open waits for a writer or whose read never ends).
+TEST_F(ViewerTest, PipesAndDevicesAreRefusedAndLeaveTheScreen) {
+    ASSERT_EQ(mkfifo((directory / "pipe.doc").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", directory / "zero.doc");
+    alarm(30);
+    for (const std::string name : {"pipe.doc", "zero.doc"}) {
+        const Backdrop backdrop = paintBackdrop();
+        EXPECT_EQ(viewFile(name.c_str(), 1, 1, 80, 24, "HH", "Mirl Depthmaker", paperBlue), 0);
+        EXPECT_EQ(messageNow(), "Unable to view " + name + ": not a file.");
+        EXPECT_EQ(std::memcmp(backdrop.cells.data(), textScreenMemory, 24 * 160), 0);
+    }
+    alarm(0);
+    EXPECT_TRUE(spy.screens.empty()) << "no key was read";
 }
 
 TEST_F(ViewerTest, EscReturnsWithTheScreenAndCursorAsBefore) {
@@ -255,6 +274,42 @@ TEST_F(ViewerTest, EndMeasuresTheLinesOfThePageOnly) {
     view(content, {keyEnd, keyHome, keyCtrlPgDn, keyEnd});
     EXPECT_EQ(textRow(1, 1), digits(100).substr(22, textColumns));
     EXPECT_EQ(textRow(4, textRows), digits(300).substr(222, textColumns));
+}
+
+// ---- Lines beyond the longest -------------------------------------------------
+
+// A line longer than longestLineBytes shows as lines of that length, for
+// moving and drawing alike; the line after it is a line of its own.
+TEST_F(ViewerTest, LinesBeyondTheLongestShowAsLinesOfTheLongest) {
+    const auto piece = [](char first) {
+        return first + std::string(static_cast<size_t>(longestLineBytes) - 1, '.');
+    };
+    const std::string content =
+        piece('a') + piece('b') + "c.........\r\nend\r\n" + numberedLines(30);
+    view(content, {keyDown, keyDown, keyUp, keyCtrlPgUp, keyTab});
+    EXPECT_EQ(textRow(0, 1), "a" + std::string(textColumns - 1, '.'));
+    EXPECT_EQ(textRow(0, 2), "b" + std::string(textColumns - 1, '.'));
+    EXPECT_EQ(textRow(0, 3), padded("c........."));
+    EXPECT_EQ(textRow(0, 4), padded("end"));
+    EXPECT_EQ(topLine(1)[0], 'b');
+    EXPECT_EQ(topLine(2)[0], 'c');
+    EXPECT_EQ(topLine(3)[0], 'b') << "Up comes back to the piece Down went from";
+    EXPECT_EQ(topLine(4)[0], 'a');
+    EXPECT_EQ(textRow(5, 3),
+              padded("c.........").substr(textColumns / 5) + std::string(textColumns / 5, ' '));
+}
+
+// Two gigabytes without a line feed answer every key (the alarm ends a
+// test that reads the whole file for one).
+TEST_F(ViewerTest, TwoGigabytesWithoutLineFeedsAnswerEveryKey) {
+    makeFile("doc.txt", "x");
+    std::filesystem::resize_file(directory / "doc.txt", (std::uintmax_t{1} << 31) - 1);
+    press({keyCtrlPgDn, keyEnd, keyUp, keyPgUp, keyPgDn, keyDown, keyHome, keyCtrlPgUp, keyEsc});
+    alarm(15);
+    EXPECT_EQ(viewFile("doc.txt", 1, 1, 80, 24, "HH", "Mirl Depthmaker", paperBlue), 1);
+    alarm(0);
+    expectScriptUsed();
+    EXPECT_EQ(textRow(8, 1)[0], 'x') << "Ctrl+PgUp is back at the top";
 }
 
 // ---- Bytes as glyphs ---------------------------------------------------------

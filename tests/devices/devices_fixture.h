@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/device_table.h"
 #include "platform/graphics.h"
 #include "platform/graphics/graphics_driver.h"
 #include "support/headless.h"
@@ -36,7 +37,7 @@ class DevicesTest : public ::testing::Test {
     void SetUp() override {
         ::unsetenv("MIRL_LPT1");
         startPlainConsole();
-        lastKey = 0;
+        devicesState.reset();
         headless::clearRecords();
     }
     void TearDown() override { closegraph(); }

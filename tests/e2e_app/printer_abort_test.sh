@@ -1,26 +1,26 @@
 #!/usr/bin/env bash
 # Esc during a printer plot: the plot stops, "One moment please..." asks the
 # driver to cancel, "bgican.$$$" holds the one byte 0xFF, and no page reaches
-# the port. The elevation file is a named pipe fed by the test, so the plot
-# is held in the middle of the picture until the Esc has been typed.
+# the port. The elevation file covers the whole page (28800 rows at 720 dpi
+# on a sheet 40 inches long), and the program is stopped (SIGSTOP) in the
+# middle of the picture until the Esc has been typed.
 #
 # Usage: printer_abort_test.sh MIRL RENDER_REFERENCE DISPLAY_PROBE MAKE_DEMO
 source "$(dirname "$0")/lib.sh"
 
 make_run_directory
-mkfifo "$work/run/SLOW.RAW"
-rows=200
+rows=28800
 width=320
-# The header and the first 20 rows at once, the rest when the test says.
-(
-    printf '\x40\x01\xc8\x00\x01\x00\xff\x00'
-    head -c $((width * 20)) /dev/zero
-    while [ ! -e "$work/go" ]; do sleep 0.05; done
-    head -c $((width * (rows - 20))) /dev/zero
-) >"$work/run/SLOW.RAW" &
-feeder=$!
+{
+    printf '\x40\x01\x80\x70\x01\x00\xff\x00'
+    head -c $((width * rows)) /dev/zero
+} >"$work/run/SLOW.RAW"
 
-start_program "PAPERSIZE=letter"
+program_pid() {
+    ps -o pid= --ppid "$(tm display -p -t S '#{pane_pid}')" | tr -d ' '
+}
+
+start_program "PAPERSIZE=8.5x40in"
 type_text SLOW.RAW
 send Enter
 wait_for_text "Width    : 320"
@@ -33,10 +33,12 @@ pick_item 5 # Generic Postscript
 wait_for_text "Select Orientation"
 send Enter
 wait_for_text "Scanning line"
-send Escape
+kill -STOP "$(program_pid)"
+line=$(screen_text | grep -o "Scanning line [0-9]*")
+[ "${line#Scanning line }" -lt $((rows - 1)) ] || fail "the plot ended before it was stopped"
+tm send-keys -t S Escape
 sleep 0.3
-touch "$work/go"
-wait "$feeder" || true
+kill -CONT "$(program_pid)"
 wait_for_text_gone "Scanning line"
 wait_for_text "File to plot              : SLOW.RAW"
 [ ! -e "$work/run/LPT1.PRN" ] || fail "a page reached the port after Esc"

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "engine/elevation_file.h"
+#include "engine/engine_state.h"
 #include "engine/pcx_import.h"
-#include "engine/plot_settings.h"
 #include "engine/stereogram.h"
 #include "platform/console.h"
 #include "platform/graphics.h"

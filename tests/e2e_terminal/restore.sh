@@ -1,5 +1,5 @@
 # The terminal is given back as it was on every way out of the program:
-# Esc, Ctrl-C, SIGTERM, SIGHUP, SIGINT, and the terminal itself going away.
+# Esc, Ctrl-C, every terminating signal, and the terminal itself going away.
 # Usage: restore.sh MIRL_BINARY
 source "$(dirname "$0")/lib.sh"
 mirl=$1
@@ -52,18 +52,16 @@ start_program ctrl-c
 tm send-keys -t S C-c
 expect_restored 130 "Ctrl-C"
 
-# --- Quit signals while the program waits for a key.
-for signal in TERM HUP INT; do
+# --- Every signal whose default action ends the program, while it waits
+# for a key: the terminal comes back and temp.raw goes.
+for signal in TERM HUP INT QUIT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ; do
     start_program "sig$signal"
+    touch "$RUN_DIR/temp.raw"
     pid=$(program_pid)
     [ -n "$pid" ] || fail "no program process under the pane's shell"
     kill "-$signal" "$pid"
-    case $signal in
-    TERM) status=143 ;;
-    HUP) status=129 ;;
-    INT) status=130 ;;
-    esac
-    expect_restored "$status" "SIG$signal"
+    expect_restored "$((128 + $(kill -l "$signal")))" "SIG$signal"
+    [ ! -e "$RUN_DIR/temp.raw" ] || fail "SIG$signal left temp.raw"
 done
 
 # --- The terminal goes away (the window is closed): the program ends

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/elevation_file.h"
-#include "engine/plot_settings.h"
+#include "engine/engine_state.h"
 #include "engine/stereogram.h"
 #include "platform/graphics.h"
 #include "platform/graphics/display_window.h"
@@ -24,6 +24,7 @@
 #include "support/scratch_directory.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
+#include "tui/tui_state.h"
 
 namespace enginetest {
 
@@ -102,12 +103,9 @@ class EngineTest : public ::testing::Test {
     void reset() {
         closegraph();
         headless::start();
+        tuiState.reset();
+        engineState.reset();
         initVideo("");
-        lastKey = 0;
-        isPrinter = 0;
-        plotSettings = PlotSettings{"*.PCX", 0, 0, 2, 0};
-        elevationHeader = ElevationHeader{0, 0, 0, 0};
-        std::memset(RowBuffer, 0, sizeof RowBuffer);
         registerfarbgidriver(svga16DriverImage());
         registerfarbgidriver(svga256DriverImage());
         registerfarbgidriver(hercDriverImage());

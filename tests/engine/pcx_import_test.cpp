@@ -2,10 +2,13 @@
 // progress window's screen area.
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <random>
 
 #include "engine/pcx_import.h"
 #include "engine_fixture.h"
+#include "platform/console/backend.h"
 #include "tui/windows.h"
 
 namespace enginetest {
@@ -135,6 +138,24 @@ TEST_F(PcxImportTest, PictureThatEndsEarlyFillsWith255) {
     EXPECT_EQ(line(193), (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(line(194), (Bytes{0, 0, 255, 255}));
     for (int number = 195; number <= 200; ++number) EXPECT_EQ(line(number), Bytes(4, 255));
+}
+
+// A quit signal that came during an import ends the program at the next
+// line, not when the picture is done: the test's child stops after line 1
+// of 200 with the output holding no more than that line.
+TEST_F(PcxImportTest, AQuitSignalEndsTheImportAtTheNextLine) {
+    Bytes bytes = pcxHeader({10, 5, 0, 0, 3, 199, 4});
+    bytes.push_back(12);
+    bytes.insert(bytes.end(), 768, 0);
+    writeFile("PIC.PCX", bytes);
+    EXPECT_EXIT(
+        {
+            requestQuit(SIGTERM);
+            importPcx("PIC.PCX", "temp.raw", 1);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
+    EXPECT_LE(readFile("temp.raw").size(), 8u + 4u);
 }
 
 TEST_F(PcxImportTest, PictureThatEndsEarlyWithWordSamplesFillsWithMinusOne) {

@@ -10,14 +10,15 @@
 #include "support/scratch_directory.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
+#include "tui/tui_state.h"
 #include "tui/windows.h"
 
 class TuiTest : public ::testing::Test {
   protected:
     void SetUp() override {
         headless::start();
+        tuiState.reset();
         initVideo("");
-        lastKey = 0;
     }
     // Made before SetUp and gone after TearDown: the whole test runs in it.
     ScratchDirectory scratch{"mirl-tui"};

@@ -18,6 +18,7 @@
 #include "tui/critical_error.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
+#include "tui/tui_state.h"
 
 namespace {
 
@@ -53,9 +54,9 @@ class PromptTest : public ::testing::Test {
   protected:
     void SetUp() override {
         headless::start();
+        tuiState.reset();
         initVideo("");
         showMessage("");
-        lastKey = 0;
         headless::clearRecords();
         watcher.inner = &consoleBackend();
         setConsoleBackend(&watcher);

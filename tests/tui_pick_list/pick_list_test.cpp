@@ -17,10 +17,7 @@ namespace {
 
 class PickListTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        startPlainConsole();
-        lastKey = 0;
-    }
+    void SetUp() override { startPlainConsole(); }
     // Runs the menu on `keys`; returns its result and leaves the choice.
     int16_t run(int16_t& choice, const char* items, const std::vector<int16_t>& keys,
                 int16_t frameKind = -2, const char* title = "Title") {

@@ -132,9 +132,9 @@ void removeKeySource(KeySource* source);
 void hideTextScreen(const char* notice);
 void showTextScreen();
 
-// Set from a signal handler (SIGINT, SIGTERM, SIGHUP) or for Ctrl-C: the
-// next key wait ends the program cleanly (exitProgram, status 128 + the
-// signal's number) instead of waiting on.
+// Set from a signal handler (every signal that would end the program) or
+// for Ctrl-C: the next key look or screen update ends the program cleanly
+// (exitIfQuitRequested: exitProgram, status 128 + the signal's number).
 void requestQuit(int signalNumber);
 // The same for a way out that is no signal (Esc while the terminal is too
 // small to show anything): the program ends with `status`.

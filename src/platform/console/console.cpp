@@ -49,6 +49,7 @@ std::size_t addedCount = 0;
 // handlers too.
 volatile std::sig_atomic_t quitAsked = 0;
 volatile std::sig_atomic_t quitStatus = 0;
+bool exiting = false; // exitProgram has begun: what runs at exit must not exit again
 
 // The 8253 timer's counter 2 and the speaker gate bits of port 61h.
 constexpr uint32_t timerClock_hz = 1193280;
@@ -97,10 +98,6 @@ KeySources keySources() {
     return sources;
 }
 
-void quitIfAsked() {
-    if (quitAsked) exitProgram(quitStatus);
-}
-
 // Takes one key into the buffer when the buffer is empty; waits up to
 // timeout_ms (-1: until one comes) for it. One key at a time: the next is
 // taken when the program looks again, so what it drew in between is on the
@@ -112,11 +109,11 @@ void collectKeys(int timeout_ms) {
     int asking = 0;
     for (KeySource* source : sources)
         if (source->waitDescriptor() < 0) ++asking;
-    quitIfAsked();
+    exitIfQuitRequested();
     if (sources.size() == 1 && asking == 1) {
         // A lone source that waits by itself gets the whole wait.
         if (sources.front()->pollKey(timeout_ms, key)) keyBuffer.push(key);
-        quitIfAsked();
+        exitIfQuitRequested();
         return;
     }
     const long long deadline = timeout_ms > 0 ? nowMilliseconds() + timeout_ms : 0;
@@ -126,12 +123,12 @@ void collectKeys(int timeout_ms) {
         for (KeySource* source : sources)
             if (source->pollKey(0, key)) {
                 keyBuffer.push(key);
-                quitIfAsked();
+                exitIfQuitRequested();
                 return;
             }
         for (std::size_t i = 0; i < hungUpCount; ++i) hungUp[i]->descriptorHungUp();
         hungUpCount = 0;
-        quitIfAsked();
+        exitIfQuitRequested();
         int wait_ms = timeout_ms;
         if (timeout_ms > 0) {
             wait_ms = static_cast<int>(deadline - nowMilliseconds());
@@ -159,7 +156,7 @@ void collectKeys(int timeout_ms) {
         for (KeySource* source : sources)
             if (source->waitDescriptor() < 0 && source->pollKey(wait_ms, key)) {
                 keyBuffer.push(key);
-                quitIfAsked();
+                exitIfQuitRequested();
                 return;
             }
     }
@@ -284,7 +281,11 @@ void biosSetCursorPosition(uint8_t row, uint8_t column) {
 }
 
 void presentScreen() {
+    exitIfQuitRequested();
     if (terminalCovered) return;
+    // Without a back end nobody sees the screen (a plot from the command
+    // line): nothing to compare; the next back end is drawn whole anyway.
+    if (!backend) return;
     ConsoleBackend& out = consoleBackend();
     if (out.needsFullRedraw()) redrawAll = true;
     bool changed = redrawAll;
@@ -346,6 +347,7 @@ void showTextScreen() {
 }
 
 bool biosKeyAvailable(BiosKey& key) {
+    exitIfQuitRequested(); // also when keys wait in the buffer
     if (keyBuffer.empty()) {
         presentScreen();
         collectKeys(0);
@@ -414,7 +416,12 @@ void stopConsole() {
     consoleBackend().shutdown();
 }
 
+void exitIfQuitRequested() {
+    if (quitAsked && !exiting) exitProgram(quitStatus);
+}
+
 void exitProgram(int status) {
+    exiting = true;
     stopConsole();
     std::exit(status);
 }

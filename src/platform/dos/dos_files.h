@@ -5,6 +5,7 @@
 // asked about go to the handler installed with harderr first.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -18,8 +19,13 @@ namespace dos {
 std::string hostPath(const char* dosName);
 
 // The standard library's buffered files, under DOS names. Modes "rb", "wb",
-// "ab" (and the others fopen takes). A file created in "w" mode never
-// follows a symbolic link planted under its name: the link is replaced.
+// "ab" (and the others fopen takes). A file opened in a "w" mode is a new
+// file put under the name: a file or a symbolic or hard link standing there
+// is replaced, never written through; a device is written in place, a named
+// pipe fails with errno notAFileError. Only regular files are opened for
+// reading, without waiting: a pipe or a device fails with notAFileError, a
+// directory with EISDIR, and neither is asked about.
+inline constexpr int notAFileError = ENOTSUP; // asks nothing: no DOS code stands for it
 FILE* fopen(const char* name, const char* mode);
 std::size_t fread(void* buffer, std::size_t size, std::size_t count, FILE* stream);
 std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, FILE* stream);
@@ -27,6 +33,8 @@ int fgetc(FILE* stream);
 int fseek(FILE* stream, long offset, int whence);
 long ftell(FILE* stream);
 int fclose(FILE* stream);
+// Deletes the file; a name that is not there fails with ENOENT and asks
+// nothing.
 int unlink(const char* name);
 
 // File attributes as DOS reports them.

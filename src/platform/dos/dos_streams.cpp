@@ -3,9 +3,12 @@
 // Streams are the standard library's. A stream that can write is unbuffered,
 // so that a write fails in the call that made it, where the critical-error
 // handler can still have it retried with nothing lost; reading streams keep
-// their buffer. A file opened in a "w" mode is created without following a
-// symbolic link planted under its name: the link is removed and a fresh file
-// takes its place.
+// their buffer. A file opened in a "w" mode is a new file, made beside the
+// name and renamed over it: a file, a symbolic or a hard link standing under
+// the name is replaced, never written through (a device is written in place,
+// a named pipe is refused). A file opened for reading is opened without
+// waiting (a named pipe with no writer would hold the program for good) and
+// must be a regular file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +21,7 @@
 #include "platform/dos/critical.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_internal.h"
+#include "platform/dos/file_beside.h"
 
 namespace dos {
 
@@ -65,19 +69,39 @@ OpenMode parseMode(const char* mode) {
     return result;
 }
 
-// One attempt at opening; -1 with errno set on failure.
-int openOnce(const std::string& path, const OpenMode& mode) {
-    if (!mode.truncates) return ::open(path.c_str(), mode.flags, newFileMode);
-    int fd = ::open(path.c_str(), mode.flags | O_NOFOLLOW, newFileMode);
-    if (fd >= 0 || errno != ELOOP) return fd;
-    // A symbolic link stands under the name: replace it, never follow it.
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-        errno = ELOOP;
+// A new, empty file put under the name: made beside it, then renamed over
+// whatever stood there. -1 with errno set on failure.
+int openFresh(const std::string& path) {
+    std::string made;
+    const int fd = createFileBeside(path, ".mirl-new-", made);
+    if (fd < 0) return -1;
+    if (::rename(made.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(made.c_str());
+        ::close(fd);
+        errno = error;
         return -1;
     }
-    if (::unlink(path.c_str()) != 0) return -1;
-    return ::open(path.c_str(), mode.flags | O_NOFOLLOW | O_EXCL, newFileMode);
+    return fd;
+}
+
+// One attempt at opening; -1 with errno set on failure.
+int openOnce(const std::string& path, const OpenMode& mode) {
+    if (mode.truncates && !(mode.flags & O_EXCL)) {
+        // A file, a link or nothing is replaced; a device is written in
+        // place; a pipe or a socket is no file.
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))
+            return openFresh(path);
+        if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+            errno = notAFileError;
+            return -1;
+        }
+    }
+    if (mode.writes) return ::open(path.c_str(), mode.flags, newFileMode);
+    const int fd = ::open(path.c_str(), mode.flags | O_NONBLOCK, newFileMode);
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 bool isPrinter(FILE* stream) {
@@ -105,6 +129,20 @@ int writeCode(FILE* stream, int error) {
 
 } // namespace
 
+int createFileBeside(const std::string& path, const char* prefix, std::string& made) {
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "."
+                                  : slash == 0               ? "/"
+                                                             : path.substr(0, slash);
+    made = directory + "/" + prefix + "XXXXXX";
+    const int fd = ::mkostemp(made.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, newFileMode & ~mask);
+    return fd;
+}
+
 void markPrinterPort(FILE* stream) {
     auto it = openStreams.find(stream);
     if (it != openStreams.end()) it->second.printerPort = true;
@@ -126,10 +164,12 @@ FILE* fopen(const char* name, const char* mode) {
             if (fd < 0) error = errno;
         }
         struct stat info;
-        if (fd >= 0 && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-            // DOS opens no directory as a file.
+        if (fd >= 0 && fstat(fd, &info) == 0 &&
+            (S_ISDIR(info.st_mode) || (!openMode.writes && !S_ISREG(info.st_mode)))) {
+            // DOS opens no directory as a file; what is read is a file on
+            // a disk, never a pipe or a device.
             ::close(fd);
-            errno = EISDIR;
+            errno = S_ISDIR(info.st_mode) ? EISDIR : notAFileError;
             return nullptr;
         }
         if (fd >= 0) {
@@ -226,6 +266,12 @@ int unlink(const char* name) {
     const std::string absolute = detail::absoluteHostPath(path);
     for (;;) {
         int error = detail::takeFault(Operation::unlink, absolute);
+        struct stat info;
+        if (error == 0 && ::lstat(path.c_str(), &info) != 0 && errno == ENOENT) {
+            // Nothing to delete: no question, whatever the directory is
+            // (Linux reports a read-only one before a missing name).
+            return -1;
+        }
         if (error == 0) {
             if (::unlink(path.c_str()) == 0) return 0;
             error = errno;

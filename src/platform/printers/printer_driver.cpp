@@ -120,15 +120,18 @@ int PrinterDriver::close() {
             bytesSent = out.bytesSent();
             switch (out.status()) {
             case PrintOutput::State::sending:
-                outcome = port.commit() ? JobOutcome::printed : JobOutcome::failed;
+                outcome = port.commit()      ? JobOutcome::printed
+                          : port.cancelled() ? JobOutcome::cancelled
+                                             : JobOutcome::failed;
                 break;
             case PrintOutput::State::cancelled:
                 port.abandon();
                 outcome = JobOutcome::cancelled;
                 break;
             case PrintOutput::State::failed:
+                // Esc or the cancel file while the port took nothing.
+                outcome = port.cancelled() ? JobOutcome::cancelled : JobOutcome::failed;
                 port.abandon();
-                outcome = JobOutcome::failed;
                 break;
             }
             if (outcome == JobOutcome::failed) result = grIOerror;

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,12 +17,24 @@
 #include "platform/console/bios_keys.h"
 
 #include "platform/dos/critical.h"
+#include "platform/dos/file_beside.h"
 #include "platform/graphics.h"
+
+extern char** environ;
 
 namespace printers {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr uint8_t escapeCharacter = biosKeyWord(scanEscape, BiosShift::plain).character();
+// The wait for a port that takes nothing, between two looks at Esc, the
+// cancel file and the quit signals.
+constexpr int waitSlice_ms = 100;
+// How long an abandoned command may take to end by itself, then after SIGTERM.
+constexpr auto commandEndGrace = std::chrono::milliseconds(1000);
+
+std::chrono::milliseconds stallLimit = portStallLimit;
 
 // Asks the critical-error handler about a port that does not take data:
 // true to try again.
@@ -28,40 +42,81 @@ bool retryOffLinePrinter() {
     return dos::criticalError(printerOffLineError) == 1;
 }
 
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
+void makeNonBlocking(int descriptor) {
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK);
 }
 
-// The mode a newly created file gets: 0666 less the umask.
-mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// Waits for the command to end; true when it ended with status 0. With
+// `patient` false it has a moment to end on its own after its input closed,
+// then is told to end (SIGTERM to its process group, then SIGKILL); else it
+// is waited for as long as it runs, and quit signals and the cancel
+// requests are honoured meanwhile.
+bool reapCommand(pid_t process, bool patient, bool& cancelled) {
+    const pid_t group = -process;
+    Clock::time_point since = Clock::now();
+    int endSignal = SIGTERM; // the next one an impatient wait sends
+    for (;;) {
+        int status = 0;
+        const pid_t ended = ::waitpid(process, &status, WNOHANG);
+        if (ended == process) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended < 0 && errno != EINTR) return false;
+        exitIfQuitRequested();
+        if (patient && printingCancelled()) {
+            cancelled = true;
+            patient = false;
+        }
+        if (!patient && endSignal != 0 && Clock::now() - since > commandEndGrace) {
+            ::kill(group, endSignal);
+            endSignal = endSignal == SIGTERM ? SIGKILL : 0;
+            since = Clock::now();
+        }
+        ::poll(nullptr, 0, 10);
+    }
 }
-
-// A write to a command that has gone away must fail with EPIPE, not end
-// the program: SIGPIPE is ignored while a command port is open.
-struct PipeSignalGuard {
-    struct sigaction previous {};
-    bool active = false;
-    void ignore() {
-        if (active) return;
-        struct sigaction ignoring {};
-        ignoring.sa_handler = SIG_IGN;
-        sigemptyset(&ignoring.sa_mask);
-        active = ::sigaction(SIGPIPE, &ignoring, &previous) == 0;
-    }
-    void restore() {
-        if (active) ::sigaction(SIGPIPE, &previous, nullptr);
-        active = false;
-    }
-};
-PipeSignalGuard pipeSignal;
 
 } // namespace
+
+void setPortStallLimitForTests(std::chrono::milliseconds limit) {
+    stallLimit = limit.count() > 0 ? limit : portStallLimit;
+}
+
+// The command runs in a process group of its own (so that an abandoned job
+// can end all of it) with the signals at their defaults, its input the
+// port and its output /dev/null.
+bool PrinterPort::startCommand(const std::string& command) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawnattr_init(&attributes);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
+                                              POSIX_SPAWN_SETSIGMASK);
+    char shell[] = "/bin/sh", option[] = "-c";
+    std::string text = command;
+    char* arguments[] = {shell, option, text.data(), nullptr};
+    pid_t process = -1;
+    const int failed = ::posix_spawn(&process, shell, &actions, &attributes, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(ends[0]);
+    if (failed != 0) {
+        ::close(ends[1]);
+        return false;
+    }
+    descriptor = ends[1];
+    commandProcess = process;
+    return true;
+}
 
 bool PrinterPort::open() {
     abandon();
@@ -70,14 +125,8 @@ bool PrinterPort::open() {
     const std::string port = named ? setting : defaultPortFile;
 
     if (port[0] == '|') {
-        const std::string command = "exec >/dev/null 2>&1; " + port.substr(1);
-        pipeSignal.ignore();
-        pipe = ::popen(command.c_str(), "w");
-        if (!pipe) {
-            pipeSignal.restore();
-            return false;
-        }
-        descriptor = ::fileno(pipe);
+        if (!startCommand(port.substr(1))) return false;
+        makeNonBlocking(descriptor);
         kind = Kind::command;
         return true;
     }
@@ -88,60 +137,73 @@ bool PrinterPort::open() {
     const int found = named ? ::stat(port.c_str(), &status) : ::lstat(port.c_str(), &status);
     if (found == 0 && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode) &&
         !S_ISDIR(status.st_mode)) {
-        // A device or a named pipe: written in place. Opened without
-        // waiting (a pipe nobody reads is a port that is not there), then
-        // written with waiting.
+        // A device or a named pipe: written in place, without waiting (a
+        // pipe nobody reads is a port that is not there).
         descriptor = ::open(port.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (descriptor < 0) return false;
-        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
         kind = Kind::device;
         return true;
     }
     if (found == 0 && S_ISDIR(status.st_mode)) return false;
     // A file (or a name for one, or a link planted there): a temporary file
     // beside it, renamed over it when the page is done.
-    std::string pattern = directoryOf(port) + "/.lpt1-job-XXXXXX";
-    descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+    descriptor = dos::createFileBeside(port, ".lpt1-job-", temporaryPath);
     if (descriptor < 0) return false;
-    ::fchmod(descriptor, newFileMode());
     targetPath = port;
-    temporaryPath = pattern;
     kind = Kind::replacedFile;
+    return true;
+}
+
+bool PrinterPort::waitForPort() {
+    pollfd port{descriptor, POLLOUT, 0};
+    ::poll(&port, 1, waitSlice_ms); // a signal ends it early: looked at next
+    exitIfQuitRequested();
+    if (printingCancelled()) {
+        cancelRequested = true;
+        return false;
+    }
     return true;
 }
 
 bool PrinterPort::write(const uint8_t* bytes, std::size_t count) {
     if (kind == Kind::closed) return false;
+    cancelRequested = false;
+    Clock::time_point lastTaken = Clock::now();
     while (count > 0) {
         const ssize_t written = ::write(descriptor, bytes, count);
         if (written > 0) {
             bytes += written;
             count -= static_cast<std::size_t>(written);
+            lastTaken = Clock::now();
             continue;
         }
-        if (written < 0 && errno == EINTR) continue;
+        const bool full =
+            written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+        if (full && Clock::now() - lastTaken < stallLimit) {
+            if (!waitForPort()) return false;
+            continue;
+        }
         if (!retryOffLinePrinter()) return false;
+        lastTaken = Clock::now();
     }
     return true;
 }
 
-bool PrinterPort::closeDescriptor() {
+bool PrinterPort::closeDescriptor(bool finished) {
     bool ok = true;
-    if (kind == Kind::command) {
-        const int status = ::pclose(pipe);
-        pipe = nullptr;
-        pipeSignal.restore();
-        ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    } else if (descriptor >= 0) {
-        ok = ::close(descriptor) == 0;
-    }
+    if (descriptor >= 0) ok = ::close(descriptor) == 0;
     descriptor = -1;
+    if (kind == Kind::command && commandProcess > 0) {
+        ok = reapCommand(commandProcess, finished, cancelRequested) && ok;
+        commandProcess = -1;
+    }
     return ok;
 }
 
 bool PrinterPort::commit() {
     if (kind == Kind::closed) return false;
-    bool ok = closeDescriptor();
+    cancelRequested = false;
+    bool ok = closeDescriptor(true);
     if (kind == Kind::replacedFile) {
         if (ok) ok = ::rename(temporaryPath.c_str(), targetPath.c_str()) == 0;
         if (!ok) ::unlink(temporaryPath.c_str());
@@ -154,7 +216,7 @@ bool PrinterPort::commit() {
 
 void PrinterPort::abandon() {
     if (kind == Kind::closed) return;
-    closeDescriptor();
+    closeDescriptor(false);
     if (kind == Kind::replacedFile) ::unlink(temporaryPath.c_str());
     kind = Kind::closed;
     targetPath.clear();

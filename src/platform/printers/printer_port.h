@@ -10,14 +10,21 @@
 // one untouched, and a symbolic link planted under the name is replaced,
 // never followed. Other paths (devices, pipes) are written as they are.
 //
-// A write the port does not take (the device full, an I/O error, a command
-// that went away) is the DOS critical error "printer off-line": the
-// critical-error handler answers retry or fail.
+// A device or a command is written without blocking: while the port takes
+// nothing the job waits for it in short slices, and Esc, "bgican.$$$" and a
+// quit signal are looked at between them. A port that has taken nothing for
+// portStallLimit, or a write it refuses (the device full, an I/O error, a
+// reader or command that went away), is the DOS critical error "printer
+// off-line": the critical-error handler answers retry (the wait starts
+// again) or fail. A command port's process is ended when its job is
+// abandoned.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace printers {
@@ -26,6 +33,10 @@ inline constexpr const char* printerPortVariable = "MIRL_LPT1";
 inline constexpr const char* defaultPortFile = "LPT1.PRN";
 // The DOS critical-error code of a printer that does not take data.
 inline constexpr int printerOffLineError = 9;
+// How long a port may take nothing before it counts as off-line.
+inline constexpr std::chrono::milliseconds portStallLimit{5000};
+// Tests make the wait shorter; zero puts portStallLimit back.
+void setPortStallLimitForTests(std::chrono::milliseconds limit);
 
 class PrinterPort {
   public:
@@ -38,8 +49,11 @@ class PrinterPort {
     bool open();
     bool isOpen() const { return kind != Kind::closed; }
     // Sends all of `bytes`; false when the port failed and the handler said
-    // fail (or the port is not open).
+    // fail, when the page was abandoned while the port took nothing
+    // (cancelled() then says so), or when the port is not open.
     bool write(const uint8_t* bytes, std::size_t count);
+    // Whether the last write stopped for Esc or "bgican.$$$".
+    bool cancelled() const { return cancelRequested; }
     // The job is complete: closes the port and puts the file in place.
     // False when that failed (or the command reported failure).
     bool commit();
@@ -48,11 +62,17 @@ class PrinterPort {
 
   private:
     enum class Kind { closed, replacedFile, device, command };
-    bool closeDescriptor();
+    bool startCommand(const std::string& command);
+    // Closes the port; `finished`: a command is waited for, else ended.
+    bool closeDescriptor(bool finished);
+    // Waits up to a slice for the port to take data; false when the page
+    // is to be abandoned.
+    bool waitForPort();
 
     Kind kind = Kind::closed;
     int descriptor = -1;
-    FILE* pipe = nullptr;
+    pid_t commandProcess = -1;
+    bool cancelRequested = false;
     std::string targetPath;    // the file a file job replaces
     std::string temporaryPath; // where it is written meanwhile
 };

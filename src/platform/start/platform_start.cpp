@@ -3,12 +3,26 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include "platform/console/backend.h"
 #include "platform/printers/printer_driver.h"
 #include "platform/terminal/terminal_start.h"
 #include "platform/terminal_picture/display_choice.h"
 
+namespace {
+
+// A printer port or a pipe whose reader went away fails the write with
+// EPIPE, where it is reported as the printer's error; it never ends the
+// program.
+void ignoreBrokenPipes() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+} // namespace
+
 bool startInteractivePlatform() {
+    ignoreBrokenPipes();
     if (!startTerminalConsole()) return false;
     // Asked once the console has the terminal: its replies are read by the
     // question itself and never reach the keys.
@@ -31,6 +45,7 @@ struct KeyLookWatch final : ConsoleBackend {
 } // namespace
 
 void startPlatformWithoutConsole(void (*onKeyLook)()) {
+    ignoreBrokenPipes();
     static KeyLookWatch watch;
     watch.onKeyLook = onKeyLook;
     setConsoleBackend(onKeyLook ? &watch : nullptr);

@@ -4,6 +4,9 @@
 // command line) are chosen here too.
 #pragma once
 
+// Both ignore SIGPIPE for the whole run: a port or pipe whose reader went
+// away fails its write with EPIPE instead of ending the program.
+
 // The interactive program: the terminal as the console (standard input and
 // output must be a terminal of at least 80x25), display modes shown in SDL2
 // windows where a display server exists, else in the terminal itself where

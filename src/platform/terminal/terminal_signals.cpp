@@ -1,20 +1,33 @@
 // Signal handlers for the terminal; see terminal_signals.h.
 #include "platform/terminal/terminal_signals.h"
 
-#include <array>
+#include <vector>
 
 #include "platform/console/backend.h"
 
 namespace {
 
-constexpr std::array<int, 3> quitSignals = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::array<int, 5> crashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process, but the crashes and
+// SIGPIPE (which the start-up ignores); the real-time signals are added when
+// the handlers go in.
+constexpr int quitSignalList[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT,  SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,  SIGXCPU,
+                                  SIGXFSZ, SIGPOLL, SIGPWR,    SIGSTKFLT};
+constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
 volatile std::sig_atomic_t quitSignal = 0;
 volatile EmergencyRestore emergencyRestore = nullptr;
 bool installed = false;
-std::array<struct sigaction, quitSignals.size()> oldQuitActions{};
-std::array<struct sigaction, crashSignals.size()> oldCrashActions{};
+struct SavedAction {
+    int signalNumber;
+    struct sigaction action;
+};
+std::vector<SavedAction> oldActions;
+
+void install(int signalNumber, const struct sigaction& action) {
+    SavedAction saved{signalNumber, {}};
+    if (sigaction(signalNumber, &action, &saved.action) == 0) oldActions.push_back(saved);
+}
 
 void onQuitSignal(int signalNumber) {
     quitSignal = signalNumber;
@@ -35,25 +48,25 @@ void installSignalHandlers() {
     if (installed) return;
     installed = true;
     quitSignal = 0;
+    oldActions.clear();
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = onQuitSignal;
     action.sa_flags = 0; // no SA_RESTART: a wait for input ends with EINTR
-    for (std::size_t i = 0; i < quitSignals.size(); ++i)
-        sigaction(quitSignals[i], &action, &oldQuitActions[i]);
+    for (const int signalNumber : quitSignalList) install(signalNumber, action);
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
+        install(signalNumber, action);
     action.sa_handler = onCrashSignal;
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (std::size_t i = 0; i < crashSignals.size(); ++i)
-        sigaction(crashSignals[i], &action, &oldCrashActions[i]);
+    for (const int signalNumber : crashSignals) install(signalNumber, action);
 }
 
 void removeSignalHandlers() {
     if (!installed) return;
     installed = false;
-    for (std::size_t i = 0; i < quitSignals.size(); ++i)
-        sigaction(quitSignals[i], &oldQuitActions[i], nullptr);
-    for (std::size_t i = 0; i < crashSignals.size(); ++i)
-        sigaction(crashSignals[i], &oldCrashActions[i], nullptr);
+    for (const SavedAction& saved : oldActions)
+        sigaction(saved.signalNumber, &saved.action, nullptr);
+    oldActions.clear();
 }
 
 int pendingQuitSignal() {

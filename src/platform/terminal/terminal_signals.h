@@ -1,8 +1,11 @@
-// Signals while the terminal is ours. SIGINT, SIGTERM and SIGHUP only set a
-// flag (requestQuit): the key wait returns and the program ends through
-// exitProgram, which puts the terminal back. The crash signals (SIGSEGV,
-// SIGBUS, SIGFPE, SIGILL, SIGABRT) put the terminal back at once and then
-// take their default action, core dump included.
+// Signals for the whole run. Every signal whose default action ends the
+// program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM and
+// the rest, the real-time ones too) only sets a flag (requestQuit): the next
+// key look or screen update ends the program through exitProgram, which puts
+// the terminal back and removes the temporary files. The crash signals
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) put the
+// terminal back at once and then take their default action, core dump
+// included. (SIGPIPE is ignored for the whole run by the start-up unit.)
 #pragma once
 
 #include <csignal>

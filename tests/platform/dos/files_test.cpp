@@ -1,8 +1,16 @@
 // Files under DOS names: reading, writing, links planted under a name,
 // deleting, fnsplit and the date.
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "dos_fixture.h"
 
@@ -77,6 +85,84 @@ TEST_F(FilesTest, WriteModeReplacesAPlantedLinkInsteadOfFollowingIt) {
         EXPECT_FALSE(std::filesystem::is_symlink(name)) << name;
         EXPECT_EQ(readFile(name), "data") << name;
     }
+}
+
+TEST_F(FilesTest, WriteModeReplacesAPlantedHardLinkInsteadOfWritingThrough) {
+    writeFile("victim", "precious");
+    for (const char* name : {"temp.raw", "bgican.$$$"}) {
+        std::filesystem::create_hard_link(directory / "victim", name);
+        FILE* out = dos::fopen(name, "wb");
+        ASSERT_NE(out, nullptr) << name;
+        EXPECT_EQ(dos::fwrite("data", 1, 4, out), 4u);
+        dos::fclose(out);
+        EXPECT_EQ(readFile(name), "data") << name;
+    }
+    EXPECT_EQ(readFile("victim"), "precious");
+    EXPECT_EQ(std::filesystem::hard_link_count("victim"), 1u);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"bgican.$$$", "temp.raw", "victim"}));
+}
+
+// Named pipes and devices planted where a file is read: refused at once
+// (an alarm ends a test whose open waits for a writer), never asked about.
+// A device named for writing is written in place, never replaced.
+TEST_F(FilesTest, PipesAndDevicesAreNoFilesToReadAndPipesNoneToWrite) {
+    static int asked = 0;
+    asked = 0;
+    dos::harderr([](int, int, int, int) { return ++asked, 1; });
+    alarm(30);
+    ASSERT_EQ(mkfifo("mirl.vid", 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", "mirl.doc");
+    for (const char* name : {"MIRL.VID", "mirl.doc"}) {
+        errno = 0;
+        EXPECT_EQ(dos::fopen(name, "rb"), nullptr) << name;
+        EXPECT_EQ(errno, dos::notAFileError) << name;
+    }
+    std::filesystem::rename("mirl.vid", "temp.raw");
+    errno = 0;
+    EXPECT_EQ(dos::fopen("temp.raw", "wb"), nullptr);
+    EXPECT_EQ(errno, dos::notAFileError);
+    EXPECT_TRUE(std::filesystem::is_fifo("temp.raw"));
+    alarm(0);
+    EXPECT_EQ(asked, 0);
+
+    FILE* device = dos::fopen("/dev/null", "wb");
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(dos::fwrite("data", 1, 4, device), 4u);
+    dos::fclose(device);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// Linux reports a read-only directory (EROFS) before a missing name: a
+// name that is not there is not deleted, and nothing is asked. The
+// directory is a read-only tmpfs in a mount namespace of the test's own.
+bool enterReadOnlyDirectory(const char* path) {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("none", path, "tmpfs", MS_RDONLY, nullptr) == 0 && chdir(path) == 0;
+}
+
+TEST_F(FilesTest, DeletingWhatIsNotThereAsksNothingOnAReadOnlyDirectory) {
+    makeDirectory("readonly");
+    const pid_t probe = fork();
+    if (probe == 0) _exit(enterReadOnlyDirectory("readonly") ? 0 : 1);
+    int probed = 0;
+    waitpid(probe, &probed, 0);
+    if (!WIFEXITED(probed) || WEXITSTATUS(probed) != 0)
+        GTEST_SKIP() << "no mount namespace for a read-only directory here";
+    EXPECT_EXIT(
+        {
+            if (!enterReadOnlyDirectory("readonly")) std::_Exit(100);
+            static int asked = 0;
+            dos::harderr([](int, int, int, int) { return ++asked, 0; });
+            const bool missing = dos::unlink("TEMP.RAW") == -1 && errno == ENOENT;
+            const bool refused = ::unlink("other") == -1 && errno == EROFS;
+            std::_Exit(refused ? (missing ? 10 : 20) + asked : 99);
+        },
+        ::testing::ExitedWithCode(10), "");
 }
 
 TEST_F(FilesTest, MissingFilesAndDirectoriesFailWithoutAsking) {

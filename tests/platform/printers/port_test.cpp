@@ -3,10 +3,17 @@
 // that stops taking data, and abandoning a page with "bgican.$$$" or Esc.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <functional>
+
+#include "platform/console/backend.h"
 #include "platform/dos/dos_files.h"
 #include "printer_fixture.h"
 
@@ -156,6 +163,129 @@ TEST_F(PrinterPort, CommandThatStopsReadingFailsWithoutEndingTheProgram) {
     closegraph(); // SIGPIPE would end the test program here
     EXPECT_EQ(driver("PSBGI").lastOutcome(), JobOutcome::failed);
     EXPECT_EQ(graphresult(), grIOerror);
+}
+
+// ---- A port that stops taking data ----------------------------------------
+
+// A named pipe with a reader that never reads (or goes away): the port
+// fills up, then takes nothing. The stall limit is short; an alarm ends a
+// test whose write blocks for good.
+class StalledPort : public PrinterPort {
+  protected:
+    void SetUp() override {
+        PrinterPort::SetUp();
+        alarm(60);
+        printers::setPortStallLimitForTests(std::chrono::milliseconds(200));
+        handlerCodes.clear();
+        handlerAnswers.clear();
+        dos::harderr(answeringHandler);
+    }
+    void TearDown() override {
+        dos::harderr(nullptr);
+        printers::setPortStallLimitForTests({});
+        if (reader >= 0) close(reader);
+        alarm(0);
+        PrinterPort::TearDown();
+    }
+    // The pipe is the port; its reader is open and reads nothing.
+    void useStuckPipe() {
+        const std::string pipe = directory + "/printer.fifo";
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        port.set(pipe);
+    }
+    int reader = -1;
+};
+
+// What the handler does before it answers, in turn.
+std::vector<std::function<void()>> handlerActions;
+int actingHandler(int code, int, int, int) {
+    handlerCodes.push_back(code);
+    if (!handlerActions.empty()) {
+        handlerActions.front()();
+        handlerActions.erase(handlerActions.begin());
+    }
+    return 1; // retry
+}
+
+TEST_F(StalledPort, PortThatTakesNothingIsPrinterOffLineRetriedThenFailed) {
+    useStuckPipe();
+    handlerAnswers = {1, 0}; // retry: the port is waited for again; ignore
+    openLargePage();
+    closegraph();
+    EXPECT_EQ(handlerCodes, (std::vector<int>{9, 9}));
+    EXPECT_EQ(driver("PSBGI").lastOutcome(), JobOutcome::failed);
+    EXPECT_EQ(graphresult(), grIOerror);
+}
+
+TEST_F(StalledPort, ReaderThatGoesAwayIsPrinterOffLine) {
+    useStuckPipe();
+    handlerAnswers = {1, 0};
+    openLargePage();
+    close(reader); // the write fails with EPIPE (SIGPIPE is ignored)
+    reader = -1;
+    closegraph();
+    EXPECT_EQ(handlerCodes, (std::vector<int>{9, 9}));
+    EXPECT_EQ(driver("PSBGI").lastOutcome(), JobOutcome::failed);
+    EXPECT_EQ(graphresult(), grIOerror);
+}
+
+// Esc or "bgican.$$$" while the job waits for the port (they come during
+// the first off-line prompt, answered with retry) abandon the page.
+TEST_F(StalledPort, EscOrCancelFileWhileThePortTakesNothingAbandonsThePage) {
+    const std::vector<std::function<void()>> requests = {
+        [] { headless::pushKeyCode(27); },
+        [this] { writeFile(directory + "/bgican.$$$", "\xFF"); },
+    };
+    for (const auto& request : requests) {
+        useStuckPipe();
+        handlerCodes.clear();
+        handlerActions = {request};
+        dos::harderr(actingHandler);
+        openLargePage();
+        closegraph();
+        EXPECT_EQ(handlerCodes, std::vector<int>{9});
+        EXPECT_EQ(driver("PSBGI").lastOutcome(), JobOutcome::cancelled);
+        EXPECT_EQ(graphresult(), grOk);
+        EXPECT_EQ(waitingCharacter(), -1) << "the Esc was read";
+        close(reader);
+        reader = -1;
+        fs::remove_all(directory + "/printer.fifo");
+        fs::remove_all(directory + "/bgican.$$$");
+    }
+}
+
+TEST_F(StalledPort, CommandThatTakesNothingIsOffLineAndEndedWithItsJob) {
+    port.set("|echo $$ > command.pid; exec sleep 30");
+    handlerAnswers = {0};
+    openLargePage();
+    closegraph();
+    EXPECT_EQ(handlerCodes, std::vector<int>{9});
+    EXPECT_EQ(driver("PSBGI").lastOutcome(), JobOutcome::failed);
+    const pid_t command = std::stoi(readWholeFile(directory + "/command.pid"));
+    EXPECT_NE(kill(command, 0), 0) << "the command lives on";
+}
+
+// A quit signal while the job waits for the port ends the program.
+void quitOnAlarm(int) {
+    requestQuit(SIGTERM);
+}
+
+TEST_F(StalledPort, QuitSignalWhileThePortTakesNothingEndsTheProgram) {
+    useStuckPipe();
+    printers::setPortStallLimitForTests(std::chrono::milliseconds(60000));
+    EXPECT_EXIT(
+        {
+            struct sigaction action {};
+            action.sa_handler = quitOnAlarm;
+            sigaction(SIGALRM, &action, nullptr);
+            ualarm(300 * 1000, 0);
+            openLargePage();
+            closegraph();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
 TEST_F(PrinterPort, WithoutThePrintFlagNoPortIsOpenedAndNothingSent) {

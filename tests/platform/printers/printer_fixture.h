@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -49,6 +50,9 @@ class PrinterTest : public ::testing::Test {
         paperSize.set(testPaper);
         paperConfiguration.set(directory + "/no-papersize");
         port.clear();
+        // As for the program's whole run: a port whose reader went away
+        // fails the write with EPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
         headless::start();
         installPrinterDriverFiles();
         graphresult();

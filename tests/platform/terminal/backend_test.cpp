@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -352,13 +355,28 @@ class TerminalWayOut : public ::testing::Test {
     std::string output;
 };
 
+// Every signal whose default action ends the program, the crashes aside.
 TEST_F(TerminalWayOut, QuitSignalsEndTheKeyWaitAndRestoreTheTerminal) {
-    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                             SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR, SIGRTMIN, SIGRTMAX}) {
         const int status = runChild([] { biosReadKey(); }, signalNumber);
         ASSERT_TRUE(WIFEXITED(status)) << signalNumber;
         EXPECT_EQ(WEXITSTATUS(status), 128 + signalNumber);
         expectRestored();
     }
+}
+
+// A long job that only shows its progress (an import, a printer plot) ends
+// at its next row.
+TEST_F(TerminalWayOut, QuitSignalEndsALoopThatOnlyShowsProgress) {
+    const int status = runChild(
+        [] {
+            for (;;) presentScreen();
+        },
+        SIGUSR1);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGUSR1);
+    expectRestored();
 }
 
 TEST_F(TerminalWayOut, QuitSignalEndsADelayEarly) {

@@ -1,0 +1,4 @@
+// The one AppState of the run.
+#include "app/app_state.h"
+
+constinit AppState appState;

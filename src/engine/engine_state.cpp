@@ -1,0 +1,4 @@
+// The one EngineState of the run.
+#include "engine/engine_state.h"
+
+constinit EngineState engineState;
