@@ -8,7 +8,10 @@
 // window that is empty or too large for an elevation file is refused. A line
 // whose decoded bytes are fewer than the width is padded with elevation 0,
 // so that the next line still starts where the picture's encoding puts it.
-// The picture is read and the elevation file written in blocks of 64 KB.
+// The picture is read in blocks of up to 1 MB (most pictures in one), and
+// the elevation file written in blocks of 64 KB. The lines of bytes are
+// decoded straight from the block: its run bytes are marked first, 64 at a
+// time, so that the walk goes from run to run (markRunFlags).
 #include "engine/pcx_import.h"
 
 #include <algorithm>
