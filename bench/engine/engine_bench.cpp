@@ -1,8 +1,10 @@
 // The engine's speed: a 1024 x 768 plot with pattern width 128 on the
 // in-memory 1024 x 768 display (time per pixel), the same plot at
 // 4096 x 3072 on an in-memory display of that size, and the import of a
-// 1024 x 768 PCX picture (decoded megabytes a second).
+// 1024 x 768 PCX picture (decoded megabytes a second on the clock), over
+// a temp.raw still in memory and over one written to the disk.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -49,6 +51,14 @@ void writeBytes(const char* name, const std::vector<uint8_t>& bytes) {
     FILE* file = std::fopen(name, "wb");
     if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) std::abort();
     std::fclose(file);
+}
+
+// Waits until the file, if there is one, is written to the disk.
+void settleOnDisk(const char* name) {
+    const int fd = ::open(name, O_RDONLY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 void putWord(std::vector<uint8_t>& bytes, int value) {
@@ -137,7 +147,11 @@ void BM_PlotStereogram4096x3072(benchmark::State& state) {
 }
 BENCHMARK(BM_PlotStereogram4096x3072)->Unit(benchmark::kMillisecond);
 
-void BM_ImportPcx(benchmark::State& state) {
+// Imports the hill as a PCX picture into temp.raw, once per iteration, over
+// the temp.raw of the iteration before. With `oldFileOnDisk` that file is
+// first written out (untimed), as it is when the user imports again after
+// a while; else it is still in memory, as after an import just before.
+void importHill(benchmark::State& state, bool oldFileOnDisk) {
     BenchSetting setting;
     std::vector<uint8_t> bytes(128, 0);
     bytes[0] = 10;
@@ -169,12 +183,26 @@ void BM_ImportPcx(benchmark::State& state) {
     writeBytes("HILL.PCX", bytes);
 
     for (auto _ : state) {
+        if (oldFileOnDisk) {
+            state.PauseTiming();
+            settleOnDisk("temp.raw");
+            state.ResumeTiming();
+        }
         if (importPcx("HILL.PCX", "temp.raw", 1) != 1) std::abort();
     }
     state.SetBytesProcessed(
         static_cast<int64_t>(state.iterations() * double{pictureWidth} * pictureLength));
     state.counters["picture_bytes"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_ImportPcx)->Unit(benchmark::kMillisecond);
+// The figures are of the time on the clock, which is what the user waits.
+void BM_ImportPcx(benchmark::State& state) {
+    importHill(state, false);
+}
+BENCHMARK(BM_ImportPcx)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ImportPcxOverFileOnDisk(benchmark::State& state) {
+    importHill(state, true);
+}
+BENCHMARK(BM_ImportPcxOverFileOnDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

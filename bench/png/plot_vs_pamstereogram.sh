@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The whole `mirl plot` process against netpbm's pamstereogram on the same
-# 2048 x 1536 8-bit depth map (a hill with a plateau, made here by netpbm):
+# 2048 x 1536 8-bit depth map (a smooth hill with a raised plateau on a flat
+# ground, as a 3D program renders one; made here by netpbm and compressed at
+# the PNG writer's default, 154 KB, the bytes pnmtopng writes too):
 # mirl from the PNG into a 2-colour picture at its own size, pamstereogram
 # from the same map as PGM (its own input format, so its reading costs the
 # least) into black and white, both with the same separations (pattern

@@ -24,6 +24,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/console.h"
 
 namespace {
@@ -42,6 +46,26 @@ struct UsedColours {
     uint8_t indexOfPlaceOne = 0; // with two colours, the second one's index
 };
 
+// Whether all 64 dots of the block are `first` or `second`.
+bool onlyTheseTwo(const uint8_t* block, uint8_t first, uint8_t second) {
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi8(static_cast<char>(first));
+    const __m128i seconds = _mm_set1_epi8(static_cast<char>(second));
+    __m128i all = _mm_set1_epi8(-1);
+    for (int part = 0; part < 4; ++part) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block) + part);
+        all =
+            _mm_and_si128(all, _mm_or_si128(_mm_cmpeq_epi8(v, firsts), _mm_cmpeq_epi8(v, seconds)));
+    }
+    return _mm_movemask_epi8(all) == 0xFFFF;
+#else
+    uint8_t others = 0; // bytes, so that the test stays sixteen dots to a vector
+    for (std::size_t i = 0; i < 64; ++i)
+        others |= static_cast<uint8_t>((block[i] != first) & (block[i] != second));
+    return others == 0;
+#endif
+}
+
 // Marks the indices the dots use. Most pictures use few: a block whose dots
 // all are one of two indices already marked is passed over with one test
 // the compiler vectorises; any other block is marked dot by dot and gives
@@ -55,10 +79,7 @@ std::array<bool, indexCount> usedIndices(const uint8_t* dots, std::size_t count)
     std::size_t k = 0;
     for (; k + blockDots <= count; k += blockDots) {
         const uint8_t* block = dots + k;
-        uint8_t others = 0; // bytes, so that the test stays sixteen dots to a vector
-        for (std::size_t i = 0; i < blockDots; ++i)
-            others |= static_cast<uint8_t>((block[i] != first) & (block[i] != second));
-        if (others == 0) continue;
+        if (onlyTheseTwo(block, first, second)) continue;
         for (std::size_t i = 0; i < blockDots; ++i) used[block[i]] = true;
         first = block[blockDots - 1];
         for (std::size_t i = 0; i < blockDots; ++i)
@@ -120,7 +141,22 @@ void packTwoColourRow(const uint8_t* dots, int width, uint8_t indexOfOne, uint8_
     constexpr uint64_t gather = 0x8040201008040201u;
     const uint64_t ones = indexOfOne * lowBits;
     const int wholeBytes = width / 8;
-    for (int k = 0; k < wholeBytes; ++k, dots += 8) {
+    int k = 0;
+#if defined(__SSE2__)
+    // Sixteen dots at a time: the eight of each half put last to first, so
+    // that the compare's mask has dot 0 in bit 7 of each byte.
+    const __m128i onesVector = _mm_set1_epi8(static_cast<char>(indexOfOne));
+    for (; k + 2 <= wholeBytes; k += 2, dots += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dots));
+        v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+        v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+        v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, onesVector));
+        row[k] = static_cast<uint8_t>(mask & 0xFF);
+        row[k + 1] = static_cast<uint8_t>(mask >> 8);
+    }
+#endif
+    for (; k < wholeBytes; ++k, dots += 8) {
         uint64_t word;
         std::memcpy(&word, dots, sizeof word);
         if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);

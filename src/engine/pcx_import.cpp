@@ -8,13 +8,17 @@
 // window that is empty or too large for an elevation file is refused. A line
 // whose decoded bytes are fewer than the width is padded with elevation 0,
 // so that the next line still starts where the picture's encoding puts it.
-// The picture is read and the elevation file written in blocks of 64 KB.
+// The picture is read in blocks of up to 1 MB (most pictures in one), and
+// the elevation file written in blocks of 64 KB. The lines of bytes are
+// decoded straight from the block: its run bytes are marked first, 64 at a
+// time, so that the walk goes from run to run (markRunFlags).
 #include "engine/pcx_import.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -48,9 +52,13 @@ constexpr int16_t windowColumn = 28, windowRow = 10, windowWidth = 25, windowHei
 constexpr int16_t textColumn = 30, textRow = 12, textWidth = 21;
 constexpr int16_t shadowedDoubleFrame = -2;
 // The picture is read, and the elevation file written, this many bytes at a
-// time (the output stream writes each call through at once).
-constexpr std::size_t sourceBufferBytes = 64 * 1024;
+// time (the output stream writes each call through at once); most pictures
+// are read in one block, of their own size.
+constexpr std::size_t sourceBufferBytes = 1024 * 1024;
 constexpr std::size_t outputBufferBytes = 64 * 1024;
+// Room for the wide loads and stores that reach past a block or a line.
+constexpr std::size_t sourceSlackBytes = 64;
+constexpr std::size_t lineSlackBytes = 2 * maxRunBytes;
 // How often the progress line reaches the screen: as often as anyone can
 // read it.
 constexpr std::chrono::milliseconds presentInterval{20};
@@ -59,20 +67,44 @@ int16_t headerWord(const uint8_t* header, int offset) {
     return static_cast<int16_t>(static_cast<uint16_t>(header[offset] | header[offset + 1] << 8));
 }
 
-// The picture's bytes through a buffer; -1 once they are used up.
+// A buffer whose bytes are not set before use (each is written first).
+template <typename T> struct UnsetBuffer {
+    std::unique_ptr<T[]> cells;
+    std::size_t count = 0;
+    explicit UnsetBuffer(std::size_t n) : cells(std::make_unique_for_overwrite<T[]>(n)), count(n) {}
+    T* data() { return cells.get(); }
+    const T* data() const { return cells.get(); }
+    T& operator[](std::size_t k) { return cells[k]; }
+    std::size_t size() const { return count; }
+};
+
+// The picture's bytes through a buffer of `blockBytes`; -1 once they are
+// used up. The buffer has room for a wide load past its last byte, which
+// reads 0. `runFlagWords` marks, from `flagsFrom` on, the bytes of the
+// block that begin a run (see markRunFlags); it is made when the fast
+// decoding first looks at a block.
 struct PcxSource {
     FILE* file = nullptr;
-    std::vector<uint8_t> bytes = std::vector<uint8_t>(sourceBufferBytes);
+    std::size_t blockBytes = 0;
+    UnsetBuffer<uint8_t> bytes;
     std::size_t size = 0;
     std::size_t next = 0;
     bool ended = false;
+    UnsetBuffer<uint64_t> runFlagWords;
+    std::size_t flagsFrom = 0;
+    bool flagsMade = false;
+    PcxSource(FILE* picture, std::size_t block)
+        : file(picture), blockBytes(block), bytes(block + sourceSlackBytes),
+          runFlagWords(block / 64 + 1) {}
 };
 
 // The first byte of the next block, or -1 when there is none.
 int refill(PcxSource& source) {
     source.next = source.size;
+    source.flagsMade = false;
     if (source.ended) return -1;
-    source.size = dos::fread(source.bytes.data(), 1, source.bytes.size(), source.file);
+    source.size = dos::fread(source.bytes.data(), 1, source.blockBytes, source.file);
+    std::memset(source.bytes.data() + source.size, 0, sourceSlackBytes);
     source.next = 0;
     if (source.size == 0) {
         source.ended = true;
@@ -82,29 +114,147 @@ int refill(PcxSource& source) {
 }
 
 // Sets `count` (0 to maxRunBytes - 1) bytes from `at` to `value` in wide
-// stores of 16, which may set up to 15 bytes more.
+// stores of 16, which may set up to 15 bytes more. Most runs take one.
 void setRunBytes(uint8_t* at, uint8_t value, int count) {
 #if defined(__SSE2__)
     // The byte in all four bytes of a word, the word in all four lanes.
     const __m128i sixteen = _mm_set1_epi32(static_cast<int>(value * 0x01010101u));
-    int k = 0;
-    do {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k), sixteen);
-        k += 16;
-    } while (k < count);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), sixteen);
+    if (count > 16) [[unlikely]] {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 16), sixteen);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 32), sixteen);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 48), sixteen);
+    }
 #else
     std::memset(at, value, static_cast<std::size_t>(count));
 #endif
+}
+
+// Copies `count` bytes in wide moves of 16, which may read and write up to
+// 15 bytes more. Most literal stretches take one.
+void copyLiteralBytes(uint8_t* to, const uint8_t* from, int count) {
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    if (count > 16) [[unlikely]]
+        std::memcpy(to + 16, from + 16, static_cast<std::size_t>(count - 16));
+#else
+    std::memcpy(to, from, static_cast<std::size_t>(count));
+#endif
+}
+
+// Which of 64 bytes have both top bits set: bit k for bytes[k].
+uint64_t highBytes(const uint8_t* bytes) {
+    uint64_t high = 0;
+#if defined(__SSE2__)
+    const __m128i lowestHigh = _mm_set1_epi8(static_cast<char>(runFlags));
+    for (int k = 0; k < 4; ++k) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+        const __m128i isHigh = _mm_cmpeq_epi8(_mm_max_epu8(sixteen, lowestHigh), sixteen);
+        high |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(isHigh))) << (16 * k);
+    }
+#else
+    for (int k = 0; k < 64; ++k)
+        if ((bytes[k] & runFlags) == runFlags) high |= uint64_t{1} << k;
+#endif
+    return high;
+}
+
+// Marks the run bytes of the block from `next` (where a token begins) to
+// its end. A byte begins a run when both its top bits are set and the byte
+// before it does not begin one (then it is that run's value). So in every
+// stretch of such bytes that follows another byte, the first, third, fifth
+// ... begin runs: the marks are the stretch's bits at the parity of its
+// start, found for 64 bytes at once by adding the odd starts into their
+// stretches, which clears those stretches.
+void markRunFlags(PcxSource& source) {
+    constexpr uint64_t evenBits = 0x5555555555555555u;
+    source.flagsFrom = source.next;
+    const uint8_t* at = source.bytes.data() + source.next;
+    const std::size_t words = (source.size - source.next + 63) / 64;
+    uint64_t valueFirst = 0; // the word's first byte is the value of a run
+    for (std::size_t w = 0; w < words; ++w, at += 64) {
+        const uint64_t high = highBytes(at) & ~valueFirst;
+        const uint64_t starts = high & ~(high << 1);
+        const uint64_t inOddStretch = high & ~(high + (starts & ~evenBits));
+        const uint64_t flags = (inOddStretch & ~evenBits) | (high & ~inOddStretch & evenBits);
+        source.runFlagWords[w] = flags;
+        valueFirst = flags >> 63;
+    }
+    source.flagsMade = true;
+}
+
+// The first part of decodeLine for a line of bytes, straight from the
+// block in memory: from the marks, each literal stretch is copied at once
+// and each run set at once, until the line has its bytesPerLine bytes or
+// the tokens come near the block's end. Writes reach less than
+// bytesPerLine + maxRunBytes past `line`.
+[[gnu::noinline]] void decodeLineInBlock(PcxSource& source, int bytesPerLine, uint8_t* line,
+                                         int& produced) {
+    // The last token taken here has its value and a wide load inside the block.
+    if (source.size < 18 || source.next >= source.size - 18) return;
+    if (!source.flagsMade) markRunFlags(source);
+    const uint8_t* const bytes = source.bytes.data();
+    const uint8_t* const stop = bytes + source.size - 18;
+    const uint8_t* at = bytes + source.next;
+    const std::size_t firstWord = (source.next - source.flagsFrom) / 64;
+    const uint64_t* word = source.runFlagWords.data() + firstWord;
+    const uint64_t* const wordsEnd =
+        source.runFlagWords.data() + (source.size - source.flagsFrom + 63) / 64;
+    const uint8_t* wordBytes = bytes + source.flagsFrom + firstWord * 64; // word's first byte
+    uint64_t flags = *word & (~uint64_t{0} << ((at - wordBytes) % 64));
+    uint8_t* out = line + produced;
+    uint8_t* const lineEnd = line + bytesPerLine;
+    while (out < lineEnd) {
+        while (flags == 0) {
+            if (++word == wordsEnd) goto left;
+            flags = *word;
+            wordBytes += 64;
+        }
+        const uint8_t* const run = wordBytes + __builtin_ctzll(flags);
+        if (run >= stop) break;
+        const auto literals = run - at;
+        if (literals >= lineEnd - out) {
+            // The line ends among the literal bytes (or just after them).
+            const auto rest = lineEnd - out;
+            copyLiteralBytes(out, at, static_cast<int>(rest));
+            at += rest;
+            out = lineEnd;
+            break;
+        }
+        copyLiteralBytes(out, at, static_cast<int>(literals));
+        out += literals;
+        const int count = *run & runCountMask;
+        setRunBytes(out, run[1], count);
+        out += count;
+        at = run + 2;
+        flags &= flags - 1;
+    }
+left:
+    source.next = static_cast<std::size_t>(at - bytes);
+    produced = static_cast<int>(out - line);
 }
 
 // Decodes one scan line: at least bytesPerLine values, runs whole. The first
 // `width` values go into `line` (each as a Sample: a byte keeps the value's
 // low 8 bits); the rest are dropped; the cells the line did not reach are 0.
 // The buffer is walked with pointers of its own, which the stores into the
-// line cannot be taken to change. A line of bytes has room for maxRunBytes
-// past its width.
+// line cannot be taken to change. A line of bytes has room for
+// lineSlackBytes past its width; what lands there is not part of the line.
 template <typename Sample>
 void decodeLine(PcxSource& source, int bytesPerLine, Sample* line, int width) {
+    int produced = 0;
+    if constexpr (sizeof(Sample) == 1) {
+        // Lines with far more encoded bytes than the width take the
+        // byte-at-a-time way, which stores nothing past the width.
+        if (bytesPerLine <= width + maxRunBytes) {
+            decodeLineInBlock(source, bytesPerLine, line, produced);
+            if (produced >= bytesPerLine) {
+                if (produced < width) std::fill(line + produced, line + width, Sample{0});
+                return;
+            }
+        }
+    }
     const uint8_t* at = source.bytes.data() + source.next;
     const uint8_t* end = source.bytes.data() + source.size;
     const auto nextByte = [&]() -> int {
@@ -114,38 +264,7 @@ void decodeLine(PcxSource& source, int bytesPerLine, Sample* line, int width) {
         end = source.bytes.data() + source.size;
         return first;
     };
-    int produced = 0;
     while (produced < bytesPerLine) {
-#if defined(__SSE2__)
-        if constexpr (sizeof(Sample) == 1) {
-            // Sixteen bytes at a time while the buffer, the line and its
-            // encoded length have room: the literal bytes among them copied
-            // at once, then the run that ends them (if one does).
-            if (end - at >= 18 && std::min(width, bytesPerLine) - produced >= 16) {
-                if ((*at & runFlags) == runFlags) { // a run after a run
-                    const int count = *at & runCountMask;
-                    setRunBytes(line + produced, at[1], count);
-                    at += 2;
-                    produced += count;
-                    continue;
-                }
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-                const __m128i literalTop = _mm_set1_epi8(static_cast<char>(runFlags - 1));
-                const unsigned literal = static_cast<unsigned>(
-                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, literalTop), bytes)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(line + produced), bytes);
-                const int literals = __builtin_ctz(~literal); // 16 when all are
-                at += literals;
-                produced += literals;
-                if (literals < 16) {
-                    const int count = *at++ & runCountMask;
-                    setRunBytes(line + produced, *at++, count);
-                    produced += count;
-                }
-                continue;
-            }
-        }
-#endif
         const int b = nextByte();
         if ((b & runFlags) != runFlags) {
             if (produced < width) line[produced] = static_cast<Sample>(b);
@@ -168,6 +287,30 @@ void decodeLine(PcxSource& source, int bytesPerLine, Sample* line, int width) {
     source.next = static_cast<std::size_t>(at - source.bytes.data());
     if (produced < width) std::fill(line + produced, line + width, Sample{0});
 }
+
+// "Processing Line: %4d" as printAt writes it, kept as the screen holds it:
+// each line writes only the cells from the first one that changed.
+struct ProgressText {
+    static constexpr int prefixLength = 17; // "Processing Line: "
+    char shown[prefixLength + 8] = "";
+    char next[prefixLength + 8] = "Processing Line: ";
+
+    void show(int number) {
+        char digits[8];
+        int count = 0;
+        for (int rest = number; count == 0 || rest > 0; rest /= 10)
+            digits[count++] = static_cast<char>('0' + rest % 10);
+        int length = prefixLength;
+        for (int pad = count; pad < 4; ++pad) next[length++] = ' ';
+        while (count > 0) next[length++] = digits[--count];
+        next[length] = '\0';
+        int first = 0;
+        while (next[first] != '\0' && next[first] == shown[first]) ++first;
+        if (next[first] == '\0') return;
+        putText(static_cast<int16_t>(textColumn + first), textRow, attrBright, next + first);
+        std::memcpy(shown, next, static_cast<std::size_t>(length) + 1);
+    }
+};
 
 // Gives back the screen and the files on every way out.
 struct ImportResources {
@@ -219,6 +362,9 @@ int16_t importPcx(const char* pictureName, const char* outputName, int16_t dataS
     // 5. The palette marker.
     if (dos::fseek(resources.picture, -paletteBlockBytes, SEEK_END) != 0) return 0;
     if (dos::fgetc(resources.picture) != paletteMarker) return 0;
+    // Everything after the header is read as the encoding (the palette too).
+    const long pictureBytes = dos::ftell(resources.picture) - 1 + paletteBlockBytes;
+    const auto encodedBytes = static_cast<std::size_t>(std::max(pictureBytes - pcxHeaderBytes, 1L));
     if (dos::fseek(resources.picture, pcxHeaderBytes, SEEK_SET) != 0) return 0;
 
     // 6. The elevation file's header; an empty or oversized window is refused.
@@ -231,26 +377,26 @@ int16_t importPcx(const char* pictureName, const char* outputName, int16_t dataS
         !writeWord(resources.output, dataSize) || !writeWord(resources.output, importedMaxValue))
         return 0;
 
-    // 7. Line by line; the samples gather in `pending` and go out in blocks.
-    // The progress line is written for every line and shown on the screen
-    // at most every presentInterval (and for the last line).
+    // 7. Line by line, decoded into the block that goes out next (a line of
+    // bytes straight into it). The progress line is written for every line
+    // and shown on the screen at most every presentInterval (and for the
+    // last line).
     const int sampleBytes = dataSize == 2 ? 2 : 1;
     const std::size_t lineBytes = static_cast<std::size_t>(width) * sampleBytes;
-    std::vector<uint8_t> pending;
-    pending.reserve(std::max(outputBufferBytes, lineBytes) + lineBytes);
-    std::vector<uint8_t> byteLine(static_cast<std::size_t>(width) + maxRunBytes);
+    UnsetBuffer<uint8_t> pending(std::max(outputBufferBytes, lineBytes) + lineBytes +
+                                 lineSlackBytes);
+    std::size_t filled = 0;
     std::vector<int16_t> wideLine(sampleBytes == 2 ? static_cast<std::size_t>(width) : 0);
     const auto writePending = [&] {
-        const bool written =
-            dos::fwrite(pending.data(), 1, pending.size(), resources.output) == pending.size();
-        pending.clear();
+        const bool written = dos::fwrite(pending.data(), 1, filled, resources.output) == filled;
+        filled = 0;
         return written;
     };
-    PcxSource source;
-    source.file = resources.picture;
+    PcxSource source(resources.picture, std::min(sourceBufferBytes, encodedBytes));
+    ProgressText progress;
     auto lastShown = std::chrono::steady_clock::now() - presentInterval;
     for (int number = 1; number <= length; ++number) {
-        printAt(textColumn, textRow, attrBright, "Processing Line: %4d", number);
+        progress.show(number);
         const auto now = std::chrono::steady_clock::now();
         if (now - lastShown >= presentInterval || number == length) {
             presentScreen();
@@ -261,16 +407,16 @@ int16_t importPcx(const char* pictureName, const char* outputName, int16_t dataS
             decodeLine(source, bytesPerLine, wideLine.data(), width);
             for (const int16_t sample : wideLine) {
                 const auto value = static_cast<uint16_t>(sample);
-                pending.push_back(static_cast<uint8_t>(value & 0xFF));
-                pending.push_back(static_cast<uint8_t>(value >> 8));
+                pending[filled++] = static_cast<uint8_t>(value & 0xFF);
+                pending[filled++] = static_cast<uint8_t>(value >> 8);
             }
         } else {
-            decodeLine(source, bytesPerLine, byteLine.data(), width);
-            pending.insert(pending.end(), byteLine.begin(), byteLine.begin() + width);
+            decodeLine(source, bytesPerLine, pending.data() + filled, width);
+            filled += lineBytes;
         }
-        if (pending.size() >= outputBufferBytes && !writePending()) return 0;
+        if (filled >= outputBufferBytes && !writePending()) return 0;
     }
-    if (!pending.empty() && !writePending()) return 0;
+    if (filled > 0 && !writePending()) return 0;
 
     // 8. Done.
     return 1;

@@ -15,7 +15,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -30,9 +29,9 @@ constexpr std::size_t signatureBytes = 8;
 constexpr png_uint_32 largestExtent = 32767;
 constexpr int16_t eightBitMaxValue = 255;
 constexpr int16_t sixteenBitMaxValue = 32767;
-// The output goes out, and the picture comes in, in pieces of about this size.
+// The output goes out in pieces of about this size (the picture comes in
+// through its stream's own large buffer).
 constexpr std::size_t writeBytes = std::size_t{64} << 10;
-constexpr std::size_t readBytes = std::size_t{64} << 10;
 // Decoded rows an interlaced picture may hold in memory at once.
 constexpr std::size_t largestInterlacedBytes = std::size_t{256} << 20;
 
@@ -67,7 +66,6 @@ struct PngImport {
     FILE* output = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
-    std::unique_ptr<char[]> readBuffer; // the picture stream's, closed before it goes
     bool succeeded = false;
     ~PngImport() {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
@@ -124,6 +122,13 @@ bool readLayout(PngImport& import, RowLayout& layout) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, import.picture, readFromStream);
     png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    // zlib's Adler-32 of the decoded rows is not computed: every compressed
+    // byte already sits under its chunk's CRC-32, checked above, so damage
+    // on the way is found without it, and a stream cut short or broken still
+    // ends the decoding (too few rows, a bad code or distance). It would only
+    // catch an encoder that compressed wrong data and then summed it right,
+    // for nearly a quarter of the import's work.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_set_user_limits(png, largestExtent, largestExtent);
     png_read_info(png, info);
 
@@ -208,9 +213,6 @@ int16_t importPng(const char* pictureName, const char* outputName) {
     if (!import.output) return 0;
     import.picture = dos::fopen(pictureName, "rb");
     if (!import.picture) return 0;
-    // libpng asks for a chunk at a time: read the file in large pieces.
-    import.readBuffer.reset(new (std::nothrow) char[readBytes]);
-    if (import.readBuffer) std::setvbuf(import.picture, import.readBuffer.get(), _IOFBF, readBytes);
     import.png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopDecoding, ignoreWarning);
     if (!import.png) return 0;

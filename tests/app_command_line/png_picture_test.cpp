@@ -30,6 +30,29 @@ std::vector<uint32_t> distinctPalette() {
     return palette;
 }
 
+// The dots of the PNG file's bytes, as libpng's own reader shows them, that
+// are not in their picture's palette colour; -1 when the file does not
+// hold `colours` colours at the picture's size.
+int wrongDots(const std::vector<uint8_t>& bytes, const DisplayPicture& picture, int colours) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return -1;
+    EXPECT_EQ(image.colormap_entries, static_cast<png_uint_32>(colours));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return -1;
+    if (image.width != static_cast<png_uint_32>(picture.width) ||
+        image.height != static_cast<png_uint_32>(picture.height))
+        return -1;
+    int wrong = 0;
+    for (int k = 0; k < picture.width * picture.height; ++k) {
+        const uint32_t shown =
+            uint32_t{rgb[3 * k]} << 16 | uint32_t{rgb[3 * k + 1]} << 8 | rgb[3 * k + 2];
+        if (shown != picture.palette[picture.dots[k]]) ++wrong;
+    }
+    return wrong;
+}
+
 TEST(PngPicture, TheSmallestBitDepthHoldsTheColoursUsedAndEveryDotKeepsItsColour) {
     ScratchDirectory scratch{"mirl-png-picture"};
     const std::vector<uint32_t> palette = distinctPalette();
@@ -52,23 +75,28 @@ TEST(PngPicture, TheSmallestBitDepthHoldsTheColoursUsedAndEveryDotKeepsItsColour
         ASSERT_GT(bytes.size(), 33u);
         EXPECT_EQ(bytes[24], c.bitDepth);
         EXPECT_EQ(bytes[25], PNG_COLOR_TYPE_PALETTE);
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()));
-        EXPECT_EQ(image.colormap_entries, static_cast<png_uint_32>(c.colours));
-        image.format = PNG_FORMAT_RGB;
-        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-        ASSERT_EQ(image.width, static_cast<png_uint_32>(width));
-        ASSERT_EQ(image.height, static_cast<png_uint_32>(height));
-        int wrong = 0;
-        for (int k = 0; k < width * height; ++k) {
-            const uint32_t shown =
-                uint32_t{rgb[3 * k]} << 16 | uint32_t{rgb[3 * k + 1]} << 8 | rgb[3 * k + 2];
-            if (shown != palette[dots[k]]) ++wrong;
-        }
-        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(wrongDots(bytes, picture, c.colours), 0);
     }
+}
+
+TEST(PngPicture, TwoColoursInAnyOrderKeepEveryDot) {
+    // Dots of two colours in no pattern, rows of 16-dot runs and a rest.
+    ScratchDirectory scratch{"mirl-png-picture"};
+    const std::vector<uint32_t> palette = distinctPalette();
+    const int width = 77, height = 9;
+    std::vector<uint8_t> dots;
+    uint32_t state = 12345;
+    for (int k = 0; k < width * height; ++k) {
+        state = state * 1103515245u + 12345u;
+        dots.push_back(state >> 16 & 1 ? 200 : 3);
+    }
+    const DisplayPicture picture{width, height, dots.data(), palette.data()};
+    std::string why;
+    ASSERT_TRUE(writePalettePng("out.png", picture, &why)) << why;
+    std::ifstream in("out.png", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    EXPECT_EQ(wrongDots(bytes, picture, 2), 0);
 }
 
 TEST(PngPicture, AFileIsReplacedWholeOrLeftAsItWas) {

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "engine/pcx_import.h"
@@ -213,9 +215,9 @@ TEST_F(PcxImportTest, LargePicturesGiveTheSamplesOfTheDecodingRule) {
         int dataSize;
     };
     const Case cases[] = {
-        {1024, 100, 1024, 1.0, 1}, {301, 200, 302, 1.0, 1}, {300, 150, 200, 1.0, 1},
-        {700, 120, 700, 0.6, 1},   {500, 80, 501, 1.0, 2},  {17, 300, 18, 0.9, 1},
-        {16, 40, 16, 1.0, 1},
+        {1024, 100, 1024, 1.0, 1}, {301, 200, 302, 1.0, 1},   {300, 150, 200, 1.0, 1},
+        {700, 120, 700, 0.6, 1},   {500, 80, 501, 1.0, 2},    {17, 300, 18, 0.9, 1},
+        {16, 40, 16, 1.0, 1},      {2400, 800, 2401, 1.0, 1},
     };
     std::mt19937 random(21);
     for (const Case& c : cases) {
@@ -305,6 +307,38 @@ TEST_F(PcxImportTest, ScreenIsGivenBackOnEveryWayOut) {
         ScreenSave after;
         saveScreen(&after);
         EXPECT_EQ(std::memcmp(before.cells, after.cells, sizeof before.cells), 0) << name;
+    }
+}
+
+// Notes the progress line, as long as `length` columns, each time the
+// screen is pushed to the display.
+struct ProgressSpy final : ConsoleBackend {
+    int length = 21;
+    std::vector<std::string> rows;
+    void flush() override { rows.push_back(headless::textAt(30, 12, length)); }
+};
+
+// The progress line after the first and the last line of pictures whose
+// last line number has more, fewer or other digits than the line before.
+TEST_F(PcxImportTest, TheProgressLineGivesEachLineNumber) {
+    for (const int lines : {1, 2, 9, 10, 99, 100, 999, 1000, 9999, 10000, 12345}) {
+        SCOPED_TRACE(lines);
+        Bytes bytes = pcxHeader({10, 5, 0, 0, 0, lines - 1, 1});
+        for (int k = 0; k < lines; ++k) bytes.push_back(static_cast<uint8_t>(k % 0xC0));
+        addPalette(bytes);
+        writeFile("PIC.PCX", bytes);
+        char last[32];
+        std::snprintf(last, sizeof last, "Processing Line: %4d", lines);
+        ProgressSpy spy;
+        spy.length = static_cast<int>(std::strlen(last));
+        setConsoleBackend(&spy);
+        const int16_t result = importPcx("PIC.PCX", "temp.raw", 1);
+        setConsoleBackend(nullptr);
+        ASSERT_EQ(result, 1);
+        ASSERT_GE(spy.rows.size(), 2u);
+        EXPECT_EQ(spy.rows[0].substr(0, 21), "   Opening file...   ");
+        EXPECT_EQ(spy.rows[1].substr(0, 21), "Processing Line:    1");
+        EXPECT_EQ(spy.rows.back(), last);
     }
 }
 

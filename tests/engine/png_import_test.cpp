@@ -209,6 +209,25 @@ TEST_F(PngImportTest, DamagedPicturesAreRefusedAndLeaveNoOutput) {
     Bytes badData = good;
     badData[idat + 8 + 4] ^= 0xFF; // inside the compressed data, checksum left wrong too
     damages.push_back({"damaged image data", badData});
+    // The compressed data cut in half under a checksum made for the half:
+    // only the decoder can tell (the zlib check value is not looked at).
+    const std::size_t idatLength = iend - idat - 12;
+    Bytes halfStream(good.begin(), good.begin() + long(idat));
+    const std::size_t halfLength = idatLength / 2;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        halfStream.push_back(static_cast<uint8_t>(halfLength >> shift));
+    halfStream.insert(halfStream.end(), good.begin() + long(idat) + 4,
+                      good.begin() + long(idat + 8 + halfLength));
+    uint32_t halfCrc = 0xFFFFFFFFu; // CRC-32 of the type and the data, bit by bit
+    for (std::size_t k = idat + 4; k < halfStream.size(); ++k) {
+        halfCrc ^= halfStream[k];
+        for (int bit = 0; bit < 8; ++bit) halfCrc = halfCrc >> 1 ^ (halfCrc & 1 ? 0xEDB88320u : 0u);
+    }
+    halfCrc ^= 0xFFFFFFFFu;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        halfStream.push_back(static_cast<uint8_t>(halfCrc >> shift));
+    halfStream.insert(halfStream.end(), good.begin() + long(iend), good.end());
+    damages.push_back({"compressed data cut short under a right checksum", halfStream});
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);
         writeFile("temp.raw", Bytes{1, 2, 3}); // a file from before goes too

@@ -2,8 +2,8 @@
 //
 // Streams are the standard library's. A stream that can write is unbuffered,
 // so that a write fails in the call that made it, where the critical-error
-// handler can still have it retried with nothing lost; reading streams keep
-// their buffer. A file opened in a "w" mode is a new file, made beside the
+// handler can still have it retried with nothing lost; reading streams have
+// a large buffer. A file opened in a "w" mode is a new file, made beside the
 // name and renamed over it: a file, a symbolic or a hard link standing under
 // the name is replaced, never written through (a device is written in place,
 // a named pipe is refused). A file opened for reading is opened without
@@ -15,6 +15,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -30,7 +32,11 @@ namespace {
 struct StreamInfo {
     std::string absolutePath;
     bool printerPort = false;
+    std::unique_ptr<char[]> readBuffer; // a reading stream's, freed after its close
 };
+// Files are read in long runs (an elevation file row by row, a picture
+// whole): a buffer larger than the C library's page takes them in few reads.
+constexpr std::size_t readBufferBytes = std::size_t{64} << 10;
 std::unordered_map<FILE*, StreamInfo> openStreams;
 
 constexpr mode_t newFileMode = 0666; // narrowed by the umask
@@ -180,8 +186,15 @@ FILE* fopen(const char* name, const char* mode) {
                 errno = fdopenError;
                 return nullptr;
             }
-            if (openMode.writes) std::setvbuf(stream, nullptr, _IONBF, 0);
-            openStreams[stream] = StreamInfo{absolute, false};
+            StreamInfo streamInfo{absolute, false, nullptr};
+            if (openMode.writes) {
+                std::setvbuf(stream, nullptr, _IONBF, 0);
+            } else {
+                streamInfo.readBuffer.reset(new (std::nothrow) char[readBufferBytes]);
+                if (streamInfo.readBuffer)
+                    std::setvbuf(stream, streamInfo.readBuffer.get(), _IOFBF, readBufferBytes);
+            }
+            openStreams[stream] = std::move(streamInfo);
             return stream;
         }
         if (!detail::retryAfter(error, openMode.writes)) {
@@ -253,7 +266,8 @@ long ftell(FILE* stream) {
 
 int fclose(FILE* stream) {
     if (!stream) return EOF;
-    openStreams.erase(stream);
+    // The entry, and with it the stream's buffer, goes after the close.
+    const auto entry = openStreams.extract(stream);
     return std::fclose(stream);
 }
 
