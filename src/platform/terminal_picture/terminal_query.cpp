@@ -5,7 +5,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +17,6 @@ namespace {
 constexpr uint8_t escape = 0x1B;
 constexpr int sixelAttribute = 4; // "4" among the device attributes: sixel graphics
 constexpr int kittyQueryId = 31;  // the image id of our query, echoed in the reply
-// A number in a reply is held at this at most: a terminal's sizes fit in 16
-// bits (as in TIOCGWINSZ), and a longer string of digits must not overflow.
-constexpr int largestReplyNumber = 65535;
 
 long long nowMilliseconds() {
     timespec now{};
@@ -28,14 +24,18 @@ long long nowMilliseconds() {
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// Larger numbers than any true reply holds stop growing here, so that a
+// reply of many digits cannot overflow.
+constexpr int largestParameter = 99999999;
+
 // The numbers of a parameter string "1;2;3" (empty fields count as 0).
 std::vector<int> parameters(std::string_view text) {
     std::vector<int> values{0};
     for (char c : text) {
         if (c == ';')
             values.push_back(0);
-        else if (c >= '0' && c <= '9')
-            values.back() = std::min(values.back() * 10 + (c - '0'), largestReplyNumber);
+        else if (c >= '0' && c <= '9' && values.back() <= largestParameter)
+            values.back() = values.back() * 10 + (c - '0');
     }
     return values;
 }

@@ -44,8 +44,8 @@ TEST(TerminalReplies, AreReadIntoWhatTheTerminalCanDo) {
         {"typed keys among the replies", "ab\033[?64;4c",
          graphics(true, true, false, 0, 0, 0, 0, 0)},
         {"nothing yet", "", graphics(false, false, false, 0, 0, 0, 0, 0)},
-        {"an endless number is held at 16 bits", "\033[6;99999999999999999999;8t\033[?62c",
-         graphics(true, false, false, 8, 65535, 0, 0, 0)},
+        {"numbers of many digits stop growing", "\033[6;99999999999999999999;12t\033[?62c",
+         graphics(true, false, false, 12, 999999999, 0, 0, 0)},
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +151,7 @@ TEST(TerminalScaleFactor, IsTheLargestWholeFactorThatFits) {
         {80, 25, 8, 16, PictureProtocol::kitty, 720, 348, 0},
         // Cells a terminal claims beyond any screen: no overflow, a bounded factor.
         {65535, 65535, 65535, 65535, PictureProtocol::kitty, 320, 200, 64},
+        {80, 25, 999999999, 999999999, PictureProtocol::kitty, 320, 200, 64},
     };
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(testing::Message()
