@@ -32,10 +32,15 @@ constexpr uint8_t escapeCharacter = biosKeyWord(scanEscape, BiosShift::plain).ch
 // The wait for a port that takes nothing, between two looks at Esc, the
 // cancel file and the quit signals.
 constexpr int waitSlice_ms = 100;
+// The pause before another try at a port that says it is writable yet takes
+// nothing: a device without poll support (a parallel port) says so while
+// the printer is busy.
+constexpr int refusedWriteSlice_ms = 15;
 // How long an abandoned command may take to end by itself, then after SIGTERM.
 constexpr auto commandEndGrace = std::chrono::milliseconds(1000);
 
 std::chrono::milliseconds stallLimit = portStallLimit;
+PortWrite portWrite = ::write;
 
 // Asks the critical-error handler about a port that does not take data:
 // true to try again.
@@ -79,6 +84,10 @@ bool reapCommand(pid_t process, bool patient, bool& cancelled) {
 
 void setPortStallLimitForTests(std::chrono::milliseconds limit) {
     stallLimit = limit.count() > 0 ? limit : portStallLimit;
+}
+
+void setPortWriteForTests(PortWrite write) {
+    portWrite = write ? write : ::write;
 }
 
 // The command runs in a process group of its own (so that an abandoned job
@@ -155,9 +164,13 @@ bool PrinterPort::open() {
     return true;
 }
 
-bool PrinterPort::waitForPort() {
+bool PrinterPort::waitForPort(bool& saidWritable) {
     pollfd port{descriptor, POLLOUT, 0};
-    ::poll(&port, 1, waitSlice_ms); // a signal ends it early: looked at next
+    // A signal ends either wait early: looked at next.
+    if (saidWritable)
+        ::poll(nullptr, 0, refusedWriteSlice_ms);
+    else
+        saidWritable = ::poll(&port, 1, waitSlice_ms) > 0;
     exitIfQuitRequested();
     if (printingCancelled()) {
         cancelRequested = true;
@@ -170,18 +183,20 @@ bool PrinterPort::write(const uint8_t* bytes, std::size_t count) {
     if (kind == Kind::closed) return false;
     cancelRequested = false;
     Clock::time_point lastTaken = Clock::now();
+    bool saidWritable = false; // poll said so and the port took nothing since
     while (count > 0) {
-        const ssize_t written = ::write(descriptor, bytes, count);
+        const ssize_t written = portWrite(descriptor, bytes, count);
         if (written > 0) {
             bytes += written;
             count -= static_cast<std::size_t>(written);
             lastTaken = Clock::now();
+            saidWritable = false;
             continue;
         }
         const bool full =
             written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
         if (full && Clock::now() - lastTaken < stallLimit) {
-            if (!waitForPort()) return false;
+            if (!waitForPort(saidWritable)) return false;
             continue;
         }
         if (!retryOffLinePrinter()) return false;

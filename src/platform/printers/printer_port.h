@@ -35,6 +35,9 @@ inline constexpr const char* defaultPortFile = "LPT1.PRN";
 inline constexpr std::chrono::milliseconds portStallLimit{5000};
 // Tests make the wait shorter; zero puts portStallLimit back.
 void setPortStallLimitForTests(std::chrono::milliseconds limit);
+// Tests stand in for the port's write(2); nullptr puts it back.
+using PortWrite = ssize_t (*)(int descriptor, const void* bytes, std::size_t count);
+void setPortWriteForTests(PortWrite write);
 
 class PrinterPort {
   public:
@@ -64,8 +67,9 @@ class PrinterPort {
     // Closes the port; `finished`: a command is waited for, else ended.
     bool closeDescriptor(bool finished);
     // Waits up to a slice for the port to take data; false when the page
-    // is to be abandoned.
-    bool waitForPort();
+    // is to be abandoned. `saidWritable`: poll said the port is writable
+    // and it took nothing since; then the wait is a short sleep instead.
+    bool waitForPort(bool& saidWritable);
 
     Kind kind = Kind::closed;
     int descriptor = -1;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -217,6 +218,31 @@ TEST_F(StalledPort, PortThatTakesNothingIsPrinterOffLineRetriedThenFailed) {
     EXPECT_EQ(handlerCodes, (std::vector<int>{9, 9}));
     EXPECT_EQ(driver("PSBGI").lastOutcome(), JobOutcome::failed);
     EXPECT_EQ(graphresult(), grIOerror);
+}
+
+// A parallel printer device says writable to poll while the printer is
+// busy and refuses every write: the port stands in for it with /dev/null
+// (always writable) whose writes all find the printer busy.
+int refusedWrites = 0;
+ssize_t busyPrinterWrite(int, const void*, std::size_t) {
+    ++refusedWrites;
+    errno = EAGAIN;
+    return -1;
+}
+
+TEST_F(StalledPort, BusyDeviceThatSaysWritableIsTriedAtIntervalsThenOffLine) {
+    port.set("/dev/null");
+    refusedWrites = 0;
+    printers::setPortWriteForTests(busyPrinterWrite);
+    openLargePage();
+    closegraph(); // the handler's first answer: fail
+    printers::setPortWriteForTests(nullptr);
+    EXPECT_EQ(handlerCodes, std::vector<int>{9});
+    EXPECT_EQ(driver("PSBGI").lastOutcome(), JobOutcome::failed);
+    EXPECT_EQ(graphresult(), grIOerror);
+    // Over the 200 ms stall, one try every 10 ms at the most (and the first).
+    EXPECT_GE(refusedWrites, 2);
+    EXPECT_LE(refusedWrites, 200 / 10 + 2);
 }
 
 TEST_F(StalledPort, ReaderThatGoesAwayIsPrinterOffLine) {
