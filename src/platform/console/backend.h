@@ -92,7 +92,10 @@ struct KeySource {
     virtual bool pollKey(int /*timeout_ms*/, BiosKey& /*key*/) { return false; }
     // Called right before the console sleeps: output the source keeps up to
     // date while keys are polled (a window's picture) is brought up to date.
-    virtual void beforeWait() {}
+    // True when a key may already be there that the descriptor will not
+    // show (taken off the connection by that output): the console then
+    // looks again instead of sleeping.
+    virtual bool beforeWait() { return false; }
     // The descriptor reported a hang-up or an error and no key was left.
     virtual void descriptorHungUp() {}
 };

@@ -140,19 +140,21 @@ void collectKeys(int timeout_ms) {
         std::array<pollfd, maxAddedSources + 1> descriptors{};
         std::array<KeySource*, maxAddedSources + 1> owners{};
         std::size_t descriptorCount = 0;
+        bool keyMayBeThere = false;
         for (KeySource* source : sources) {
-            source->beforeWait();
+            if (source->beforeWait()) keyMayBeThere = true;
             const int fd = source->waitDescriptor();
             if (fd < 0) continue;
             descriptors[descriptorCount] = {fd, POLLIN, 0};
             owners[descriptorCount++] = source;
         }
-        const int ready = ::poll(descriptors.data(), descriptorCount, asking > 0 ? 0 : wait_ms);
+        const bool sleeps = asking == 0 && !keyMayBeThere;
+        const int ready = ::poll(descriptors.data(), descriptorCount, sleeps ? wait_ms : 0);
         if (ready < 0 && errno != EINTR) return;
         for (std::size_t i = 0; ready > 0 && i < descriptorCount; ++i)
             if (descriptors[i].revents & (POLLHUP | POLLERR | POLLNVAL))
                 hungUp[hungUpCount++] = owners[i];
-        if (ready != 0 || asking == 0) continue;
+        if (ready != 0 || asking == 0 || keyMayBeThere) continue;
         for (KeySource* source : sources)
             if (source->waitDescriptor() < 0 && source->pollKey(wait_ms, key)) {
                 keyBuffer.push(key);

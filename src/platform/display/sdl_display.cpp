@@ -78,7 +78,7 @@ class SdlDisplayWindow final : public DisplayWindow, public KeySource {
     // The key source's work: events in, picture out, one key handed on.
     int waitDescriptor() override { return window_ ? connectionFd_ : asksToWait; }
     bool pollKey(int timeout_ms, BiosKey& key) override;
-    void beforeWait() override { present(true); }
+    bool beforeWait() override;
     bool readPicture(std::vector<uint32_t>& pixels, int& width, int& height);
     // SDL's video on a display server that answers; started once, kept.
     bool startVideo();
@@ -293,6 +293,19 @@ bool SdlDisplayWindow::pollKey(int timeout_ms, BiosKey& key) {
     key = keys_.front();
     keys_.pop();
     return true;
+}
+
+// Presenting talks to the display server, and Xlib may read a key event
+// that came meanwhile into its own queue: the connection then shows nothing
+// to the console's poll, and the key would wait for the next event (its own
+// release). So the last thing before the sleep is a look at what is queued.
+bool SdlDisplayWindow::beforeWait() {
+    present(true);
+    if (!window_) return false;
+    SDL_PumpEvents();
+    return !keys_.empty() ||
+           SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) > 0 ||
+           SDL_HasEvent(SDL_WINDOWEVENT);
 }
 
 bool SdlDisplayWindow::readPicture(std::vector<uint32_t>& pixels, int& width, int& height) {

@@ -141,10 +141,11 @@ bool TerminalPicture::pollKey(int, BiosKey&) {
     return false;
 }
 
-void TerminalPicture::beforeWait() {
-    if (!frame_ || broken_) return;
+bool TerminalPicture::beforeWait() {
+    if (!frame_ || broken_) return false;
     compare(true);
     sendReadyBands(outputBudget_bytes);
+    return false;
 }
 
 // A byte in the pipe while bands wait: the console's poll returns at once

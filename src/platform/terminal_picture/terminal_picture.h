@@ -63,7 +63,7 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     // One look: sends what changed, within the budget; never a key.
     bool pollKey(int timeout_ms, BiosKey& key) override;
     // The console is about to sleep: the band the plot was in is ready too.
-    void beforeWait() override;
+    bool beforeWait() override;
 
   private:
     void compare(bool frameSettled);

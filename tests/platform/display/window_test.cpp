@@ -184,6 +184,41 @@ TEST_F(DisplayWindowTest, KeyWaitTakesAKeyFromTheWindow) {
     EXPECT_EQ(headless::exhaustedReads(), 0) << "the read did not fall through to the script";
 }
 
+// A key the window's last drawing before the console's sleep took off the
+// connection: the connection shows nothing more, so the console must look
+// again rather than sleep. The source looked at before the window brings
+// the key as that drawing would, and stands for the sleep: it notes every
+// wait it is asked for.
+struct KeyDuringTheLastDrawing final : KeySource {
+    bool pushed = false;
+    std::vector<int> waits_ms;
+    bool beforeWait() override {
+        if (!pushed) {
+            SDL_Event event{};
+            event.type = SDL_TEXTINPUT;
+            std::strncpy(event.text.text, "q", sizeof event.text.text - 1);
+            pushed = SDL_PushEvent(&event) == 1;
+        }
+        return false;
+    }
+    bool pollKey(int timeout_ms, BiosKey&) override {
+        if (timeout_ms != 0) waits_ms.push_back(timeout_ms);
+        return false;
+    }
+};
+
+TEST_F(DisplayWindowTest, KeyQueuedBeforeTheSleepEndsTheWaitAtOnce) {
+    KeyDuringTheLastDrawing drawing;
+    addKeySource(&drawing); // before the window: its turn comes first
+    openMode(svga256DriverNumber, 0);
+    const BiosKey key = biosReadKey();
+    removeKeySource(&drawing);
+    EXPECT_TRUE(drawing.pushed);
+    EXPECT_EQ(key, 0x1071);
+    EXPECT_EQ(drawing.waits_ms, std::vector<int>{}) << "the console slept with the key queued";
+    EXPECT_EQ(headless::exhaustedReads(), 0);
+}
+
 TEST_F(DisplayWindowTest, AfterClosegraphTheWindowGivesNoKeys) {
     openMode(svga256DriverNumber, 0);
     pushText("a");
