@@ -261,19 +261,30 @@ void provideOwnSizeDevice() {
     providePictureDriverFile(width, length + (h > 0 ? 4 * h - 1 : 0));
 }
 
-// Whatever way the command ends: the file closed, the converted picture
-// removed (as the setup screen does at its exit), the progress line ended.
-struct PlotCleanup {
-    bool converted = false;
-    ~PlotCleanup() {
-        if (plotFile) {
-            dos::fclose(plotFile);
-            plotFile = nullptr;
-        }
-        if (converted) dos::unlink(tempFileName);
-        if (progress.shown >= 0) std::fputc('\n', stderr);
-        progress = {};
+// Whatever way the command ends, by its return or by a quit signal (through
+// exitProgram, which runs the exit handlers): the file closed, the
+// converted picture removed (as the setup screen does at its exit), the
+// progress line ended. A printer port's job is abandoned by its driver's
+// own end at exit (the temporary file removed, a command ended).
+bool convertedPicture = false;
+
+void cleanUpPlot() {
+    if (plotFile) {
+        dos::fclose(plotFile);
+        plotFile = nullptr;
     }
+    if (convertedPicture) dos::unlink(tempFileName);
+    convertedPicture = false;
+    if (progress.shown >= 0) std::fputc('\n', stderr);
+    progress = {};
+}
+
+struct PlotCleanup {
+    PlotCleanup() {
+        static const bool registered = std::atexit(cleanUpPlot) == 0;
+        (void)registered;
+    }
+    ~PlotCleanup() { cleanUpPlot(); }
 };
 
 int runPlotCommand(const PlotCommand& command) {
@@ -304,7 +315,7 @@ int runPlotCommand(const PlotCommand& command) {
         plotSettings.fileName[k++] = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     plotSettings.fileName[k] = '\0';
     lastKey = 0;
-    cleanup.converted = !isRawFileName(plotSettings.fileName);
+    convertedPicture = !isRawFileName(plotSettings.fileName);
     if (!loadPlotFile() || !plotFile) return failWithLastError("the file could not be loaded");
     if (!settingsAccepted()) return failWithLastError("the settings were refused");
 
@@ -340,8 +351,10 @@ int runPlotCommand(const PlotCommand& command) {
         return complain(std::string("GRAPHICS ERROR: ") + grapherrormsg(code), exitPlotFailed);
     if (!row.isPrinter) {
         std::string why;
-        if (!writePalettePng(*command.output, lastDisplayPicture(), &why))
+        if (!writePalettePng(*command.output, lastDisplayPicture(), &why)) {
+            exitIfQuitRequested(); // the writer stopped for it
             return complain(why, exitPlotFailed);
+        }
     }
     return exitPlotted;
 }

@@ -28,6 +28,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/console.h"
+
 namespace {
 
 constexpr int indexCount = 256;
@@ -210,6 +212,7 @@ bool encodeRows(png_structp png, png_infop info, FILE* file, const DisplayPictur
     png_set_compression_buffer_size(png, idatBytes);
     png_write_info(png, info);
     for (int y = 0; y < picture.height; ++y) {
+        if (quitRequested()) return false; // the file is put away, then the quit
         packRow(picture, colours, y, row);
         png_write_row(png, row);
     }

@@ -11,5 +11,6 @@
 // a new one) is written beside it under a temporary name and renamed over
 // it once complete, so a failure leaves no partial file and the old one as
 // it was; anything else (a device, a pipe) is written in place. False, with
-// the reason in *why, when the picture could not be written.
+// the reason in *why, when the picture could not be written; false too when
+// a quit is requested while it is written (nothing is left of the new file).
 bool writePalettePng(const std::string& path, const DisplayPicture& picture, std::string* why);

@@ -408,6 +408,9 @@ int findText(FILE* file, int32_t startOffset, const char* text, const char* case
                     bufferStart + (static_cast<const uint8_t*>(lineFeedAt) - buffer.data()) + 1;
         };
         while (position < maxOffset) {
+            // A search of a huge file looks at no key: a quit signal ends
+            // the program here, at the next block.
+            exitIfQuitRequested();
             const std::size_t asked =
                 static_cast<std::size_t>(std::min<int64_t>(searchBlockBytes, maxOffset - position));
             const std::size_t got = dos::fread(buffer.data() + kept, 1, asked, file);

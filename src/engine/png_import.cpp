@@ -166,8 +166,10 @@ bool decodeRows(PngImport& import, const RowLayout& layout, ImportWindow& window
                         layout.rowBytes == rowSampleBytes;
     if (whole)
         for (int pass = 0; pass < layout.passes; ++pass)
-            for (png_uint_32 y = 0; y < layout.length; ++y)
+            for (png_uint_32 y = 0; y < layout.length; ++y) {
+                exitIfQuitRequested(); // no line is shown until every pass is in
                 png_read_row(png, picture + y * layout.rowBytes, nullptr);
+            }
     png_uint_32 pending = 0;
     for (png_uint_32 y = 0; y < layout.length; ++y) {
         window.showLine(static_cast<int>(y + 1));

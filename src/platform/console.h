@@ -118,5 +118,8 @@ void stopConsole();
 // progress or looks at the keyboard per row ends at its next row; a loop
 // that does neither calls it.
 void exitIfQuitRequested();
+// Whether a quit is requested: for a job that must put its own files away
+// before the program ends (it stops, then calls exitIfQuitRequested).
+bool quitRequested();
 
 #include "platform/dos/dos_files.h"

@@ -3,18 +3,22 @@
 // pages and pictures against the setup screen's for the same file,
 // settings, seed and device (the setup screen driven here by scripted keys
 // on the headless console, its printer port a file, its display in memory).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_state.h"
@@ -440,6 +444,105 @@ TEST_F(CommandLine, AFailedPlotLeavesNoPartialFileAndTheOldOneAsItWas) {
     fs::remove("BIG.RAW");
     EXPECT_EQ(runMirl({"plot", "MAP.PNG", "-o", "old.png"}).status, 0);
     EXPECT_EQ(decodePng("old.png").width, 64);
+}
+
+// Every quit signal ends `mirl plot` as it ends the setup screen: at the
+// next row or line, with status 128 + the signal, the converted picture
+// "temp.raw" removed, no temporary or partial output left beside the
+// target, the target as it was and the port's command ended. The signal
+// comes once the run has reached the stage the case names (a file it makes
+// there has appeared), or while the port takes nothing.
+bool anyFileStartingWith(const std::string& prefix) {
+    for (const auto& entry : fs::directory_iterator("."))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+TEST_F(CommandLine, EveryQuitSignalEndsAPlotWithNothingLeftAndTheTargetAsItWas) {
+    pngfixture::writePng("BIG.PNG", depthMap(2048, 1536));
+    std::ofstream("old.png") << "the picture from before";
+    std::ofstream("old.ps") << "the page from before";
+    ASSERT_EQ(::mkfifo("stuck.fifo", 0600), 0);
+    // Held open for reading and never read: the port fills and waits.
+    const int stuckReader = ::open("stuck.fifo", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(stuckReader, 0);
+    struct Case {
+        const char* name;
+        int signalNumber;
+        std::vector<std::string> arguments;
+        std::string port;      // MIRL_LPT1
+        std::string waitedFor; // the signal comes once a file of this prefix is there
+    };
+    const std::vector<Case> cases = {
+        {"during the import", SIGTERM, {"plot", "BIG.PNG", "-o", "old.png"}, "", "temp.raw"},
+        {"during the plot into a file job",
+         SIGINT,
+         {"plot", "BIG.PNG", "--device", "Generic Postscript", "-o", "old.ps"},
+         "",
+         ".lpt1-job-"},
+        {"while a command port takes nothing",
+         SIGHUP,
+         {"plot", "BIG.PNG", "--device", "Generic Postscript"},
+         "|echo $$ >command.pid; exec sleep 60",
+         "command.pid"},
+        {"while a pipe nobody reads is full",
+         SIGQUIT,
+         {"plot", "BIG.PNG", "--device", "Generic Postscript"},
+         "stuck.fifo",
+         "temp.raw"},
+        {"a signal of the rest", SIGUSR1, {"plot", "BIG.PNG", "-o", "old.png"}, "", "temp.raw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t run = ::fork();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            const int none = ::open("/dev/null", O_RDWR);
+            ::dup2(none, STDIN_FILENO);
+            ::dup2(none, STDOUT_FILENO);
+            ::dup2(none, STDERR_FILENO);
+            if (!c.port.empty()) ::setenv("MIRL_LPT1", c.port.c_str(), 1);
+            std::vector<char*> argv{const_cast<char*>(MIRL_PROGRAM)};
+            for (const std::string& argument : c.arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            ::execv(MIRL_PROGRAM, argv.data());
+            std::_Exit(127);
+        }
+        using namespace std::chrono_literals;
+        const auto start = std::chrono::steady_clock::now();
+        int status = 0;
+        bool ended = false;
+        bool sent = false;
+        while (!ended && std::chrono::steady_clock::now() - start < 20s) {
+            if (!sent && anyFileStartingWith(c.waitedFor)) {
+                // A port that takes nothing: let it fill first.
+                if (!c.port.empty()) std::this_thread::sleep_for(300ms);
+                ::kill(run, c.signalNumber);
+                sent = true;
+            }
+            ended = ::waitpid(run, &status, WNOHANG) == run;
+            if (!ended) std::this_thread::sleep_for(1ms);
+        }
+        if (!ended) {
+            ::kill(run, SIGKILL);
+            ::waitpid(run, &status, 0);
+        }
+        EXPECT_TRUE(sent) << "the run ended before its stage was seen";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signalNumber);
+        EXPECT_FALSE(fs::exists("temp.raw"));
+        EXPECT_EQ(readText("old.png"), "the picture from before");
+        EXPECT_EQ(readText("old.ps"), "the page from before");
+        EXPECT_FALSE(fs::exists("LPT1.PRN"));
+        EXPECT_FALSE(anyFileStartingWith(".")) << "a temporary file is left";
+        if (fs::exists("command.pid")) {
+            const pid_t command = std::stoi(readText("command.pid"));
+            EXPECT_NE(::kill(command, 0), 0) << "the port's command lives on";
+            fs::remove("command.pid");
+        }
+    }
+    ::close(stuckReader);
 }
 
 } // namespace

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/png_picture.h"
+#include "platform/console/backend.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -115,6 +119,31 @@ TEST(PngPicture, AFileIsReplacedWholeOrLeftAsItWas) {
     // A device is written in place.
     EXPECT_TRUE(writePalettePng("/dev/null", picture, &why)) << why;
     // Nothing of the temporary files is left.
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+// A quit requested while the picture is written stops the writer before
+// the file is in place: the old file stays, nothing new is left (the
+// command line then ends the program).
+TEST(PngPicture, AQuitWhileWritingLeavesTheOldFileAndNoNewOne) {
+    ScratchDirectory scratch{"mirl-png-picture"};
+    const std::vector<uint32_t> palette = distinctPalette();
+    const std::vector<uint8_t> dots(64 * 64, 1);
+    const DisplayPicture picture{64, 64, dots.data(), palette.data()};
+    std::ofstream("old.png") << "before";
+    EXPECT_EXIT(
+        {
+            requestQuit(SIGTERM);
+            std::string why;
+            const bool old = writePalettePng("old.png", picture, &why);
+            const bool fresh = writePalettePng("new.png", picture, &why);
+            std::_Exit(old || fresh ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::ifstream in("old.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "before");
+    EXPECT_FALSE(std::filesystem::exists("new.png"));
     for (const auto& entry : std::filesystem::directory_iterator("."))
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }

@@ -4,13 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "browse/text_viewer.h"
 #include "browse_fixture.h"
+#include "platform/console/backend.h"
+#include "platform/dos/dos_seams.h"
 
 namespace {
 
@@ -310,6 +314,35 @@ TEST_F(ViewerTest, TwoGigabytesWithoutLineFeedsAnswerEveryKey) {
     alarm(0);
     expectScriptUsed();
     EXPECT_EQ(textRow(8, 1)[0], 'x') << "Ctrl+PgUp is back at the top";
+}
+
+// A quit signal during a search of a huge file ends the program at the
+// next block it reads, not when the whole file has been read: the third
+// read of the search asks for the quit, the sixth would show the search
+// went on.
+int readsOfTheSearch = 0;
+int quitAtTheThirdRead(dos::Operation operation, const std::string&) {
+    if (operation != dos::Operation::read) return 0;
+    ++readsOfTheSearch;
+    if (readsOfTheSearch == 3) requestQuit(SIGTERM);
+    if (readsOfTheSearch == 6) std::_Exit(99);
+    return 0;
+}
+
+TEST_F(ViewerTest, AQuitSignalEndsASearchAtTheNextBlock) {
+    makeFile("doc.txt", "x");
+    std::filesystem::resize_file(directory / "doc.txt", (std::uintmax_t{1} << 31) - 1);
+    EXPECT_EXIT(
+        {
+            FILE* file = dos::fopen("doc.txt", "rb");
+            if (!file) std::_Exit(98);
+            dos::setFaultHook(quitAtTheThirdRead);
+            int32_t top = 0;
+            int32_t columnOffset = 0;
+            findText(file, 0, "not there", "Y", columnOffset, 2, 2, 78, 22, top);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
 // ---- Bytes as glyphs ---------------------------------------------------------

@@ -3,9 +3,14 @@
 // progress window's screen area given back.
 #include <png.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
 #include "engine/png_import.h"
 #include "engine_fixture.h"
 #include "platform/console/backend.h"
+#include "platform/dos/dos_seams.h"
 #include "support/png_fixture.h"
 #include "tui/windows.h"
 
@@ -135,6 +140,36 @@ TEST_F(PngImportTest, ALargePictureComesOutWholeWhateverPiecesItIsWrittenIn) {
     pngfixture::writePng("BIG.PNG", {width, height, PNG_COLOR_TYPE_GRAY, 16, false, values});
     ASSERT_EQ(importPng("BIG.PNG", "temp.raw"), 1);
     EXPECT_TRUE(readFile("temp.raw") == elevationBytes(width, height, 2, 32767, samples));
+}
+
+// A quit signal during the passes of an interlaced picture, before any
+// line is shown, ends the program at the next row read: the picture's
+// 20th read asks for the quit, its 60th would show the import went on.
+int picturesReads = 0;
+int quitAtTheTwentiethRead(dos::Operation operation, const std::string& path) {
+    if (operation != dos::Operation::read || !path.ends_with("LACED.PNG")) return 0;
+    ++picturesReads;
+    if (picturesReads == 20) requestQuit(SIGTERM);
+    if (picturesReads == 60) std::_Exit(99);
+    return 0;
+}
+
+TEST_F(PngImportTest, AQuitSignalEndsTheImportOfAnInterlacedPictureAtTheNextRow) {
+    constexpr int width = 512, height = 512;
+    std::vector<unsigned> values;
+    uint32_t noise = 12345; // incompressible rows: many reads
+    for (int k = 0; k < width * height; ++k) {
+        noise = noise * 1103515245u + 12345u;
+        values.push_back(noise >> 24);
+    }
+    pngfixture::writePng("LACED.PNG", {width, height, PNG_COLOR_TYPE_GRAY, 8, true, values});
+    EXPECT_EXIT(
+        {
+            dos::setFaultHook(quitAtTheTwentiethRead);
+            importPng("LACED.PNG", "temp.raw");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
 TEST_F(PngImportTest, ThePictureImportKnowsAPngByItsSignatureWhateverItsName) {

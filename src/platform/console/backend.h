@@ -139,6 +139,6 @@ void requestQuit(int signalNumber);
 // The same for a way out that is no signal (Esc while the terminal is too
 // small to show anything): the program ends with `status`.
 void requestExit(int status);
-// Whether a quit is requested, and the status the program will end with.
-bool quitRequested();
+// The status the program will end with (quitRequested, console.h: whether
+// a quit is requested).
 int requestedExitStatus();

@@ -7,6 +7,7 @@
 
 #include "platform/console/backend.h"
 #include "platform/printers/printer_driver.h"
+#include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminal_start.h"
 #include "platform/terminal_picture/display_choice.h"
 
@@ -46,6 +47,9 @@ struct KeyLookWatch final : ConsoleBackend {
 
 void startPlatformWithoutConsole(void (*onKeyLook)()) {
     ignoreBrokenPipes();
+    // The quit signals only ask for the quit, which the next key look or
+    // progress update carries out through exitProgram and its exit handlers.
+    installSignalHandlers();
     static KeyLookWatch watch;
     watch.onKeyLook = onKeyLook;
     setConsoleBackend(onKeyLook ? &watch : nullptr);

@@ -18,7 +18,10 @@ bool startInteractivePlatform();
 
 // For work without a terminal, a window or sound: a console that shows
 // nothing, has no keys and stays silent; displays in memory only; the
-// printer drivers installed. With `onKeyLook`, that function is called each
-// time the program looks for a key (the plot does before every row): how a
-// command line follows the plot's progress.
+// printer drivers installed. Every signal that would end the program asks
+// for the quit instead, as in the interactive program: the next key look
+// or screen update ends it through exitProgram and its exit handlers
+// (status 128 + the signal). With `onKeyLook`, that function is called
+// each time the program looks for a key (the plot does before every row):
+// how a command line follows the plot's progress.
 void startPlatformWithoutConsole(void (*onKeyLook)() = nullptr);

@@ -24,13 +24,17 @@ long long nowMilliseconds() {
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// Larger numbers than any true reply holds stop growing here, so that a
+// reply of many digits cannot overflow.
+constexpr int largestParameter = 99999999;
+
 // The numbers of a parameter string "1;2;3" (empty fields count as 0).
 std::vector<int> parameters(std::string_view text) {
     std::vector<int> values{0};
     for (char c : text) {
         if (c == ';')
             values.push_back(0);
-        else if (c >= '0' && c <= '9')
+        else if (c >= '0' && c <= '9' && values.back() <= largestParameter)
             values.back() = values.back() * 10 + (c - '0');
     }
     return values;

@@ -44,6 +44,8 @@ TEST(TerminalReplies, AreReadIntoWhatTheTerminalCanDo) {
         {"typed keys among the replies", "ab\033[?64;4c",
          graphics(true, true, false, 0, 0, 0, 0, 0)},
         {"nothing yet", "", graphics(false, false, false, 0, 0, 0, 0, 0)},
+        {"numbers of many digits stop growing", "\033[6;99999999999999999999;12t\033[?62c",
+         graphics(true, false, false, 12, 999999999, 0, 0, 0)},
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
