@@ -17,29 +17,15 @@
 #include "platform/graphics/graphics_driver.h"
 #include "support/graphics_call_log.h"
 #include "support/headless.h"
+#include "support/sized_display.h"
 #include "tui/keyboard.h"
 
 namespace {
 
-// A small device of its own size, for widths and heights the linked modes
-// do not have.
-struct SmallDisplay : GraphicsDriver {
-    SmallDisplay(const char* driverName, int width, int height, int colours)
-        : driverName(driverName), width(width), height(height), colours(colours) {}
-    const char* name() const override { return driverName; }
-    int open(int) override {
-        page.reset(width, height, colours);
-        return grOk;
-    }
-    FrameBuffer& frame() override { return page; }
-    const char* driverName;
-    int width, height, colours;
-    FrameBuffer page;
-};
-
-SmallDisplay tiny("FUZZTINY", 40, 30, 2);
-SmallDisplay narrow("FUZZNARROW", 150, 100, 16);
-SmallDisplay strip("FUZZSTRIP", 320, 12, 256);
+// Small devices of their own sizes.
+SizedDisplay tiny("FUZZTINY", 40, 30, 2);
+SizedDisplay narrow("FUZZNARROW", 150, 100, 16);
+SizedDisplay strip("FUZZSTRIP", 320, 12, 256);
 
 // A plot costs the width the header claims times the device's rows (every
 // row reads and synthesises that many samples, whatever the file holds):

@@ -1,7 +1,7 @@
 // What the fuzz targets need once per process: the headless console, the
 // default colour scheme, the linked display drivers and a scratch directory
-// to work in (in /dev/shm where it exists; removed at exit). The current directory is left alone: the
-// fuzzer's corpus paths are relative to it.
+// to work in (in /dev/shm where it exists; removed at exit). The current directory is left alone:
+// the fuzzer's corpus paths are relative to it.
 #pragma once
 
 #include <cstddef>

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   tmux xvfb xauth x11-apps x11-utils xdotool
-  netpbm ghostscript time
+  netpbm ghostscript time procps
   libpng-dev libsixel-dev libsixel-bin xterm
 )
 

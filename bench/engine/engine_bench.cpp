@@ -19,6 +19,7 @@
 #include "platform/graphics.h"
 #include "platform/graphics/graphics_driver.h"
 #include "support/headless.h"
+#include "support/sized_display.h"
 #include "tui/screen.h"
 
 namespace {
@@ -74,22 +75,6 @@ int elevationAt(int x, int y, int width = pictureWidth, int length = pictureLeng
     return d < 255 ? 255 - d : 0;
 }
 
-// An in-memory display of any size, a frame device as the linked displays
-// are, so that the library sets its dots in the frame. Registered under the
-// name SVGA256 it takes that driver's number for the run of a benchmark.
-struct LargeDisplay final : GraphicsDriver {
-    int width, height;
-    FrameBuffer buffer;
-    LargeDisplay(int w, int h) : width(w), height(h) {}
-    const char* name() const override { return "SVGA256"; }
-    int open(int) override {
-        buffer.reset(width, height, 256);
-        return grOk;
-    }
-    FrameBuffer& frame() override { return buffer; }
-    bool isFrameDevice() const override { return true; }
-};
-
 // Plots a width x length hill with pattern width 128 on an open display of
 // the same size, once per iteration; the counters give the time per pixel.
 void plotHill(benchmark::State& state, int width, int length) {
@@ -136,7 +121,9 @@ BENCHMARK(BM_PlotStereogram)->Unit(benchmark::kMillisecond);
 
 void BM_PlotStereogram4096x3072(benchmark::State& state) {
     BenchSetting setting;
-    static LargeDisplay display(4096, 3072);
+    // A frame device as the linked displays are, registered under the name
+    // SVGA256 so that it takes that driver's number for this benchmark.
+    static SizedDisplay display("SVGA256", 4096, 3072, 256, true);
     registerfarbgidriver(&display);
     int driver = svga256DriverNumber, mode = 0;
     initgraph(&driver, &mode, "");

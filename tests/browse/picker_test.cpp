@@ -13,7 +13,6 @@
 namespace {
 
 constexpr const char* noFileText = "No file(s) or path not found - press any key.";
-constexpr const char* memoryText = "Not enough memory to show directory";
 constexpr uint8_t reverseColour = 0x5F;
 constexpr uint8_t entryColour = 0x07; // attrNormal's foreground over attrBlack
 

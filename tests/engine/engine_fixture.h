@@ -22,6 +22,7 @@
 #include "support/graphics_call_log.h"
 #include "support/headless.h"
 #include "support/scratch_directory.h"
+#include "support/sized_display.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/tui_state.h"
@@ -72,23 +73,14 @@ inline std::vector<int> makeMap(int width, int length, const std::function<int(i
     return samples;
 }
 
-// A display device of any size for the cases the linked modes do not cover.
-struct TestDisplay : GraphicsDriver {
-    TestDisplay(const char* driverName, int width, int height, int colours)
-        : driverName(driverName), width(width), height(height), colours(colours) {}
-    const char* name() const override { return driverName; }
-    int open(int) override {
-        page.reset(width, height, colours);
-        return grOk;
-    }
-    FrameBuffer& frame() override { return page; }
+// A display device of any size for the cases the linked modes do not cover,
+// which tells a test of each dot it is given.
+struct TestDisplay : SizedDisplay {
+    using SizedDisplay::SizedDisplay;
     void putPixel(int x, int y, uint8_t colour) override {
         if (onPixel) onPixel(x, y);
         page.at(x, y) = colour;
     }
-    const char* driverName;
-    int width, height, colours;
-    FrameBuffer page;
     std::function<void(int, int)> onPixel;
 };
 

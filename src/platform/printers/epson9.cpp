@@ -41,7 +41,7 @@ struct Interleave {
 };
 
 Interleave interleaveFor(int dotsPerInchDown) {
-    if (dotsPerInchDown == 216) return {3, {0, 1, 2}};
+    if (dotsPerInchDown == stepsPerInch) return {3, {0, 1, 2}}; // a row a step
     if (dotsPerInchDown == 144) return {2, {0, 1, 0}};
     return {1, {0, 0, 0}};
 }

@@ -17,6 +17,7 @@
 #include "platform/console/bios_keys.h"
 
 #include "platform/dos/critical.h"
+#include "platform/dos/dos_files.h"
 #include "platform/dos/file_beside.h"
 #include "platform/graphics.h"
 
@@ -39,7 +40,7 @@ std::chrono::milliseconds stallLimit = portStallLimit;
 // Asks the critical-error handler about a port that does not take data:
 // true to try again.
 bool retryOffLinePrinter() {
-    return dos::criticalError(printerOffLineError) == 1;
+    return dos::criticalError(dos::criticalPrinterOffLine) == dos::criticalAnswerRetry;
 }
 
 void makeNonBlocking(int descriptor) {

@@ -31,8 +31,6 @@ namespace printers {
 
 inline constexpr const char* printerPortVariable = "MIRL_LPT1";
 inline constexpr const char* defaultPortFile = "LPT1.PRN";
-// The DOS critical-error code of a printer that does not take data.
-inline constexpr int printerOffLineError = 9;
 // How long a port may take nothing before it counts as off-line.
 inline constexpr std::chrono::milliseconds portStallLimit{5000};
 // Tests make the wait shorter; zero puts portStallLimit back.

@@ -78,9 +78,11 @@ void KittyEncoder::encodeBand(const FrameBuffer& frame, const Palette& palette, 
             appendDecimal(out, static_cast<uint32_t>(rowCount));
             out += ",i=";
             appendDecimal(out, imageId);
-            out += ",q=2,C=1,";
+            out += ",C=1,";
         }
-        out += more ? "m=1;" : "m=0;";
+        // No reply, said in every chunk: some terminals read the quiet key
+        // of each chunk alone, and a reply would arrive as typed keys.
+        out += more ? "q=2,m=1;" : "q=2,m=0;";
         appendBase64(out, rgb_.data() + sent, count);
         out += "\033\\";
         sent += count;

@@ -18,7 +18,10 @@ namespace {
 constexpr int compareInterval_ms = 15;
 constexpr std::size_t outputBudget_bytes = 128 * 1024; // per key look
 constexpr int sixelFreeRows = 1;                       // see terminal_picture.h
-constexpr uint32_t firstBandImageId = 0x4D49;          // kitty image ids of the bands
+// Beyond any real screen (a 320 x 200 mode 20480 pixels wide): a terminal
+// that claims larger cells gets no picture bigger than this.
+constexpr int maxScaleFactor = 64;
+constexpr uint32_t firstBandImageId = 0x4D49; // kitty image ids of the bands
 // What to do instead, on the message line after "GRAPHICS ERROR: ".
 constexpr const char* tooBigText =
     "Mode too big for the terminal: enlarge it or pick a smaller mode";
@@ -37,9 +40,10 @@ int terminalScaleFactor(const TerminalPixels& terminal, PictureProtocol protocol
                         int height) {
     if (width <= 0 || height <= 0) return 0;
     const int usableRows = terminal.rows - (protocol == PictureProtocol::sixel ? sixelFreeRows : 0);
-    const int byWidth = terminal.columns * terminal.cellWidth_px / width;
-    const int byHeight = std::max(usableRows, 0) * terminal.cellHeight_px / height;
-    return std::max(0, std::min(byWidth, byHeight));
+    // In 64 bits: the cell sizes may come from the terminal's own replies.
+    const long long byWidth = 1LL * terminal.columns * terminal.cellWidth_px / width;
+    const long long byHeight = 1LL * std::max(usableRows, 0) * terminal.cellHeight_px / height;
+    return static_cast<int>(std::max(0LL, std::min({byWidth, byHeight, 1LL * maxScaleFactor})));
 }
 
 TerminalPicture::TerminalPicture(int outputFd, PictureProtocol protocol, int cellWidth_px,
@@ -53,8 +57,15 @@ TerminalPicture::TerminalPicture(int outputFd, PictureProtocol protocol, int cel
     }
 }
 
+// Destroyed with a picture still open, the program is ending (a quit
+// signal during a plot) and the console has given the terminal back: the
+// screen is the user's own again, where the picture was never drawn; so
+// nothing is sent (no clearing, no removal of the user's kitty pictures).
 TerminalPicture::~TerminalPicture() {
-    close();
+    if (frame_) {
+        removeKeySource(this);
+        frame_ = nullptr;
+    }
     if (wakeRead_ >= 0) ::close(wakeRead_);
     if (wakeWrite_ >= 0) ::close(wakeWrite_);
 }

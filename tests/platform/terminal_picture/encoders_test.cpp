@@ -140,6 +140,7 @@ TEST(PictureEncoders, LargeKittyBandGoesOutInManyChunks) {
     const KittyOutput decoded = decodeKitty(out);
     ASSERT_EQ(decoded.images.size(), 1u);
     EXPECT_TRUE(decoded.images[0].chunksValid);
+    EXPECT_TRUE(decoded.images[0].everyChunkQuiet) << "a chunk's reply would reach the keys";
     EXPECT_GT(out.size(), 320u * 200 * 4); // 256000 bytes of RGB as base64
     EXPECT_EQ(decoded.images[0].rgb.size(), 320u * 200 * 3);
 }

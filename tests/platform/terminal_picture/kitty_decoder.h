@@ -15,6 +15,9 @@ struct KittyImage {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
     bool chunksValid = true; // every chunk within 4096 bytes, all but the last m=1
+    // Every chunk says q=2: some terminals take the quiet key of each chunk
+    // on its own and would answer a chunk without it, on the program's input.
+    bool everyChunkQuiet = true;
 };
 
 struct KittyOutput {
@@ -108,6 +111,7 @@ inline KittyOutput decodeKitty(std::string_view output) {
             payload.clear();
         }
         if (data.size() > 4096) open->chunksValid = false;
+        if (!keys.count("q") || keys.at("q") != "2") open->everyChunkQuiet = false;
         payload.append(data);
         const bool more = keys.count("m") && keys.at("m") == "1";
         if (more && data.size() % 4 != 0) open->chunksValid = false;

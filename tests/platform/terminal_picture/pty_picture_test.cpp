@@ -195,6 +195,23 @@ TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
         << "the text screen is painted again whole, the mark included";
 }
 
+// A quit signal during a plot ends the program with the picture open: the
+// console gives the terminal back (the user's own screen again), then the
+// picture is destroyed. It must draw nothing there: no clearing of the
+// user's screen, no removal of the user's own kitty pictures.
+TEST_F(PictureOnPty, APictureLeftOpenAtTheEndDrawsNothingOnTheUsersScreen) {
+    for (const PictureProtocol protocol : {PictureProtocol::kitty, PictureProtocol::sixel}) {
+        FrameBuffer frame;
+        frame.reset(64, 32, 16);
+        auto shown =
+            std::make_unique<TerminalPicture>(pty.slave, protocol, cellWidth_px, cellHeight_px);
+        ASSERT_TRUE(shown->open(frame, vgaDefaultPalette(), ""));
+        pty.drain(50);
+        shown.reset();
+        EXPECT_EQ(pty.drain(50), "") << (protocol == PictureProtocol::kitty ? "kitty" : "sixel");
+    }
+}
+
 TEST_F(PictureOnPty, ModeLargerThanTheTerminalSaysWhatToDoAndSendsNothing) {
     FarEnd farEnd(pty, true);
     startTerminal();
