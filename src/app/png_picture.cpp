@@ -35,6 +35,10 @@ namespace {
 constexpr int indexCount = 256;
 constexpr int storedLevel = 0;  // zlib's level 0: deflate's stored blocks
 constexpr int fastestLevel = 1; // zlib's level 1
+// Stored blocks need no match search: a small window and hash (about 24 KB
+// of compressor state instead of about 270 KB), still 4 KB blocks.
+constexpr int storedWindowBits = 12;
+constexpr int storedMemoryLevel = 4;
 // libpng's compressed-data buffer: one IDAT chunk and one write this size.
 constexpr std::size_t idatBytes = std::size_t{64} << 10;
 
@@ -198,7 +202,13 @@ bool encodeRows(png_structp png, png_infop info, FILE* file, const DisplayPictur
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, colours.palette.data(), static_cast<int>(colours.palette.size()));
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, colours.bitDepth == 1 ? storedLevel : fastestLevel);
+    if (colours.bitDepth == 1) {
+        png_set_compression_level(png, storedLevel);
+        png_set_compression_window_bits(png, storedWindowBits);
+        png_set_compression_mem_level(png, storedMemoryLevel);
+    } else {
+        png_set_compression_level(png, fastestLevel);
+    }
     png_set_compression_buffer_size(png, idatBytes);
     png_write_info(png, info);
     for (int y = 0; y < picture.height; ++y) {

@@ -1,6 +1,7 @@
 // The imports' progress window, where and how the PCX import shows it.
 #include "engine/import_window.h"
 
+#include <cstring>
 #include <new>
 
 #include "platform/console.h"
@@ -32,7 +33,23 @@ ImportWindow::~ImportWindow() {
     delete saved;
 }
 
+void ImportWindow::writeLine(int number) {
+    char digits[11];
+    int count = 0;
+    for (unsigned rest = static_cast<unsigned>(number); count == 0 || rest > 0; rest /= 10)
+        digits[count++] = static_cast<char>('0' + rest % 10);
+    int length = prefixLength;
+    for (int pad = count; pad < 4; ++pad) next[length++] = ' ';
+    while (count > 0) next[length++] = digits[--count];
+    next[length] = '\0';
+    int first = 0;
+    while (next[first] != '\0' && next[first] == shown[first]) ++first;
+    if (next[first] == '\0') return;
+    putText(static_cast<int16_t>(textColumn + first), textRow, attrBright, next + first);
+    std::memcpy(shown, next, static_cast<std::size_t>(length) + 1);
+}
+
 void ImportWindow::showLine(int number) {
-    printAt(textColumn, textRow, attrBright, "Processing Line: %4d", number);
+    writeLine(number);
     presentScreen();
 }

@@ -17,9 +17,17 @@ class ImportWindow {
     ~ImportWindow();
 
     bool ready() const { return saved != nullptr; }
-    // "Processing Line: %4d" with the 1-based line number.
+    // "Processing Line: %4d" with the 1-based line number (at least 1), as printAt
+    // writes it, into the screen's cells: only the cells from the first one
+    // that changed are written again.
+    void writeLine(int number);
+    // writeLine, and the screen presented.
     void showLine(int number);
 
   private:
+    static constexpr int prefixLength = 17; // "Processing Line: "
+    static constexpr int textLength = prefixLength + 11;
     ScreenSave* saved = nullptr;
+    char shown[textLength + 1] = "";
+    char next[textLength + 1] = "Processing Line: ";
 };

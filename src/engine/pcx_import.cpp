@@ -19,16 +19,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "engine/import_window.h"
 #include "platform/console.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include "tui/screen.h"
-#include "tui/windows.h"
 
 namespace {
 
@@ -47,10 +45,6 @@ constexpr int16_t importedMaxValue = 255;
 // The largest width or length an elevation file header can hold.
 constexpr int largestExtent = 32767;
 
-// The progress window and its text line.
-constexpr int16_t windowColumn = 28, windowRow = 10, windowWidth = 25, windowHeight = 5;
-constexpr int16_t textColumn = 30, textRow = 12, textWidth = 21;
-constexpr int16_t shadowedDoubleFrame = -2;
 // The picture is read, and the elevation file written, this many bytes at a
 // time (the output stream writes each call through at once); most pictures
 // are read in one block, of their own size.
@@ -288,40 +282,14 @@ void decodeLine(PcxSource& source, int bytesPerLine, Sample* line, int width) {
     if (produced < width) std::fill(line + produced, line + width, Sample{0});
 }
 
-// "Processing Line: %4d" as printAt writes it, kept as the screen holds it:
-// each line writes only the cells from the first one that changed.
-struct ProgressText {
-    static constexpr int prefixLength = 17; // "Processing Line: "
-    char shown[prefixLength + 8] = "";
-    char next[prefixLength + 8] = "Processing Line: ";
-
-    void show(int number) {
-        char digits[8];
-        int count = 0;
-        for (int rest = number; count == 0 || rest > 0; rest /= 10)
-            digits[count++] = static_cast<char>('0' + rest % 10);
-        int length = prefixLength;
-        for (int pad = count; pad < 4; ++pad) next[length++] = ' ';
-        while (count > 0) next[length++] = digits[--count];
-        next[length] = '\0';
-        int first = 0;
-        while (next[first] != '\0' && next[first] == shown[first]) ++first;
-        if (next[first] == '\0') return;
-        putText(static_cast<int16_t>(textColumn + first), textRow, attrBright, next + first);
-        std::memcpy(shown, next, static_cast<std::size_t>(length) + 1);
-    }
-};
-
-// Gives back the screen and the files on every way out.
+// Gives back the files on every way out (the progress window, made
+// before, then the screen).
 struct ImportResources {
-    ScreenSave* screen = nullptr;
     FILE* picture = nullptr;
     FILE* output = nullptr;
     ~ImportResources() {
         if (picture) dos::fclose(picture);
         if (output) dos::fclose(output);
-        restoreScreen(screen);
-        delete screen;
     }
 };
 
@@ -335,18 +303,10 @@ bool writeWord(FILE* output, int16_t word) {
 
 int16_t importPcx(const char* pictureName, const char* outputName, int16_t dataSize) {
     // 1. The screen is saved first; without memory for it nothing happens.
-    ScreenSave* screen = new (std::nothrow) ScreenSave;
-    if (!screen) return 0;
-    saveScreen(screen);
-    ImportResources resources;
-    resources.screen = screen;
-
     // 2. The progress window.
-    openWindow(windowColumn, windowRow, windowWidth, windowHeight, shadowedDoubleFrame, "HH",
-               nullptr, paperRed);
-    char text[textWidth + 1];
-    putText(textColumn, textRow, attrBright, centreText("Opening file...", text, textWidth));
-    presentScreen();
+    ImportWindow window;
+    if (!window.ready()) return 0;
+    ImportResources resources;
 
     // 3. Output first, then the picture.
     resources.output = dos::fopen(outputName, "wb");
@@ -393,10 +353,9 @@ int16_t importPcx(const char* pictureName, const char* outputName, int16_t dataS
         return written;
     };
     PcxSource source(resources.picture, std::min(sourceBufferBytes, encodedBytes));
-    ProgressText progress;
     auto lastShown = std::chrono::steady_clock::now() - presentInterval;
     for (int number = 1; number <= length; ++number) {
-        progress.show(number);
+        window.writeLine(number);
         const auto now = std::chrono::steady_clock::now();
         if (now - lastShown >= presentInterval || number == length) {
             presentScreen();

@@ -61,10 +61,12 @@ namespace {
 // up instead of dividing for each cell. The table is indexed by the cell's
 // 16 bits as unsigned, so that the clamping to 0..maxValue is in the table
 // too: negative values (32768 and up) shift by 0, values above maxValue by
-// the shift of maxValue.
+// the shift of maxValue. All zero at start (maxValue 0: not made yet, as a
+// plot's maxValue is at least 1), so the table is zero-filled storage that
+// takes no room in the program file.
 struct DepthShifts {
-    int32_t maxValue = -1;
-    int32_t elevation = -1;
+    int32_t maxValue = 0;
+    int32_t elevation = 0;
     std::array<int16_t, 65536> shiftOf{};
 };
 DepthShifts depthShiftTable;

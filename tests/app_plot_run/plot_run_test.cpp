@@ -77,8 +77,8 @@ TEST_F(PlotRunTest, TheLoweredColourCountStays) {
 }
 
 TEST_F(PlotRunTest, TheSameSeedGivesTheSamePicture) {
-    std::vector<uint8_t> pictures[2];
-    for (std::vector<uint8_t>& picture : pictures) {
+    FramePixels pictures[2];
+    for (FramePixels& picture : pictures) {
         loadMap();
         lastDevice = vga256_640x400;
         plotSettings.maxColors = 256;
@@ -431,8 +431,8 @@ TEST_F(PlotRunTest, APlotGetsTheFieldDefaultsItWasNotGiven) {
         expectKeysUsedUp();
         return lastDisplayFrame().pixels;
     };
-    const std::vector<uint8_t> typed = plotOnce(8, 2);
-    const std::vector<uint8_t> defaulted = plotOnce(0, 0);
+    const FramePixels typed = plotOnce(8, 2);
+    const FramePixels defaulted = plotOnce(0, 0);
     EXPECT_EQ(plotSettings.patternWidth, 8);
     EXPECT_EQ(plotSettings.maxElevation, 2);
     EXPECT_TRUE(defaulted == typed) << "the defaulted plot differs from the typed one";

@@ -296,7 +296,7 @@ TEST_F(StereogramTest, ElevationsOutsideTheRangeAreClampedBeforeScaling) {
     std::vector<int> clamped(wild);
     for (int& v : clamped) v = std::clamp(v, 0, 250);
     plotFile(elevationBytes(width, length, 2, 250, wild), 40, 30, 8);
-    const std::vector<uint8_t> wildFrame = lastDisplayFrame().pixels;
+    const FramePixels wildFrame = lastDisplayFrame().pixels;
     reset();
     openDisplay(svga256, 0);
     plotSettings.maxColors = 256;
@@ -473,7 +473,7 @@ TEST_F(StereogramTest, DisplayPlotLeavesTheMessageLineAlone) {
 
 // --- The same seed, the same picture -----------------------------------------
 
-uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
+uint64_t fnv1a(const FramePixels& bytes) {
     uint64_t hash = 14695981039346656037ull;
     for (uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
     return hash;

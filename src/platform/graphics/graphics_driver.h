@@ -8,23 +8,50 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics.h"
+
+// Storage that comes zeroed from calloc, so that a new element needs no
+// write of its own (a large frame is fresh pages from the kernel, already
+// zero: no pass over megabytes before the first dot). Only as long as the
+// vector never shrinks and grows again within its capacity, which
+// FrameBuffer::reset makes sure of by starting from empty storage.
+template <typename T> struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U> ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(std::size_t count) {
+        if (void* cells = std::calloc(count, sizeof(T))) return static_cast<T*>(cells);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* cells, std::size_t) { std::free(cells); }
+    template <typename U> void construct(U*) {} // zero already
+    template <typename U, typename... Args> void construct(U* cell, Args&&... args) {
+        ::new (static_cast<void*>(cell)) U(std::forward<Args>(args)...);
+    }
+    template <typename U> bool operator==(const ZeroedAllocator<U>&) const { return true; }
+};
+using FramePixels = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
 
 // A picture in memory: one byte (a colour index) per pixel, row by row.
 struct FrameBuffer {
     int width = 0;
     int height = 0;
     int colours = 0;
-    std::vector<uint8_t> pixels;
+    FramePixels pixels;
 
+    // The new size, every pixel 0 (fresh zeroed storage, the old given back).
     void reset(int newWidth, int newHeight, int newColours) {
         width = newWidth;
         height = newHeight;
         colours = newColours;
-        pixels.assign(static_cast<std::size_t>(newWidth) * newHeight, 0);
+        pixels = FramePixels();
+        pixels.resize(static_cast<std::size_t>(newWidth) * newHeight);
     }
     uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     uint8_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }

@@ -108,7 +108,7 @@ bool TerminalPicture::open(const FrameBuffer& frame, const Palette& palette, con
     palette_ = palette;
     cellHeight_px_ = terminal.cellHeight_px;
     bandCount_ = (frame.height * scale_ + cellHeight_px_ - 1) / cellHeight_px_;
-    sent_ = frame.pixels;
+    sent_.assign(frame.pixels.begin(), frame.pixels.end());
     dirty_.assign(static_cast<std::size_t>(bandCount_), 0);
     busy_.assign(static_cast<std::size_t>(bandCount_), 0);
     lastCompare_ms_ = 0;

@@ -64,7 +64,7 @@ TEST_F(GraphicsTest, RowPutIsThePutpixelOfEachPointOnFrameDevices) {
             const int count = c.count;
             openOk(mode.driver, mode.mode);
             for (int k = 0; k < count; ++k) putpixel(c.x + k, c.y, colours[k]);
-            const std::vector<uint8_t> onePointAtATime = lastDisplayFrame().pixels;
+            const FramePixels onePointAtATime = lastDisplayFrame().pixels;
             openOk(mode.driver, mode.mode);
             putpixelRow(c.x, c.y, colours, count);
             EXPECT_EQ(lastDisplayFrame().pixels, onePointAtATime);
