@@ -34,14 +34,18 @@ struct AppState {
 
     // The setup screen.
     //
-    // The name last loaded: a picture of that name is taken from "temp.raw"
-    // again instead of being converted anew; "" at start and after a failed
+    // The name last loaded: a picture of that name is taken from the
+    // conversion file again instead of being converted anew; "" at start and after a failed
     // conversion.
     char lastLoadedName[sizeof(PlotSettings::fileName)] = "";
     // The cursor shape at start-up, put back around the form and at the exit.
     uint16_t savedCursorShape = 0;
     // The form's page, moved by the form navigation when the form is left.
     int16_t pageCounter = 0;
+    // The file a PCX or PNG picture is converted into by loadPlotFile: the
+    // setup screen's "temp.raw" in the current directory, or `mirl plot`'s
+    // own private file.
+    const char* conversionFileName = "temp.raw";
 
     // Back to the start values. An open plotFile is not closed: its owner
     // closes it first.

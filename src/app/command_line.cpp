@@ -22,10 +22,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/app_state.h"
 #include "app/plot_run.h"
 #include "app/png_picture.h"
 #include "app/setup_screen.h"
@@ -45,7 +47,12 @@
 
 namespace {
 
-constexpr const char* tempFileName = "temp.raw";
+// A picture is converted into a file of this name in a private directory
+// of its own (mode 0700) under $TMPDIR or /tmp, never into the current
+// directory's "temp.raw": that is the setup screen's, and the current
+// directory of a script may be read-only.
+constexpr const char* conversionDirectoryPattern = "mirl-plot-XXXXXX";
+constexpr const char* conversionLeafName = "temp.raw";
 constexpr const char* pictureDriverName = "PICTURE";
 // Where the printer drivers send a page (the manual page's ENVIRONMENT).
 constexpr const char* printerPortVariable = "MIRL_LPT1";
@@ -262,19 +269,23 @@ void provideOwnSizeDevice() {
 }
 
 // Whatever way the command ends, by its return or by a quit signal (through
-// exitProgram, which runs the exit handlers): the file closed, the
-// converted picture removed (as the setup screen does at its exit), the
+// exitProgram, which runs the exit handlers): the file closed, the private
+// directory of the converted picture removed with whatever is in it, the
 // progress line ended. A printer port's job is abandoned by its driver's
 // own end at exit (the temporary file removed, a command ended).
-bool convertedPicture = false;
+std::string conversionDirectory; // "" while there is none
+std::string conversionFile;
 
 void cleanUpPlot() {
     if (plotFile) {
         dos::fclose(plotFile);
         plotFile = nullptr;
     }
-    if (convertedPicture) dos::unlink(tempFileName);
-    convertedPicture = false;
+    if (!conversionDirectory.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(conversionDirectory, ignored);
+        conversionDirectory.clear();
+    }
     if (progress.shown >= 0) std::fputc('\n', stderr);
     progress = {};
 }
@@ -286,6 +297,21 @@ struct PlotCleanup {
     }
     ~PlotCleanup() { cleanUpPlot(); }
 };
+
+// The private directory a picture is converted in, and the load pointed at
+// the file there; a quit signal comes through at the next look, so the
+// directory is known to cleanUpPlot before anything can end the run.
+Complaint makeConversionFile() {
+    const char* variable = std::getenv("TMPDIR");
+    const std::string parent = variable && variable[0] != '\0' ? variable : "/tmp";
+    std::string pattern = parent + "/" + conversionDirectoryPattern;
+    if (!::mkdtemp(pattern.data()))
+        return "cannot make a temporary directory in " + parent + ": " + std::strerror(errno);
+    conversionDirectory = pattern;
+    conversionFile = conversionDirectory + "/" + conversionLeafName;
+    appState.conversionFileName = conversionFile.c_str();
+    return std::nullopt;
+}
 
 int runPlotCommand(const PlotCommand& command) {
     // Which device, before anything is read.
@@ -315,7 +341,10 @@ int runPlotCommand(const PlotCommand& command) {
         plotSettings.fileName[k++] = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     plotSettings.fileName[k] = '\0';
     lastKey = 0;
-    convertedPicture = !isRawFileName(plotSettings.fileName);
+    if (!isRawFileName(plotSettings.fileName)) {
+        if (const Complaint complaint = makeConversionFile())
+            return complain(*complaint, exitPlotFailed);
+    }
     if (!loadPlotFile() || !plotFile) return failWithLastError("the file could not be loaded");
     if (!settingsAccepted()) return failWithLastError("the settings were refused");
 

@@ -60,6 +60,7 @@ constexpr SetupField setupFields[fieldCount] = {
 constinit auto& lastLoadedName = appState.lastLoadedName;
 constinit auto& savedCursorShape = appState.savedCursorShape;
 constinit auto& pageCounter = appState.pageCounter;
+constinit auto& conversionFileName = appState.conversionFileName;
 
 void drawTitleLines() {
     char line[screenColumns + 1];
@@ -112,7 +113,8 @@ void removeTempFileAtExit() {
 
 // The exit rule of the file field, also used by a plot run that finds no
 // file open: loads the file named in the field (converting a picture into
-// "temp.raw", opening the picker for a name with "*") and shows its header.
+// conversionFileName, "temp.raw" on the setup screen, opening the picker for a name with "*") and
+// shows its header.
 int loadPlotFile() {
     char* fileName = plotSettings.fileName;
     lastKey = 0;
@@ -135,24 +137,24 @@ int loadPlotFile() {
             return 0;
         }
     } else {
-        // The picture converted last is taken from "temp.raw" again, unless
-        // that file has gone since: then it is converted anew.
+        // The picture converted last is taken from the conversion file again,
+        // unless that file has gone since: then it is converted anew.
         const bool reused = std::strcmp(fileName, lastLoadedName) == 0 &&
-                            (plotFile = dos::fopen(tempFileName, "rb")) != nullptr;
+                            (plotFile = dos::fopen(conversionFileName, "rb")) != nullptr;
         if (!reused) {
-            const int imported = importPicture(fileName, tempFileName);
+            const int imported = importPicture(fileName, conversionFileName);
             currentPaper = paperBlue; // the import window's red is its own
             if (!imported) {
-                // The failed conversion emptied "temp.raw": the next load of
+                // The failed conversion emptied its file: the next load of
                 // the picture converted before must convert again.
                 lastLoadedName[0] = '\0';
                 showLoadError("ERROR:  unable to open %s (or create temp file)", fileName);
                 return 0;
             }
-            plotFile = dos::fopen(tempFileName, "rb");
+            plotFile = dos::fopen(conversionFileName, "rb");
         }
         if (!plotFile) {
-            errorMessage("ERROR:  unable to open RAW file temp.raw");
+            showLoadError("ERROR:  unable to open RAW file %s", conversionFileName);
             return 0;
         }
     }
@@ -181,6 +183,7 @@ int runSetupScreen() {
     plotSettings.maxColors = 2;
     plotSettings.seed = 0;
     lastLoadedName[0] = '\0';
+    conversionFileName = tempFileName;
     savedCursorShape = hideCursor();
     // Ways out that end the program from deeper down (a signal, "Exit to
     // DOS") take "temp.raw" with them too.

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -61,12 +62,16 @@ struct ProgramRun {
     std::string err;
 };
 
-// The program with these arguments in the current directory, standard
-// input from /dev/null, both outputs to files (no terminal anywhere).
-ProgramRun runMirl(const std::vector<std::string>& arguments, const std::string& environment = "") {
-    std::string command = environment + " " + quoted(MIRL_PROGRAM);
+// The program with these arguments in the current directory (or in
+// `directory`), standard input from /dev/null, both outputs to files in the
+// current directory (no terminal anywhere).
+ProgramRun runMirl(const std::vector<std::string>& arguments, const std::string& environment = "",
+                   const std::string& directory = ".") {
+    const std::string here = fs::current_path().string();
+    std::string command =
+        "cd " + quoted(directory) + " && " + environment + " " + quoted(MIRL_PROGRAM);
     for (const std::string& argument : arguments) command += " " + quoted(argument);
-    command += " </dev/null >run.out 2>run.err";
+    command += " </dev/null >" + quoted(here + "/run.out") + " 2>" + quoted(here + "/run.err");
     const int waited = std::system(command.c_str());
     ProgramRun run;
     run.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
@@ -131,16 +136,28 @@ struct Settings {
     std::string patternWidth, maxElevation, colours, seed; // "" keeps the field's value
 };
 
+// Every run's TMPDIR is a folder of the scratch directory, empty again
+// after each test: a converted picture goes there and nowhere else, and is
+// gone at the end whatever the way out.
 class CommandLine : public ::testing::Test {
   protected:
     void SetUp() override {
         headless::start();
         tuiState.reset();
         appState.reset();
+        fs::create_directory(temporaryFolder);
+        if (const char* before = std::getenv("TMPDIR")) savedTemporaryFolder = before;
+        ::setenv("TMPDIR", temporaryFolder.c_str(), 1);
     }
     void TearDown() override {
         ::unsetenv("MIRL_LPT1");
         ::unsetenv("PAPERSIZE");
+        if (savedTemporaryFolder)
+            ::setenv("TMPDIR", savedTemporaryFolder->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        for (const auto& entry : fs::recursive_directory_iterator(temporaryFolder))
+            ADD_FAILURE() << "left in TMPDIR: " << entry.path();
     }
 
     // The setup screen: the file and settings typed, the device row picked
@@ -193,6 +210,8 @@ class CommandLine : public ::testing::Test {
     }
 
     ScratchDirectory scratch{"mirl-cli"};
+    const std::string temporaryFolder = (scratch.path() / "tmp").string();
+    std::optional<std::string> savedTemporaryFolder;
 };
 
 struct SameCase {
@@ -446,15 +465,87 @@ TEST_F(CommandLine, AFailedPlotLeavesNoPartialFileAndTheOldOneAsItWas) {
     EXPECT_EQ(decodePng("old.png").width, 64);
 }
 
+// A picture is converted in TMPDIR only: `mirl plot` works in a folder it
+// cannot write, and a setup screen's "temp.raw" beside it is left as it was,
+// whether the plot succeeds or fails. As root a mode does not stop a
+// writer, so there the program runs as the user nobody.
+TEST_F(CommandLine, APictureIsConvertedOutsideTheCurrentDirectory) {
+    const bool root = ::geteuid() == 0;
+    const std::string asUser = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    fs::permissions(scratch.path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(temporaryFolder, fs::perms::all | fs::perms::sticky_bit);
+    fs::create_directory("pictures");
+    fs::permissions("pictures", fs::perms::all);
+    const Bytes setupScreensFile{8, 0, 4, 0, 1, 0, 255, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+    struct Case {
+        const char* name;
+        bool readOnly;
+        const char* file;
+        int status;
+    };
+    const Case cases[] = {
+        {"a folder nobody may write", true, "MAP.PNG", 0},
+        {"beside the setup screen's temp.raw", false, "MAP.PNG", 0},
+        {"a failed conversion beside it", false, "CUT.PNG", 1},
+        {"a picture that is not there", true, "NONE.PNG", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = c.readOnly ? "read-only" : "writable";
+        fs::create_directory(folder);
+        pngfixture::writePng(folder + "/MAP.PNG", depthMap(64, 40));
+        std::ofstream(folder + "/CUT.PNG") << "\x89PNG\r\n\x1a\nnothing more";
+        std::ofstream(folder + "/temp.raw", std::ios::binary)
+            .write(reinterpret_cast<const char*>(setupScreensFile.data()),
+                   static_cast<std::streamsize>(setupScreensFile.size()));
+        fs::permissions(folder, c.readOnly ? fs::perms::owner_read | fs::perms::owner_exec |
+                                                 fs::perms::group_read | fs::perms::group_exec |
+                                                 fs::perms::others_read | fs::perms::others_exec
+                                           : fs::perms::all);
+        const ProgramRun run = runMirl({"plot", c.file, "-o", "../pictures/out.png"},
+                                       "TMPDIR=" + quoted(temporaryFolder) + " " + asUser, folder);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.status == 0) {
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(decodePng("pictures/out.png").width, 64);
+        } else {
+            EXPECT_EQ(run.err, std::string("mirl: ERROR:  unable to open ") + c.file +
+                                   " (or create temp file)\n");
+            EXPECT_FALSE(fs::exists("pictures/out.png"));
+        }
+        EXPECT_TRUE(readFile(folder + "/temp.raw") == setupScreensFile) << "temp.raw was touched";
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"CUT.PNG", "MAP.PNG", "temp.raw"}));
+        EXPECT_TRUE(fs::is_empty(temporaryFolder)) << "the conversion is left in TMPDIR";
+        fs::permissions(folder, fs::perms::all);
+        fs::remove_all(folder);
+        fs::remove("pictures/out.png");
+    }
+}
+
 // Every quit signal ends `mirl plot` as it ends the setup screen: at the
 // next row or line, with status 128 + the signal, the converted picture
-// "temp.raw" removed, no temporary or partial output left beside the
-// target, the target as it was and the port's command ended. The signal
-// comes once the run has reached the stage the case names (a file it makes
-// there has appeared), or while the port takes nothing.
+// and its folder removed from TMPDIR (and none in the current directory),
+// no temporary or partial output left beside the target, the target as it
+// was and the port's command ended. The signal comes once the run has
+// reached the stage the case names (a file it makes there has appeared), or
+// while the port takes nothing.
 bool anyFileStartingWith(const std::string& prefix) {
     for (const auto& entry : fs::directory_iterator("."))
         if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+// A converted picture in a folder of its own under `folder`, while the run
+// may be making or removing it.
+bool conversionUnder(const std::string& folder) {
+    std::error_code racing;
+    for (fs::directory_iterator entry(folder, racing), end; !racing && entry != end;
+         entry.increment(racing))
+        if (fs::exists(entry->path() / "temp.raw", racing)) return true;
     return false;
 }
 
@@ -473,8 +564,9 @@ TEST_F(CommandLine, EveryQuitSignalEndsAPlotWithNothingLeftAndTheTargetAsItWas) 
         std::string port;      // MIRL_LPT1
         std::string waitedFor; // the signal comes once a file of this prefix is there
     };
+    const std::string converting = ""; // waitedFor: once the picture's conversion has begun
     const std::vector<Case> cases = {
-        {"during the import", SIGTERM, {"plot", "BIG.PNG", "-o", "old.png"}, "", "temp.raw"},
+        {"during the import", SIGTERM, {"plot", "BIG.PNG", "-o", "old.png"}, "", converting},
         {"during the plot into a file job",
          SIGINT,
          {"plot", "BIG.PNG", "--device", "Generic Postscript", "-o", "old.ps"},
@@ -489,8 +581,8 @@ TEST_F(CommandLine, EveryQuitSignalEndsAPlotWithNothingLeftAndTheTargetAsItWas) 
          SIGQUIT,
          {"plot", "BIG.PNG", "--device", "Generic Postscript"},
          "stuck.fifo",
-         "temp.raw"},
-        {"a signal of the rest", SIGUSR1, {"plot", "BIG.PNG", "-o", "old.png"}, "", "temp.raw"},
+         converting},
+        {"a signal of the rest", SIGUSR1, {"plot", "BIG.PNG", "-o", "old.png"}, "", converting},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -515,7 +607,9 @@ TEST_F(CommandLine, EveryQuitSignalEndsAPlotWithNothingLeftAndTheTargetAsItWas) 
         bool ended = false;
         bool sent = false;
         while (!ended && std::chrono::steady_clock::now() - start < 20s) {
-            if (!sent && anyFileStartingWith(c.waitedFor)) {
+            const bool reached = c.waitedFor == converting ? conversionUnder(temporaryFolder)
+                                                           : anyFileStartingWith(c.waitedFor);
+            if (!sent && reached) {
                 // A port that takes nothing: let it fill first.
                 if (!c.port.empty()) std::this_thread::sleep_for(300ms);
                 ::kill(run, c.signalNumber);
@@ -536,6 +630,7 @@ TEST_F(CommandLine, EveryQuitSignalEndsAPlotWithNothingLeftAndTheTargetAsItWas) 
         EXPECT_EQ(readText("old.ps"), "the page from before");
         EXPECT_FALSE(fs::exists("LPT1.PRN"));
         EXPECT_FALSE(anyFileStartingWith(".")) << "a temporary file is left";
+        EXPECT_TRUE(fs::is_empty(temporaryFolder)) << "the conversion is left in TMPDIR";
         if (fs::exists("command.pid")) {
             const pid_t command = std::stoi(readText("command.pid"));
             EXPECT_NE(::kill(command, 0), 0) << "the port's command lives on";
