@@ -33,6 +33,14 @@ std::vector<uint32_t> distinctPalette() {
 // The dots of the PNG file's bytes, as libpng's own reader shows them, that
 // are not in their picture's palette colour; -1 when the file does not
 // hold `colours` colours at the picture's size.
+// Writes `picture` to out.png and reads the file's bytes back.
+void writeAndReadBack(const DisplayPicture& picture, std::vector<uint8_t>& bytes) {
+    std::string why;
+    ASSERT_TRUE(writePalettePng("out.png", picture, &why)) << why;
+    std::ifstream in("out.png", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 int wrongDots(const std::vector<uint8_t>& bytes, const DisplayPicture& picture, int colours) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -66,12 +74,8 @@ TEST(PngPicture, TheSmallestBitDepthHoldsTheColoursUsedAndEveryDotKeepsItsColour
         for (int k = 0; k < width * height; ++k)
             dots.push_back(static_cast<uint8_t>(255 - (k * 7 % c.colours) * (256 / c.colours)));
         const DisplayPicture picture{width, height, dots.data(), palette.data()};
-        std::string why;
-        ASSERT_TRUE(writePalettePng("out.png", picture, &why)) << why;
-
-        std::ifstream in("out.png", std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
+        std::vector<uint8_t> bytes;
+        ASSERT_NO_FATAL_FAILURE(writeAndReadBack(picture, bytes));
         ASSERT_GT(bytes.size(), 33u);
         EXPECT_EQ(bytes[24], c.bitDepth);
         EXPECT_EQ(bytes[25], PNG_COLOR_TYPE_PALETTE);
@@ -91,11 +95,8 @@ TEST(PngPicture, TwoColoursInAnyOrderKeepEveryDot) {
         dots.push_back(state >> 16 & 1 ? 200 : 3);
     }
     const DisplayPicture picture{width, height, dots.data(), palette.data()};
-    std::string why;
-    ASSERT_TRUE(writePalettePng("out.png", picture, &why)) << why;
-    std::ifstream in("out.png", std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    ASSERT_NO_FATAL_FAILURE(writeAndReadBack(picture, bytes));
     EXPECT_EQ(wrongDots(bytes, picture, 2), 0);
 }
 
