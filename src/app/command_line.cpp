@@ -228,7 +228,7 @@ int chooseRow(const PlotCommand& command, Complaint& complaint) {
          entry < deviceCount && DeviceTable[entry].group == DeviceTable[first].group; ++entry)
         if (sameText(DeviceTable[entry].resolutionName, *command.resolution)) return entry;
     complaint = std::string(DeviceTable[first].deviceName) + " has no resolution '" +
-                *command.resolution + "'";
+                *command.resolution + "' (mirl plot --help lists them)";
     return -1;
 }
 

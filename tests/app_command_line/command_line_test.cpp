@@ -353,7 +353,7 @@ TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
         {{"plot", "MAP.PNG", "--device", "Plotter", "-o", "x"}, 2, "no device named 'Plotter'"},
         {{"plot", "MAP.PNG", "--device", "HP PaintJet", "--resolution", "300x300 dpi"},
          2,
-         "HP PaintJet has no resolution '300x300 dpi'"},
+         "HP PaintJet has no resolution '300x300 dpi' (mirl plot --help lists them)"},
         {{"plot", "MAP.PNG", "--device", "VGA 256"}, 2, "needs -o NAME.png"},
         {{"plot", "MAP.PNG", "--device", "VGA 256", "--landscape", "-o", "x.png"},
          2,
