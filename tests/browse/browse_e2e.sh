@@ -27,14 +27,16 @@ expect_screen "second line" "the manual's second line is missing"
 grep -qF "<UP>──<DOWN>" <<<"$(screen_text)" || fail "no key bar"
 
 tm send-keys -t S Escape
-sleep 0.3
+wait_for_text_gone "<UP>──<DOWN>"
+expect_screen "File to plot              : *.PCX" "the viewer did not give the setup screen back"
 tm send-keys -t S Enter
 expect_screen "Directory of *.PCX    2 files" "the picker did not list the two pictures"
 expect_screen "←[2JX.PCX     MOON.PCX" "the escape-sequence name is not shown as glyphs"
 
 # Right, Enter: MOON.PCX comes back into the file field.
+unchosen=$(colours_of MOON.PCX)
 tm send-keys -t S Right
-sleep 0.2
+wait_until '[ "$(colours_of MOON.PCX)" != "$unchosen" ]' 50 || fail "Right did not move to MOON.PCX"
 tm send-keys -t S Enter
 expect_screen "MOON.PCX" "the chosen name is not in the file field"
 grep -qF "Directory of" <<<"$(screen_text)" && fail "the picker did not close"

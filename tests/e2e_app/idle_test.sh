@@ -31,9 +31,9 @@ wakeups() {
 }
 
 # Checks that process $1 uses (almost) no processor time for idle_s seconds,
-# and sleeps through it, while the screen is $2.
+# and sleeps through it, while the screen is $2 (there already).
 check_idle() {
-    sleep 1 # what the last key started has settled
+    wait_for_input_wait "$1" 10 "$2: the program never came to wait for a key"
     local before after used woke_before woke
     before=$(cpu_ticks "$1")
     woke_before=$(wakeups "$1")
@@ -50,8 +50,7 @@ check_idle() {
 make_run_directory
 start_x_server
 start_program
-shell_pid=$(tm display-message -p -t S '#{pane_pid}')
-program_pid=$(ps -o pid= --ppid "$shell_pid" | tr -d ' ' | head -n1)
+program_pid=$(program_pid | head -n1)
 [ -n "$program_pid" ] && [ -r "/proc/$program_pid/stat" ] || fail "no program process"
 grep -q mirl "/proc/$program_pid/cmdline" || fail "process $program_pid is not the program"
 
@@ -59,7 +58,7 @@ check_idle "$program_pid" "the setup screen"
 
 load_and_accept MIRL.PCX 80 26
 plot_in_window 1 # 320x200
-sleep 2 # the plot of a 320x200 picture is done by then
+wait_for_finished_plot 0
 check_idle "$program_pid" "the display window"
 
 send Space

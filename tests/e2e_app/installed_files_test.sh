@@ -18,8 +18,8 @@ echo "ok: program, manual, colour scheme and demo files installed"
 mirl="$work/prefix/bin/mirl"
 mkdir -p "$work/run"
 start_program
-sleep 1.2 # the missing-scheme message would stand here for a second
-screen_text | grep -qF "Could not find" && fail "the installed mirl.vid was not taken"
+# The colour scheme is read before the setup screen is drawn.
+grep -qF "Could not find" "$(session_output)" && fail "the installed mirl.vid was not taken"
 send F1
 wait_for_text "User's manual"
 send Escape

@@ -30,8 +30,8 @@ start_program() {
     wait_for_text "Press <F1> to view documentation (HELP)"
 }
 
-send() { tm send-keys -t S "$@"; sleep 0.15; }
-type_text() { tm send-keys -t S -l "$1"; sleep 0.15; }
+send() { tm send-keys -t S "$@"; }
+type_text() { tm send-keys -t S -l "$1"; }
 
 # The road to the plot: the file $1 typed, Enter through the five fields;
 # the pattern width and maximum elevation must come out as $2 and $3.
@@ -76,6 +76,17 @@ expect_window_shows() {
         sleep 0.1
     done
     fail "$2: $verdict"
+}
+
+# Waits until the display window shows the whole picture the engine draws
+# of MIRL.PCX with what load_and_accept took (80, 26, 2 colours, seed 0) at
+# VGA 256 resolution $1 (0-based): the plot is done.
+wait_for_finished_plot() {
+    mkdir -p "$work/reference"
+    cp "$work/run/MIRL.PCX" "$work/reference/"
+    (cd "$work/reference" && "$render_reference" MIRL.PCX 80 26 2 0 SVGA256 "$1" finished.ppm) ||
+        fail "reference renderer failed"
+    expect_window_shows "$work/reference/finished.ppm" "the plot did not finish"
 }
 
 # Esc on the setup screen: the program ends with status 0 and the terminal

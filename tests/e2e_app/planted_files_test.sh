@@ -44,5 +44,5 @@ wait_for_text "ERROR:  unable to open MIRL.PCX (or create temp file)" 10
 echo "ok: a pipe as temp.raw fails the import with its usual message"
 rm "$work/run/temp.raw"
 send Escape
-sleep 0.3
+wait_for_text_gone "ERROR:  unable to open MIRL.PCX (or create temp file)"
 end_program

@@ -16,10 +16,6 @@ width=320
     head -c $((width * rows)) /dev/zero
 } >"$work/run/SLOW.RAW"
 
-program_pid() {
-    ps -o pid= --ppid "$(tm display -p -t S '#{pane_pid}')" | tr -d ' '
-}
-
 start_program "PAPERSIZE=8.5x40in"
 type_text SLOW.RAW
 send Enter
@@ -37,7 +33,8 @@ kill -STOP "$(program_pid)"
 line=$(screen_text | grep -o "Scanning line [0-9]*")
 [ "${line#Scanning line }" -lt $((rows - 1)) ] || fail "the plot ended before it was stopped"
 tm send-keys -t S Escape
-sleep 0.3
+wait_until '[ "$(unread_bytes "$(pane_tty)")" -gt 0 ]' 50 ||
+    fail "the Esc did not reach the stopped program's terminal"
 kill -CONT "$(program_pid)"
 wait_for_text_gone "Scanning line"
 wait_for_text "File to plot              : SLOW.RAW"

@@ -92,7 +92,7 @@ send Enter
 wait_for_text "Max Value: 0 "
 for _ in 1 2 3 4; do send Enter; done
 wait_for_text "ERROR:  Max Value of elevation file must be 1 or more"
-sleep 0.5
+wait_for_input_wait "$(program_pid)" 10 "the program does not wait for a key after the refusal"
 screen_text | grep -qF "Select Printer/Display" && fail "the device menu opened"
 window_shown && fail "a window opened for a refused plot"
 screen_text | grep -qF "ERROR:  Max Value of elevation file must be 1 or more" ||
@@ -111,7 +111,7 @@ send Enter
 wait_for_text "Error, number must be between 2 and 256."
 screen_text | grep -qF "Select Printer/Display" && fail "the device menu opened"
 window_shown && fail "a window opened for a refused plot"
-sleep 0.5
+wait_for_input_wait "$(program_pid)" 10 "the program does not wait for a key after the refusal"
 screen_text | grep -qF "Error, number must be between 2 and 256." ||
     fail "the refusal did not stay until a key"
 send Space

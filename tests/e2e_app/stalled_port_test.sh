@@ -15,10 +15,6 @@ e2e_before_cleanup() {
     if [ -n "$holder" ]; then kill "$holder" 2>/dev/null || true; fi
 }
 
-program_pid() {
-    ps -o pid= --ppid "$(tm display -p -t S '#{pane_pid}')" | tr -d ' '
-}
-
 # From the setup screen with SMALL.RAW loaded: Enter through the form, then
 # the device the menu remembers ("Generic Postscript", a page far larger
 # than a pipe holds), portrait.
@@ -55,7 +51,7 @@ send Enter
 
 # 1. Esc while the port takes nothing: the job is abandoned, no prompt.
 wait_for_text "Printing, <ESC> to abort..."
-sleep 0.5
+wait_until 'pipe_full "$fifo"' 100 || fail "the page did not fill the port's pipe"
 send Escape
 wait_for_text_gone "Printing, <ESC> to abort..." 4
 wait_for_text "File to plot              : SMALL.RAW"
@@ -92,7 +88,8 @@ pick_item 5
 wait_for_text "Select Orientation"
 send Enter
 wait_for_text "Printing, <ESC> to abort..."
-sleep 0.5
+wait_until 'pipe_full "/proc/$(pgrep -fx "sleep 617")/fd/0"' 100 ||
+    fail "the page did not fill the pipe to the port's command"
 kill -TERM "$(program_pid)"
 wait_until '[ -s "$work/status" ]' 50 || fail "SIGTERM did not end the waiting program"
 [ "$(cat "$work/status")" = 143 ] || fail "exit status $(cat "$work/status") after SIGTERM"

@@ -23,17 +23,20 @@ sleep 30
 SCRIPT
 # 120x45 cells of 6x13 pixels, no border: the text area starts at 0,0.
 (cd "$work/run" && exec xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340' \
-    -xrm 'XTerm*numColorRegisters: 256' \
+    -xrm 'XTerm*numColorRegisters: 256' "${E2E_XTERM_DUMP[@]}" \
     -title mirl-terminal -b 0 -bw 0 -geometry 120x45+0+0 -e bash "$work/run.sh" \
     2>"$work/xterm.log") &
 xterm_pid=$!
 e2e_before_cleanup() { kill "$xterm_pid" 2>/dev/null || true; }
 wait_until 'xwininfo -name mirl-terminal >/dev/null 2>&1' 100 || fail "xterm did not start"
 xdotool mousemove 200 200 # the keyboard follows the pointer: no window manager
-sleep 1.5
+wait_for_xterm_text "Press <F1> to view documentation (HELP)" 30
 
-key() { xdotool key --delay 120 "$@"; sleep 0.3; }
-typed() { xdotool type --delay 80 "$1"; sleep 0.3; }
+key() { xdotool key --delay 120 "$@"; }
+typed() { xdotool type --delay 80 "$1"; }
+# The form has moved to field $1 (its value, being edited, stands at the
+# left).
+editing() { wait_for_xterm_text "$1 : $2 " 10 "the form is not at \"$1\" with \"$2\""; }
 
 # The terminal's top-left width x height as $work/shot.ppm.
 shoot() {
@@ -78,13 +81,15 @@ key Return
 # The conversion is done when temp.raw holds the header and 640x400 samples.
 wait_until '[ "$(stat -c %s "$work/run/temp.raw" 2>/dev/null)" = 256008 ]' 100 ||
     fail "the picture was not converted"
-sleep 0.5
+editing "Pattern width (0-8000)   " 0
 key Return Return # pattern width 80, maximum elevation 26
+editing "Maximum colors (2-256)   " 2
 typed 256         # every colour register in use
+editing "Maximum colors (2-256)   " 256
 key Return Return # the seed 0 accepts the form
-sleep 0.5
+wait_for_xterm_text "Select Printer/Display"
 key Down Down Down Down Down Down Return # VGA 256
-sleep 0.5
+wait_for_xterm_text "Select Resolution"
 key Down Return # 640x400
 reference 256 SVGA256 1 "$work/reference/vga256.ppm"
 verdict=$(wait_for_picture "$work/reference/vga256.ppm" 640 400) || exit 1
@@ -105,13 +110,14 @@ wait_for_setup_screen
 echo "ok: a key took the picture away and brought the setup screen back"
 
 key Return # the file is loaded again
-sleep 1.5
+editing "Pattern width (0-8000)   " 80
 key Return Return # pattern width, maximum elevation
+editing "Maximum colors (2-256)   " 256
 typed 256         # lowered to the 16 colours of the mode
 key Return Return
-sleep 0.5
+wait_for_xterm_text "Select Printer/Display"
 key Up Return # VGA/EGA 16: the menu opens on the device chosen last
-sleep 0.5
+wait_for_xterm_text "Select Resolution"
 key Down Return # 640x350
 reference 16 SVGA16 2 "$work/reference/ega16.ppm"
 verdict=$(wait_for_picture "$work/reference/ega16.ppm" 640 350) || exit 1
@@ -122,13 +128,14 @@ wait_for_setup_screen
 
 # 320x200 fits twice: every dot a 2x2 block.
 key Return
-sleep 1.5
+editing "Pattern width (0-8000)   " 80
 key Return Return
+editing "Maximum colors (2-256)   " 16
 typed 256
 key Return Return
-sleep 0.5
+wait_for_xterm_text "Select Printer/Display"
 key Down Return # VGA 256
-sleep 0.5
+wait_for_xterm_text "Select Resolution"
 key Return # 320x200
 reference 256 SVGA256 0 "$work/reference/vga320.ppm"
 verdict=$(wait_for_picture "$work/reference/vga320.ppm" 640 400) || exit 1

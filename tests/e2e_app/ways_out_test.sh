@@ -60,7 +60,7 @@ send Enter # colours
 send Enter # seed: the form is accepted
 wait_for_text "Select Printer/Display"
 plot_in_window 1 # 320x200
-sleep 1
+wait_for_finished_plot 0
 xdotool windowfocus --sync "$window_id"
 xdotool key ctrl+c
 expect_ended 130 "Ctrl-C in the display window"
@@ -73,7 +73,8 @@ wait_for_text "Directory of"
 head -c 20000 /dev/zero | tr '\0' 'q' >"$work/paste.txt"
 tm load-buffer -b paste "$work/paste.txt"
 tm paste-buffer -b paste -t S
-sleep 2 # what the buffer kept of the paste is worked through by then
+wait_for_text "Bad Key Pressed" 10 "the paste did not reach the picker"
+wait_until input_drained 300 || fail "the program never worked through what it kept of the paste"
 send Escape
 wait_for_text_gone "Directory of" 5
 echo "ok: Esc closed the picker within seconds of a 20,000-character paste"

@@ -13,12 +13,12 @@ start_program
 
 load_and_accept MIRL.PCX 80 26
 plot_in_window 1 # 320x200
-sleep 2 # the plot of a 320x200 picture is done by then
+wait_for_finished_plot 0
 
 "$display_probe" close "$window_id" || fail "the close request could not be sent"
 wait_until '! window_shown' 50 || fail "the window stayed after its close button"
 wait_for_text "File to plot              : MIRL.PCX"
-sleep 1
+wait_for_input_wait "$(program_pid)" 10 "the program does not wait for a key after the close button"
 [ ! -s "$work/status" ] || fail "the program ended (status $(cat "$work/status")) after the close button"
 echo "ok: the close button ended the picture, the setup screen is back"
 

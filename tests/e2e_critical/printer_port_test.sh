@@ -15,21 +15,15 @@ work=$E2E_DIR
 
 row() { screen_text | sed -n "$1p"; }
 
-# The colour sequence in force where the word $1 starts on row 25.
-word_colours() {
-    tm capture-pane -p -e -t S | sed -n 25p | grep -o $'\e\\[[0-9;]*m'"$1" | head -n1 |
-        sed "s/$1\$//"
-}
-
 # Whether the word $1 is the one highlighted on row 25: its colours differ
 # from those of the other two choices.
 highlighted() {
     local mine other word
-    mine=$(word_colours "$1")
+    mine=$(colours_of "$1" 25)
     [ -n "$mine" ] || return 1
     for word in "Try again" "Stop Print" "Ignore error"; do
         [ "$word" = "$1" ] && continue
-        other=$(word_colours "$word")
+        other=$(colours_of "$word" 25)
         [ -n "$other" ] && [ "$other" != "$mine" ] || return 1
     done
 }
@@ -89,17 +83,14 @@ start_job() {
 start_job 4
 expect_prompt "Try again"
 tm send-keys -t S Right
-sleep 0.3
 expect_prompt "Stop Print"
 tm send-keys -t S t
-sleep 0.3
 expect_prompt "Try again"
 
 # Try again: the port is written again and refuses again, so a new prompt
 # comes: its choices stand without a highlight while its alarm sounds, then
 # the highlight is on "Try again".
 tm send-keys -t S i
-sleep 0.3
 expect_prompt "Ignore error"
 tm send-keys -t S T Enter
 tries=100
@@ -116,7 +107,7 @@ tm send-keys -t S I Enter
 wait_for_prompt_gone
 wait_for_text "GRAPHICS ERROR: Graphics I/O error"
 tm send-keys -t S Escape
-sleep 0.3
+wait_for_text_gone "GRAPHICS ERROR: Graphics I/O error"
 wait_for_text "File to plot              : TINY.RAW"
 [ ! -e "$work/status" ] || fail "the program ended after \"Ignore error\""
 
@@ -128,6 +119,7 @@ tm send-keys -t S S Enter
 wait_for_prompt_gone
 wait_for_text "GRAPHICS ERROR: Graphics I/O error"
 tm send-keys -t S Space
+wait_for_text_gone "GRAPHICS ERROR: Graphics I/O error"
 wait_for_text "File to plot              : TINY.RAW"
 [ ! -e "$work/status" ] || fail "the program ended after \"Stop Print\""
 

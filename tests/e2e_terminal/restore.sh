@@ -18,12 +18,6 @@ TERM=tmux-256color '$mirl'; echo \$? >rc; stty -g >after; echo AFTER-MARKER; exe
     RUN_DIR=$dir
 }
 
-program_pid() {
-    local shell_pid
-    shell_pid=$(tm display -p -t S '#{pane_pid}')
-    ps -o pid= --ppid "$shell_pid" | tr -d ' '
-}
-
 # Waits for the exit status, then checks it and the terminal's settings.
 expect_restored() {
     local expected_status=$1 how=$2
@@ -40,8 +34,12 @@ expect_restored() {
 
 # --- Esc ends the program normally; Ctrl-Z is a key, not a signal.
 start_program esc
+reads_before=$(awk '/^syscr:/ {print $2}' "/proc/$(program_pid)/io")
 tm send-keys -t S C-z
-sleep 0.3
+# The program reads the key and waits for the next one (stopped, it waits
+# for nothing).
+wait_until '[ "$(awk "/^syscr:/ {print \$2}" "/proc/$(program_pid)/io")" -gt "$reads_before" ] &&
+    waiting_for_input "$(program_pid)"' 50 || fail "Ctrl-Z was not read as a key"
 grep -qF "$f1_line" <<<"$(screen_text)" || fail "Ctrl-Z stopped the program"
 [ ! -e "$RUN_DIR/rc" ] || fail "Ctrl-Z ended the program"
 tm send-keys -t S Escape

@@ -7,6 +7,7 @@
 #   E2E_DIR      the scratch directory, /tmp/mirl-e2e-NAME-PID.XXXXXX
 #   E2E_SOCKET   the tmux server of the latest session (tm talks to it)
 #   E2E_SERVERS  every tmux server started, for the cleanup
+#   E2E_XTERM_DUMP  xterm options that let xterm_screen_text read its screen
 # A script with more to end first (a program it started in the background)
 # defines e2e_before_cleanup.
 set -euo pipefail
@@ -18,6 +19,8 @@ e2e_setup() {
     E2E_SERVERS=()
     E2E_SOCKET=""
     E2E_XVFB_PID=""
+    E2E_XTERM_DUMP=(-xrm "XTerm*printFileImmediate: $E2E_DIR/xterm-screen"
+        -xrm 'XTerm*VT100.translations: #override Ctrl Shift <Key>F12: print-immediate()')
     trap e2e_cleanup EXIT
     trap 'exit 1' INT TERM HUP
 }
@@ -40,14 +43,69 @@ tm() {
 # Starts session S running $1 (a shell command line) at 80x25, in directory
 # $2 when given, on a tmux server of its own (a server just killed may still
 # hold its socket). The pane stays when its program ends, so that its last
-# screen can be read.
+# screen can be read; all it writes is kept in the file session_output
+# names.
 start_session() {
     E2E_SOCKET="$E2E_NAME-${#E2E_SERVERS[@]}"
     E2E_SERVERS+=("$E2E_SOCKET")
     local directory=()
     if [ -n "${2:-}" ]; then directory=(-c "$2"); fi
     tm -f /dev/null start-server \; set-option -wg remain-on-exit on \; \
-        new-session -d -s S -x 80 -y 25 "${directory[@]}" "$1"
+        new-session -d -s S -x 80 -y 25 "${directory[@]}" "$1" \; \
+        pipe-pane -t S -o "cat >'$(session_output)'"
+}
+
+# The file that holds all the latest session's program has written.
+session_output() {
+    echo "$E2E_DIR/$E2E_SOCKET.out"
+}
+
+# The process the shell of session S runs (the program under test).
+program_pid() {
+    ps -o pid= --ppid "$(tm display -p -t S '#{pane_pid}')" | tr -d ' '
+}
+
+# Whether process $1 sleeps waiting on a descriptor (poll, select, a read;
+# x86-64 system call numbers): with nothing left to do, it waits for a key.
+# A process stopped, running, or sleeping on a timer alone is not waiting.
+waiting_for_input() {
+    local stat call
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    [ "${stat:0:1}" = S ] || return 1
+    read -r -a call <"/proc/$1/syscall" || return 1
+    case ${call[0]} in
+    0 | 23 | 232 | 270 | 281) ;;          # read, select, epoll_wait, pselect6, epoll_pwait
+    7 | 271) [ "$((call[2]))" -gt 0 ] ;; # poll, ppoll on some descriptors
+    *) return 1 ;;
+    esac
+}
+
+# The terminal of session S's pane.
+pane_tty() {
+    tm display -p -t S '#{pane_tty}'
+}
+
+# Whether the program of session S has read all that was typed into its
+# terminal and waits for more.
+input_drained() {
+    [ "$(unread_bytes "$(pane_tty)")" = 0 ] && waiting_for_input "$(program_pid)"
+}
+
+# Waits up to $2 seconds (default 10) until process $1 waits for input;
+# fails with $3.
+wait_for_input_wait() {
+    wait_until "waiting_for_input '$1'" $((${2:-10} * 10)) ||
+        fail "${3:-process $1 never came to wait for input}"
+}
+
+# The colour sequence in force where the text $1 first starts on the
+# screen, or on its row $2.
+colours_of() {
+    local screen
+    screen=$(tm capture-pane -p -e -t S)
+    if [ -n "${2:-}" ]; then screen=$(sed -n "$2p" <<<"$screen"); fi
+    grep -o $'\e\\[[0-9;]*m'"$1" <<<"$screen" | head -n1 | sed "s/$1\$//"
 }
 
 screen_text() {
@@ -95,6 +153,60 @@ wait_until() {
         [ "$tries" -gt 0 ] || return 1
         sleep 0.1
     done
+}
+
+# How many bytes wait unread in the terminal, pipe or FIFO $1 (a pipe as
+# /proc/PID/fd/N): what a program has not read yet, or what a port took.
+unread_bytes() {
+    perl -e 'use Fcntl;
+        sysopen(my $f, $ARGV[0], O_RDONLY | O_NONBLOCK | O_NOCTTY) or die "$ARGV[0]: $!\n";
+        my $count = pack("L", 0);
+        ioctl($f, 0x541B, $count) or die "FIONREAD: $!\n"; # FIONREAD
+        print unpack("L", $count), "\n"' "$1"
+}
+
+# Whether the pipe or FIFO $1 is full: its writer is blocked.
+pipe_full() {
+    local capacity
+    capacity=$(perl -e 'use Fcntl;
+        sysopen(my $f, $ARGV[0], O_RDONLY | O_NONBLOCK) or die "$ARGV[0]: $!\n";
+        print fcntl($f, 1032, 0), "\n"' "$1" 2>/dev/null) || return 1 # F_GETPIPE_SZ
+    # A write that does not fit leaves the end of the last page free.
+    [ "$(unread_bytes "$1" 2>/dev/null)" -gt $((capacity - 4096)) ]
+}
+
+# The text of the screen of an xterm started with "${E2E_XTERM_DUMP[@]}"
+# among its options and the keyboard (the pointer) on it: Ctrl-Shift-F12,
+# a key its program never sees, makes xterm write its screen to a file.
+xterm_screen_text() {
+    local dump i
+    rm -f "$E2E_DIR"/xterm-screen*
+    xdotool key ctrl+shift+F12
+    for ((i = 0; i < 40; i++)); do
+        for dump in "$E2E_DIR"/xterm-screen*; do
+            if [ -s "$dump" ]; then
+                cat "$dump"
+                return 0
+            fi
+        done
+        sleep 0.05
+    done
+    return 1
+}
+
+# Waits up to $2 seconds (default 10) until that xterm shows the text $1;
+# fails with $3, or with a message naming the text, and the screen.
+wait_for_xterm_text() {
+    local deadline=$((SECONDS + ${2:-10})) text=""
+    while :; do
+        text=$(xterm_screen_text) || text="(xterm wrote no screen)"
+        if grep -qF -- "$1" <<<"$text"; then return 0; fi
+        [ "$SECONDS" -lt "$deadline" ] || break
+        sleep 0.1
+    done
+    fail "${3:-the terminal never showed \"$1\"}
+--- terminal:
+$text"
 }
 
 # An X server (1280x1024) on a display number it picks itself, so that tests
