@@ -25,7 +25,7 @@ constexpr unsigned idleWait_ms = 1000;
 char lastError[256] = "";
 
 KeyCode toKeyCode(BiosKey key) {
-    const uint8_t character = key & 0xFF;
+    const auto character = static_cast<uint8_t>(key & 0xFF);
     if (character != 0) return character;
     return static_cast<KeyCode>(-(key >> 8));
 }

@@ -251,9 +251,9 @@ void packInkBits(const uint8_t* dots, int count, uint8_t* bits) {
                lowBitOfEachByte;
     };
 #if defined(__SSE2__)
-    const auto sixteen = [](__m128i dots) {
+    const auto sixteen = [](__m128i block) {
         const unsigned paper =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(dots, _mm_setzero_si128())));
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
         return ~paper & 0xFFFFu;
     };
 #else
@@ -267,8 +267,8 @@ void packPlaneBits(const uint8_t* dots, int count, int plane, uint8_t* bits, boo
 #if defined(__SSE2__)
     // Bit `plane` of each byte moved to its top bit, which movemask takes.
     const __m128i shift = _mm_cvtsi32_si128(7 - plane);
-    const auto sixteen = [shift](__m128i dots) {
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_sll_epi16(dots, shift)));
+    const auto sixteen = [shift](__m128i block) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_sll_epi16(block, shift)));
     };
 #else
     const auto sixteen = [](int) { return 0u; };

@@ -49,7 +49,7 @@ enum class JobOutcome { none, printed, cancelled, failed };
 
 class PrinterDriver final : public GraphicsDriver {
   public:
-    explicit PrinterDriver(const PrinterFamily& family) : family(family) {}
+    explicit PrinterDriver(const PrinterFamily& printerFamily) : family(printerFamily) {}
 
     const char* name() const override { return family.name; }
     int open(int modeWord) override;

@@ -208,7 +208,7 @@ void TerminalBackend::showSizeRequest() {
 }
 
 void TerminalBackend::putCell(int index) {
-    const uint8_t character = cells_[index] & 0xFF;
+    const auto character = static_cast<uint8_t>(cells_[index] & 0xFF);
     const CellStyle& style = styles_[cells_[index] >> 8];
     wchar_t glyph[2] = {static_cast<wchar_t>(style.blankGlyph ? U' ' : cp437ToUnicode[character]),
                         L'\0'};
