@@ -60,7 +60,7 @@ Shape raisedText(std::string text) {
     return [text](double x, double y) {
         constexpr double left = 0.14, span = 0.72;
         x = (x - left) / span;
-        const double cellWidth = 1.0 / (text.size() * 6 + 1);
+        const double cellWidth = 1.0 / static_cast<double>(text.size() * 6 + 1);
         const double cellHeight = cellWidth * span * 2.2;
         const double top = 0.5 - cellHeight * 3.5;
         const int row = static_cast<int>(std::floor((y - top) / cellHeight));
@@ -128,8 +128,8 @@ bool writePcx(const std::string& path, const DepthMap& map) {
     header[2] = 1;  // run-length encoding
     header[3] = 8;  // bits per pixel
     auto set16 = [&](int offset, int value) {
-        header[offset] = value & 0xFF;
-        header[offset + 1] = (value >> 8) & 0xFF;
+        header[offset] = static_cast<uint8_t>(value & 0xFF);
+        header[offset + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
     };
     set16(8, map.width - 1);
     set16(10, map.height - 1);

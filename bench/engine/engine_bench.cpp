@@ -106,7 +106,7 @@ void plotHill(benchmark::State& state, int width, int length) {
     const double pixels = double{1.0} * width * length;
     state.counters["time_per_pixel"] = benchmark::Counter(
         pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pixels));
+    state.SetItemsProcessed(static_cast<int64_t>(static_cast<double>(state.iterations()) * pixels));
 }
 
 void BM_PlotStereogram(benchmark::State& state) {
@@ -177,8 +177,8 @@ void importHill(benchmark::State& state, bool oldFileOnDisk) {
         }
         if (importPcx("HILL.PCX", "temp.raw", 1) != 1) std::abort();
     }
-    state.SetBytesProcessed(
-        static_cast<int64_t>(state.iterations() * double{pictureWidth} * pictureLength));
+    state.SetBytesProcessed(static_cast<int64_t>(static_cast<double>(state.iterations()) *
+                                                 pictureWidth * pictureLength));
     state.counters["picture_bytes"] = static_cast<double>(bytes.size());
 }
 // The figures are of the time on the clock, which is what the user waits.

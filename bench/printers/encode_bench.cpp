@@ -103,8 +103,9 @@ void encodeLetterPage(benchmark::State& state, const char* name, int mode) {
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["bytes_sent"] = static_cast<double>(bytes);
-    state.counters["page_MB"] = driver.drawnPage().tileBytes() / bytesPerMegabyte;
-    state.counters["encoding_peak_MB"] = encodingPeak / bytesPerMegabyte;
+    state.counters["page_MB"] =
+        static_cast<double>(driver.drawnPage().tileBytes()) / bytesPerMegabyte;
+    state.counters["encoding_peak_MB"] = static_cast<double>(encodingPeak) / bytesPerMegabyte;
     state.counters["page_dots"] = static_cast<double>(getmaxx() + 1) * (getmaxy() + 1);
     closegraph();
 }
