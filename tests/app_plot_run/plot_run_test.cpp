@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, GraphicsError,
                                            GraphicsErrorCase{"Letter", 'q'},
                                            GraphicsErrorCase{"Enter", keyEnter},
                                            GraphicsErrorCase{"F1", keyF1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(PlotRunTest, ShowGraphicsErrorIsQuietWithoutAnError) {
     graphresult(); // whatever came before
@@ -289,8 +289,9 @@ TEST_F(PlotRunTest, PrinterModeWordsInBothOrientations) {
                 const std::string shown =
                     wanted == landscape ? "Orientation: Landscape" : "Orientation: Portrait";
                 EXPECT_EQ(headless::textAt(3, 14, static_cast<int>(shown.size())), shown);
-                EXPECT_EQ(headless::textAt(3, 12, 13 + std::strlen(row.deviceName)),
-                          std::string("Printer    : ") + row.deviceName);
+                EXPECT_EQ(
+                    headless::textAt(3, 12, 13 + static_cast<int>(std::strlen(row.deviceName))),
+                    std::string("Printer    : ") + row.deviceName);
             }
         }
     }
@@ -351,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
             "MissingFileAnyKey", "NOSUCH.RAW", {'x'}, "ERROR:  unable to open RAW file NOSUCH.RAW"},
         // A wildcard name went to the picker: no wait.
         FailedLoadCase{"WildcardName", "*.PCX", {}, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct RefusedCase {
     const char* name;
@@ -409,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Error, number must be between 2 and 256."},
                       RefusedCase{"ColoursAbove256", 0, rampMap, 8, 2, 300,
                                   "Error, number must be between 2 and 256."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A plot started without leaving the depth fields (PgDn past them) gets the
 // defaults that Enter through each field gives: for the 64-wide map a pattern

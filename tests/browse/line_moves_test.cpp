@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"NoFinalLineEnd", linesOf(chunkEdgeLengths, "\r\n") + "tail"},
                       FileCase{"OneLongLine", std::string(500, 'x') + "\r\n"},
                       FileCase{"EmptyLinesOnly", "\r\n\r\n\r\n"}, FileCase{"SingleCharacter", "x"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(LineMovesTest, BackFromTheMiddleOfALineGoesToItsStart) {
     // The first chunk skips its last two bytes only; from a mid-line offset
@@ -156,6 +156,6 @@ INSTANTIATE_TEST_SUITE_P(
                                3, "ab\x1a", 0x1a},
                       ReadCase{"EveryOtherByteKept", "\x1b[2J\x07\xff\x01\t", 20,
                                "\x1b[2J\x07\xff\x01\t", EOF}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace

@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "A-VERY-LONG-FILE-NAME.RAW"},
         ResultCase{
             "FileNamedLikeADirectoryEntry", {"*odd.raw"}, {}, "*.RAW", keyEnter, "*ODD.RAW"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(PickerTest, EscPutsThePatternBackWhereverTheSelectionIs) {
     makeFile("a.raw");
@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"UpScrollsBack", 30, {Keys::repeat(keyDown, 6), Keys::repeat(keyUp, 6)}, 0},
         MoveCase{"ExactlyTwentyDownFromLastRow", 20, Keys::repeat(keyDown, 5), 19},
         MoveCase{"BadKeysMoveNothing", 30, {keyDown, keyPgDn, keyPgUp, keyHome, keyEnd, 'x'}, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(PickerTest, ExactlyTwentyEntriesDownFromLastRowScrollsIntoAnEmptyRow) {
     makeNumberedFiles(20);
@@ -376,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, PickerNothing,
                          ::testing::Values(NothingCase{"MissingPath", "C:\\NOWHERE\\*.PCX"},
                                            NothingCase{"NoMatch", "*.PCX"},
                                            NothingCase{"OnlyOwnEntriesLeft", "EMPTY\\*.*"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(PickerTest, MoreThan2520EntriesIsAMemoryFailure) {
     makeNumberedFiles(2521);

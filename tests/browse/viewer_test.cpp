@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"CtrlPgUpGoesToTheTop", 100, {keyCtrlPgDn, keyCtrlPgUp}, 1, ""},
         PageCase{"UpFromTheLastPage", 100, {keyCtrlPgDn, keyUp}, 78, ""},
         PageCase{"OtherKeysOnlyRedraw", 100, {keyDown, 'x', keyF1, keyIns}, 2, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ViewerTest, LastPageEndsWithTheLastLine) {
     view(numberedLines(100), keyCtrlPgDn);
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SidewaysCase{"EndShowsTheEndOfTheLongestLine", keyEnd, 122},
                       SidewaysCase{"EndNeverMovesLeft", {Keys::repeat(keyTab, 9), keyEnd}, 135},
                       SidewaysCase{"HomeGoesBack", {keyTab, keyEnd, keyHome}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ViewerTest, RightHasNoLimitAndShowsBlankRows) {
     view("abc\r\n", {Keys::repeat(keyRight, 300)});
@@ -461,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Not found"},
         SearchCase{"BareLineFeedLines", "one\ntwo\nthree four\n", search("four"), 3, 8, 4, ""},
         SearchCase{"HighBytesCompareAsTheyAre", "x\r\nna\xefve\r\n", search("\xef"), 2, 4, 1, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ViewerTest, OnlyAnUpperCaseYMakesTheSearchExact) {
     makeFile("doc.txt", "one\r\nxABC\r\nabc\r\n");

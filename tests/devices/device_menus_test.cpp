@@ -81,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         SelectCase{"LaserJet300ThenEnd", 9, {keyEnter, keyHome, keyEnter}, 6},
         // Every item starts with a blank: letters find nothing.
         SelectCase{"LettersFindNothing", 0, {'G', 'm', keyEnter, keyEnter}, 0}),
-    [](const ::testing::TestParamInfo<SelectCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SelectCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 struct ResolutionCase {
     int8_t group;

@@ -49,7 +49,7 @@ TEST(DeviceTable, IndexLookUpsWithoutBounds) {
 }
 
 TEST(DeviceTable, EntriesOutsideTheTableHaveNoGroup) {
-    for (int16_t entry : {-1, 24, 100}) {
+    for (int16_t entry : std::initializer_list<int16_t>{-1, 24, 100}) {
         EXPECT_EQ(deviceGroupOf(entry).group, 0) << entry;
         EXPECT_EQ(deviceGroupOf(entry).position, 0) << entry;
         EXPECT_EQ(getDriverSlot(entry), 0) << entry;

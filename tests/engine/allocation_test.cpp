@@ -64,7 +64,7 @@ using AllocationTest = EngineTest;
 TEST_F(AllocationTest, PlottingAllocatesNothingForDisplaysOrPrinters) {
     const auto map = makeMap(640, 300, [](int x, int y) { return (x ^ y) & 0xFF; });
     writeFile("plot.raw", elevationBytes(640, 300, 1, 255, map));
-    for (uint8_t printer : {0, 1}) {
+    for (uint8_t printer : std::initializer_list<uint8_t>{0, 1}) {
         openDisplay(svga256DriverNumber, 2);
         isPrinter = printer;
         plotSettings.maxColors = 256;

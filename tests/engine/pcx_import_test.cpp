@@ -111,7 +111,8 @@ TEST_F(PcxImportTest, RunsAreExpandedWholeAndTheirSpillIsDropped) {
     // Line 1 is one run of 8 for a 4-byte line; line 2 starts after it.
     // A run of count 0 produces nothing.
     Bytes bytes = pcxHeader({10, 5, 0, 0, 3, 1, 4});
-    for (uint8_t b : {0xC8, 6, 0xC0, 77, 1, 2, 3, 4}) bytes.push_back(b);
+    for (uint8_t b : std::initializer_list<uint8_t>{0xC8, 6, 0xC0, 77, 1, 2, 3, 4})
+        bytes.push_back(b);
     addPalette(bytes);
     writeFile("PIC.PCX", bytes);
     EXPECT_EQ(importPcx("PIC.PCX", "temp.raw", 1), 1);
@@ -124,7 +125,7 @@ TEST_F(PcxImportTest, PictureThatEndsEarlyFillsWith255) {
     // 4 and half of line 194; from there every byte reads as a run of 63
     // copies of -1.
     Bytes bytes = pcxHeader({10, 5, 0, 0, 3, 199, 4});
-    for (uint8_t b : {1, 2, 3, 4, 5}) bytes.push_back(b);
+    for (uint8_t b : std::initializer_list<uint8_t>{1, 2, 3, 4, 5}) bytes.push_back(b);
     bytes.push_back(12);
     bytes.insert(bytes.end(), 768, 0);
     writeFile("PIC.PCX", bytes);
@@ -226,9 +227,9 @@ TEST_F(PcxImportTest, LargePicturesGiveTheSamplesOfTheDecodingRule) {
         Bytes stream;
         const std::size_t wanted = static_cast<std::size_t>(c.bytesPerLine) * c.length;
         for (std::size_t produced = 0; produced < wanted;) {
-            const unsigned kind = random() % 10;
+            const auto kind = static_cast<unsigned>(random() % 10);
             if (kind < 6) { // a stretch of literal bytes
-                for (unsigned k = random() % 40; k > 0; --k, ++produced)
+                for (auto k = static_cast<unsigned>(random() % 40); k > 0; --k, ++produced)
                     stream.push_back(static_cast<uint8_t>(random() % 0xC0));
             } else {
                 const unsigned count = kind == 9 ? random() % 4 : random() % 64;

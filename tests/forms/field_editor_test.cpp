@@ -282,7 +282,7 @@ TEST_F(FieldEditor, DatesWithTodayAndTheInternalForm) {
 TEST_F(FieldEditor, OtherTypeLettersAreNeitherDrawnNorEdited) {
     char value[16] = "keep";
     press({"x", keyEnter});
-    for (int16_t field : {0, 1}) {
+    for (int16_t field : std::initializer_list<int16_t>{0, 1}) {
         currentField = field;
         editField(1, 10, fieldRow, "Prompt: ", "Q10,", value);
     }

@@ -16,12 +16,12 @@ namespace pngfixture {
 
 struct PngPicture {
     PngPicture() = default;
-    PngPicture(int width, int height, int colourType, int bitDepth, bool interlaced,
-               std::vector<unsigned> values, std::vector<png_color> palette = {},
-               std::vector<uint8_t> paletteTransparency = {})
-        : width(width), height(height), colourType(colourType), bitDepth(bitDepth),
-          interlaced(interlaced), values(std::move(values)), palette(std::move(palette)),
-          paletteTransparency(std::move(paletteTransparency)) {}
+    PngPicture(int pictureWidth, int pictureHeight, int pictureColourType, int pictureBitDepth,
+               bool isInterlaced, std::vector<unsigned> sampleValues,
+               std::vector<png_color> paletteColours = {}, std::vector<uint8_t> transparency = {})
+        : width(pictureWidth), height(pictureHeight), colourType(pictureColourType),
+          bitDepth(pictureBitDepth), interlaced(isInterlaced), values(std::move(sampleValues)),
+          palette(std::move(paletteColours)), paletteTransparency(std::move(transparency)) {}
 
     int width = 1;
     int height = 1;

@@ -9,10 +9,10 @@
 #include "platform/graphics/graphics_driver.h"
 
 struct SizedDisplay : GraphicsDriver {
-    SizedDisplay(const char* driverName, int width, int height, int colours,
-                 bool frameDevice = false)
-        : driverName(driverName), width(width), height(height), colours(colours),
-          frameDevice(frameDevice) {}
+    SizedDisplay(const char* displayName, int displayWidth, int displayHeight, int displayColours,
+                 bool isFrameDevice = false)
+        : driverName(displayName), width(displayWidth), height(displayHeight),
+          colours(displayColours), frameDevice(isFrameDevice) {}
     const char* name() const override { return driverName; }
     int open(int) override {
         page.reset(width, height, colours);

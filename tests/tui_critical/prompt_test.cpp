@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"PrinterStopPrintWithS", 9, {'S'}, {tryAgain, stopPrint}, 0},
         KeysCase{"PrinterIgnore", 9, {'i'}, {tryAgain, ignoreError}, 0},
         KeysCase{"PrinterRetry", 9, {'I', 'T'}, {tryAgain, ignoreError, tryAgain}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(PromptTest, OnlyEnterEndsThePrompt) {
     std::vector<KeyCode> keys;

@@ -83,7 +83,7 @@ TEST_P(PickListJunctions, DependOnTheFrameKind) {
         EXPECT_EQ(headless::characterAt(31, 12), c.left);
         EXPECT_EQ(headless::characterAt(50, 12), c.right);
     } else {
-        for (uint8_t junction : {0xC3, 0xB4, 0xCC, 0xB9}) {
+        for (uint8_t junction : std::initializer_list<uint8_t>{0xC3, 0xB4, 0xCC, 0xB9}) {
             EXPECT_NE(headless::characterAt(31, 12), junction);
             EXPECT_NE(headless::characterAt(50, 12), junction);
         }
@@ -138,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Characters 33 to 127 search and go on; none of these matches.
         KeyCase{"PunctuationSearches", 2, {'!', '~', 127, keyEnter}, 2, 1},
         KeyCase{"DigitSearches", 2, {'7', keyEnter}, 2, 1}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KeyCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST_F(PickListTest, TheHighlightFollowsTheChoice) {
     int16_t choice = 1;
@@ -186,7 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {'p', 'L', 'l', ' ' + 1},
                    {1, 1, 1, 1}},
         SearchCase{"EmptyLastItemIsNeverFound", "Xa~Xb~", 2, {'x', 'x'}, {1, 2}}),
-    [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SearchCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST_F(PickListTest, AChoiceOutsideTheListIsTakenToTheNearestEnd) {
     int16_t choice = 0;

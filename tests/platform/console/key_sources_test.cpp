@@ -91,7 +91,7 @@ TEST_F(KeySources, KeysComeOneAtATimeFromEverySource) {
     backend.keys.send('b');
     window.send('c');
     std::deque<uint8_t> got;
-    for (int i = 0; i < 3; ++i) got.push_back(biosReadKey() & 0xFF);
+    for (int i = 0; i < 3; ++i) got.push_back(static_cast<uint8_t>(biosReadKey() & 0xFF));
     // Each read takes one key; the window's are looked at first.
     EXPECT_EQ(got, (std::deque<uint8_t>{'a', 'c', 'b'}));
     BiosKey key = 0;

@@ -12,8 +12,9 @@ namespace {
 
 // A device that is not a frame device: it records every dot it is given.
 struct RecordingDevice final : GraphicsDriver {
-    RecordingDevice(const char* driverName, int width, int height, int colours)
-        : driverName(driverName), width(width), height(height), colours(colours) {}
+    RecordingDevice(const char* deviceName, int deviceWidth, int deviceHeight, int deviceColours)
+        : driverName(deviceName), width(deviceWidth), height(deviceHeight), colours(deviceColours) {
+    }
     const char* name() const override { return driverName; }
     int open(int) override {
         size.reset(width, height, colours);

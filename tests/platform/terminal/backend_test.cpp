@@ -255,8 +255,8 @@ TEST_P(TerminalOnPty, CtrlCEndsTheProgramAndEscDoesInATooSmallTerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalOnPty, ::testing::Values("tmux-256color", "screen"),
-                         [](const auto& info) {
-                             std::string name = info.param;
+                         [](const auto& testCase) {
+                             std::string name = testCase.param;
                              for (char& ch : name)
                                  if (ch == '-') ch = '_';
                              return name;
