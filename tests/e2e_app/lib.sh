@@ -30,6 +30,9 @@ start_program() {
     wait_for_text "Press <F1> to view documentation (HELP)"
 }
 
+# Keys typed into the session; they do not wait. A key that needs what the
+# last one did waits for it to show first: always after an Esc, which the
+# program reads with a key right behind it as Alt and that key.
 send() { tm send-keys -t S "$@"; }
 type_text() { tm send-keys -t S -l "$1"; }
 
