@@ -35,7 +35,7 @@ char lowerAscii(char c);
 // of an ASCII name that differ from it only in the case of its letters:
 // 2 to the number of its letters (UINT64_MAX beyond 62), 0 for a name with
 // a byte above 7Fh. The first of them in byte order for which `exists`
-// holds, or none.
+// holds, or none (also for a name of more than 62 letters).
 std::uint64_t caseSpellingCount(std::string_view name);
 std::optional<std::string> firstCaseSpelling(std::string_view name,
                                              const std::function<bool(const std::string&)>& exists);

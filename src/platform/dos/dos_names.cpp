@@ -77,6 +77,7 @@ firstCaseSpelling(std::string_view name, const std::function<bool(const std::str
     for (std::size_t i = 0; i < name.size(); ++i)
         if (upperAscii(name[i]) != lowerAscii(name[i])) letters.push_back(i);
     const std::uint64_t count = caseSpellingCount(name);
+    if (count == UINT64_MAX) return std::nullopt; // not to be counted through
     std::string spelling(name);
     // Spelling k has letter j (of n) in lower case where bit n-1-j of k is
     // set: upper case sorts first, so counting up is byte order.
@@ -108,9 +109,11 @@ std::string firstEntryMatching(const std::string& directory, std::string_view co
 
 namespace {
 
-// How many spellings cost about as much as reading one directory entry
-// and comparing it; and what an entry takes of a directory's size (ext4
-// stores about 20 to 30 bytes for a short name, tmpfs counts 20).
+// An lstat of one spelling costs about what reading and comparing this
+// many directory entries does (bench/dos: 1 us against 0.33 us an entry);
+// and what an entry takes of a directory's size (ext4 stores about 20 to 30
+// bytes for a short name, tmpfs counts 20). A file system whose directories
+// tell no size by their entries gets the read.
 constexpr std::uint64_t entriesPerSpelling = 4;
 constexpr std::uint64_t directoryBytesPerEntry = 24;
 
@@ -132,7 +135,7 @@ std::string resolveComponent(const std::string& directory, const std::string& co
     if (entryExists(prefix + typed)) return typed;
     const std::uint64_t spellings = detail::caseSpellingCount(component);
     struct stat folder;
-    if (spellings > 0 && lstat(directory.empty() ? "." : directory.c_str(), &folder) == 0 &&
+    if (spellings > 0 && stat(directory.empty() ? "." : directory.c_str(), &folder) == 0 &&
         spellings <= static_cast<std::uint64_t>(folder.st_size) / directoryBytesPerEntry /
                          entriesPerSpelling) {
         const auto found = detail::firstCaseSpelling(

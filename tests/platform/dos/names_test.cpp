@@ -114,6 +114,9 @@ TEST(CaseSpellings, CountTwoToTheLettersAndNoneForAccentedNames) {
           Case{"A\xFE", 0},
           Case{"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJK", UINT64_MAX}})
         EXPECT_EQ(dos::detail::caseSpellingCount(c.name), c.count) << c.name;
+    EXPECT_EQ(dos::detail::firstCaseSpelling(std::string(63, 'a'),
+                                             [](const std::string&) { return true; }),
+              std::nullopt);
 }
 
 // In a directory of thousands of entries a name is found by its spellings,
