@@ -126,6 +126,7 @@ bool TerminalBackend::open(int inputFd, int outputFd, const TerminalOptions& opt
         else if (outCopy >= 0)
             ::close(outCopy);
         input_ = output_ = nullptr;
+        closeSpeaker();
         return false;
     }
     set_term(screen_);
