@@ -10,9 +10,11 @@
 #include "devices/device_table.h"
 #include "devices/printer_files.h"
 #include "engine/engine_state.h"
+#include "engine/plot_texture.h"
 #include "engine/stereogram.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/printers/printer_modes.h"
 #include "tui/keyboard.h"
 #include "tui/pick_list.h"
 #include "tui/screen.h"
@@ -53,6 +55,21 @@ bool settingsPlottable() {
     return plottable;
 }
 
+// The device's dots per inch down the picture: a printer's mode's (its
+// width on the paper in landscape), a screen's about 96.
+constexpr int screenDotsPerInch = 96;
+int dotsPerInchDown(const DeviceEntry& row) {
+    if (!row.isPrinter) return screenDotsPerInch;
+    for (const printers::PrinterModes& driver : printers::printerModeTable) {
+        if (std::strcmp(driver.driverName, row.driverName) != 0) continue;
+        for (const printers::PrinterResolution& resolution : driver.resolutions())
+            if (resolution.mode == row.mode)
+                return orientation == landscape ? resolution.dotsPerInchAcross
+                                                : resolution.dotsPerInchDown;
+    }
+    return screenDotsPerInch;
+}
+
 } // namespace
 
 bool settingsAccepted() {
@@ -80,9 +97,16 @@ int16_t drawOnOpenDevice(const DeviceEntry& row) {
     if (!row.isPrinter) showMessage("Your video card does not support this mode, press <ESC>");
 
     seedGenerator(static_cast<uint32_t>(plotSettings.seed));
-    return plotStereogram(plotFile, elevationHeader.width, elevationHeader.length,
-                          elevationHeader.dataSize, plotSettings.patternWidth,
-                          plotSettings.maxElevation);
+    static PlotTexture texture;
+    if (appState.textureTile) {
+        prepareTexture(*appState.textureTile, fillShiftRows(dotsPerInchDown(row)), texture);
+        engineState.texture = &texture;
+    }
+    const int16_t plotted = plotStereogram(plotFile, elevationHeader.width, elevationHeader.length,
+                                           elevationHeader.dataSize, plotSettings.patternWidth,
+                                           plotSettings.maxElevation);
+    engineState.texture = nullptr;
+    return plotted;
 }
 
 bool showGraphicsError() {

@@ -1,6 +1,7 @@
 // A display's picture as a PNG file: a palette PNG of the colours the
 // picture uses (in index order), at the smallest bit depth that holds them
-// (1, 2, 4 or 8), each dot the colour the display shows for it.
+// (1, 2, 4 or 8), each dot the colour the display shows for it; a picture
+// with true-colour dots as an 8-bit RGB PNG.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // The printer drivers: their mode tables, opening a page, and sending it.
 #include "platform/printers/printer_driver.h"
 
+#include <algorithm>
 #include <array>
 #include <strings.h>
 
@@ -65,6 +66,7 @@ int PrinterDriver::open(int modeWord) {
     if (!found) return grInvalidMode;
 
     current = *found;
+    std::copy(postScriptPalette().begin(), postScriptPalette().end(), inks.begin());
     paperInForce = currentPaperSize();
     printing = (modeWord & printerModeFlag) != 0;
     removeStaleCancelFile();
@@ -100,7 +102,7 @@ void PrinterDriver::encode(PrintOutput& out) const {
         encodePaintJet(page, current, out);
         break;
     case PrinterLanguage::postScript:
-        encodePostScript(page, current, postScriptPalette(), out);
+        encodePostScript(page, current, inks, out);
         break;
     }
 }

@@ -19,6 +19,7 @@
 // sent. closegraph then reports grIOerror when the port failed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -59,6 +60,11 @@ class PrinterDriver final : public GraphicsDriver {
         page.setRow(x, y, colours, count);
     }
     int close() override;
+    // The inks on white paper (printer_colours.cpp); PostScript pages take
+    // a palette of 256 colours, the others have fixed inks.
+    uint32_t rgbOf(uint8_t colour) const override;
+    bool hasRgbPalette() const override;
+    void setRgb(uint8_t colour, uint32_t rgb) override;
 
     // The page drawn so far (tests and benchmarks read it).
     const PrinterPage& drawnPage() const { return page; }
@@ -77,6 +83,8 @@ class PrinterDriver final : public GraphicsDriver {
     FrameBuffer size;
     PrinterPage page;
     PrinterResolution current{};
+    // The colours of a PostScript page: postScriptPalette() from each open.
+    std::array<uint32_t, 256> inks{};
     PaperSize paperInForce{};
     PrinterPort port;
     bool printing = false;

@@ -1,0 +1,69 @@
+// The texture's preparation for a device and the strip the classic
+// synthesis takes from it.
+#include "engine/plot_texture.h"
+
+#include <algorithm>
+
+#include "engine/colour_reduction.h"
+#include "engine/engine_state.h"
+#include "engine/stereogram.h"
+#include "platform/graphics.h"
+
+namespace {
+
+constexpr int fillShiftPerInch = 16; // a sixteenth of an inch
+constexpr int largestTrueColourTable = 32767;
+// The colours a palette device keeps for itself: the background and the bars.
+constexpr int reservedColours = 2;
+constexpr int barColour = 1;
+
+int luminance(uint32_t rgb) {
+    return (299 * static_cast<int>(rgb >> 16 & 0xFF) + 587 * static_cast<int>(rgb >> 8 & 0xFF) +
+            114 * static_cast<int>(rgb & 0xFF)) /
+           1000;
+}
+
+void setPaletteColour(int colour, uint32_t rgb) {
+    setrgbpalette(colour, static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF),
+                  static_cast<int>(rgb & 0xFF));
+}
+
+} // namespace
+
+int fillShiftRows(int dotsPerInchDown) {
+    return std::max(1, (dotsPerInchDown + fillShiftPerInch / 2) / fillShiftPerInch);
+}
+
+void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture) {
+    texture.width = tile.width;
+    texture.height = tile.height;
+    texture.fillShift = fillShift;
+    texture.trueColours.clear();
+    const int maxColors = plotSettings.maxColors;
+    if (takestruecolour()) {
+        ReducedColours reduced = medianCut(tile.pixels, largestTrueColourTable);
+        texture.cells = std::move(reduced.indices);
+        texture.trueColours = std::move(reduced.palette);
+    } else if (hasrgbpalette() && maxColors > reservedColours) {
+        ReducedColours reduced = medianCut(tile.pixels, maxColors - reservedColours);
+        const bool darkBackground = luminance(getrgbcolour(0)) < 128;
+        setPaletteColour(barColour, darkBackground ? 0xFFFFFF : 0x000000);
+        for (std::size_t k = 0; k < reduced.palette.size(); ++k)
+            setPaletteColour(reservedColours + static_cast<int>(k), reduced.palette[k]);
+        texture.cells = std::move(reduced.indices);
+        for (int16_t& cell : texture.cells) cell = static_cast<int16_t>(cell + reservedColours);
+    } else {
+        const int step = plotColourStep(static_cast<int16_t>(maxColors));
+        std::vector<DeviceColour> device;
+        for (int k = 0; k < maxColors; ++k)
+            device.push_back({static_cast<int16_t>(step * k), getrgbcolour(step * k)});
+        texture.cells = orderedDither(tile.pixels, tile.width, device);
+    }
+    texture.offsetX = nextRandom() % tile.width;
+    texture.offsetY = nextRandom() % tile.height;
+}
+
+void fillTextureStrip(const PlotTexture& texture, int y, int16_t* cells, int count) {
+    for (int x = 0; x < count; ++x)
+        cells[x] = texture.cellAt(x, y, (x + texture.offsetX) / texture.width);
+}
