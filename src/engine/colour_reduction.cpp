@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_map>
 
 namespace {
@@ -91,6 +92,31 @@ constexpr std::array<std::array<uint8_t, 8>, 8> bayer{{
     {63, 31, 55, 23, 61, 29, 53, 21},
 }};
 
+// How far apart the device's colours lie: the median, over its colours, of
+// the largest channel difference to the nearest other colour. The dither
+// moves a pixel by up to half of it either way, so that a pixel of a device
+// colour stays that colour and one between two neighbours mixes them.
+double colourSpacing(std::span<const DeviceColour> device) {
+    std::vector<int> spacings;
+    for (const DeviceColour& colour : device) {
+        int nearest = 256;
+        for (const DeviceColour& other : device) {
+            if ((other.rgb & 0xFFFFFF) == (colour.rgb & 0xFFFFFF)) continue;
+            int widest = 0;
+            for (int c = 0; c < 3; ++c)
+                widest =
+                    std::max(widest, std::abs(channelOf(colour.rgb, c) - channelOf(other.rgb, c)));
+            nearest = std::min(nearest, widest);
+        }
+        if (nearest < 256) spacings.push_back(nearest);
+    }
+    if (spacings.empty()) return 0.0;
+    std::nth_element(spacings.begin(),
+                     spacings.begin() + static_cast<std::ptrdiff_t>(spacings.size() / 2),
+                     spacings.end());
+    return spacings[spacings.size() / 2];
+}
+
 } // namespace
 
 ReducedColours medianCut(std::span<const uint32_t> pixels, int colours) {
@@ -155,10 +181,7 @@ std::vector<int16_t> orderedDither(std::span<const uint32_t> pixels, int width,
                                    std::span<const DeviceColour> device) {
     std::vector<int16_t> indices(pixels.size(), device.empty() ? int16_t{0} : device[0].index);
     if (device.size() < 2 || width < 1) return indices;
-    // The spacing of the device's colours along a channel: the full range
-    // for two or eight (the corners of the cube), less for more colours.
-    const double levels = std::max(1.0, std::round(std::cbrt(static_cast<double>(device.size()))));
-    const double spread = 255.0 / std::max(1.0, levels - 1.0);
+    const double spread = colourSpacing(device);
     std::array<int, 64> offsetOf{};
     for (std::size_t k = 0; k < 64; ++k)
         offsetOf[k] =

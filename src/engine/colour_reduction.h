@@ -30,7 +30,8 @@ struct DeviceColour {
 
 // Ordered dither (an 8 x 8 Bayer matrix placed at the picture's origin) of a
 // picture `width` pixels wide to the device's colours: each pixel, moved by
-// its matrix threshold times the spacing of the device's colours, becomes
+// its matrix threshold times the spacing of the device's colours (the
+// median distance of a colour to its nearest other), becomes
 // the index of the nearest device colour (distance weighted by luminance).
 std::vector<int16_t> orderedDither(std::span<const uint32_t> pixels, int width,
                                    std::span<const DeviceColour> device);
