@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "engine/engine_state.h"
+#include "engine/symmetric_stereogram.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "tui/keyboard.h"
@@ -173,9 +174,11 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
     yOffset += drawAlignmentBars(width, patternWidth, colourStep, static_cast<int16_t>(xOffset),
                                  static_cast<int16_t>(yOffset));
 
-    // 4. Row by row; the keyboard is looked at once before each.
+    // 4. Row by row; the keyboard is looked at once before each. The
+    // symmetric synthesis shows the map unrotated: the whole buffer holds it.
+    const bool symmetric = plotAlgorithm == PlotAlgorithm::symmetric;
     const int16_t half = static_cast<int16_t>(patternWidth / 2);
-    const int stored = rowBufferCells - half;
+    const int stored = symmetric ? rowBufferCells : rowBufferCells - half;
     for (int i = 0; lastKey != keyEsc && i < rows; ++i) {
         if (keyWaiting() != 0) lastKey = readKey();
         if (isPrinter) {
@@ -183,13 +186,19 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
             presentScreen();
         }
         readElevationRow(file, RowBuffer, width, dataSize, stored);
-        centreDepthRow(RowBuffer, static_cast<int16_t>(std::min<int>(width, stored)), half);
-        for (int j = 0; j < patternWidth; ++j) {
-            const int32_t r = nextRandom();
-            const int32_t index = int32_t{maxColors} * r / 32768;
-            RowBuffer[j] = static_cast<int16_t>(colourStep * index);
+        if (symmetric) {
+            synthesiseSymmetricRow(RowBuffer, static_cast<int16_t>(cols), static_cast<int16_t>(i),
+                                   patternWidth, maxElevation, maxColors, colourStep,
+                                   freePixelColours);
+        } else {
+            centreDepthRow(RowBuffer, static_cast<int16_t>(std::min<int>(width, stored)), half);
+            for (int j = 0; j < patternWidth; ++j) {
+                const int32_t r = nextRandom();
+                const int32_t index = int32_t{maxColors} * r / 32768;
+                RowBuffer[j] = static_cast<int16_t>(colourStep * index);
+            }
+            synthesiseRow(RowBuffer, static_cast<int16_t>(cols), patternWidth, maxElevation);
         }
-        synthesiseRow(RowBuffer, static_cast<int16_t>(cols), patternWidth, maxElevation);
         drawRow(RowBuffer, static_cast<int16_t>(cols), static_cast<int16_t>(xOffset),
                 static_cast<int16_t>(yOffset + i));
     }
