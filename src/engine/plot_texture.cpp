@@ -28,7 +28,38 @@ void setPaletteColour(int colour, uint32_t rgb) {
                   static_cast<int>(rgb & 0xFF));
 }
 
+// The runs of free pixels of the row being coloured.
+struct FreeRuns {
+    const PlotTexture* texture = nullptr;
+    int row = -1;
+    int centre = 0;
+    int fill = 0;                    // runs started in the row, less one
+    int lastLeft = 0, lastRight = 0; // free pixels coloured last left and right of the centre
+};
+FreeRuns freeRuns;
+
+int16_t textureColourAt(void* context, int16_t x, int16_t y, int16_t, int16_t) {
+    FreeRuns& runs = *static_cast<FreeRuns*>(context);
+    if (y != runs.row) {
+        runs.row = y;
+        runs.centre = runs.lastLeft = runs.lastRight = x;
+        runs.fill = 0;
+    } else if (x < runs.centre) {
+        if (x != runs.lastLeft - 1) ++runs.fill;
+        runs.lastLeft = x;
+    } else {
+        if (x != runs.lastRight + 1) ++runs.fill;
+        runs.lastRight = x;
+    }
+    return runs.texture->cellAt(x, y, runs.fill);
+}
+
 } // namespace
+
+FreePixelColours textureFreePixelColours(const PlotTexture& texture) {
+    freeRuns = FreeRuns{&texture};
+    return {textureColourAt, &freeRuns};
+}
 
 int fillShiftRows(int dotsPerInchDown) {
     return std::max(1, (dotsPerInchDown + fillShiftPerInch / 2) / fillShiftPerInch);

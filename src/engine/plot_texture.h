@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/engine_state.h"
 #include "engine/texture_tile.h"
 
 struct PlotTexture {
@@ -51,6 +52,15 @@ int fillShiftRows(int dotsPerInchDown);
 // - any other: the tile ordered-dithered to the colours the random dots
 //   use (0 to maxColors - 1, times the colour step).
 void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture);
+
+// The free pixels' colours of the symmetric synthesis from the texture:
+// the tile at the pixel's place, a new fill (fillShift rows further down
+// the tile) each time a run of free pixels starts. The synthesis colours a
+// row from its centre outward, so the first free pixel of a row is its
+// centre, and a free pixel continues the run of the free pixel coloured
+// last on its side of the centre when it is that pixel's neighbour. Made
+// for one plot: the runs are counted from its first row.
+FreePixelColours textureFreePixelColours(const PlotTexture& texture);
 
 // Cells 0..count-1 of picture row y: the tile across from the offset, each
 // repeat of the tile within the strip a new fill.

@@ -17,6 +17,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/plot_texture.h"
+#include "engine/symmetric_stereogram.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "tui/keyboard.h"
@@ -201,9 +202,13 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
     yOffset += drawAlignmentBars(width, patternWidth, colourStep, static_cast<int16_t>(xOffset),
                                  static_cast<int16_t>(yOffset));
 
-    // 4. Row by row; the keyboard is looked at once before each.
+    // 4. Row by row; the keyboard is looked at once before each. The
+    // symmetric synthesis shows the map unrotated: the whole buffer holds it.
+    const bool symmetric = plotAlgorithm == PlotAlgorithm::symmetric;
+    const FreePixelColours freeColours =
+        texture ? textureFreePixelColours(*texture) : freePixelColours;
     const int16_t half = static_cast<int16_t>(patternWidth / 2);
-    const int stored = rowBufferCells - half;
+    const int stored = symmetric ? rowBufferCells : rowBufferCells - half;
     for (int i = 0; lastKey != keyEsc && i < rows; ++i) {
         if (keyWaiting() != 0) lastKey = readKey();
         if (isPrinter) {
@@ -211,17 +216,23 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
             presentScreen();
         }
         readElevationRow(file, RowBuffer, width, dataSize, stored);
-        centreDepthRow(RowBuffer, static_cast<int16_t>(std::min<int>(width, stored)), half);
-        if (texture) {
-            fillTextureStrip(*texture, i, RowBuffer, std::min<int>(patternWidth, rowBufferCells));
+        if (symmetric) {
+            synthesiseSymmetricRow(RowBuffer, static_cast<int16_t>(cols), static_cast<int16_t>(i),
+                                   patternWidth, maxElevation, maxColors, colourStep, freeColours);
         } else {
-            for (int j = 0; j < patternWidth; ++j) {
-                const int32_t r = nextRandom();
-                const int32_t index = int32_t{maxColors} * r / 32768;
-                RowBuffer[j] = static_cast<int16_t>(colourStep * index);
+            centreDepthRow(RowBuffer, static_cast<int16_t>(std::min<int>(width, stored)), half);
+            if (texture) {
+                fillTextureStrip(*texture, i, RowBuffer,
+                                 std::min<int>(patternWidth, rowBufferCells));
+            } else {
+                for (int j = 0; j < patternWidth; ++j) {
+                    const int32_t r = nextRandom();
+                    const int32_t index = int32_t{maxColors} * r / 32768;
+                    RowBuffer[j] = static_cast<int16_t>(colourStep * index);
+                }
             }
+            synthesiseRow(RowBuffer, static_cast<int16_t>(cols), patternWidth, maxElevation);
         }
-        synthesiseRow(RowBuffer, static_cast<int16_t>(cols), patternWidth, maxElevation);
         if (trueColour)
             drawTrueColourRow(*texture, RowBuffer, cols, xOffset, yOffset + i);
         else

@@ -156,8 +156,12 @@ TEST(MedianCut, ReducesToTheGivenCountAndKeepsEqualPixelsEqual) {
                                                reduced.palette[static_cast<std::size_t>(index)]));
         }
         // Finer palettes come closer: 256 levels in boxes of about the cube root.
-        if (colours == 254) EXPECT_LE(worst, 40);
-        if (colours == 16) EXPECT_LE(worst, 110);
+        if (colours == 254) {
+            EXPECT_LE(worst, 40);
+        }
+        if (colours == 16) {
+            EXPECT_LE(worst, 110);
+        }
     }
 }
 
