@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <queue>
 #include <unordered_map>
 
 namespace {
@@ -134,35 +135,51 @@ ReducedColours medianCut(std::span<const uint32_t> pixels, int colours) {
     std::sort(distinct.begin(), distinct.end(),
               [](const CountedColour& a, const CountedColour& b) { return a.rgb < b.rgb; });
 
-    std::vector<ColourBox> boxes{{0, distinct.size()}};
-    measure(boxes[0], distinct);
-    while (static_cast<int>(boxes.size()) < colours) {
-        // The box of the widest range that can still be split.
-        ColourBox* widest = nullptr;
-        for (ColourBox& box : boxes)
-            if (box.end - box.first > 1 && (!widest || box.range > widest->range)) widest = &box;
-        if (!widest) break; // every box is one colour
-        ColourBox box = *widest;
-        const int channel = box.widestChannel;
-        const auto begin = distinct.begin() + static_cast<std::ptrdiff_t>(box.first);
-        const auto end = distinct.begin() + static_cast<std::ptrdiff_t>(box.end);
-        std::sort(begin, end, [channel](const CountedColour& a, const CountedColour& b) {
-            const int ca = channelOf(a.rgb, channel), cb = channelOf(b.rgb, channel);
-            return ca != cb ? ca < cb : a.rgb < b.rgb;
-        });
-        // The median pixel, with at least one colour on either side.
-        uint64_t seen = 0;
-        std::size_t split = box.first + 1;
-        for (std::size_t k = box.first; k + 1 < box.end; ++k) {
-            seen += distinct[k].count;
-            split = k + 1;
-            if (seen * 2 >= box.pixels) break;
+    std::vector<ColourBox> boxes;
+    if (distinct.size() <= static_cast<std::size_t>(colours)) {
+        // Few enough: every colour a box of its own, exactly.
+        for (std::size_t k = 0; k < distinct.size(); ++k) {
+            boxes.push_back({k, k + 1});
+            measure(boxes.back(), distinct);
         }
-        ColourBox lower{box.first, split}, upper{split, box.end};
-        measure(lower, distinct);
-        measure(upper, distinct);
-        *widest = lower;
-        boxes.push_back(upper);
+    } else {
+        boxes.push_back({0, distinct.size()});
+        measure(boxes[0], distinct);
+        // The boxes that can still be split, widest range first (the older
+        // box on a tie).
+        const auto narrower = [&boxes](std::size_t a, std::size_t b) {
+            return boxes[a].range != boxes[b].range ? boxes[a].range < boxes[b].range : a > b;
+        };
+        std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(narrower)> splittable(
+            narrower);
+        splittable.push(0);
+        while (static_cast<int>(boxes.size()) < colours && !splittable.empty()) {
+            const std::size_t widest = splittable.top();
+            splittable.pop();
+            const ColourBox box = boxes[widest];
+            const int channel = box.widestChannel;
+            const auto begin = distinct.begin() + static_cast<std::ptrdiff_t>(box.first);
+            const auto end = distinct.begin() + static_cast<std::ptrdiff_t>(box.end);
+            std::sort(begin, end, [channel](const CountedColour& a, const CountedColour& b) {
+                const int ca = channelOf(a.rgb, channel), cb = channelOf(b.rgb, channel);
+                return ca != cb ? ca < cb : a.rgb < b.rgb;
+            });
+            // The median pixel, with at least one colour on either side.
+            uint64_t seen = 0;
+            std::size_t split = box.first + 1;
+            for (std::size_t k = box.first; k + 1 < box.end; ++k) {
+                seen += distinct[k].count;
+                split = k + 1;
+                if (seen * 2 >= box.pixels) break;
+            }
+            ColourBox lower{box.first, split}, upper{split, box.end};
+            measure(lower, distinct);
+            measure(upper, distinct);
+            boxes[widest] = lower;
+            boxes.push_back(upper);
+            if (lower.end - lower.first > 1) splittable.push(widest);
+            if (upper.end - upper.first > 1) splittable.push(boxes.size() - 1);
+        }
     }
 
     std::unordered_map<uint32_t, int16_t> indexOf;

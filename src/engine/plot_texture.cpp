@@ -95,6 +95,13 @@ void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture
 }
 
 void fillTextureStrip(const PlotTexture& texture, int y, int16_t* cells, int count) {
-    for (int x = 0; x < count; ++x)
-        cells[x] = texture.cellAt(x, y, (x + texture.offsetX) / texture.width);
+    // Tile row by tile row: each repeat of the tile a run of one of its rows.
+    int x = 0;
+    for (int fill = 0; x < count; ++fill) {
+        const int across = fill == 0 ? texture.offsetX : 0;
+        const int run = std::min(texture.width - across, count - x);
+        const int16_t* tileRow = texture.tileRow(y, fill) + across;
+        std::copy(tileRow, tileRow + run, cells + x);
+        x += run;
+    }
 }

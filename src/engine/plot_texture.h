@@ -25,14 +25,20 @@ struct PlotTexture {
     // The cell value for picture column x of row y in fill number `fill`
     // (each fill takes the tile fillShift rows further down).
     int16_t cellAt(int x, int y, int fill) const {
-        const auto across = static_cast<unsigned>(x + offsetX) % static_cast<unsigned>(width);
+        return tileRow(y, fill)[static_cast<unsigned>(x + offsetX) % static_cast<unsigned>(width)];
+    }
+    // The tile's row that picture row y of fill number `fill` shows.
+    const int16_t* tileRow(int y, int fill) const {
         const auto down =
             static_cast<unsigned>(y + offsetY + fill * fillShift) % static_cast<unsigned>(height);
-        return cells[down * static_cast<unsigned>(width) + across];
+        return cells.data() + down * static_cast<unsigned>(width);
     }
     // The colour (0xRRGGBB) of a cell value on a true-colour device.
     uint32_t trueColourOf(int16_t cell) const {
-        return trueColours[static_cast<uint16_t>(cell) % trueColours.size()];
+        const auto place = static_cast<uint16_t>(cell);
+        // A cell past the table (an elevation a whole-pattern shift keeps)
+        // wraps round it as device colours do.
+        return trueColours[place < trueColours.size() ? place : place % trueColours.size()];
     }
 };
 
