@@ -365,4 +365,52 @@ TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanI
         }
 }
 
+// A palette set after the mode opened (a textured plot's colours from its
+// tile) is the one the terminal shows: the sixel registers carry it.
+TEST_F(PictureOnPty, SixelTerminalShowsThePaletteSetAfterTheModeOpened) {
+    FarEnd farEnd(pty, false);
+    startTerminal();
+    picture = std::make_unique<TerminalPicture>(pty.slave, PictureProtocol::sixel, cellWidth_px,
+                                                cellHeight_px, 256);
+    setDisplayWindow(picture.get());
+    const std::size_t before = farEnd.size();
+    int driver = svga256DriverNumber, mode = 0;
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    Palette colours = vgaDefaultPalette();
+    for (int k = 1; k < 256; ++k) {
+        colours[static_cast<std::size_t>(k)] =
+            static_cast<uint32_t>(k << 16 | (255 - k) << 8 | (k * 7 & 0xFF));
+        setrgbpalette(k, k, 255 - k, k * 7 & 0xFF);
+    }
+    plotRows();
+    std::thread typist([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pty.type(" ");
+    });
+    EXPECT_EQ(keyCodeOf(biosReadKey()), ' ');
+    typist.join();
+    const FrameBuffer frame = lastDisplayFrame();
+    closegraph();
+    farEnd.stop();
+
+    constexpr int scale = 2;
+    const int width = frame.width * scale, height = frame.height * scale;
+    const std::vector<uint32_t> canvas = sixelCanvas(farEnd.output().substr(before), width, height);
+    int wrong = 0;
+    for (int y = 0; y < height && wrong < 5; ++y)
+        for (int x = 0; x < width && wrong < 5; ++x) {
+            const uint32_t shown = canvas[static_cast<std::size_t>(y) * width + x];
+            const uint32_t wanted = colours[frame.at(x / scale, y / scale)];
+            bool near = true;
+            for (int shift = 0; shift <= 16; shift += 8)
+                near = near && std::abs(static_cast<int>(shown >> shift & 0xFF) -
+                                        static_cast<int>(wanted >> shift & 0xFF)) <= 2;
+            if (!near) {
+                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
+                ++wrong;
+            }
+        }
+}
+
 } // namespace
