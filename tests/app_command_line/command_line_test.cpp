@@ -540,6 +540,40 @@ TEST_F(CommandLine, TexturedPagesReadBackByTheIndependentDecodersKeepTheirLinks)
     }
 }
 
+// The sample pictures kept with the tests (tests/data/texture) are what the
+// program makes of them now, byte for byte.
+TEST_F(CommandLine, TheTextureSamplesAreWhatTheProgramMakes) {
+    const std::string samples = MIRL_TEXTURE_SAMPLES;
+    // The map here: the file field takes 60 characters, a checkout's path may be longer.
+    fs::copy_file(samples + "/ring.png", "RING.PNG");
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"own-size.png", {}},
+        {"vga256.png", {"--device", "VGA 256"}},
+        {"vga16.png", {"--device", "VGA/EGA 16"}},
+        {"mono.png", {"--device", "Mono Graphics"}},
+    };
+    for (const auto& [name, device] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> arguments{"plot",
+                                           samples + "/ring.png",
+                                           "--texture",
+                                           samples + "/tile.png",
+                                           "--pattern-width",
+                                           "64",
+                                           "--max-elevation",
+                                           "16",
+                                           "--seed",
+                                           "3",
+                                           "-o",
+                                           "made.png"};
+        arguments.insert(arguments.end(), device.begin(), device.end());
+        const ProgramRun run = runMirl(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(readFile("made.png"), readFile(samples + "/" + name));
+        fs::remove("made.png");
+    }
+}
+
 TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--help"}, {"plot", "--help"}, {"plot", "X.RAW", "--help"}}) {
