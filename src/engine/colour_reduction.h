@@ -28,8 +28,9 @@ struct DeviceColour {
     uint32_t rgb;
 };
 
-// Ordered dither (an 8 x 8 Bayer matrix placed at the picture's origin) of a
-// picture `width` pixels wide to the device's colours: each pixel, moved by
+// Ordered dither (a 64 x 64 threshold matrix of blue noise placed at the
+// picture's origin, the same for every picture) of a picture `width`
+// pixels wide to the device's colours: each pixel, moved by
 // its matrix threshold times the spacing of the device's colours (the
 // median distance of a colour to its nearest other), becomes
 // the index of the nearest device colour (distance weighted by luminance).

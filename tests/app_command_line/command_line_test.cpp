@@ -569,7 +569,8 @@ TEST_F(CommandLine, TheTextureSamplesAreWhatTheProgramMakes) {
         arguments.insert(arguments.end(), device.begin(), device.end());
         const ProgramRun run = runMirl(arguments);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(readFile("made.png"), readFile(samples + "/" + name));
+        EXPECT_TRUE(readFile("made.png") == readFile(samples + "/" + name))
+            << "scripts/make_texture_samples.sh makes them again";
         fs::remove("made.png");
     }
 }

@@ -41,17 +41,32 @@ TextureTile blobTile(uint32_t seed) {
     return tile;
 }
 
+// A device of ink (1, black) on paper (0, white), as the black-and-white
+// printers are.
+struct InkDisplay : TestDisplay {
+    InkDisplay(const char* name, int width, int height) : TestDisplay(name, width, height, 2) {}
+    uint32_t rgbOf(uint8_t colour) const override { return colour == 0 ? 0xFFFFFF : 0x000000; }
+};
+
 class TextureDecodeTest : public EngineTest {
   protected:
-    // The map plotted in true colour with the tile and the algorithm.
+    // The map plotted with the tile and the algorithm, in true colour or
+    // dithered to ink and paper as on a black-and-white printer.
     Grid plotTextured(const TextureTile& tile, PlotAlgorithm algorithm, int fillShift,
-                      uint32_t seed) {
+                      uint32_t seed, bool inkAndPaper = false) {
         const int h = mapWidth / 200;
-        providePictureDriverFile(mapWidth, mapLength + 4 * h, true);
-        int driver = installuserdriver("PICTURE", nullptr), mode = 0;
+        static InkDisplay printer("INKPAPER", mapWidth, mapLength + 4 * h);
+        int driver = 0, mode = 0;
+        if (inkAndPaper) {
+            provideDriverFile(&printer);
+            driver = installuserdriver(printer.name(), nullptr);
+        } else {
+            providePictureDriverFile(mapWidth, mapLength + 4 * h, true);
+            driver = installuserdriver("PICTURE", nullptr);
+        }
         initgraph(&driver, &mode, "");
         EXPECT_EQ(graphresult(), grOk);
-        plotSettings.maxColors = 256;
+        plotSettings.maxColors = static_cast<int16_t>(getmaxcolor() + 1);
         plotAlgorithm = algorithm;
         const auto samples = makeMap(mapWidth, mapLength, ring);
         writeFile("plot.raw", elevationBytes(mapWidth, mapLength, 1, maxValue, samples));
@@ -65,12 +80,16 @@ class TextureDecodeTest : public EngineTest {
         engineState.texture = nullptr;
         dos::fclose(file);
         closegraph();
-        const DisplayPicture picture = lastDisplayPicture();
         Grid grid(mapWidth, mapLength);
+        const DisplayPicture picture = lastDisplayPicture();
         for (int y = 0; y < mapLength; ++y)
             for (int x = 0; x < mapWidth; ++x)
-                grid.at(x, y) = static_cast<int>(
-                    picture.trueColour[static_cast<std::size_t>(y + 4 * h) * mapWidth + x]);
+                grid.at(x, y) =
+                    inkAndPaper
+                        ? printer.page.at(x, y + 4 * h)
+                        : static_cast<int>(
+                              picture
+                                  .trueColour[static_cast<std::size_t>(y + 4 * h) * mapWidth + x]);
         return grid;
     }
 
@@ -119,6 +138,26 @@ TEST_F(TextureDecodeTest, FillShiftKeepsATiledTextureFromFalseMatches) {
         unshifted += without.wrongShare();
     }
     EXPECT_LT(shifted, unshifted);
+}
+
+// Dithered to ink and paper, two colours, chance matches are likelier; the
+// fill shift still keeps the picture free of echoes.
+TEST_F(TextureDecodeTest, FillShiftKeepsADitheredTextureFromFalseMatches) {
+    const int shift = fillShiftRows(96);
+    for (uint32_t seed : {1u, 2u}) {
+        const TextureTile tile = blobTile(seed);
+        const DecodeFigures with =
+            measure(PlotAlgorithm::symmetric,
+                    plotTextured(tile, PlotAlgorithm::symmetric, shift, seed, true));
+        const DecodeFigures without = measure(
+            PlotAlgorithm::symmetric, plotTextured(tile, PlotAlgorithm::symmetric, 0, seed, true));
+        std::printf("ring, ink and paper, texture seed %u: symmetric with the fill shift %5.2f %% "
+                    "wrong, %d echo regions; without %5.2f %%, %d\n",
+                    seed, 100 * with.wrongShare(), with.echoRegions, 100 * without.wrongShare(),
+                    without.echoRegions);
+        EXPECT_EQ(with.echoRegions, 0) << seed;
+        EXPECT_LE(with.wrongShare(), 0.02) << seed;
+    }
 }
 
 } // namespace

@@ -198,18 +198,23 @@ TEST(OrderedDither, KeepsTheDevicesOwnColours) {
     }
 }
 
-TEST(OrderedDither, MixesAGreyInProportionInEveryBlock) {
-    // Grey 64 of 255: a quarter of each 8 x 8 block white.
+TEST(OrderedDither, MixesAGreyInProportionEvenlyOverThePicture) {
+    // Grey 64 of 255: a quarter white over the 64 x 64 matrix, and about
+    // that in every 16 x 16 block (blue noise: no clumps, no holes).
     for (uint32_t level : {64u, 128u, 192u}) {
-        const std::vector<uint32_t> pixels(16 * 16, level * 0x010101);
-        const std::vector<int16_t> indices = orderedDither(pixels, 16, blackAndWhite);
-        for (int block = 0; block < 4; ++block) {
-            int white = 0;
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x)
-                    white += indices[static_cast<std::size_t>((block / 2 * 8 + y) * 16 +
-                                                              block % 2 * 8 + x)];
-            EXPECT_NEAR(white, static_cast<int>(level * 64 / 255), 1) << level;
+        SCOPED_TRACE(level);
+        const std::vector<uint32_t> pixels(64 * 64, level * 0x010101);
+        const std::vector<int16_t> indices = orderedDither(pixels, 64, blackAndWhite);
+        int white = 0;
+        for (int16_t index : indices) white += index;
+        EXPECT_NEAR(white, static_cast<int>(level * 4096 / 255), 16);
+        for (int block = 0; block < 16; ++block) {
+            int blockWhite = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    blockWhite += indices[static_cast<std::size_t>((block / 4 * 16 + y) * 64 +
+                                                                   block % 4 * 16 + x)];
+            EXPECT_NEAR(blockWhite, static_cast<int>(level * 256 / 255), 12) << block;
         }
     }
 }
