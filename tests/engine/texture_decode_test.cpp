@@ -94,21 +94,8 @@ class TextureDecodeTest : public EngineTest {
     }
 
     static DecodeFigures measure(PlotAlgorithm algorithm, const Grid& picture) {
-        const EyeGeometry eyes{patternWidth, maxElevation};
-        Grid truth(mapWidth, mapLength), seen(mapWidth, mapLength);
-        std::vector<double> z(mapWidth);
-        for (int y = 0; y < mapLength; ++y) {
-            for (int x = 0; x < mapWidth; ++x) z[x] = double(ring(x, y)) / maxValue;
-            for (int x = 0; x < mapWidth; ++x) {
-                truth.at(x, y) = algorithm == PlotAlgorithm::classic
-                                     ? patternWidth - ring(x, y) * maxElevation / maxValue
-                                     : static_cast<int>(std::lround(eyes.separation(z[x])));
-                seen.at(x, y) = eyes.seenByBoth(z, x);
-            }
-        }
-        const Grid decoded =
-            decodeSeparations(picture, patternWidth - maxElevation - 4, patternWidth + 4);
-        return judgeDecoding(decoded, truth, seen, patternWidth / 2 + 3, 3);
+        return decodeMapPicture(picture, ring, maxValue, patternWidth, maxElevation,
+                                algorithm == PlotAlgorithm::classic);
     }
 };
 

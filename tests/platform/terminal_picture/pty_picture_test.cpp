@@ -128,6 +128,17 @@ class PictureOnPty : public ::testing::Test {
         }
     }
 
+    // The finished picture waits for a key, as after a plot: one is typed
+    // while the console waits.
+    void keyTypedWhileWaiting(char key) {
+        std::thread typist([this, key] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            pty.type(std::string(1, key));
+        });
+        EXPECT_EQ(keyCodeOf(biosReadKey()), key);
+        typist.join();
+    }
+
     Pty pty;
     TerminalBackend terminal;
     std::unique_ptr<TerminalPicture> picture; // set up by hand; outlives TearDown's closegraph
@@ -149,12 +160,7 @@ TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
     ASSERT_EQ(graphresult(), grOk);
     plotRows();
     // The finished picture waits for a key, as after a plot.
-    std::thread typist([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        pty.type("x");
-    });
-    EXPECT_EQ(keyCodeOf(biosReadKey()), 'x');
-    typist.join();
+    keyTypedWhileWaiting('x');
     const FrameBuffer frame = lastDisplayFrame();
     closegraph();
     biosKeyAvailable(pending); // the text screen comes back at the next look
@@ -315,6 +321,28 @@ std::vector<uint32_t> sixelCanvas(const std::string& sent, int width, int height
     return canvas;
 }
 
+// The frame, twice as large, in the colours of the palette as the sixels
+// sent paint it (each channel within the 1.3 of sixel's percent levels).
+void expectSixelsShow(const std::string& sent, const FrameBuffer& frame, const Palette& palette) {
+    constexpr int scale = 2;
+    const int width = frame.width * scale, height = frame.height * scale;
+    const std::vector<uint32_t> canvas = sixelCanvas(sent, width, height);
+    int wrong = 0;
+    for (int y = 0; y < height && wrong < 5; ++y)
+        for (int x = 0; x < width && wrong < 5; ++x) {
+            const uint32_t shown = canvas[static_cast<std::size_t>(y) * width + x];
+            const uint32_t wanted = palette[frame.at(x / scale, y / scale)];
+            bool near = true;
+            for (int shift = 0; shift <= 16; shift += 8)
+                near = near && std::abs(static_cast<int>(shown >> shift & 0xFF) -
+                                        static_cast<int>(wanted >> shift & 0xFF)) <= 2;
+            if (!near) {
+                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
+                ++wrong;
+            }
+        }
+}
+
 TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanItHas) {
     FarEnd farEnd(pty, false); // takes the output; the picture is set up by hand
     startTerminal();
@@ -334,35 +362,14 @@ TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanI
     initgraph(&driver, &mode, "");
     ASSERT_EQ(graphresult(), grOk);
     plotRows();
-    std::thread typist([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        pty.type(" ");
-    });
-    EXPECT_EQ(keyCodeOf(biosReadKey()), ' ');
-    typist.join();
+    keyTypedWhileWaiting(' ');
     pollfd wake{picture->waitDescriptor(), POLLIN, 0};
     EXPECT_EQ(::poll(&wake, 1, 0), 0) << "all is sent: nothing keeps the console awake";
     const FrameBuffer frame = lastDisplayFrame();
     closegraph();
     farEnd.stop();
 
-    constexpr int scale = 2;
-    const int width = frame.width * scale, height = frame.height * scale;
-    const std::vector<uint32_t> canvas = sixelCanvas(farEnd.output().substr(before), width, height);
-    int wrong = 0;
-    for (int y = 0; y < height && wrong < 5; ++y)
-        for (int x = 0; x < width && wrong < 5; ++x) {
-            const uint32_t shown = canvas[static_cast<std::size_t>(y) * width + x];
-            const uint32_t wanted = egaPalette()[frame.at(x / scale, y / scale)];
-            bool near = true;
-            for (int shift = 0; shift <= 16; shift += 8)
-                near = near && std::abs(static_cast<int>(shown >> shift & 0xFF) -
-                                        static_cast<int>(wanted >> shift & 0xFF)) <= 2;
-            if (!near) {
-                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
-                ++wrong;
-            }
-        }
+    expectSixelsShow(farEnd.output().substr(before), frame, egaPalette());
 }
 
 // A palette set after the mode opened (a textured plot's colours from its
@@ -384,33 +391,12 @@ TEST_F(PictureOnPty, SixelTerminalShowsThePaletteSetAfterTheModeOpened) {
         setrgbpalette(k, k, 255 - k, k * 7 & 0xFF);
     }
     plotRows();
-    std::thread typist([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        pty.type(" ");
-    });
-    EXPECT_EQ(keyCodeOf(biosReadKey()), ' ');
-    typist.join();
+    keyTypedWhileWaiting(' ');
     const FrameBuffer frame = lastDisplayFrame();
     closegraph();
     farEnd.stop();
 
-    constexpr int scale = 2;
-    const int width = frame.width * scale, height = frame.height * scale;
-    const std::vector<uint32_t> canvas = sixelCanvas(farEnd.output().substr(before), width, height);
-    int wrong = 0;
-    for (int y = 0; y < height && wrong < 5; ++y)
-        for (int x = 0; x < width && wrong < 5; ++x) {
-            const uint32_t shown = canvas[static_cast<std::size_t>(y) * width + x];
-            const uint32_t wanted = colours[frame.at(x / scale, y / scale)];
-            bool near = true;
-            for (int shift = 0; shift <= 16; shift += 8)
-                near = near && std::abs(static_cast<int>(shown >> shift & 0xFF) -
-                                        static_cast<int>(wanted >> shift & 0xFF)) <= 2;
-            if (!near) {
-                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
-                ++wrong;
-            }
-        }
+    expectSixelsShow(farEnd.output().substr(before), frame, colours);
 }
 
 } // namespace
