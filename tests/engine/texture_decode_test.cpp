@@ -44,7 +44,7 @@ TextureTile blobTile(uint32_t seed) {
 // A device of ink (1, black) on paper (0, white), as the black-and-white
 // printers are.
 struct InkDisplay : TestDisplay {
-    InkDisplay(const char* name, int width, int height) : TestDisplay(name, width, height, 2) {}
+    InkDisplay(const char* name, int across, int down) : TestDisplay(name, across, down, 2) {}
     uint32_t rgbOf(uint8_t colour) const override { return colour == 0 ? 0xFFFFFF : 0x000000; }
 };
 

@@ -358,7 +358,7 @@ TEST_F(TextureTest, SeedChoosesThePictureAndTheSameSeedGivesTheSame) {
     const TextureTile tile = colourfulTile();
     const std::vector<int> ring = ringMap();
     std::vector<std::vector<uint8_t>> pictures;
-    for (int16_t seed : {5, 5, 6}) {
+    for (const int16_t seed : {int16_t{5}, int16_t{5}, int16_t{6}}) {
         reset();
         openDisplay(svga16, 0);
         plotSettings.maxColors = 16;
