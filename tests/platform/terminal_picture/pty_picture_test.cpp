@@ -144,6 +144,36 @@ class PictureOnPty : public ::testing::Test {
     std::unique_ptr<TerminalPicture> picture; // set up by hand; outlives TearDown's closegraph
 };
 
+// The frame, twice as large, exactly in the colours of the palette as the
+// kitty images sent paint it.
+void expectKittyShows(const KittyOutput& decoded, const FrameBuffer& frame,
+                      const Palette& palette) {
+    constexpr int scale = 2;
+    const int width = frame.width * scale, height = frame.height * scale;
+    std::vector<uint32_t> canvas(static_cast<std::size_t>(width) * height, 0xFFFFFFFF);
+    for (const KittyImage& image : decoded.images) {
+        ASSERT_TRUE(image.chunksValid);
+        ASSERT_EQ(image.width, width);
+        const int top = (image.cursorRow - 1) * cellHeight_px;
+        ASSERT_GE(top, 0);
+        ASSERT_LE(top + image.height, height);
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* rgb = &image.rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+                canvas[static_cast<std::size_t>(top + y) * width + x] =
+                    uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+            }
+    }
+    int wrong = 0;
+    for (int y = 0; y < height && wrong < 5; ++y)
+        for (int x = 0; x < width && wrong < 5; ++x)
+            if (canvas[static_cast<std::size_t>(y) * width + x] !=
+                palette[frame.at(x / scale, y / scale)]) {
+                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
+                ++wrong;
+            }
+}
+
 TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
     FarEnd farEnd(pty, true);
     startTerminal();
@@ -169,36 +199,37 @@ TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
 
     const KittyOutput decoded = decodeKitty(sent);
     ASSERT_FALSE(decoded.images.empty());
-    constexpr int scale = 2;
-    const int width = frame.width * scale, height = frame.height * scale;
-    std::vector<uint32_t> canvas(static_cast<std::size_t>(width) * height, 0xFFFFFFFF);
-    for (const KittyImage& image : decoded.images) {
-        ASSERT_TRUE(image.chunksValid);
-        ASSERT_EQ(image.width, width);
-        const int top = (image.cursorRow - 1) * cellHeight_px;
-        ASSERT_GE(top, 0);
-        ASSERT_LE(top + image.height, height);
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const uint8_t* rgb = &image.rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-                canvas[static_cast<std::size_t>(top + y) * width + x] =
-                    uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
-            }
-    }
-    int wrong = 0;
-    for (int y = 0; y < height && wrong < 5; ++y)
-        for (int x = 0; x < width && wrong < 5; ++x)
-            if (canvas[static_cast<std::size_t>(y) * width + x] !=
-                vgaDefaultPalette()[frame.at(x / scale, y / scale)]) {
-                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
-                ++wrong;
-            }
+    expectKittyShows(decoded, frame, vgaDefaultPalette());
     ASSERT_FALSE(decoded.otherCommands.empty());
     EXPECT_EQ(decoded.otherCommands.back().at("a"), "d") << "the picture is removed at close";
     EXPECT_EQ(decoded.otherCommands.back().at("d"), "A");
     const std::size_t removed = sent.rfind("\033_Ga=d");
     EXPECT_NE(sent.find('Q', removed), std::string::npos)
         << "the text screen is painted again whole, the mark included";
+}
+
+// A palette set after the mode opened (a textured plot's colours from its
+// tile) is the one the terminal shows, exactly.
+TEST_F(PictureOnPty, KittyTerminalShowsThePaletteSetAfterTheModeOpened) {
+    FarEnd farEnd(pty, true);
+    startTerminal();
+    ASSERT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::terminal);
+    const std::size_t before = farEnd.size();
+    int driver = svga256DriverNumber, mode = 0;
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    Palette colours = vgaDefaultPalette();
+    for (int k = 1; k < 256; ++k) {
+        colours[static_cast<std::size_t>(k)] =
+            static_cast<uint32_t>((k * 3 & 0xFF) << 16 | k << 8 | (255 - k));
+        setrgbpalette(k, k * 3 & 0xFF, k, 255 - k);
+    }
+    plotRows();
+    keyTypedWhileWaiting('x');
+    const FrameBuffer frame = lastDisplayFrame();
+    closegraph();
+    farEnd.stop();
+    expectKittyShows(decodeKitty(farEnd.output().substr(before)), frame, colours);
 }
 
 // A quit signal during a plot ends the program with the picture open: the
