@@ -1,6 +1,7 @@
 // The engine's speed: a 1024 x 768 plot with pattern width 128 on the
 // in-memory 1024 x 768 display (time per pixel), the same plot at
-// 4096 x 3072 on an in-memory display of that size, and the import of a
+// 4096 x 3072 on an in-memory display of that size (each with the classic
+// and the symmetric synthesis), and the import of a
 // 1024 x 768 PCX picture (decoded megabytes a second on the clock), over
 // a temp.raw still in memory and over one written to the disk.
 #include <benchmark/benchmark.h>
@@ -77,7 +78,8 @@ int elevationAt(int x, int y, int width = pictureWidth, int length = pictureLeng
 
 // Plots a width x length hill with pattern width 128 on an open display of
 // the same size, once per iteration; the counters give the time per pixel.
-void plotHill(benchmark::State& state, int width, int length) {
+void plotHill(benchmark::State& state, int width, int length,
+              PlotAlgorithm algorithm = PlotAlgorithm::classic) {
     std::vector<uint8_t> bytes;
     putWord(bytes, width);
     putWord(bytes, length);
@@ -90,6 +92,7 @@ void plotHill(benchmark::State& state, int width, int length) {
 
     plotSettings.maxColors = 256;
     isPrinter = 0;
+    plotAlgorithm = algorithm;
     for (auto _ : state) {
         FILE* file = dos::fopen("hill.raw", "rb");
         readElevationHeader(file, &elevationHeader);
@@ -107,19 +110,28 @@ void plotHill(benchmark::State& state, int width, int length) {
     state.counters["time_per_pixel"] = benchmark::Counter(
         pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pixels));
+    plotAlgorithm = PlotAlgorithm::classic;
 }
 
-void BM_PlotStereogram(benchmark::State& state) {
+void plotOn1024x768(benchmark::State& state, PlotAlgorithm algorithm) {
     BenchSetting setting;
     int driver = svga256DriverNumber, mode = highResolutionMode;
     initgraph(&driver, &mode, "");
     if (graphresult() != grOk) std::abort();
-    plotHill(state, pictureWidth, pictureLength);
+    plotHill(state, pictureWidth, pictureLength, algorithm);
     closegraph();
 }
+void BM_PlotStereogram(benchmark::State& state) {
+    plotOn1024x768(state, PlotAlgorithm::classic);
+}
 BENCHMARK(BM_PlotStereogram)->Unit(benchmark::kMillisecond);
+// The symmetric synthesis of the same hill, to set beside the classic one.
+void BM_PlotSymmetric(benchmark::State& state) {
+    plotOn1024x768(state, PlotAlgorithm::symmetric);
+}
+BENCHMARK(BM_PlotSymmetric)->Unit(benchmark::kMillisecond);
 
-void BM_PlotStereogram4096x3072(benchmark::State& state) {
+void plotOn4096x3072(benchmark::State& state, PlotAlgorithm algorithm) {
     BenchSetting setting;
     // A frame device as the linked displays are, registered under the name
     // SVGA256 so that it takes that driver's number for this benchmark.
@@ -128,11 +140,18 @@ void BM_PlotStereogram4096x3072(benchmark::State& state) {
     int driver = svga256DriverNumber, mode = 0;
     initgraph(&driver, &mode, "");
     if (graphresult() != grOk) std::abort();
-    plotHill(state, 4096, 3072);
+    plotHill(state, 4096, 3072, algorithm);
     closegraph();
     registerfarbgidriver(svga256DriverImage());
 }
+void BM_PlotStereogram4096x3072(benchmark::State& state) {
+    plotOn4096x3072(state, PlotAlgorithm::classic);
+}
 BENCHMARK(BM_PlotStereogram4096x3072)->Unit(benchmark::kMillisecond);
+void BM_PlotSymmetric4096x3072(benchmark::State& state) {
+    plotOn4096x3072(state, PlotAlgorithm::symmetric);
+}
+BENCHMARK(BM_PlotSymmetric4096x3072)->Unit(benchmark::kMillisecond);
 
 // Imports the hill as a PCX picture into temp.raw, once per iteration, over
 // the temp.raw of the iteration before. With `oldFileOnDisk` that file is
