@@ -29,7 +29,8 @@ struct PlotOptions {
     std::optional<std::string> resolution;
     bool landscape = false;
     std::optional<std::string> output;
-    bool help = false; // --help: nothing else is read or checked
+    PlotAlgorithm algorithm = PlotAlgorithm::classic; // the setup screen's
+    bool help = false;                                // --help: nothing else is read or checked
 };
 
 // The picture at the file's own size: the in-memory display "PICTURE".

@@ -15,8 +15,10 @@ constexpr int channelSlack = 12;
 // The window: (2 reach + 1) pixels square.
 constexpr int windowReach = 3;
 constexpr int windowPixels = (2 * windowReach + 1) * (2 * windowReach + 1);
-// A pixel matches when at most this many pairs of its window differ.
+// A pixel matches when at most this many pairs of its window differ, and
+// when at least this many of its dots differ from their right neighbours.
 constexpr int mostMisses = windowPixels / 4;
+constexpr int leastTexture = windowPixels / 8;
 // The smallest repeat searched.
 constexpr int smallestRepeat = 8;
 // Rows looked at to find the repeat: at most about this many.
@@ -38,6 +40,31 @@ bool wholePicture(const ColourPicture& picture) {
     return picture.width > 0 && picture.height > 0 &&
            picture.colours.size() ==
                static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+}
+
+// out = the sums of `bits` over the window about each pixel, a cell
+// outside the picture counting `outside`; `across` holds the sums over its
+// width.
+void windowSums(const std::vector<uint8_t>& bits, int w, int h, int outside,
+                std::vector<uint8_t>& across, std::vector<uint8_t>& out) {
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* in = bits.data() + static_cast<std::size_t>(y) * w;
+        uint8_t* sum = across.data() + static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            int total = 0;
+            for (int d = -windowReach; d <= windowReach; ++d)
+                total += x + d >= 0 && x + d < w ? in[x + d] : outside;
+            sum[x] = static_cast<uint8_t>(total);
+        }
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int total = 0;
+            for (int d = -windowReach; d <= windowReach; ++d)
+                total += y + d >= 0 && y + d < h ? across[static_cast<std::size_t>(y + d) * w + x]
+                                                 : (2 * windowReach + 1) * outside;
+            out[static_cast<std::size_t>(y) * w + x] = static_cast<uint8_t>(total);
+        }
 }
 
 } // namespace
@@ -92,7 +119,7 @@ std::vector<int16_t> revealSeparations(const ColourPicture& picture, int pattern
     const int highest = std::min(patternWidth + std::max(patternWidth / 16, 2), w - 1);
 
     std::vector<uint8_t> bestMisses(pixels, windowPixels + 1);
-    std::vector<uint8_t> miss(pixels), across(pixels);
+    std::vector<uint8_t> miss(pixels), across(pixels), sums(pixels);
     for (int s = lowest; s <= highest; ++s) {
         const int half = s / 2;
         // 1 where the pair about the pixel differs (or leaves the picture).
@@ -104,30 +131,22 @@ std::vector<int16_t> revealSeparations(const ColourPicture& picture, int pattern
                 out[x] = left < 0 || right >= w || !sameColour(row[left], row[right]);
             }
         }
-        // Sums over the window's width, then over its height.
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* in = miss.data() + static_cast<std::size_t>(y) * w;
-            uint8_t* out = across.data() + static_cast<std::size_t>(y) * w;
-            for (int x = 0; x < w; ++x) {
-                int sum = 0;
-                for (int d = -windowReach; d <= windowReach; ++d)
-                    sum += x + d >= 0 && x + d < w ? in[x + d] : 1;
-                out[x] = static_cast<uint8_t>(sum);
-            }
-        }
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                int sum = 0;
-                for (int d = -windowReach; d <= windowReach; ++d)
-                    sum += y + d >= 0 && y + d < h ? across[static_cast<std::size_t>(y + d) * w + x]
-                                                   : 2 * windowReach + 1;
-                const std::size_t at = static_cast<std::size_t>(y) * w + x;
-                if (sum < bestMisses[at]) {
-                    bestMisses[at] = static_cast<uint8_t>(sum);
-                    separation[at] = static_cast<int16_t>(s);
-                }
+        windowSums(miss, w, h, 1, across, sums); // a pair outside differs
+        for (std::size_t at = 0; at < pixels; ++at)
+            if (sums[at] < bestMisses[at]) {
+                bestMisses[at] = sums[at];
+                separation[at] = static_cast<int16_t>(s);
             }
     }
+    // A window of one colour matches at every separation: nothing found.
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = picture.colours.data() + static_cast<std::size_t>(y) * w;
+        uint8_t* out = miss.data() + static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x) out[x] = x + 1 < w && !sameColour(row[x], row[x + 1]);
+    }
+    windowSums(miss, w, h, 0, across, sums);
+    for (std::size_t at = 0; at < pixels; ++at)
+        if (sums[at] < leastTexture) separation[at] = 0;
     for (std::size_t at = 0; at < pixels; ++at)
         if (bestMisses[at] > mostMisses) separation[at] = 0;
     return separation;
