@@ -21,6 +21,9 @@ constexpr int mostMisses = windowPixels / 4;
 constexpr int leastTexture = windowPixels / 8;
 // The smallest repeat searched.
 constexpr int smallestRepeat = 8;
+// The share of pairs by which the repeat must stand out from chance and
+// from its neighbours.
+constexpr double leastExcess = 0.05;
 // Rows looked at to find the repeat: at most about this many.
 constexpr int repeatRows = 64;
 // Separations that fewer than 1/1000 of the matched pixels have do not set
@@ -99,7 +102,14 @@ int findPatternWidth(const ColourPicture& picture) {
         if (best == 0 || share[static_cast<std::size_t>(s)] > share[static_cast<std::size_t>(best)])
             best = s;
     const double bestExcess = share[static_cast<std::size_t>(best)] - chance;
-    if (best == 0 || bestExcess < 0.05) return 0;
+    if (best == 0 || bestExcess < leastExcess) return 0;
+    // Random dots repeat at one distance and not two dots farther (the
+    // background is the farthest); a picture without dots (a depth map, a
+    // photograph) matches about as well at every distance near it.
+    if (best + 2 <= largest &&
+        share[static_cast<std::size_t>(best)] - share[static_cast<std::size_t>(best + 2)] <
+            leastExcess)
+        return 0;
     // Twice the repeat repeats nearly as well: keep the repeat itself.
     for (int half = best / 2 - 1; half <= best / 2 + 1; ++half)
         if (half >= smallestRepeat &&
