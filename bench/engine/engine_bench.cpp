@@ -1,9 +1,10 @@
 // The engine's speed: a 1024 x 768 plot with pattern width 128 on the
 // in-memory 1024 x 768 display (time per pixel), the same plot at
 // 4096 x 3072 on an in-memory display of that size (each with the classic
-// and the symmetric synthesis), and the import of a
-// 1024 x 768 PCX picture (decoded megabytes a second on the clock), over
-// a temp.raw still in memory and over one written to the disk.
+// and the symmetric synthesis), the import of a 1024 x 768 PCX picture
+// (decoded megabytes a second on the clock), over a temp.raw still in
+// memory and over one written to the disk, and the reveal of a 1024 x 768
+// stereogram's depth.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "engine/engine_state.h"
 #include "engine/pcx_import.h"
 #include "engine/stereogram.h"
+#include "engine/stereogram_reveal.h"
 #include "platform/graphics.h"
 #include "platform/graphics/graphics_driver.h"
 #include "support/headless.h"
@@ -210,5 +212,42 @@ void BM_ImportPcxOverFileOnDisk(benchmark::State& state) {
     importHill(state, true);
 }
 BENCHMARK(BM_ImportPcxOverFileOnDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reveals the depth of the symmetric hill's 1024 x 768 picture (its
+// pattern width found from the picture, as mirl reveal does); the counter
+// gives the time per pixel.
+void BM_RevealDepth(benchmark::State& state) {
+    BenchSetting setting;
+    int driver = svga256DriverNumber, mode = highResolutionMode;
+    initgraph(&driver, &mode, "");
+    if (graphresult() != grOk) std::abort();
+    std::vector<uint8_t> bytes;
+    putWord(bytes, pictureWidth);
+    putWord(bytes, pictureLength);
+    putWord(bytes, 1);
+    putWord(bytes, 255);
+    for (int y = 0; y < pictureLength; ++y)
+        for (int x = 0; x < pictureWidth; ++x)
+            bytes.push_back(static_cast<uint8_t>(elevationAt(x, y)));
+    writeBytes("hill.raw", bytes);
+    plotSettings.maxColors = 16;
+    plotAlgorithm = PlotAlgorithm::symmetric;
+    FILE* file = dos::fopen("hill.raw", "rb");
+    readElevationHeader(file, &elevationHeader);
+    seedGenerator(1);
+    plotStereogram(file, pictureWidth, pictureLength, 1, 128, 40);
+    dos::fclose(file);
+    plotAlgorithm = PlotAlgorithm::classic;
+    const DisplayPicture shown = lastDisplayPicture();
+    ColourPicture picture{shown.width, shown.height, {}};
+    for (int k = 0; k < shown.width * shown.height; ++k)
+        picture.colours.push_back(shown.palette[shown.dots[k]]);
+    closegraph();
+    for (auto _ : state) benchmark::DoNotOptimize(revealDepth(picture, 0));
+    const double pixels = double{1.0} * picture.width * picture.height;
+    state.counters["time_per_pixel"] = benchmark::Counter(
+        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RevealDepth)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -177,9 +177,15 @@ void synthesiseSymmetricRow(int16_t* row, int16_t cols, int16_t y, int16_t patte
     // Centre, centre - 1, centre + 1, centre - 2, ...: a pixel right of the
     // centre at x was preceded by its left partner l when l >= 2 centre - x,
     // one left of it by its right partner r when r < 2 centre - x; the
-    // partners on the far side come later.
+    // partners on the far side come later. A pixel no link touches (one eye
+    // sees it) beside a linked one nearer the centre takes that one's
+    // colour rather than a chance one, which could match a pixel it is not
+    // linked to.
     const int centre = n / 2;
-    auto freeColour = [&](int x) {
+    auto linked = [&](int x) { return links.leftOf[x] >= 0 || links.rightOf[x] >= 0; };
+    auto freeColour = [&](int x, int inner) {
+        if (inner != x && links.leftOf[x] < 0 && links.rightOf[x] < 0 && linked(inner))
+            return row[inner];
         return colours.colourAt ? colours.colourAt(colours.context, static_cast<int16_t>(x), y,
                                                    maxColors, colourStep)
                                 : generatorColour(maxColors, colourStep);
@@ -189,11 +195,11 @@ void synthesiseSymmetricRow(int16_t* row, int16_t cols, int16_t y, int16_t patte
         if (d > 0) {
             const int x = centre - d;
             const int right = links.rightOf[x];
-            row[x] = right >= 0 && right < mirror - x ? row[right] : freeColour(x);
+            row[x] = right >= 0 && right < mirror - x ? row[right] : freeColour(x, x + 1);
         }
         if (const int x = centre + d; x < n) {
             const int left = links.leftOf[x];
-            row[x] = left >= 0 && left >= mirror - x ? row[left] : freeColour(x);
+            row[x] = left >= 0 && left >= mirror - x ? row[left] : freeColour(x, d > 0 ? x - 1 : x);
         }
     }
 }

@@ -133,9 +133,19 @@ TEST_F(SymmetricStereogramTest, FreePixelsComeFromTheColourSourceFromTheCentreOu
         for (int x = 0; x < mapWidth; ++x) row[x] = static_cast<int16_t>(ring(x, y));
         linkSymmetricRow(row.data(), mapWidth, static_cast<int16_t>(y), patternWidth, maxElevation,
                          links);
+        // Less the pixels no link touches beside a linked one nearer the
+        // centre: those take its colour.
         int chains = mapWidth, askedInRow = 0;
         for (int x = 0; x < mapWidth; ++x) {
             if (links.rightOf[x] >= 0) --chains;
+            const int inner = x < centre ? x + 1 : x - 1;
+            const auto linked = [&](int k) {
+                return links.leftOf[k] >= 0 || links.rightOf[k] >= 0;
+            };
+            if (x != centre && !linked(x) && linked(inner)) {
+                --chains;
+                EXPECT_EQ(picture.at(x, y), picture.at(inner, y)) << x << ", " << y;
+            }
             if (asked[y * mapWidth + x] == 0) continue;
             ++askedInRow;
             EXPECT_EQ(picture.at(x, y), (x * 7 + y * 3) % 5 + 1) << x << ", " << y;
