@@ -1,10 +1,12 @@
 // The engine's speed: a 1024 x 768 plot with pattern width 128 on the
 // in-memory 1024 x 768 display (time per pixel), the same plot at
-// 4096 x 3072 on an in-memory display of that size, the 1024 x 768 plot
-// with a texture (a 256-colour palette from the tile, true colour, the
-// symmetric synthesis), the reductions of a 256 x 256 tile, and the import of a
-// 1024 x 768 PCX picture (decoded megabytes a second on the clock), over
-// a temp.raw still in memory and over one written to the disk.
+// 4096 x 3072 on an in-memory display of that size (each with the classic
+// and the symmetric synthesis), the 1024 x 768 plot with a texture (a
+// 256-colour palette from the tile, true colour, the symmetric synthesis),
+// the reductions of a 256 x 256 tile, the import of a 1024 x 768 PCX picture
+// (decoded megabytes a second on the clock), over a temp.raw still in
+// memory and over one written to the disk, and the reveal of a 1024 x 768
+// stereogram's depth.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "engine/pcx_import.h"
 #include "engine/plot_texture.h"
 #include "engine/stereogram.h"
+#include "engine/stereogram_reveal.h"
 #include "platform/graphics.h"
 #include "platform/graphics/display_window.h"
 #include "platform/graphics/graphics_driver.h"
@@ -82,7 +85,8 @@ int elevationAt(int x, int y, int width = pictureWidth, int length = pictureLeng
 
 // Plots a width x length hill with pattern width 128 on an open display of
 // the same size, once per iteration; the counters give the time per pixel.
-void plotHill(benchmark::State& state, int width, int length, const TextureTile* tile = nullptr) {
+void plotHill(benchmark::State& state, int width, int length,
+              PlotAlgorithm algorithm = PlotAlgorithm::classic, const TextureTile* tile = nullptr) {
     std::vector<uint8_t> bytes;
     putWord(bytes, width);
     putWord(bytes, length);
@@ -95,6 +99,7 @@ void plotHill(benchmark::State& state, int width, int length, const TextureTile*
 
     plotSettings.maxColors = 256;
     isPrinter = 0;
+    plotAlgorithm = algorithm;
     // The tile is made ready once, as a plot does before its first row.
     static PlotTexture texture;
     if (tile) {
@@ -120,19 +125,28 @@ void plotHill(benchmark::State& state, int width, int length, const TextureTile*
     state.counters["time_per_pixel"] = benchmark::Counter(
         pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pixels));
+    plotAlgorithm = PlotAlgorithm::classic;
 }
 
-void BM_PlotStereogram(benchmark::State& state) {
+void plotOn1024x768(benchmark::State& state, PlotAlgorithm algorithm) {
     BenchSetting setting;
     int driver = svga256DriverNumber, mode = highResolutionMode;
     initgraph(&driver, &mode, "");
     if (graphresult() != grOk) std::abort();
-    plotHill(state, pictureWidth, pictureLength);
+    plotHill(state, pictureWidth, pictureLength, algorithm);
     closegraph();
 }
+void BM_PlotStereogram(benchmark::State& state) {
+    plotOn1024x768(state, PlotAlgorithm::classic);
+}
 BENCHMARK(BM_PlotStereogram)->Unit(benchmark::kMillisecond);
+// The symmetric synthesis of the same hill, to set beside the classic one.
+void BM_PlotSymmetric(benchmark::State& state) {
+    plotOn1024x768(state, PlotAlgorithm::symmetric);
+}
+BENCHMARK(BM_PlotSymmetric)->Unit(benchmark::kMillisecond);
 
-void BM_PlotStereogram4096x3072(benchmark::State& state) {
+void plotOn4096x3072(benchmark::State& state, PlotAlgorithm algorithm) {
     BenchSetting setting;
     // A frame device as the linked displays are, registered under the name
     // SVGA256 so that it takes that driver's number for this benchmark.
@@ -141,11 +155,18 @@ void BM_PlotStereogram4096x3072(benchmark::State& state) {
     int driver = svga256DriverNumber, mode = 0;
     initgraph(&driver, &mode, "");
     if (graphresult() != grOk) std::abort();
-    plotHill(state, 4096, 3072);
+    plotHill(state, 4096, 3072, algorithm);
     closegraph();
     registerfarbgidriver(svga256DriverImage());
 }
+void BM_PlotStereogram4096x3072(benchmark::State& state) {
+    plotOn4096x3072(state, PlotAlgorithm::classic);
+}
 BENCHMARK(BM_PlotStereogram4096x3072)->Unit(benchmark::kMillisecond);
+void BM_PlotSymmetric4096x3072(benchmark::State& state) {
+    plotOn4096x3072(state, PlotAlgorithm::symmetric);
+}
+BENCHMARK(BM_PlotSymmetric4096x3072)->Unit(benchmark::kMillisecond);
 
 // A 256 x 256 tile of smooth colours with noise: about 40,000 colours.
 TextureTile benchTile() {
@@ -174,9 +195,7 @@ void plotTexturedHill(benchmark::State& state, PlotAlgorithm algorithm, bool tru
     }
     initgraph(&driver, &mode, "");
     if (graphresult() != grOk) std::abort();
-    plotAlgorithm = algorithm;
-    plotHill(state, pictureWidth, pictureLength, &tile);
-    plotAlgorithm = PlotAlgorithm::classic;
+    plotHill(state, pictureWidth, pictureLength, algorithm, &tile);
     closegraph();
 }
 
@@ -189,18 +208,6 @@ void BM_PlotTexturedTrueColour(benchmark::State& state) {
     plotTexturedHill(state, PlotAlgorithm::classic, true);
 }
 BENCHMARK(BM_PlotTexturedTrueColour)->Unit(benchmark::kMillisecond);
-
-void BM_PlotSymmetric(benchmark::State& state) {
-    BenchSetting setting;
-    int driver = svga256DriverNumber, mode = highResolutionMode;
-    initgraph(&driver, &mode, "");
-    if (graphresult() != grOk) std::abort();
-    plotAlgorithm = PlotAlgorithm::symmetric;
-    plotHill(state, pictureWidth, pictureLength);
-    plotAlgorithm = PlotAlgorithm::classic;
-    closegraph();
-}
-BENCHMARK(BM_PlotSymmetric)->Unit(benchmark::kMillisecond);
 
 void BM_PlotTexturedSymmetric(benchmark::State& state) {
     plotTexturedHill(state, PlotAlgorithm::symmetric, true);
@@ -287,5 +294,42 @@ void BM_ImportPcxOverFileOnDisk(benchmark::State& state) {
     importHill(state, true);
 }
 BENCHMARK(BM_ImportPcxOverFileOnDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reveals the depth of the symmetric hill's 1024 x 768 picture (its
+// pattern width found from the picture, as mirl reveal does); the counter
+// gives the time per pixel.
+void BM_RevealDepth(benchmark::State& state) {
+    BenchSetting setting;
+    int driver = svga256DriverNumber, mode = highResolutionMode;
+    initgraph(&driver, &mode, "");
+    if (graphresult() != grOk) std::abort();
+    std::vector<uint8_t> bytes;
+    putWord(bytes, pictureWidth);
+    putWord(bytes, pictureLength);
+    putWord(bytes, 1);
+    putWord(bytes, 255);
+    for (int y = 0; y < pictureLength; ++y)
+        for (int x = 0; x < pictureWidth; ++x)
+            bytes.push_back(static_cast<uint8_t>(elevationAt(x, y)));
+    writeBytes("hill.raw", bytes);
+    plotSettings.maxColors = 16;
+    plotAlgorithm = PlotAlgorithm::symmetric;
+    FILE* file = dos::fopen("hill.raw", "rb");
+    readElevationHeader(file, &elevationHeader);
+    seedGenerator(1);
+    plotStereogram(file, pictureWidth, pictureLength, 1, 128, 40);
+    dos::fclose(file);
+    plotAlgorithm = PlotAlgorithm::classic;
+    const DisplayPicture shown = lastDisplayPicture();
+    ColourPicture picture{shown.width, shown.height, {}};
+    for (int k = 0; k < shown.width * shown.height; ++k)
+        picture.colours.push_back(shown.palette[shown.dots[k]]);
+    closegraph();
+    for (auto _ : state) benchmark::DoNotOptimize(revealDepth(picture, 0));
+    const double pixels = double{1.0} * picture.width * picture.height;
+    state.counters["time_per_pixel"] = benchmark::Counter(
+        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RevealDepth)->Unit(benchmark::kMillisecond);
 
 } // namespace

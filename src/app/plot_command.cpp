@@ -181,6 +181,7 @@ bool plotOnDevice(const PlotRequest& request, int& status) {
     const DeviceEntry& row = request.row;
     int driver = driverFor(request);
     isPrinter = static_cast<uint8_t>(row.isPrinter);
+    plotAlgorithm = request.options.algorithm;
     orientation = request.options.landscape ? landscape : portrait;
     if (row.isPrinter && request.options.output) setPrinterPortPath(*request.options.output);
 

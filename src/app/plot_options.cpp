@@ -75,6 +75,25 @@ Complaint applyOutput(PlotOptions& options, const std::string& name, const std::
     return std::nullopt;
 }
 
+// The names of the syntheses, as --algorithm takes them.
+struct AlgorithmName {
+    const char* name;
+    PlotAlgorithm algorithm;
+};
+constexpr AlgorithmName algorithmNames[] = {
+    {"classic", PlotAlgorithm::classic},
+    {"symmetric", PlotAlgorithm::symmetric},
+};
+
+Complaint applyAlgorithm(PlotOptions& options, const std::string& name, const std::string& value) {
+    for (const AlgorithmName& known : algorithmNames)
+        if (sameTextIgnoringCase(value, known.name)) {
+            options.algorithm = known.algorithm;
+            return std::nullopt;
+        }
+    return name + " wants classic or symmetric, not '" + value + "'";
+}
+
 Complaint applyLandscape(PlotOptions& options, const std::string&, const std::string&) {
     options.landscape = true;
     return std::nullopt;
@@ -95,6 +114,11 @@ constexpr OptionRow optionRows[] = {
     {"--colors", nullptr, "N", "2 to 256 (default 2; with --texture the device's)", applyColours},
     {"--seed", nullptr, "N", "0 to 32767 (default 0); with --texture, where the\ntile starts",
      applyNumber<&PlotSettings::seed, 0, 32767>},
+    {"--algorithm", nullptr, "NAME",
+     "classic (the setup screen's, the default) or symmetric:\n"
+     "links symmetric about each point, hidden surfaces\n"
+     "removed, no echoes; the map unshifted",
+     applyAlgorithm},
     {"--texture", nullptr, "TILE.png",
      "the pattern's colours from the picture TILE.png,\n"
      "repeated across and down, instead of random dots",
@@ -226,14 +250,17 @@ Complaint checkPlotOptions(const PlotOptions& options, PlotRequest& request) {
 }
 
 void printPlotUsage(FILE* to) {
-    std::fputs("Usage: mirl                      the setup screen, in a terminal\n"
-               "       mirl plot FILE [OPTIONS]  the same plot without the setup screen\n"
-               "       mirl --help | --version\n"
-               "\n"
-               "FILE is an elevation file (.RAW), a 256-colour PCX picture or a PNG depth map.\n"
-               "\n"
-               "Options of mirl plot (the setup screen's fields, ranges and defaults):\n",
-               to);
+    std::fputs(
+        "Usage: mirl                      the setup screen, in a terminal\n"
+        "       mirl plot FILE [OPTIONS]  the same plot without the setup screen\n"
+        "       mirl reveal PICTURE.png -o DEPTH.png [--pattern-width N]\n"
+        "                                 the depth a stereogram holds (mirl reveal --help)\n"
+        "       mirl --help | --version\n"
+        "\n"
+        "FILE is an elevation file (.RAW), a 256-colour PCX picture or a PNG depth map.\n"
+        "\n"
+        "Options of mirl plot (the setup screen's fields, ranges and defaults):\n",
+        to);
     for (const OptionRow& row : optionRows) printOptionHelp(to, row);
     std::fputs("\nDevices and their resolutions:\n", to);
     for (int entry = 0; entry < deviceCount; ++entry) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/stereogram.h"
@@ -38,46 +40,32 @@ const int16_t* separations(int32_t maxValue, int32_t patternWidth, int32_t maxEl
     return table.separationOf.data();
 }
 
-// The row's elevations clamped to 0..maxValue, and the highest of them
-// within the ray test's reach of each pixel.
+// The row's elevations clamped to 0..maxValue, and what the depths right
+// of each pixel cast on it: the shadow along lines that fall by maxValue / M
+// a pixel, in units of 1 / M of an elevation. No ray from a point to an eye
+// falls more steeply, so a point above the shadows from both sides is seen
+// by both eyes without the ray test. The shadow at x from the right is
+// max over j > x of (depth[j] M - (j - x) maxValue): the largest
+// depth[j] M - j maxValue to its right (kept here) plus x maxValue; the one
+// from the left is found likewise while the row is linked.
 struct DepthRow {
     int16_t depth[rowBufferCells];
-    int16_t nearMax[rowBufferCells];
-    int16_t blockMax[rowBufferCells]; // the sliding maximum's work row
+    int32_t castFromRight[rowBufferCells];
 };
 DepthRow depthRow;
 RowLinks rowLinks;
 
-// nearMax[x] = the largest depth in x - reach .. x + reach (inside the
-// row), or more: the running maxima of blocks of 2 reach + 1 cells forward
-// (in nearMax) and backward (blockMax) give it from at most two blocks.
-// An upper bound is all the ray test needs.
-void slidingMaximum(DepthRow& row, int n, int reach) {
-    const int block = 2 * reach + 1;
-    int16_t* forward = row.nearMax;
-    int16_t* backward = row.blockMax;
-    for (int x = 0; x < n; ++x)
-        forward[x] = x % block == 0 ? row.depth[x] : std::max(forward[x - 1], row.depth[x]);
-    for (int x = n - 1; x >= 0; --x)
-        backward[x] = x == n - 1 || (x + 1) % block == 0 ? row.depth[x]
-                                                         : std::max(backward[x + 1], row.depth[x]);
-    // Ascending, nearMax[x] is written after the forward maxima at x and
-    // beyond were read.
-    for (int x = 0; x < n; ++x)
-        row.nearMax[x] =
-            std::max(backward[std::max(x - reach, 0)], forward[std::min(x + reach, n - 1)]);
-}
+// Nothing casts a shadow: below any height a point can have.
+constexpr int32_t noShadow = INT32_MIN / 2;
 
 // The 1994 ray test: the point at x, depth v, is seen by both eyes when no
 // depth at x - t or x + t reaches the ray from it to the eyes, whose height
 // above v grows by `rise` (in units of 1 / (M P) of an elevation) a pixel.
 bool seenByBoth(const DepthRow& row, int n, int x, int64_t v, int64_t scale, int64_t rise,
                 int64_t farthest) {
-    const int64_t highest = int64_t{row.nearMax[x]} * scale;
     int64_t ray = v * scale;
     for (int t = 1;; ++t) {
         ray += rise;
-        if (ray > highest) return true; // nothing near rises to the ray
         if (x - t >= 0 && int64_t{row.depth[x - t]} * scale >= ray) return false;
         if (x + t < n && int64_t{row.depth[x + t]} * scale >= ray) return false;
         if (ray >= farthest) return true; // the ray has left the depth range
@@ -86,22 +74,21 @@ bool seenByBoth(const DepthRow& row, int n, int x, int64_t v, int64_t scale, int
 
 // Links left and right, unless either already has a partner on that side
 // by a link no longer than this one; a longer one there is undone.
-void linkPair(RowLinks& links, int left, int right) {
-    const int length = right - left;
+inline void linkPair(RowLinks& links, int left, int right) {
     const int oldRight = links.rightOf[left];
     const int oldLeft = links.leftOf[right];
+    if ((oldRight & oldLeft) < 0) { // both free: the common case
+        links.rightOf[left] = static_cast<int16_t>(right);
+        links.leftOf[right] = static_cast<int16_t>(left);
+        return;
+    }
+    const int length = right - left;
     if (oldRight >= 0 && oldRight - left <= length) return;
     if (oldLeft >= 0 && right - oldLeft <= length) return;
     if (oldRight >= 0) links.leftOf[oldRight] = -1;
     if (oldLeft >= 0) links.rightOf[oldLeft] = -1;
     links.rightOf[left] = static_cast<int16_t>(right);
     links.leftOf[right] = static_cast<int16_t>(left);
-}
-
-// The place of column x in the colouring order centre, centre - 1,
-// centre + 1, centre - 2, ...
-inline int colouringRank(int x, int centre) {
-    return x >= centre ? 2 * (x - centre) : 2 * (centre - x) - 1;
 }
 
 int16_t generatorColour(int16_t maxColors, int16_t colourStep) {
@@ -135,25 +122,47 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
         separations(maxValue, static_cast<int32_t>(p), static_cast<int32_t>(m));
 
     DepthRow& work = depthRow;
-    for (int x = 0; x < n; ++x)
-        work.depth[x] = std::clamp<int16_t>(row[x], 0, static_cast<int16_t>(maxValue));
-    // Both eyes see every point of a flat picture.
-    const bool flat = p == 0 || m == 0;
+    const int16_t largest = static_cast<int16_t>(maxValue);
+    int steepest = 0; // the largest step between neighbours
+    for (int x = 0; x < n; ++x) work.depth[x] = std::clamp<int16_t>(row[x], 0, largest);
+    for (int x = 1; x < n; ++x)
+        steepest = std::max(steepest, std::abs(work.depth[x] - work.depth[x - 1]));
+    // Both eyes see every point of a flat picture, and of a row whose steps
+    // all stay below the steepest fall of a ray (maxValue / M a pixel): no
+    // depth t pixels away can rise t steps to a ray.
+    const int32_t m32 = static_cast<int32_t>(m);
+    const bool allSeen = p == 0 || m == 0 || steepest * m32 < maxValue;
+    int32_t cast = noShadow;
+    if (!allSeen)
+        for (int x = n - 1; x >= 0; --x) {
+            work.castFromRight[x] = cast;
+            cast = std::max(cast, work.depth[x] * m32 - x * maxValue);
+        }
     const int64_t scale = m * p;
     const int64_t farthest = int64_t{maxValue} * scale;
-    if (!flat) {
-        // The ray from depth 0 leaves the range after M P / (P + M) pixels.
-        const int reach = static_cast<int>(scale / (p + m)) + 1;
-        slidingMaximum(work, n, std::min(reach, n));
+    if (allSeen) {
+        for (int x = 0; x < n; ++x) {
+            const int s = separationOf[work.depth[x]];
+            const int left = x - (s + (s & y & 1)) / 2;
+            const int right = left + s;
+            if (s > 0 && left >= 0 && right < n) linkPair(links, left, right);
+        }
+        return;
     }
+    int32_t castFromLeft = noShadow; // the largest depth[j] M + j maxValue, j < x
     for (int x = 0; x < n; ++x) {
         const int v = work.depth[x];
+        const int32_t height = v * m32;
+        const int32_t shadowFromLeft = castFromLeft - x * maxValue;
+        const int32_t shadowFromRight = work.castFromRight[x] + x * maxValue;
+        castFromLeft = std::max(castFromLeft, height + x * maxValue);
         const int s = separationOf[v];
         if (s <= 0) continue;
         const int left = x - (s + (s & y & 1)) / 2;
         const int right = left + s;
         if (left < 0 || right >= n) continue;
-        if (!flat && !seenByBoth(work, n, x, v, scale, (p + m) * maxValue - m * v, farthest))
+        const bool inShadow = shadowFromLeft >= height || shadowFromRight >= height;
+        if (inShadow && !seenByBoth(work, n, x, v, scale, (p + m) * maxValue - m * v, farthest))
             continue;
         linkPair(links, left, right);
     }
@@ -165,26 +174,32 @@ void synthesiseSymmetricRow(int16_t* row, int16_t cols, int16_t y, int16_t patte
     const int n = std::clamp<int>(cols, 0, rowBufferCells);
     RowLinks& links = rowLinks;
     linkSymmetricRow(row, static_cast<int16_t>(n), y, patternWidth, maxElevation, links);
+    // Centre, centre - 1, centre + 1, centre - 2, ...: a pixel right of the
+    // centre at x was preceded by its left partner l when l >= 2 centre - x,
+    // one left of it by its right partner r when r < 2 centre - x; the
+    // partners on the far side come later. A pixel no link touches (one eye
+    // sees it) beside a linked one nearer the centre takes that one's
+    // colour rather than a chance one, which could match a pixel it is not
+    // linked to.
     const int centre = n / 2;
-    auto colour = [&](int x) {
-        const int rank = colouringRank(x, centre);
-        const int left = links.leftOf[x];
-        const int right = links.rightOf[x];
-        if (left >= 0 && colouringRank(left, centre) < rank)
-            row[x] = row[left];
-        else if (right >= 0 && colouringRank(right, centre) < rank)
-            row[x] = row[right];
-        else
-            row[x] = colours.colourAt ? colours.colourAt(colours.context, static_cast<int16_t>(x),
-                                                         y, maxColors, colourStep)
-                                      : generatorColour(maxColors, colourStep);
+    auto linked = [&](int x) { return links.leftOf[x] >= 0 || links.rightOf[x] >= 0; };
+    auto freeColour = [&](int x, int inner) {
+        if (inner != x && links.leftOf[x] < 0 && links.rightOf[x] < 0 && linked(inner))
+            return row[inner];
+        return colours.colourAt ? colours.colourAt(colours.context, static_cast<int16_t>(x), y,
+                                                   maxColors, colourStep)
+                                : generatorColour(maxColors, colourStep);
     };
     for (int d = 0; d <= centre; ++d) {
-        if (d == 0) {
-            if (n > 0) colour(centre);
-            continue;
+        const int mirror = 2 * centre; // x + its mirror image about the centre
+        if (d > 0) {
+            const int x = centre - d;
+            const int right = links.rightOf[x];
+            row[x] = right >= 0 && right < mirror - x ? row[right] : freeColour(x, x + 1);
         }
-        colour(centre - d);
-        if (centre + d < n) colour(centre + d);
+        if (const int x = centre + d; x < n) {
+            const int left = links.leftOf[x];
+            row[x] = left >= 0 && left >= mirror - x ? row[left] : freeColour(x, d > 0 ? x - 1 : x);
+        }
     }
 }

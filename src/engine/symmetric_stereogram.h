@@ -39,8 +39,10 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
 // Converts cells 0..cols-1 of `row` from elevations to colours in place:
 // the row's links, then each pixel in the order centre, centre - 1,
 // centre + 1, centre - 2, ... (centre = cols / 2) copies an already
-// coloured partner, or else takes its colour from `colours` (the seeded
-// generator when it has no function: colour step x maxColors x r / 32768).
+// coloured partner; a pixel no link touches copies its neighbour nearer the
+// centre when that one is linked; every other pixel takes its colour from
+// `colours` (the seeded generator when it has no function: colour step x
+// maxColors x r / 32768).
 void synthesiseSymmetricRow(int16_t* row, int16_t cols, int16_t y, int16_t patternWidth,
                             int16_t maxElevation, int16_t maxColors, int16_t colourStep,
                             const FreePixelColours& colours);

@@ -822,4 +822,147 @@ TEST_F(CommandLine, EveryQuitSignalEndsAPlotWithNothingLeftAndTheTargetAsItWas) 
     ::close(stuckReader);
 }
 
+// A plateau on a flat background: what any stereogram of it holds is
+// plain to see.
+pngfixture::PngPicture plateauMap(int width, int height) {
+    std::vector<unsigned> values;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool plateau =
+                x >= width / 3 && x < 2 * width / 3 && y >= height / 3 && y < 2 * height / 3;
+            values.push_back(plateau ? 255u : 0u);
+        }
+    return {width, height, PNG_COLOR_TYPE_GRAY, 8, false, values};
+}
+
+TEST_F(CommandLine, SymmetricDrawsOnEveryDeviceAndClassicStaysTheDefault) {
+    pngfixture::writePng("MAP.PNG", depthMap(160, 90));
+    struct Device {
+        const char* name;
+        const char* output;
+    };
+    const Device devices[] = {
+        {"Epson 9 pin", "page.prn"},
+        {"Epson 24 pin", "page.prn"},
+        {"HP LaserJet/DeskJet", "page.prn"},
+        {"HP PaintJet", "page.prn"},
+        {"Generic Postscript", "page.ps"},
+        {"VGA 256", "frame.png"},
+        {"VGA/EGA 16", "frame.png"},
+        {"Mono Graphics", "frame.png"},
+        {nullptr, "own.png"},
+    };
+    ::setenv("PAPERSIZE", "a4", 1);
+    for (const Device& device : devices) {
+        SCOPED_TRACE(device.name ? device.name : "own size");
+        std::vector<std::string> arguments{"plot", "MAP.PNG", "--seed", "3", "-o", device.output};
+        if (device.name) arguments.insert(arguments.end(), {"--device", device.name});
+        auto with = [&](const char* algorithm) {
+            std::vector<std::string> all = arguments;
+            if (algorithm) all.insert(all.end(), {"--algorithm", algorithm});
+            const ProgramRun run = runMirl(all);
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            return readFile(device.output);
+        };
+        const Bytes plain = with(nullptr);
+        ASSERT_GT(plain.size(), 50u);
+        EXPECT_TRUE(with("classic") == plain) << "classic is not the default";
+        const Bytes symmetric = with("symmetric");
+        EXPECT_GT(symmetric.size(), 50u);
+        EXPECT_FALSE(symmetric == plain) << "the symmetric picture is the classic one";
+    }
+}
+
+// The grey levels of a revealed depth picture inside and outside the
+// plateau (its middle third), away from the edges where no pair fits.
+struct PlateauGreys {
+    double inside = 0, outside = 0;
+};
+PlateauGreys plateauGreys(const Decoded& depth, int top) {
+    double in = 0, out = 0;
+    int ins = 0, outs = 0;
+    const int height = depth.height - top;
+    for (int y = top + height / 10; y < depth.height - height / 10; ++y)
+        for (int x = depth.width / 5; x < depth.width * 4 / 5; ++x) {
+            const int grey =
+                static_cast<int>(depth.rgb[static_cast<std::size_t>(y) * depth.width + x] & 0xFF);
+            const int my = y - top;
+            const bool plateau = x >= depth.width / 3 + 8 && x < 2 * depth.width / 3 - 8 &&
+                                 my >= height / 3 + 4 && my < 2 * height / 3 - 4;
+            const bool background = x < depth.width / 3 - 8 || x >= 2 * depth.width / 3 + 8 ||
+                                    my < height / 3 - 4 || my >= 2 * height / 3 + 4;
+            if (plateau) in += grey, ++ins;
+            if (background) out += grey, ++outs;
+        }
+    return {ins ? in / ins : 0, outs ? out / outs : 0};
+}
+
+TEST_F(CommandLine, RevealShowsTheDepthOfTheSymmetricAndTheClassicPictures) {
+    pngfixture::writePng("MAP.PNG", plateauMap(400, 240));
+    for (const char* algorithm : {"symmetric", "classic"}) {
+        SCOPED_TRACE(algorithm);
+        ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--pattern-width", "64", "--max-elevation", "16",
+                           "--colors", "16", "--algorithm", algorithm, "-o", "own.png"})
+                      .status,
+                  0);
+        for (const std::vector<std::string>& width :
+             {std::vector<std::string>{}, {"--pattern-width", "64"}}) {
+            std::vector<std::string> arguments{"reveal", "own.png", "-o", "depth.png"};
+            arguments.insert(arguments.end(), width.begin(), width.end());
+            const ProgramRun run = runMirl(arguments);
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "");
+            const Decoded picture = decodePng("own.png");
+            const Decoded depth = decodePng("depth.png");
+            ASSERT_EQ(depth.width, picture.width);
+            ASSERT_EQ(depth.height, picture.height);
+            for (uint32_t dot : depth.rgb)
+                ASSERT_TRUE((dot & 0xFF) * 0x010101u == dot) << "not grey: " << std::hex << dot;
+            // The own-size picture's rows start below the bars' band (4h, h = 2).
+            const PlateauGreys greys = plateauGreys(depth, 8);
+            EXPECT_GT(greys.inside, 230) << "the plateau is the nearest";
+            EXPECT_LT(greys.outside, 30) << "the background is the farthest";
+        }
+    }
+}
+
+TEST_F(CommandLine, RevealSaysWhyInOneLineWithItsStatus) {
+    pngfixture::writePng("MAP.PNG", plateauMap(200, 100));
+    ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--algorithm", "symmetric", "-o", "own.png"}).status, 0);
+    std::ofstream("BAD.PNG") << "\x89PNG\r\n\x1a\nnothing more";
+    std::ofstream("TEXT.PNG") << "no picture";
+    const UsageCase cases[] = {
+        {{"reveal"}, 2, "reveal wants a PICTURE"},
+        {{"reveal", "own.png"}, 2, "reveal wants -o DEPTH.png"},
+        {{"reveal", "own.png", "-o"}, 2, "-o wants a value"},
+        {{"reveal", "own.png", "other.png", "-o", "x.png"}, 2, "one too many"},
+        {{"reveal", "own.png", "--pattern-width", "8001", "-o", "x.png"},
+         2,
+         "--pattern-width wants a number from 0 to 8000, not '8001'"},
+        {{"reveal", "own.png", "--depth", "-o", "x.png"}, 2, "unknown option '--depth'"},
+        {{"reveal", "NONE.PNG", "-o", "x.png"}, 1, "cannot read NONE.PNG"},
+        {{"reveal", "TEXT.PNG", "-o", "x.png"}, 1, "TEXT.PNG is not a PNG picture"},
+        {{"reveal", "BAD.PNG", "-o", "x.png"}, 1, "BAD.PNG: "},
+        {{"reveal", "MAP.PNG", "-o", "x.png"}, 1, "no repeating pattern found in MAP.PNG"},
+        {{"reveal", "own.png", "-o", "nodir/x.png"}, 1, "cannot write nodir/x.png"},
+    };
+    for (const UsageCase& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments) shown += " " + argument;
+        SCOPED_TRACE("mirl" + shown);
+        const ProgramRun run = runMirl(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
+        EXPECT_FALSE(fs::exists("x.png"));
+    }
+    const ProgramRun help = runMirl({"reveal", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("mirl reveal PICTURE.png -o DEPTH.png"), std::string::npos);
+    EXPECT_NE(runMirl({"--help"}).out.find("mirl reveal"), std::string::npos);
+}
+
 } // namespace

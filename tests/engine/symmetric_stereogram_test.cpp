@@ -3,77 +3,14 @@
 // pictures beside the classic ones.
 #include <cstdio>
 
-#include "depth_decoder.h"
 #include "engine/symmetric_stereogram.h"
-#include "engine_fixture.h"
+#include "test_maps.h"
 
 namespace enginetest {
 namespace {
 
-constexpr int mapWidth = 480;
-constexpr int mapLength = 320;
-constexpr int maxValue = 255;
-constexpr int patternWidth = 90;
-constexpr int maxElevation = 18;
-
-struct TestMap {
-    const char* name;
-    int (*elevation)(int x, int y);
-    double mostWrong; // the share of judged pixels that may decode wrong
-};
-
-int steps(int x, int y) {
-    if (y < 60 || y >= 260) return 0;
-    constexpr int levels[] = {0, 85, 170, 255, 170, 0};
-    return x < 90 ? 0 : levels[std::min((x - 90) / 60, 5)];
-}
-int ring(int x, int y) {
-    const double r = std::hypot(x - mapWidth / 2, y - mapLength / 2);
-    return r >= 60 && r <= 110 ? maxValue : 0;
-}
-int thinBars(int x, int y) {
-    return y >= 40 && y < 280 && x >= 90 && x < 390 && (x - 90) % 24 < 6 ? maxValue : 0;
-}
-int slope(int x, int) {
-    return x * maxValue / (mapWidth - 1);
-}
-int hemisphere(int x, int y) {
-    const double r = std::hypot(x - mapWidth / 2, y - mapLength / 2), radius = 150;
-    return r < radius ? static_cast<int>(
-                            std::lround(std::sqrt(radius * radius - r * r) / radius * maxValue))
-                      : 0;
-}
-
-const TestMap testMaps[] = {
-    {"steps", steps, 0.01},           {"ring", ring, 0.01},
-    {"thin bars", thinBars, 0.01},    {"slope", slope, 0.02},
-    {"hemisphere", hemisphere, 0.02},
-};
-
-class SymmetricStereogramTest : public EngineTest {
+class SymmetricStereogramTest : public StereogramPictureTest {
   protected:
-    // The picture of the map plotted with the algorithm on a display just
-    // large enough for it: the picture's rows start below the bars' band.
-    Grid plotMap(const TestMap& map, PlotAlgorithm algorithm, uint32_t seed,
-                 int16_t pattern = patternWidth, int16_t elevation = maxElevation,
-                 int16_t colours = 2) {
-        const int h = mapWidth / 200;
-        // One display for the whole program: the library keeps the driver.
-        static TestDisplay display("SYMMETRY", mapWidth, mapLength + 4 * h, 256);
-        openTestDisplay(display);
-        plotSettings.maxColors = colours;
-        plotAlgorithm = algorithm;
-        const auto samples = makeMap(mapWidth, mapLength, map.elevation);
-        const PlotOutcome outcome = plotFile(
-            elevationBytes(mapWidth, mapLength, 1, maxValue, samples), pattern, elevation, seed);
-        EXPECT_EQ(outcome.result, 1);
-        Grid picture(mapWidth, mapLength);
-        for (int y = 0; y < mapLength; ++y)
-            for (int x = 0; x < mapWidth; ++x) picture.at(x, y) = display.page.at(x, y + 4 * h);
-        closegraph();
-        return picture;
-    }
-
     // Decodes the picture and judges it against the map's true separations.
     static DecodeFigures measure(const TestMap& map, PlotAlgorithm algorithm, const Grid& picture) {
         const EyeGeometry eyes{patternWidth, maxElevation};
@@ -196,9 +133,19 @@ TEST_F(SymmetricStereogramTest, FreePixelsComeFromTheColourSourceFromTheCentreOu
         for (int x = 0; x < mapWidth; ++x) row[x] = static_cast<int16_t>(ring(x, y));
         linkSymmetricRow(row.data(), mapWidth, static_cast<int16_t>(y), patternWidth, maxElevation,
                          links);
+        // Less the pixels no link touches beside a linked one nearer the
+        // centre: those take its colour.
         int chains = mapWidth, askedInRow = 0;
         for (int x = 0; x < mapWidth; ++x) {
             if (links.rightOf[x] >= 0) --chains;
+            const int inner = x < centre ? x + 1 : x - 1;
+            const auto linked = [&](int k) {
+                return links.leftOf[k] >= 0 || links.rightOf[k] >= 0;
+            };
+            if (x != centre && !linked(x) && linked(inner)) {
+                --chains;
+                EXPECT_EQ(picture.at(x, y), picture.at(inner, y)) << x << ", " << y;
+            }
             if (asked[y * mapWidth + x] == 0) continue;
             ++askedInRow;
             EXPECT_EQ(picture.at(x, y), (x * 7 + y * 3) % 5 + 1) << x << ", " << y;
