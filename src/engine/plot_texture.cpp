@@ -28,30 +28,36 @@ void setPaletteColour(int colour, uint32_t rgb) {
                   static_cast<int>(rgb & 0xFF));
 }
 
-// The runs of free pixels of the row being coloured.
+// The runs of free pixels of the row being coloured, counted apart on
+// either side of the centre: each side is coloured outward from it, and
+// its fills follow one another along it.
 struct FreeRuns {
     const PlotTexture* texture = nullptr;
     int row = -1;
     int centre = 0;
-    int fill = 0;                    // runs started in the row, less one
-    int lastLeft = 0, lastRight = 0; // free pixels coloured last left and right of the centre
+    int leftFill = 0, rightFill = 0; // runs started on that side, less one
+    int lastLeft = 0, lastRight = 0; // the free pixels coloured last there
 };
 FreeRuns freeRuns;
 
 int16_t textureColourAt(void* context, int16_t x, int16_t y, int16_t, int16_t) {
     FreeRuns& runs = *static_cast<FreeRuns*>(context);
+    const PlotTexture& texture = *runs.texture;
     if (y != runs.row) {
         runs.row = y;
         runs.centre = runs.lastLeft = runs.lastRight = x;
-        runs.fill = 0;
-    } else if (x < runs.centre) {
-        if (x != runs.lastLeft - 1) ++runs.fill;
-        runs.lastLeft = x;
-    } else {
-        if (x != runs.lastRight + 1) ++runs.fill;
-        runs.lastRight = x;
+        runs.leftFill = runs.rightFill = 0;
+        return texture.cellAt(x, y, 0);
     }
-    return runs.texture->cellAt(x, y, runs.fill);
+    if (x < runs.centre) {
+        // A new run, or the run going on into the tile's repeat on the left.
+        if (x != runs.lastLeft - 1 || texture.tileColumn(x + 1) == 0) ++runs.leftFill;
+        runs.lastLeft = x;
+        return texture.cellAt(x, y, runs.leftFill);
+    }
+    if (x != runs.lastRight + 1 || texture.tileColumn(x) == 0) ++runs.rightFill;
+    runs.lastRight = x;
+    return texture.cellAt(x, y, runs.rightFill);
 }
 
 } // namespace

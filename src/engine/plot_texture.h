@@ -24,8 +24,10 @@ struct PlotTexture {
 
     // The cell value for picture column x of row y in fill number `fill`
     // (each fill takes the tile fillShift rows further down).
-    int16_t cellAt(int x, int y, int fill) const {
-        return tileRow(y, fill)[static_cast<unsigned>(x + offsetX) % static_cast<unsigned>(width)];
+    int16_t cellAt(int x, int y, int fill) const { return tileRow(y, fill)[tileColumn(x)]; }
+    // The tile's column that picture column x shows.
+    unsigned tileColumn(int x) const {
+        return static_cast<unsigned>(x + offsetX) % static_cast<unsigned>(width);
     }
     // The tile's row that picture row y of fill number `fill` shows.
     const int16_t* tileRow(int y, int fill) const {
@@ -61,7 +63,9 @@ void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture
 
 // The free pixels' colours of the symmetric synthesis from the texture:
 // the tile at the pixel's place, a new fill (fillShift rows further down
-// the tile) each time a run of free pixels starts. The synthesis colours a
+// the tile) each time a run of free pixels starts and each time a run
+// goes on into the next repeat of the tile, so that the tile never
+// repeats along a row as it is. The synthesis colours a
 // row from its centre outward, so the first free pixel of a row is its
 // centre, and a free pixel continues the run of the free pixel coloured
 // last on its side of the centre when it is that pixel's neighbour. Made

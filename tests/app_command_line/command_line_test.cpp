@@ -928,6 +928,27 @@ TEST_F(CommandLine, RevealShowsTheDepthOfTheSymmetricAndTheClassicPictures) {
     }
 }
 
+// A textured picture in the tile's own colours, with either synthesis,
+// reveals its depth as plainly as random dots do.
+TEST_F(CommandLine, RevealShowsTheDepthOfTexturedPictures) {
+    pngfixture::writePng("MAP.PNG", plateauMap(400, 240));
+    pngfixture::writePng("TILE.PNG", colourTile());
+    for (const char* algorithm : {"symmetric", "classic"}) {
+        SCOPED_TRACE(algorithm);
+        ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--texture", "TILE.PNG", "--pattern-width", "64",
+                           "--max-elevation", "16", "--algorithm", algorithm, "-o", "own.png"})
+                      .status,
+                  0);
+        const ProgramRun run = runMirl({"reveal", "own.png", "-o", "depth.png"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Decoded depth = decodePng("depth.png");
+        ASSERT_EQ(depth.width, 400);
+        const PlateauGreys greys = plateauGreys(depth, 8);
+        EXPECT_GT(greys.inside, 230) << "the plateau is the nearest";
+        EXPECT_LT(greys.outside, 30) << "the background is the farthest";
+    }
+}
+
 TEST_F(CommandLine, RevealSaysWhyInOneLineWithItsStatus) {
     pngfixture::writePng("MAP.PNG", plateauMap(200, 100));
     ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--algorithm", "symmetric", "-o", "own.png"}).status, 0);

@@ -391,6 +391,41 @@ TEST_F(TextureTest, EachRepeatOfTheTileInTheStripMovesDownByTheFillShift) {
         }
 }
 
+// The symmetric synthesis asks for free pixels from the centre outward,
+// the two sides in turn. Each side counts its own fills: a new one where a
+// run of free pixels starts and where a run goes on into the tile's next
+// repeat; each fill takes the tile fillShift rows further down.
+TEST(TextureFreePixels, EachSideCountsItsRunsAndTheTilesRepeats) {
+    PlotTexture texture;
+    texture.width = 10;
+    texture.height = 50;
+    texture.offsetX = 3;
+    texture.offsetY = 4;
+    texture.fillShift = 7;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 10; ++x) texture.cells.push_back(static_cast<int16_t>(y * 10 + x));
+    const FreePixelColours colours = textureFreePixelColours(texture);
+    ASSERT_NE(colours.colourAt, nullptr);
+    const auto ask = [&](int16_t x, int16_t y) {
+        return colours.colourAt(colours.context, x, y, 256, 1);
+    };
+    const auto cell = [&](int x, int y, int fill) { return texture.cellAt(x, y, fill); };
+    // Row 2, centre 20; tile column (x + 3) % 10, so 0 at 17 and 27.
+    EXPECT_EQ(ask(20, 2), cell(20, 2, 0));
+    EXPECT_EQ(ask(19, 2), cell(19, 2, 0));
+    EXPECT_EQ(ask(21, 2), cell(21, 2, 0));
+    EXPECT_EQ(ask(18, 2), cell(18, 2, 0));
+    EXPECT_EQ(ask(17, 2), cell(17, 2, 0));
+    EXPECT_EQ(ask(16, 2), cell(16, 2, 1)) << "on into the tile's repeat on the left";
+    EXPECT_EQ(ask(23, 2), cell(23, 2, 1)) << "22 was not free: a new run on the right";
+    for (int16_t x = 24; x < 27; ++x) EXPECT_EQ(ask(x, 2), cell(x, 2, 1)) << x;
+    EXPECT_EQ(ask(27, 2), cell(27, 2, 2)) << "on into the tile's repeat on the right";
+    EXPECT_EQ(ask(14, 2), cell(14, 2, 2)) << "15 was not free: the left side's next fill";
+    // A new row starts again from its centre.
+    EXPECT_EQ(ask(20, 3), cell(20, 3, 0));
+    EXPECT_EQ(ask(21, 3), cell(21, 3, 0));
+}
+
 TEST_F(TextureTest, PaletteModeKeepsTheBackgroundAndGivesTheBarsWhite) {
     const TextureTile tile = colourfulTile();
     openDisplay(svga256, 0);
