@@ -14,7 +14,6 @@
 #include "engine/stereogram.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "platform/printers/printer_modes.h"
 #include "tui/keyboard.h"
 #include "tui/pick_list.h"
 #include "tui/screen.h"
@@ -55,19 +54,12 @@ bool settingsPlottable() {
     return plottable;
 }
 
-// The device's dots per inch down the picture: a printer's mode's (its
-// width on the paper in landscape), a screen's about 96.
+// The open device's dots per inch down the picture; a screen's about 96.
 constexpr int screenDotsPerInch = 96;
-int dotsPerInchDown(const DeviceEntry& row) {
-    if (!row.isPrinter) return screenDotsPerInch;
-    for (const printers::PrinterModes& driver : printers::printerModeTable) {
-        if (std::strcmp(driver.driverName, row.driverName) != 0) continue;
-        for (const printers::PrinterResolution& resolution : driver.resolutions())
-            if (resolution.mode == row.mode)
-                return orientation == landscape ? resolution.dotsPerInchAcross
-                                                : resolution.dotsPerInchDown;
-    }
-    return screenDotsPerInch;
+int dotsPerInchDown() {
+    int across = 0, down = 0;
+    getdotsperinch(&across, &down);
+    return down > 0 ? down : screenDotsPerInch;
 }
 
 } // namespace
@@ -99,7 +91,7 @@ int16_t drawOnOpenDevice(const DeviceEntry& row) {
     seedGenerator(static_cast<uint32_t>(plotSettings.seed));
     static PlotTexture texture;
     if (appState.textureTile) {
-        prepareTexture(*appState.textureTile, fillShiftRows(dotsPerInchDown(row)), texture);
+        prepareTexture(*appState.textureTile, fillShiftRows(dotsPerInchDown()), texture);
         engineState.texture = &texture;
     }
     const int16_t plotted = plotStereogram(plotFile, elevationHeader.width, elevationHeader.length,

@@ -80,12 +80,11 @@ DisplayPicture lastDisplayPicture();
 // Writes a display's picture to the host path `path` as a palette PNG of
 // the colours the picture uses (in index order), at the smallest bit depth
 // that holds them (1, 2, 4 or 8), each dot the colour the display shows for
-// it; a picture with true-colour dots as an 8-bit RGB PNG. A regular file (or a name for a new one) is written beside it under a
-// temporary name and renamed over it once complete, so a failure leaves no
-// partial file and the old one as it was; anything else (a device, a pipe)
-// is written in place. False, with the reason in *why, when the picture
-// could not be written; false too when a quit is requested while it is
-// written (nothing is left of the new file).
+// it; a picture with true-colour dots as an 8-bit RGB PNG. A regular file (or a name for a new one)
+// is written beside it under a temporary name and renamed over it once complete, so a failure
+// leaves no partial file and the old one as it was; anything else (a device, a pipe) is written in
+// place. False, with the reason in *why, when the picture could not be written; false too when a
+// quit is requested while it is written (nothing is left of the new file).
 bool writePalettePng(const std::string& path, const DisplayPicture& picture, std::string* why);
 
 // Binds the image to the built-in number of the driver whose name it carries;
@@ -124,5 +123,9 @@ uint32_t getrgbcolour(int colour);
 // Whether the open device takes true-colour rows, and such a row: the same
 // as putpixelRow, with each dot's colour 0xRRGGBB. Nothing on other devices.
 bool takestruecolour();
+// The open device's dots per inch across and down the picture (a printer's
+// resolution, turned with a landscape page); 0 and 0 for a display, whose
+// size on the screen is not known.
+void getdotsperinch(int* across, int* down);
 void putpixelRowRgb(int x, int y, const uint32_t* colours, int count);
 void bar(int left, int top, int right, int bottom);

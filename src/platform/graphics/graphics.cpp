@@ -343,6 +343,13 @@ uint32_t getrgbcolour(int colour) {
     return openDriver ? openDriver->rgbOf(deviceColour(colour)) : 0;
 }
 
+void getdotsperinch(int* across, int* down) {
+    int x = 0, y = 0;
+    if (openDriver) openDriver->dotsPerInch(x, y);
+    *across = x;
+    *down = y;
+}
+
 bool takestruecolour() {
     return openDriver && openDriver->takesTrueColour();
 }

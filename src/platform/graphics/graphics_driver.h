@@ -86,6 +86,8 @@ struct GraphicsDriver {
     // True-colour rows (points all on the device), where the device takes them.
     virtual bool takesTrueColour() const { return false; }
     virtual void putRowRgb(int, int, const uint32_t*, int) {}
+    // Dots per inch across and down the picture; 0 where not known.
+    virtual void dotsPerInch(int& across, int& down) const { across = down = 0; }
     // Gives the device back; a printer sends its page now. grOk or an error.
     virtual int close() { return grOk; }
 };

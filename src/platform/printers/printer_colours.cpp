@@ -1,6 +1,7 @@
-// How the printers' colours look on paper: the one ink of the black and
-// white printers, the PaintJet's three inks and their mixtures, and the
-// palette of PostScript pages, which setrgbpalette changes.
+// How the printers' pictures look on paper: the one ink of the black and
+// white printers, the PaintJet's three inks and their mixtures, the
+// palette of PostScript pages, which setrgbpalette changes, and the
+// picture's dots per inch.
 #include "platform/printers/printer_driver.h"
 
 namespace printers {
@@ -37,6 +38,12 @@ bool PrinterDriver::hasRgbPalette() const {
 
 void PrinterDriver::setRgb(uint8_t colour, uint32_t rgb) {
     if (hasRgbPalette()) inks[colour] = rgb;
+}
+
+void PrinterDriver::dotsPerInch(int& across, int& down) const {
+    // A landscape picture lies turned a quarter: its rows go across the paper.
+    across = turned ? current.dotsPerInchDown : current.dotsPerInchAcross;
+    down = turned ? current.dotsPerInchAcross : current.dotsPerInchDown;
 }
 
 } // namespace printers

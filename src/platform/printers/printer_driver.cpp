@@ -77,6 +77,7 @@ int PrinterDriver::open(int modeWord) {
     const int across = dotsAcross(paperInForce.width_um, current.dotsPerInchAcross);
     const int down = dotsAcross(paperInForce.height_um, current.dotsPerInchDown);
     const bool landscape = (modeWord & landscapeModeFlag) != 0;
+    turned = landscape;
     const int width = landscape ? down : across;
     const int height = landscape ? across : down;
     page.reset(width, height, landscape);

@@ -55,11 +55,13 @@ class PrinterDriver final : public GraphicsDriver {
         page.setRow(x, y, colours, count);
     }
     int close() override;
-    // The inks on white paper (printer_colours.cpp); PostScript pages take
-    // a palette of 256 colours, the others have fixed inks.
+    // The inks on white paper and the resolution of the picture
+    // (printer_colours.cpp); PostScript pages take a palette of 256
+    // colours, the others have fixed inks.
     uint32_t rgbOf(uint8_t colour) const override;
     bool hasRgbPalette() const override;
     void setRgb(uint8_t colour, uint32_t rgb) override;
+    void dotsPerInch(int& across, int& down) const override;
 
     // The page drawn so far (tests and benchmarks read it).
     const PrinterPage& drawnPage() const { return page; }
@@ -80,6 +82,7 @@ class PrinterDriver final : public GraphicsDriver {
     PrinterResolution current{};
     // The colours of a PostScript page: postScriptPalette() from each open.
     std::array<uint32_t, 256> inks{};
+    bool turned = false; // the open page is landscape
     PaperSize paperInForce{};
     PrinterPort port;
     bool printing = false;

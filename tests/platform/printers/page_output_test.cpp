@@ -258,6 +258,28 @@ TEST_F(PrinterTest, ColoursPrintAsGetrgbcolourSays) {
     }
 }
 
+// The picture's dots per inch, turned with a landscape page: the 9-pin's
+// 60 across and 72 down the paper are 72 across and 60 down the picture.
+TEST_F(PrinterTest, DotsPerInchAreThePicturesTurnedWithTheLandscapePage) {
+    struct Case {
+        int modeWord;
+        int across, down;
+    };
+    for (const Case& c : {Case{0, 60, 72}, Case{landscapeModeFlag, 72, 60}, Case{2, 240, 216}}) {
+        SCOPED_TRACE(c.modeWord);
+        ASSERT_EQ(openPrinter("EP9PIN", c.modeWord), grOk);
+        int across = -1, down = -1;
+        getdotsperinch(&across, &down);
+        EXPECT_EQ(across, c.across);
+        EXPECT_EQ(down, c.down);
+        closegraph();
+    }
+    int across = -1, down = -1;
+    getdotsperinch(&across, &down);
+    EXPECT_EQ(across, 0) << "no device open";
+    EXPECT_EQ(down, 0);
+}
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<PageCase, bool, bool>>& info) {
     const auto [page, landscape, island] = info.param;
     return std::string(page.driver) + "_" + std::to_string(page.dotsPerInchAcross) + "x" +
