@@ -1,5 +1,5 @@
-// The texture's preparation for a device and the strip the classic
-// synthesis takes from it.
+// The texture's preparation for a device, the strip the classic synthesis
+// takes from it and the free pixels of the symmetric one.
 #include "engine/plot_texture.h"
 
 #include <algorithm>
