@@ -34,11 +34,11 @@ expect_restored() {
 
 # --- Esc ends the program normally; Ctrl-Z is a key, not a signal.
 start_program esc
-reads_before=$(awk '/^syscr:/ {print $2}' "/proc/$(program_pid)/io")
+read_before=$(awk '/^rchar:/ {print $2}' "/proc/$(program_pid)/io")
 tm send-keys -t S C-z
 # The program reads the key and waits for the next one (stopped, it waits
 # for nothing).
-wait_until '[ "$(awk "/^syscr:/ {print \$2}" "/proc/$(program_pid)/io")" -gt "$reads_before" ] &&
+wait_until '[ "$(awk "/^rchar:/ {print \$2}" "/proc/$(program_pid)/io")" -gt "$read_before" ] &&
     waiting_for_input "$(program_pid)"' 50 || fail "Ctrl-Z was not read as a key"
 grep -qF "$f1_line" <<<"$(screen_text)" || fail "Ctrl-Z stopped the program"
 [ ! -e "$RUN_DIR/rc" ] || fail "Ctrl-Z ended the program"
