@@ -91,6 +91,45 @@ inline void linkPair(RowLinks& links, int left, int right) {
     links.leftOf[right] = static_cast<int16_t>(left);
 }
 
+// The links are offered in the order of their points. While lefts and
+// rights both advance, a new link can compete only with the one offered
+// just before, which is kept in hand (not yet written) so that the common
+// case reads nothing back; anything else goes through linkPair. No link in
+// the row reaches past frontierLeft and frontierRight but the one in hand.
+struct LinkInHand {
+    int left = -1, right = -1; // -1: none in hand
+    int frontierLeft = -1, frontierRight = -1;
+};
+
+inline void putDown(RowLinks& links, LinkInHand& hand) {
+    if (hand.left < 0) return;
+    links.rightOf[hand.left] = static_cast<int16_t>(hand.right);
+    links.leftOf[hand.right] = static_cast<int16_t>(hand.left);
+    hand.frontierLeft = hand.left;
+    hand.frontierRight = hand.right;
+    hand.left = hand.right = -1;
+}
+
+inline void offerLink(RowLinks& links, LinkInHand& hand, int left, int right) {
+    const bool holding = hand.left >= 0;
+    if (left > (holding ? hand.left : hand.frontierLeft) &&
+        right > (holding ? hand.right : hand.frontierRight)) {
+        putDown(links, hand); // past every other link: nothing competes
+        hand.left = left;
+        hand.right = right;
+        return;
+    }
+    if (holding && left == hand.left && right >= hand.right) return; // no shorter
+    if (holding && right == hand.right) {
+        if (left > hand.left) hand.left = left; // shorter, and past the others
+        return;
+    }
+    putDown(links, hand);
+    linkPair(links, left, right);
+    hand.frontierLeft = std::max(hand.frontierLeft, left);
+    hand.frontierRight = std::max(hand.frontierRight, right);
+}
+
 int16_t generatorColour(int16_t maxColors, int16_t colourStep) {
     const int32_t r = nextRandom();
     return static_cast<int16_t>(colourStep * (int32_t{maxColors} * r / 32768));
@@ -123,10 +162,26 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
 
     DepthRow& work = depthRow;
     const int16_t largest = static_cast<int16_t>(maxValue);
-    int steepest = 0; // the largest step between neighbours
-    for (int x = 0; x < n; ++x) work.depth[x] = std::clamp<int16_t>(row[x], 0, largest);
-    for (int x = 1; x < n; ++x)
-        steepest = std::max(steepest, std::abs(work.depth[x] - work.depth[x - 1]));
+    // In 16 bits and in blocks of a fixed size, so that the compiler runs
+    // many cells an instruction (depths of 0..32767 differ by at most
+    // 32767); the cells past the last whole block one by one.
+    constexpr int block = 32;
+    const int blocked = n / block * block;
+    for (int x0 = 0; x0 < blocked; x0 += block)
+        for (int k = 0; k < block; ++k)
+            work.depth[x0 + k] = std::clamp<int16_t>(row[x0 + k], 0, largest);
+    for (int x = blocked; x < n; ++x) work.depth[x] = std::clamp<int16_t>(row[x], 0, largest);
+    auto stepAt = [&](int x) { // |depth[x] - depth[x - 1]|
+        const int16_t step = static_cast<int16_t>(work.depth[x] - work.depth[x - 1]);
+        return static_cast<int16_t>(step < 0 ? -step : step);
+    };
+    int16_t steepest = 0; // the largest step between neighbours
+    std::array<int16_t, block> steepestOf{};
+    const int stepsBlocked = n > 1 ? (n - 1) / block * block : 0;
+    for (int x0 = 1; x0 < stepsBlocked + 1; x0 += block)
+        for (int k = 0; k < block; ++k) steepestOf[k] = std::max(steepestOf[k], stepAt(x0 + k));
+    for (int16_t most : steepestOf) steepest = std::max(steepest, most);
+    for (int x = stepsBlocked + 1; x < n; ++x) steepest = std::max(steepest, stepAt(x));
     // Both eyes see every point of a flat picture, and of a row whose steps
     // all stay below the steepest fall of a ray (maxValue / M a pixel): no
     // depth t pixels away can rise t steps to a ray.
@@ -140,13 +195,15 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
         }
     const int64_t scale = m * p;
     const int64_t farthest = int64_t{maxValue} * scale;
+    LinkInHand hand;
     if (allSeen) {
         for (int x = 0; x < n; ++x) {
             const int s = separationOf[work.depth[x]];
-            const int left = x - (s + (s & y & 1)) / 2;
+            const int left = x - ((s + (s & y & 1)) >> 1);
             const int right = left + s;
-            if (s > 0 && left >= 0 && right < n) linkPair(links, left, right);
+            if (s > 0 && left >= 0 && right < n) offerLink(links, hand, left, right);
         }
+        putDown(links, hand);
         return;
     }
     int32_t castFromLeft = noShadow; // the largest depth[j] M + j maxValue, j < x
@@ -164,8 +221,9 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
         const bool inShadow = shadowFromLeft >= height || shadowFromRight >= height;
         if (inShadow && !seenByBoth(work, n, x, v, scale, (p + m) * maxValue - m * v, farthest))
             continue;
-        linkPair(links, left, right);
+        offerLink(links, hand, left, right);
     }
+    putDown(links, hand);
 }
 
 void synthesiseSymmetricRow(int16_t* row, int16_t cols, int16_t y, int16_t patternWidth,
