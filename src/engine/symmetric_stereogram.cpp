@@ -15,29 +15,49 @@
 
 namespace {
 
-// The separation of every elevation 0..maxValue, made for the plot and
-// kept until maxValue or the settings change (all zero at start: maxValue
-// 0, never a plot's, means not made yet).
+// Where the link of a point of each elevation 0..maxValue reaches: its
+// left end `leftward` pixels left of the point and its right end
+// `separation` pixels right of that, one table for even and one for odd
+// rows (an odd separation's extra pixel on the right, then on the left).
+// Made for the plot and kept until maxValue or the settings change (all
+// zero at start: maxValue 0, never a plot's, means not made yet).
+struct LinkReach {
+    int16_t leftward;
+    int16_t separation;
+};
 struct SeparationTable {
     int32_t maxValue = 0;
     int32_t patternWidth = 0;
     int32_t maxElevation = 0;
-    std::array<int16_t, 32768> separationOf{};
+    int shortest = 0;      // the shortest separation
+    int farthestLeft = 0;  // the largest leftward
+    int farthestRight = 0; // the largest separation - leftward
+    std::array<std::array<LinkReach, 32768>, 2> reachOf{};
 };
 SeparationTable separationTable;
 
-const int16_t* separations(int32_t maxValue, int32_t patternWidth, int32_t maxElevation) {
+const SeparationTable& separations(int32_t maxValue, int32_t patternWidth, int32_t maxElevation) {
     SeparationTable& table = separationTable;
     if (table.maxValue != maxValue || table.patternWidth != patternWidth ||
         table.maxElevation != maxElevation) {
-        for (int32_t v = 0; v <= maxValue; ++v)
-            table.separationOf[static_cast<std::size_t>(v)] =
-                symmetricSeparation(v, maxValue, patternWidth, maxElevation);
+        table.shortest = INT_MAX;
+        table.farthestLeft = table.farthestRight = 0;
+        for (int32_t v = 0; v <= maxValue; ++v) {
+            const int16_t s = symmetricSeparation(v, maxValue, patternWidth, maxElevation);
+            for (int odd = 0; odd < 2; ++odd) {
+                const int leftward = (s + (s & odd)) >> 1;
+                table.reachOf[static_cast<std::size_t>(odd)][static_cast<std::size_t>(v)] = {
+                    static_cast<int16_t>(leftward), s};
+                table.farthestLeft = std::max(table.farthestLeft, leftward);
+                table.farthestRight = std::max(table.farthestRight, s - leftward);
+            }
+            table.shortest = std::min<int>(table.shortest, s);
+        }
         table.maxValue = maxValue;
         table.patternWidth = patternWidth;
         table.maxElevation = maxElevation;
     }
-    return table.separationOf.data();
+    return table;
 }
 
 // The row's elevations clamped to 0..maxValue, and what the depths right
@@ -157,8 +177,9 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
     const int32_t maxValue = std::max<int16_t>(elevationHeader.maxValue, 1);
     const int64_t p = std::max<int16_t>(patternWidth, 0);
     const int64_t m = std::max<int16_t>(maxElevation, 0);
-    const int16_t* separationOf =
+    const SeparationTable& table =
         separations(maxValue, static_cast<int32_t>(p), static_cast<int32_t>(m));
+    const LinkReach* reachOf = table.reachOf[static_cast<std::size_t>(y & 1)].data();
 
     DepthRow& work = depthRow;
     const int16_t largest = static_cast<int16_t>(maxValue);
@@ -197,12 +218,23 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
     const int64_t farthest = int64_t{maxValue} * scale;
     LinkInHand hand;
     if (allSeen) {
-        for (int x = 0; x < n; ++x) {
-            const int s = separationOf[work.depth[x]];
-            const int left = x - ((s + (s & y & 1)) >> 1);
-            const int right = left + s;
-            if (s > 0 && left >= 0 && right < n) offerLink(links, hand, left, right);
+        auto offer = [&](int x) {
+            const LinkReach reach = reachOf[work.depth[x]];
+            const int left = x - reach.leftward;
+            const int right = left + reach.separation;
+            if (reach.separation > 0 && left >= 0 && right < n) offerLink(links, hand, left, right);
+        };
+        // Between `first` and `last` every link has both ends in the row.
+        const int first = table.shortest > 0 ? std::min(table.farthestLeft, n) : n;
+        const int last = std::max(n - 1 - table.farthestRight, first - 1);
+        int x = 0;
+        for (; x < first; ++x) offer(x);
+        for (; x <= last; ++x) {
+            const LinkReach reach = reachOf[work.depth[x]];
+            const int left = x - reach.leftward;
+            offerLink(links, hand, left, left + reach.separation);
         }
+        for (; x < n; ++x) offer(x);
         putDown(links, hand);
         return;
     }
@@ -213,10 +245,10 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
         const int32_t shadowFromLeft = castFromLeft - x * maxValue;
         const int32_t shadowFromRight = work.castFromRight[x] + x * maxValue;
         castFromLeft = std::max(castFromLeft, height + x * maxValue);
-        const int s = separationOf[v];
-        if (s <= 0) continue;
-        const int left = x - (s + (s & y & 1)) / 2;
-        const int right = left + s;
+        const LinkReach reach = reachOf[v];
+        if (reach.separation <= 0) continue;
+        const int left = x - reach.leftward;
+        const int right = left + reach.separation;
         if (left < 0 || right >= n) continue;
         const bool inShadow = shadowFromLeft >= height || shadowFromRight >= height;
         if (inShadow && !seenByBoth(work, n, x, v, scale, (p + m) * maxValue - m * v, farthest))
