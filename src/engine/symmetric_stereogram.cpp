@@ -188,10 +188,12 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
     // 32767); the cells past the last whole block one by one.
     constexpr int block = 32;
     const int blocked = n / block * block;
+    std::copy_n(row, n, work.depth);
+    int16_t* depth = work.depth; // clamped in place: no other row to alias
     for (int x0 = 0; x0 < blocked; x0 += block)
         for (int k = 0; k < block; ++k)
-            work.depth[x0 + k] = std::clamp<int16_t>(row[x0 + k], 0, largest);
-    for (int x = blocked; x < n; ++x) work.depth[x] = std::clamp<int16_t>(row[x], 0, largest);
+            depth[x0 + k] = std::clamp<int16_t>(depth[x0 + k], 0, largest);
+    for (int x = blocked; x < n; ++x) depth[x] = std::clamp<int16_t>(depth[x], 0, largest);
     auto stepAt = [&](int x) { // |depth[x] - depth[x - 1]|
         const int16_t step = static_cast<int16_t>(work.depth[x] - work.depth[x - 1]);
         return static_cast<int16_t>(step < 0 ? -step : step);
