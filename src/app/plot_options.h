@@ -30,7 +30,11 @@ struct PlotOptions {
     bool landscape = false;
     std::optional<std::string> output;
     PlotAlgorithm algorithm = PlotAlgorithm::classic; // the setup screen's
-    bool help = false;                                // --help: nothing else is read or checked
+    // --texture: the PNG the pattern is taken from; with it, --colors not
+    // given means as many colours as the device has.
+    std::optional<std::string> texture;
+    bool coloursGiven = false;
+    bool help = false; // --help: nothing else is read or checked
 };
 
 // The picture at the file's own size: the in-memory display "PICTURE".

@@ -58,6 +58,9 @@ struct EngineState {
     ElevationHeader elevationHeader = {0, 0, 0, 0};
     // The generator's 32-bit state (seedGenerator, nextRandom).
     uint32_t randomState = 0;
+    // The texture the pattern comes from, made ready for the open device
+    // (engine/plot_texture.h); nullptr: random dots.
+    const struct PlotTexture* texture = nullptr;
     // The one row buffer of the whole run: zero at start, never cleared.
     int16_t RowBuffer[rowBufferCells] = {};
 

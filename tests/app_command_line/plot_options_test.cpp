@@ -65,6 +65,22 @@ TEST(PlotOptions, EveryOptionReachesItsValue) {
     EXPECT_EQ(dash.file, "-");
 }
 
+TEST(PlotOptions, TextureNamesItsTileAndLeavesTheColoursToTheDeviceUnlessGiven) {
+    PlotOptions textured;
+    ASSERT_EQ(parse({"MAP.PNG", "--texture", "tile.png", "-o", "x.png"}, textured), std::nullopt);
+    EXPECT_EQ(textured.texture, "tile.png");
+    EXPECT_FALSE(textured.coloursGiven);
+    PlotOptions counted;
+    ASSERT_EQ(parse({"MAP.PNG", "--texture=t.png", "--colors", "2", "-o", "x.png"}, counted),
+              std::nullopt);
+    EXPECT_EQ(counted.texture, "t.png");
+    EXPECT_TRUE(counted.coloursGiven);
+    EXPECT_EQ(counted.settings.maxColors, 2);
+    PlotOptions plain;
+    ASSERT_EQ(parse({"MAP.PNG", "-o", "x.png"}, plain), std::nullopt);
+    EXPECT_FALSE(plain.texture);
+}
+
 TEST(PlotOptions, HelpStopsTheReadingWhereverItStands) {
     for (const std::vector<std::string>& words :
          {std::vector<std::string>{"--help"}, {"-h"}, {"X.RAW", "--help", "--bogus"}}) {

@@ -154,4 +154,30 @@ inline DecodeFigures judgeDecoding(const Grid& decoded, const Grid& truth, const
     return figures;
 }
 
+// Decodes the picture of the map `elevation` (width x length samples of
+// 0..maxValue) and judges it against the true separations: the classic
+// synthesis's one-sided P - v M / maxValue, else the eyes' geometry; the
+// pixels both eyes see from the geometry; margins of half a pattern and 3.
+inline DecodeFigures decodeMapPicture(const Grid& picture, int (*elevation)(int x, int y),
+                                      int maxValue, int patternWidth, int maxElevation,
+                                      bool classic) {
+    const int w = picture.width, h = picture.height;
+    const EyeGeometry eyes{double(patternWidth), double(maxElevation)};
+    Grid truth(w, h), seen(w, h);
+    std::vector<double> z(static_cast<std::size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            z[static_cast<std::size_t>(x)] = double(elevation(x, y)) / maxValue;
+        for (int x = 0; x < w; ++x) {
+            truth.at(x, y) = classic ? patternWidth - elevation(x, y) * maxElevation / maxValue
+                                     : static_cast<int>(std::lround(
+                                           eyes.separation(z[static_cast<std::size_t>(x)])));
+            seen.at(x, y) = eyes.seenByBoth(z, x);
+        }
+    }
+    const Grid decoded =
+        decodeSeparations(picture, patternWidth - maxElevation - 4, patternWidth + 4);
+    return judgeDecoding(decoded, truth, seen, patternWidth / 2 + 3, 3);
+}
+
 } // namespace enginetest
