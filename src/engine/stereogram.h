@@ -7,6 +7,7 @@
 
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
+#include "engine/row_source.h"
 
 // RowBuffer, the one row buffer of the whole run (rowBufferCells cells, zero
 // at start, never cleared), and the generator's state live in engineState.
@@ -32,6 +33,13 @@ const char* plotRefusal(int16_t width, int16_t length, int16_t patternWidth, int
 // nothing was drawn or read).
 int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16_t dataSize,
                        int16_t patternWidth, int16_t maxElevation);
+
+// plotStereogram of the rows of any source, its header the map's (width,
+// length, dataSize and the maxValue that scales the elevations):
+// plotStereogram is this on the FileRows of the file with elevationHeader's
+// maxValue. A source that fails stops the plot after the row it failed at
+// (still 1: the caller asks the source, through finish).
+int16_t plotStereogramRows(RowSource& source, int16_t patternWidth, int16_t maxElevation);
 
 // Draws the two square bars of 2h+1 pixels, h = (getmaxx()+1)/200, centred
 // half a pattern either side of the file's centre; returns 2h.
