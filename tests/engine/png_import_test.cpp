@@ -251,17 +251,6 @@ TEST_F(PngImportTest, DamagedPicturesAreRefusedAndLeaveNoOutput) {
     }
 }
 
-// Every row a PngRows source hands out, as cells of a row buffer `cells` wide.
-std::vector<std::vector<int16_t>> rowsOfSource(RowSource& source, int cells) {
-    std::vector<std::vector<int16_t>> rows;
-    for (int y = 0; y < source.header.length; ++y) {
-        std::vector<int16_t> row(static_cast<std::size_t>(cells), int16_t{-7});
-        EXPECT_TRUE(source.readRow(row.data(), cells));
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 TEST_F(PngImportTest, TheDecodersRowsAreTheRowsOfTheImportedFile) {
     std::vector<PngPicture> pictures;
     for (const ConversionCase& c : conversionCases()) pictures.push_back(c.picture);
@@ -274,17 +263,9 @@ TEST_F(PngImportTest, TheDecodersRowsAreTheRowsOfTheImportedFile) {
         pngfixture::writePng("MAP.PNG", picture);
         ASSERT_EQ(importPng("MAP.PNG", "temp.raw"), 1);
         for (const int cells : {picture.width, 2, picture.width + 5}) {
-            FILE* file = dos::fopen("temp.raw", "rb");
-            ASSERT_NE(file, nullptr);
-            ElevationHeader fileHeader{};
-            readElevationHeader(file, &fileHeader);
-            FileRows fromFile(file, fileHeader);
             PngRows decoded;
             ASSERT_TRUE(decoded.open("MAP.PNG"));
-            EXPECT_EQ(std::memcmp(&decoded.header, &fileHeader, sizeof fileHeader), 0);
-            EXPECT_TRUE(rowsOfSource(decoded, cells) == rowsOfSource(fromFile, cells));
-            EXPECT_TRUE(decoded.finish());
-            dos::fclose(file);
+            expectTheRowsOfTheFile(decoded, "temp.raw", cells);
         }
     }
 }
