@@ -1,8 +1,13 @@
-// `mirl plot` runs the setup screen's own road: loadPlotFile (and with it
-// the picture imports), settingsAccepted (the fields' defaults and checks,
-// the synthesis's refusals), initgraph on the device table's row with
-// modeWord, drawOnOpenDevice (the colour count, the seed, plotStereogram),
-// closegraph; a display's frame is then written as a PNG.
+// `mirl plot` runs the setup screen's own road: loadPlotFile for an
+// elevation file, settingsAccepted (the fields' defaults and checks, the
+// synthesis's refusals), initgraph on the device table's row with
+// modeWord, drawOnOpenDevice (the colour count, the seed, the synthesis),
+// closegraph; a display's frame is then written as a PNG. A picture is not
+// converted into an elevation file first: the synthesis reads its rows
+// straight from the picture's decoder (openPictureRows), the same samples
+// the conversion would have written, and the rest of the picture is checked
+// after the plot, so that a damaged picture fails the run as its
+// conversion would have.
 //
 // What the system shows on its message line with errorMessage (every
 // refusal and error of the load and the synthesis) is printed as the error.
@@ -19,7 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/app_state.h"
@@ -29,6 +34,8 @@
 #include "devices/printer_files.h"
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
+#include "engine/png_import.h"
+#include "engine/row_source.h"
 #include "engine/stereogram.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -36,13 +43,6 @@
 #include "tui/keyboard.h"
 
 namespace {
-
-// A picture is converted into a file of this name in a private directory
-// of its own (mode 0700) under $TMPDIR or /tmp, never into the current
-// directory's "temp.raw": that is the setup screen's, and the current
-// directory of a script may be read-only.
-constexpr const char* conversionDirectoryPattern = "mirl-plot-XXXXXX";
-constexpr const char* conversionLeafName = "temp.raw";
 
 int complain(const std::string& line, int status) {
     std::fprintf(stderr, "mirl: %s\n", line.c_str());
@@ -75,22 +75,16 @@ void countKeyLook() {
 }
 
 // Whatever way the command ends, by its return or by a quit signal (through
-// exitProgram, which runs the exit handlers): the file closed, the private
-// directory of the converted picture removed with whatever is in it, the
-// progress line ended. A printer port's job is abandoned by its driver's
-// own end at exit (the temporary file removed, a command ended).
-std::string conversionDirectory; // "" while there is none
-std::string conversionFile;
+// exitProgram, which runs the exit handlers): the file or picture closed,
+// the progress line ended. A printer port's job is abandoned by its
+// driver's own end at exit (the temporary file removed, a command ended).
+std::unique_ptr<RowSource> plotRows;
 
 void cleanUpPlot() {
+    plotRows.reset();
     if (plotFile) {
         dos::fclose(plotFile);
         plotFile = nullptr;
-    }
-    if (!conversionDirectory.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(conversionDirectory, ignored);
-        conversionDirectory.clear();
     }
     if (progress.shown >= 0) std::fputc('\n', stderr);
     progress = {};
@@ -104,19 +98,10 @@ struct PlotCleanup {
     ~PlotCleanup() { cleanUpPlot(); }
 };
 
-// The private directory a picture is converted in, and the load pointed at
-// the file there; a quit signal comes through at the next look, so the
-// directory is known to cleanUpPlot before anything can end the run.
-Complaint makeConversionFile() {
-    const char* variable = std::getenv("TMPDIR");
-    const std::string parent = variable && variable[0] != '\0' ? variable : "/tmp";
-    std::string pattern = parent + "/" + conversionDirectoryPattern;
-    if (!::mkdtemp(pattern.data()))
-        return "cannot make a temporary directory in " + parent + ": " + std::strerror(errno);
-    conversionDirectory = pattern;
-    conversionFile = conversionDirectory + "/" + conversionLeafName;
-    appState.conversionFileName = conversionFile.c_str();
-    return std::nullopt;
+// What the load says of a picture it cannot convert.
+int failToOpenPicture(const char* name) {
+    return complain(std::string("ERROR:  unable to open ") + name + " (or create temp file)",
+                    exitPlotFailed);
 }
 
 // Step 1: the platform, without a console, with the drivers known.
@@ -135,15 +120,19 @@ bool loadPlot(const PlotRequest& request, int& status) {
         plotSettings.fileName[k++] = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     plotSettings.fileName[k] = '\0';
     lastKey = 0;
-    if (!isRawFileName(plotSettings.fileName)) {
-        if (const Complaint complaint = makeConversionFile()) {
-            status = complain(*complaint, exitPlotFailed);
+    if (isRawFileName(plotSettings.fileName)) {
+        if (!loadPlotFile() || !plotFile) {
+            status = failWithLastError("the file could not be loaded");
             return false;
         }
-    }
-    if (!loadPlotFile() || !plotFile) {
-        status = failWithLastError("the file could not be loaded");
-        return false;
+        plotRows = std::make_unique<FileRows>(plotFile, elevationHeader);
+    } else {
+        plotRows = openPictureRows(plotSettings.fileName);
+        if (!plotRows) {
+            status = failToOpenPicture(plotSettings.fileName);
+            return false;
+        }
+        elevationHeader = plotRows->header;
     }
     if (!settingsAccepted()) {
         status = failWithLastError("the settings were refused");
@@ -177,10 +166,18 @@ bool plotOnDevice(const PlotRequest& request, int& status) {
         return false;
     }
     progress.rows = std::min<int>(elevationHeader.length, getmaxy() + 1);
-    if (!drawOnOpenDevice(row)) {
+    if (!drawOnOpenDevice(row, *plotRows)) {
         if (row.isPrinter) cancelPrinting();
         closegraph();
         status = failWithLastError("the file could not be plotted");
+        return false;
+    }
+    // A picture damaged anywhere, also below the rows the device shows, is
+    // refused as its conversion refuses it: no page, no picture.
+    if (!plotRows->finish()) {
+        if (row.isPrinter) cancelPrinting();
+        closegraph();
+        status = failToOpenPicture(plotSettings.fileName);
         return false;
     }
     closegraph();

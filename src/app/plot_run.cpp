@@ -73,6 +73,11 @@ int modeWord(const DeviceEntry& row) {
 }
 
 int16_t drawOnOpenDevice(const DeviceEntry& row) {
+    FileRows rows(plotFile, elevationHeader);
+    return drawOnOpenDevice(row, rows);
+}
+
+int16_t drawOnOpenDevice(const DeviceEntry& row, RowSource& source) {
     if (row.isPrinter) deletePrinterConfig();
     if (getmaxcolor() + 1 < plotSettings.maxColors)
         plotSettings.maxColors = static_cast<int16_t>(getmaxcolor() + 1);
@@ -80,9 +85,7 @@ int16_t drawOnOpenDevice(const DeviceEntry& row) {
     if (!row.isPrinter) showMessage("Your video card does not support this mode, press <ESC>");
 
     seedGenerator(static_cast<uint32_t>(plotSettings.seed));
-    return plotStereogram(plotFile, elevationHeader.width, elevationHeader.length,
-                          elevationHeader.dataSize, plotSettings.patternWidth,
-                          plotSettings.maxElevation);
+    return plotStereogramRows(source, plotSettings.patternWidth, plotSettings.maxElevation);
 }
 
 bool showGraphicsError() {

@@ -348,6 +348,17 @@ int16_t importPng(const char* pictureName, const char* outputName) {
     return 1;
 }
 
+std::unique_ptr<RowSource> openPictureRows(const char* pictureName) {
+    if (isPngFile(pictureName)) {
+        auto rows = std::make_unique<PngRows>();
+        if (rows->open(pictureName)) return rows;
+    } else {
+        auto rows = std::make_unique<PcxRows>();
+        if (rows->open(pictureName, 1)) return rows;
+    }
+    return nullptr;
+}
+
 int16_t importPicture(const char* pictureName, const char* outputName) {
     if (isPngFile(pictureName)) return importPng(pictureName, outputName);
     return importPcx(pictureName, outputName, 1);

@@ -49,3 +49,8 @@ class PngRows final : public RowSource {
     struct Decoder;
     std::unique_ptr<Decoder> decoder;
 };
+
+// The rows importPicture would write, straight from the picture's decoder
+// (a PNG by its signature, else a PCX with one byte a sample); nullptr when
+// the picture is refused before its first row.
+std::unique_ptr<RowSource> openPictureRows(const char* pictureName);
