@@ -6,7 +6,9 @@
 // the printer drivers (a page encoded into the printer's language).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 enum graphics_errors {
@@ -80,6 +82,37 @@ DisplayPicture lastDisplayPicture();
 // could not be written; false too when a quit is requested while it is
 // written (nothing is left of the new file).
 bool writePalettePng(const std::string& path, const DisplayPicture& picture, std::string* why);
+
+// The same picture written row by row as its rows are made, its colours
+// said before the first: the bytes writePalettePng writes when `colours`
+// are the indices the rows use. The rows' own indices are noted
+// (usedColours), so that the caller can tell, once all are written,
+// whether the file says them right; one it does not keep is abandoned.
+// A writer destroyed before finish leaves nothing of the new file.
+class PalettePngWriter {
+  public:
+    PalettePngWriter();
+    PalettePngWriter(const PalettePngWriter&) = delete;
+    PalettePngWriter& operator=(const PalettePngWriter&) = delete;
+    ~PalettePngWriter();
+    // Opens the file as writePalettePng does and writes the header: the
+    // colours marked in `colours`, in index order, as `palette` gives them.
+    bool begin(const std::string& path, int width, int height, const uint32_t* palette,
+               const std::array<bool, 256>& colours, std::string* why);
+    // The next row's `width` dots; false once writing failed or a quit was
+    // requested (then finish fails too).
+    bool writeRow(const uint8_t* dots);
+    // The indices of the rows written so far.
+    const std::array<bool, 256>& usedColours() const;
+    // The end written and the file put in its place; false with the reason.
+    bool finish(std::string* why);
+    // Nothing is left of the new file (one written in place keeps what it got).
+    void abandon();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state;
+};
 
 // Binds the image to the built-in number of the driver whose name it carries;
 // returns that number, or grInvalidDriver for a name the library does not know.
