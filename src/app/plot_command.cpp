@@ -16,9 +16,11 @@
 // terminal.
 #include "app/plot_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -79,8 +81,12 @@ void countKeyLook() {
 // the progress line ended. A printer port's job is abandoned by its
 // driver's own end at exit (the temporary file removed, a command ended).
 std::unique_ptr<RowSource> plotRows;
+// The own-size picture written while it is drawn; nothing is left of it
+// unless it was finished.
+std::unique_ptr<PalettePngWriter> streamedPicture;
 
 void cleanUpPlot() {
+    streamedPicture.reset();
     plotRows.reset();
     if (plotFile) {
         dos::fclose(plotFile);
@@ -151,10 +157,11 @@ int driverFor(const PlotRequest& request) {
 }
 
 // Step 3: the device opened and the stereogram drawn, the device closed (a
-// printer's page sent). False after the complaint.
-bool plotOnDevice(const PlotRequest& request, int& status) {
+// printer's page sent). False after the complaint; when the device fails
+// at its close and `closeError` is given, false with the error there and
+// no complaint.
+bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* closeError = nullptr) {
     const DeviceEntry& row = request.row;
-    int driver = driverFor(request);
     isPrinter = static_cast<uint8_t>(row.isPrinter);
     orientation = request.options.landscape ? landscape : portrait;
     if (row.isPrinter && request.options.output) setPrinterPortPath(*request.options.output);
@@ -166,6 +173,7 @@ bool plotOnDevice(const PlotRequest& request, int& status) {
         return false;
     }
     progress.rows = std::min<int>(elevationHeader.length, getmaxy() + 1);
+    progress.looked = 0;
     if (!drawOnOpenDevice(row, *plotRows)) {
         if (row.isPrinter) cancelPrinting();
         closegraph();
@@ -182,7 +190,11 @@ bool plotOnDevice(const PlotRequest& request, int& status) {
     }
     closegraph();
     if (const int code = graphresult(); code != grOk) {
-        status = complain(std::string("GRAPHICS ERROR: ") + grapherrormsg(code), exitPlotFailed);
+        if (closeError)
+            *closeError = code;
+        else
+            status =
+                complain(std::string("GRAPHICS ERROR: ") + grapherrormsg(code), exitPlotFailed);
         return false;
     }
     return true;
@@ -198,12 +210,87 @@ bool writeResult(const PlotRequest& request, int& status) {
     return false;
 }
 
+// Steps 3 and 4 at once for the own-size picture: each row is written as
+// soon as the synthesis has drawn past it, so the picture is never held
+// whole. Its PNG header says its colours before the first row, so they are
+// foretold: the background 0 and what the random strip and the bars draw
+// (plotColourStep). Only a plot whose rows used exactly those is kept
+// (then the file is the one the frame would give, byte for byte); one that
+// used others (an elevation drawn as a colour, a colour that never came up)
+// is abandoned, and the plot made again the frame's way.
+std::array<bool, 256> foretoldColours() {
+    std::array<bool, 256> colours{};
+    colours[0] = true;
+    const int16_t step = plotColourStep(plotSettings.maxColors, 256);
+    for (int k = 0; k < plotSettings.maxColors; ++k) colours[(step * k) & 0xFF] = true;
+    colours[step & 0xFF] = true;
+    return colours;
+}
+
+// A file (or a name for a new one) can be abandoned; a device or a pipe
+// cannot take its picture back, so it gets the frame's.
+bool streamable(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+}
+
+// The rows from the first again, for a plot made anew.
+bool reopenRows() {
+    plotRows.reset();
+    if (plotFile) {
+        if (dos::fseek(plotFile, 8, SEEK_SET) != 0) return false;
+        plotRows = std::make_unique<FileRows>(plotFile, elevationHeader);
+    } else {
+        plotRows = openPictureRows(plotSettings.fileName);
+    }
+    return plotRows != nullptr;
+}
+
+// True when the run ended here (status says how), false when the plot is
+// to be made again the frame's way.
+bool plotStreamed(const PlotRequest& request, int& status) {
+    const std::string& path = *request.options.output;
+    const PictureExtent extent =
+        ownSizePictureExtent(elevationHeader.width, elevationHeader.length);
+    const std::array<bool, 256> foretold = foretoldColours();
+    streamedPicture = std::make_unique<PalettePngWriter>();
+    PalettePngWriter* writer = streamedPicture.get();
+    std::string why;
+    if (!writer->begin(path, extent.width, extent.height, pictureDisplayPalette(), foretold,
+                       &why)) {
+        status = complain(why, exitPlotFailed);
+        return true;
+    }
+    // A band one row taller than the bars: the synthesis draws them first.
+    provideStreamedPictureDriverFile(
+        extent.width, extent.height, alignmentBarRows(extent.width) + 1,
+        [writer](const uint8_t* dots) { return writer->writeRow(dots); });
+    int closeError = grOk;
+    const bool drawn =
+        plotOnDevice(request, installuserdriver(ownSizeDriverName, nullptr), status, &closeError);
+    if (!drawn && closeError == grOk) return true; // said why
+    exitIfQuitRequested();                         // the writer stopped for it
+    const bool kept = drawn && writer->usedColours() == foretold;
+    if (kept || !writer->good()) {
+        if (!writer->finish(&why)) status = complain(why, exitPlotFailed);
+        streamedPicture.reset();
+        return true;
+    }
+    streamedPicture.reset();
+    if (reopenRows()) return false;
+    status = failToOpenPicture(plotSettings.fileName);
+    return true;
+}
+
 } // namespace
 
 int runPlotCommand(const PlotRequest& request) {
     startPlot();
     PlotCleanup cleanup;
     int status = exitPlotted;
-    if (loadPlot(request, status) && plotOnDevice(request, status)) writeResult(request, status);
+    if (!loadPlot(request, status)) return status;
+    if (request.ownSize && streamable(*request.options.output) && plotStreamed(request, status))
+        return status;
+    if (plotOnDevice(request, driverFor(request), status)) writeResult(request, status);
     return status;
 }

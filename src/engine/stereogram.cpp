@@ -98,6 +98,10 @@ const int16_t* depthShifts(int32_t maxValue, int32_t elevation) {
 
 } // namespace
 
+int16_t plotColourStep(int16_t maxColors, int deviceColours) {
+    return maxColors == 2 && deviceColours > 2 ? twoColourBright : 1;
+}
+
 void seedGenerator(uint32_t seed) {
     randomState = seed;
 }
@@ -105,6 +109,10 @@ void seedGenerator(uint32_t seed) {
 int16_t nextRandom() {
     randomState = randomState * 22695477u + 1u;
     return static_cast<int16_t>((randomState >> 16) & 0x7FFF);
+}
+
+int alignmentBarRows(int deviceWidth) {
+    return 2 * (deviceWidth / barDivisor) + 1;
 }
 
 int16_t drawAlignmentBars(int16_t width, int16_t patternWidth, int16_t colour, int16_t xOffset,
@@ -186,7 +194,7 @@ int16_t plotStereogramRows(RowSource& source, int16_t patternWidth, int16_t maxE
 
     // 1. Colour step, message line.
     const int16_t maxColors = plotSettings.maxColors;
-    const int16_t colourStep = maxColors == 2 && getmaxcolor() + 1 > 2 ? twoColourBright : 1;
+    const int16_t colourStep = plotColourStep(maxColors, getmaxcolor() + 1);
     if (isPrinter) clearMessageLine();
 
     // 2. Geometry: the picture centred on the device, cut where it is larger.

@@ -41,6 +41,17 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
 // (still 1: the caller asks the source, through finish).
 int16_t plotStereogramRows(RowSource& source, int16_t patternWidth, int16_t maxElevation);
 
+// What the plot's random colours are multiples of on a device of
+// `deviceColours` colours: 15 (bright white) for two colours on a device
+// of more, else 1. The random strip draws colourStep * k for k in
+// 0..maxColors-1, the bars colourStep; every other dot is a copy of one of
+// them (or, where the shift reaches its own cell, an elevation).
+int16_t plotColourStep(int16_t maxColors, int deviceColours);
+
+// The rows the alignment bars take on a device `deviceWidth` dots wide:
+// 2h + 1, h = deviceWidth / 200.
+int alignmentBarRows(int deviceWidth);
+
 // Draws the two square bars of 2h+1 pixels, h = (getmaxx()+1)/200, centred
 // half a pattern either side of the file's centre; returns 2h.
 int16_t drawAlignmentBars(int16_t width, int16_t patternWidth, int16_t colour, int16_t xOffset,

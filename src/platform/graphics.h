@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -72,6 +73,19 @@ struct DisplayPicture {
 };
 DisplayPicture lastDisplayPicture();
 
+// The picture display streamed: the same device as providePictureDriverFile
+// makes, but holding only `bandRows` rows. Once a dot is drawn `bandRows`
+// rows or more below a row, that row goes to `takeRow` (`width_px` dots),
+// top to bottom, and the rows left go at closegraph. A dot drawn on a row
+// already gone, or a takeRow that says false, makes closegraph fail
+// (grError) and no more rows go. Provides it as the driver file "PICTURE"
+// in place of the other.
+using PictureRowTaker = std::function<bool(const uint8_t* dots)>;
+void provideStreamedPictureDriverFile(int width_px, int height_px, int bandRows,
+                                      PictureRowTaker takeRow);
+// The colours the picture display shows (0xRRGGBB for each index).
+const uint32_t* pictureDisplayPalette();
+
 // Writes a display's picture to the host path `path` as a palette PNG of
 // the colours the picture uses (in index order), at the smallest bit depth
 // that holds them (1, 2, 4 or 8), each dot the colour the display shows for
@@ -102,6 +116,8 @@ class PalettePngWriter {
     // The next row's `width` dots; false once writing failed or a quit was
     // requested (then finish fails too).
     bool writeRow(const uint8_t* dots);
+    // False once a row or the header could not be written.
+    bool good() const;
     // The indices of the rows written so far.
     const std::array<bool, 256>& usedColours() const;
     // The end written and the file put in its place; false with the reason.

@@ -321,6 +321,10 @@ bool PalettePngWriter::writeRow(const uint8_t* dots) {
     return !s.failed;
 }
 
+bool PalettePngWriter::good() const {
+    return state && !state->failed;
+}
+
 const std::array<bool, 256>& PalettePngWriter::usedColours() const {
     static const std::array<bool, 256> none{};
     return state ? state->used : none;
