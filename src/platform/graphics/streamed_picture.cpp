@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/graphics/display_window.h"
+#include "platform/graphics/graphics_driver.h"
+#include "platform/graphics/palettes.h"
 
 namespace {
 
