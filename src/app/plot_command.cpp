@@ -39,12 +39,17 @@
 #include "engine/png_import.h"
 #include "engine/row_source.h"
 #include "engine/stereogram.h"
+#include "engine/texture_tile.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/start/platform_start.h"
 #include "tui/keyboard.h"
 
 namespace {
+
+// The tile of --texture, for the whole run.
+TextureTile textureTile;
+constexpr int16_t largestColourCount = 256;
 
 int complain(const std::string& line, int status) {
     std::fprintf(stderr, "mirl: %s\n", line.c_str());
@@ -121,6 +126,15 @@ void startPlot() {
 // its load, then the setting rules. False after the complaint.
 bool loadPlot(const PlotRequest& request, int& status) {
     plotSettings = request.options.settings;
+    if (request.options.texture) {
+        std::string why;
+        if (!loadTextureTile(*request.options.texture, textureTile, &why)) {
+            status = complain(why, exitPlotFailed);
+            return false;
+        }
+        appState.textureTile = &textureTile;
+        if (!request.options.coloursGiven) plotSettings.maxColors = largestColourCount;
+    }
     std::size_t k = 0;
     for (char c : request.options.file)
         plotSettings.fileName[k++] = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -152,7 +166,7 @@ int driverFor(const PlotRequest& request) {
     if (!request.ownSize) return getDriverSlot(static_cast<int16_t>(request.entry));
     const PictureExtent extent =
         ownSizePictureExtent(elevationHeader.width, elevationHeader.length);
-    providePictureDriverFile(extent.width, extent.height);
+    providePictureDriverFile(extent.width, extent.height, appState.textureTile != nullptr);
     return installuserdriver(ownSizeDriverName, nullptr);
 }
 
@@ -163,6 +177,7 @@ int driverFor(const PlotRequest& request) {
 bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* closeError = nullptr) {
     const DeviceEntry& row = request.row;
     isPrinter = static_cast<uint8_t>(row.isPrinter);
+    plotAlgorithm = request.options.algorithm;
     orientation = request.options.landscape ? landscape : portrait;
     if (row.isPrinter && request.options.output) setPrinterPortPath(*request.options.output);
 
@@ -234,6 +249,14 @@ bool streamable(const std::string& path) {
     return ::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
 }
 
+// The own-size picture goes row by row where its colours can be foretold:
+// the classic synthesis without a texture (the symmetric one and a
+// texture bring colours of their own), into a file.
+bool streamsItsPicture(const PlotRequest& request) {
+    return request.ownSize && request.options.algorithm == PlotAlgorithm::classic &&
+           !appState.textureTile && streamable(*request.options.output);
+}
+
 // The rows from the first again, for a plot made anew.
 bool reopenRows() {
     plotRows.reset();
@@ -289,8 +312,7 @@ int runPlotCommand(const PlotRequest& request) {
     PlotCleanup cleanup;
     int status = exitPlotted;
     if (!loadPlot(request, status)) return status;
-    if (request.ownSize && streamable(*request.options.output) && plotStreamed(request, status))
-        return status;
+    if (streamsItsPicture(request) && plotStreamed(request, status)) return status;
     if (plotOnDevice(request, driverFor(request), status)) writeResult(request, status);
     return status;
 }

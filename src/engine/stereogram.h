@@ -18,6 +18,15 @@
 void seedGenerator(uint32_t seed);
 int16_t nextRandom();
 
+// The colour step of a plot: 15 when it draws two colours on a device of
+// more (black and bright white), else 1. Asks getmaxcolor only for two.
+int16_t plotColourStep(int16_t maxColors);
+// The same on a device of `deviceColours` colours, open or not. The random
+// strip draws colourStep * k for k in 0..maxColors-1, the bars colourStep;
+// every other dot of the classic synthesis without a texture is a copy of
+// one of them (or, where the shift reaches its own cell, an elevation).
+int16_t plotColourStep(int16_t maxColors, int deviceColours);
+
 // The message that refuses a plot of this input (no samples, a maximum
 // value below 1, a pattern width or elevation outside 0..8000, the header
 // being elevationHeader), or nullptr when it can be plotted. The plot run
@@ -25,7 +34,10 @@ int16_t nextRandom();
 const char* plotRefusal(int16_t width, int16_t length, int16_t patternWidth, int16_t maxElevation);
 
 // Draws the whole stereogram of the open file (positioned after its header)
-// on the open device. Reads plotSettings.maxColors, isPrinter,
+// on the open device. With a texture (engineState.texture) the first
+// pattern width of each row comes from the tile instead of the generator,
+// and on a true-colour device the rows go out in true colour.
+// Reads plotSettings.maxColors, isPrinter,
 // elevationHeader.maxValue and the device extent. Esc between rows stops it
 // after the next row and leaves lastKey at 27; lastKey is 0 otherwise
 // (or the last key swallowed). Returns 1 when the plot ran (to the end or to
@@ -37,16 +49,10 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
 // plotStereogram of the rows of any source, its header the map's (width,
 // length, dataSize and the maxValue that scales the elevations):
 // plotStereogram is this on the FileRows of the file with elevationHeader's
-// maxValue. A source that fails stops the plot after the row it failed at
-// (still 1: the caller asks the source, through finish).
+// maxValue. (The symmetric synthesis scales by elevationHeader.maxValue:
+// the run keeps it the source's.) A source that fails stops the plot after
+// the row it failed at (still 1: the caller asks the source, through finish).
 int16_t plotStereogramRows(RowSource& source, int16_t patternWidth, int16_t maxElevation);
-
-// What the plot's random colours are multiples of on a device of
-// `deviceColours` colours: 15 (bright white) for two colours on a device
-// of more, else 1. The random strip draws colourStep * k for k in
-// 0..maxColors-1, the bars colourStep; every other dot is a copy of one of
-// them (or, where the shift reaches its own cell, an elevation).
-int16_t plotColourStep(int16_t maxColors, int deviceColours);
 
 // The rows the alignment bars take on a device `deviceWidth` dots wide:
 // 2h + 1, h = deviceWidth / 200.

@@ -193,16 +193,36 @@ void packRow(const uint8_t* dots, int width, const UsedColours& colours, uint8_t
     }
 }
 
+// A row of a true-colour picture as RGB: each dot's own colour where it has
+// one, else its index's.
+void packTrueColourRow(const uint8_t* dots, const uint32_t* trueColour, int width,
+                       const uint32_t* palette, uint8_t* row) {
+    for (int x = 0; x < width; ++x, row += 3) {
+        const uint32_t own = trueColour[x];
+        const uint32_t rgb = own & trueColourSet ? own : palette[dots[x]];
+        row[0] = static_cast<uint8_t>(rgb >> 16 & 0xFF);
+        row[1] = static_cast<uint8_t>(rgb >> 8 & 0xFF);
+        row[2] = static_cast<uint8_t>(rgb & 0xFF);
+    }
+}
+
+// The header: a palette picture of `colours`, or an RGB one.
 bool encodeHeader(png_structp png, png_infop info, FILE* file, int width, int height,
-                  const UsedColours& colours) {
+                  const UsedColours& colours, bool trueColour) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                 colours.bitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 trueColour ? 8 : colours.bitDepth,
+                 trueColour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, colours.palette.data(), static_cast<int>(colours.palette.size()));
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    if (colours.bitDepth == 1) {
+    if (!trueColour)
+        png_set_PLTE(png, info, colours.palette.data(), static_cast<int>(colours.palette.size()));
+    // A textured picture's rows repeat along themselves: the Sub filter
+    // finds that.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, trueColour ? PNG_FILTER_SUB : PNG_FILTER_NONE);
+    if (trueColour) {
+        png_set_compression_level(png, fastestLevel);
+    } else if (colours.bitDepth == 1) {
         png_set_compression_level(png, storedLevel);
         png_set_compression_window_bits(png, storedWindowBits);
         png_set_compression_mem_level(png, storedMemoryLevel);
@@ -237,6 +257,8 @@ struct PalettePngWriter::State {
     std::vector<uint8_t> row;
     int width = 0;
     std::array<bool, indexCount> used{};
+    const uint32_t* palette = nullptr; // an RGB picture's: the colours of its indices
+    bool trueColour = false;
     bool failed = false;
 
     // Closes everything; true when nothing failed. The temporary file is
@@ -268,6 +290,12 @@ PalettePngWriter::~PalettePngWriter() {
 bool PalettePngWriter::begin(const std::string& path, int width, int height,
                              const uint32_t* palette, const std::array<bool, 256>& colours,
                              std::string* why) {
+    return begin(path, width, height, palette, colours, false, why);
+}
+
+bool PalettePngWriter::begin(const std::string& path, int width, int height,
+                             const uint32_t* palette, const std::array<bool, 256>& colours,
+                             bool trueColour, std::string* why) {
     abandon();
     if (width < 1 || height < 1) {
         *why = "no picture to write";
@@ -299,23 +327,29 @@ bool PalettePngWriter::begin(const std::string& path, int width, int height,
     s.path = path;
     s.temporary = replaced ? temporary : "";
     s.file = file;
-    s.colours = coloursOf(colours, palette);
+    s.colours = trueColour ? UsedColours{} : coloursOf(colours, palette);
     s.width = width;
-    s.row.resize((static_cast<std::size_t>(width) * s.colours.bitDepth + 7) / 8);
+    s.palette = palette;
+    s.trueColour = trueColour;
+    s.row.resize(trueColour ? static_cast<std::size_t>(width) * 3
+                            : (static_cast<std::size_t>(width) * s.colours.bitDepth + 7) / 8);
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, stopEncoding, ignoreWarning);
     s.info = s.png ? png_create_info_struct(s.png) : nullptr;
-    s.failed = !s.info || !encodeHeader(s.png, s.info, file, width, height, s.colours);
+    s.failed = !s.info || !encodeHeader(s.png, s.info, file, width, height, s.colours, trueColour);
     if (!s.failed) return true;
     *why = "cannot write " + path + ": " + std::strerror(errno ? errno : EIO);
     abandon();
     return false;
 }
 
-bool PalettePngWriter::writeRow(const uint8_t* dots) {
+bool PalettePngWriter::writeRow(const uint8_t* dots, const uint32_t* trueColour) {
     if (!state || state->failed) return false;
     State& s = *state;
     markUsedIndices(dots, static_cast<std::size_t>(s.width), s.used);
-    packRow(dots, s.width, s.colours, s.row.data());
+    if (s.trueColour)
+        packTrueColourRow(dots, trueColour, s.width, s.palette, s.row.data());
+    else
+        packRow(dots, s.width, s.colours, s.row.data());
     // A quit puts the file away first, then ends the program.
     s.failed = quitRequested() || !encodeRow(s.png, s.row.data());
     return !s.failed;
@@ -352,13 +386,18 @@ void PalettePngWriter::abandon() {
 
 bool writePalettePng(const std::string& path, const DisplayPicture& picture, std::string* why) {
     std::array<bool, indexCount> used{};
-    if (picture.width >= 1 && picture.height >= 1)
+    const bool trueColour = picture.trueColour != nullptr;
+    if (!trueColour && picture.width >= 1 && picture.height >= 1)
         markUsedIndices(picture.dots, static_cast<std::size_t>(picture.width) * picture.height,
                         used);
     PalettePngWriter writer;
-    if (!writer.begin(path, picture.width, picture.height, picture.palette, used, why))
+    if (!writer.begin(path, picture.width, picture.height, picture.palette, used, trueColour, why))
         return false;
-    for (int y = 0; y < picture.height; ++y)
-        if (!writer.writeRow(picture.dots + static_cast<std::size_t>(y) * picture.width)) break;
+    for (int y = 0; y < picture.height; ++y) {
+        const std::size_t start = static_cast<std::size_t>(y) * picture.width;
+        if (!writer.writeRow(picture.dots + start,
+                             trueColour ? picture.trueColour + start : nullptr))
+            break;
+    }
     return writer.finish(why);
 }
