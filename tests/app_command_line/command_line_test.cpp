@@ -665,10 +665,18 @@ TEST_F(CommandLine, AFailedPlotLeavesNoPartialFileAndTheOldOneAsItWas) {
     std::ofstream("CUT.PNG", std::ios::binary)
         .write(reinterpret_cast<const char*>(truncated.data()),
                static_cast<std::streamsize>(truncated.size()));
+    // Damaged below the 200 rows a 320 x 200 display shows: read to its end
+    // all the same.
+    Bytes tall = pngfixture::encodePng(depthMap(64, 400));
+    tall.resize(tall.size() - 30);
+    std::ofstream("TALL.PNG", std::ios::binary)
+        .write(reinterpret_cast<const char*>(tall.data()),
+               static_cast<std::streamsize>(tall.size()));
     std::ofstream("old.png") << "the picture from before";
     std::ofstream("old.ps") << "the page from before";
     const std::vector<std::vector<std::string>> failures = {
         {"plot", "CUT.PNG", "-o", "old.png"},
+        {"plot", "TALL.PNG", "--device", "VGA 256", "--resolution", "320x200", "-o", "old.png"},
         {"plot", "CUT.PNG", "--device", "Generic Postscript", "-o", "old.ps"},
         {"plot", "MAP.PNG", "--device", "Generic Postscript", "--pattern-width", "9",
          "--max-elevation", "10", "-o", "old.ps"},
