@@ -135,11 +135,18 @@ void synthesiseRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevatio
     // Up to `safe` no source can lie past the buffer's last cell, whatever
     // the cell holds: the largest shift is the shift of maxValue.
     const int safe = std::min<int>(last, rowBufferCells + start - shiftOf[maxValue]);
-    for (; i < safe; ++i) row[i] = row[i - start + shiftOf[static_cast<uint16_t>(row[i])]];
+    // A cell that is its own source (shifted by the whole pattern, or at the
+    // buffer's end) keeps its elevation as its colour: clamped, as for its
+    // shift, so that a sample out of range draws what maxValue would.
+    const auto colourOf = [&](int cell, int32_t source) {
+        return source == cell ? std::clamp<int16_t>(row[cell], 0, static_cast<int16_t>(maxValue))
+                              : row[source];
+    };
+    for (; i < safe; ++i) row[i] = colourOf(i, i - start + shiftOf[static_cast<uint16_t>(row[i])]);
     for (; i < last; ++i) {
         const int32_t source = std::min<int32_t>(i - start + shiftOf[static_cast<uint16_t>(row[i])],
                                                  rowBufferCells - 1);
-        row[i] = row[source];
+        row[i] = colourOf(i, source);
     }
 }
 
