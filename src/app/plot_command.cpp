@@ -194,8 +194,17 @@ bool plotOnDevice(const PlotRequest& request, int& status) {
 // Step 4: a display's frame written as a PNG picture.
 bool writeResult(const PlotRequest& request, int& status) {
     if (request.row.isPrinter) return true;
+    DisplayPicture picture = lastDisplayPicture();
+    if (request.ownSize) {
+        // The own-size picture starts with the bars' first row.
+        const int firstRow =
+            ownSizePictureExtent(elevationHeader.width, elevationHeader.length).firstRow;
+        picture.dots +=
+            static_cast<std::size_t>(firstRow) * static_cast<std::size_t>(picture.width);
+        picture.height -= firstRow;
+    }
     std::string why;
-    if (writePalettePng(*request.options.output, lastDisplayPicture(), &why)) return true;
+    if (writePalettePng(*request.options.output, picture, &why)) return true;
     exitIfQuitRequested(); // the writer stopped for it
     status = complain(why, exitPlotFailed);
     return false;

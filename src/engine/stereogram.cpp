@@ -122,7 +122,7 @@ PictureExtent ownSizePictureExtent(int16_t width, int16_t length) {
     const int columns = std::max<int>(width, 1);
     const int h = columns / barDivisor;
     const int rows = std::max<int>(length, 1);
-    return {columns, rows + (h > 0 ? 4 * h - 1 : 0)};
+    return {columns, rows + (h > 0 ? 4 * h - 1 : 0), h > 0 ? 2 * h - 1 : 0};
 }
 
 void centreDepthRow(int16_t* row, int16_t width, int16_t half) {

@@ -306,9 +306,11 @@ TEST_F(CommandLine, EveryKindOfDisplayGivesTheSetupScreensDots) {
 }
 
 TEST_F(CommandLine, APictureAtItsOwnSizeIsTheFilesPictureAsTheSynthesisPlacesIt) {
-    // 1024 wide: the bars are h = 5 dots either side, so the picture is
-    // 600 + 4h - 1 = 619 tall, and its rows are those the 1024x768 display
-    // shows from (768 - 600) / 2 - (619 - 600) / 2 = 75 rows further down.
+    // 1024 wide: the bars are h = 5 dots either side. The synthesis puts
+    // them at row (619 - 600) / 2 = 9 of a display 600 + 4h - 1 = 619 tall;
+    // the picture starts there, 600 + 2h = 610 tall, and its rows are those
+    // the 1024x768 display shows from its bars' first row, (768 - 600) / 2
+    // = 84, on.
     pngfixture::writePng("WIDE.PNG", depthMap(1024, 600));
     const ProgramRun own = runMirl({"plot", "WIDE.PNG", "--seed", "4", "-o", "own.png"});
     ASSERT_EQ(own.status, 0) << own.err;
@@ -318,10 +320,12 @@ TEST_F(CommandLine, APictureAtItsOwnSizeIsTheFilesPictureAsTheSynthesisPlacesIt)
     const Decoded picture = decodePng("own.png");
     const Decoded screen = decodePng("display.png");
     ASSERT_EQ(picture.width, 1024);
-    ASSERT_EQ(picture.height, 619);
+    ASSERT_EQ(picture.height, 610);
     ASSERT_EQ(screen.height, 768);
-    EXPECT_TRUE(std::equal(picture.rgb.begin(), picture.rgb.end(), screen.rgb.begin() + 75 * 1024))
-        << "the own-size picture is not the display's rows 75 to 693";
+    EXPECT_TRUE(std::equal(picture.rgb.begin(), picture.rgb.end(), screen.rgb.begin() + 84 * 1024))
+        << "the own-size picture is not the display's rows 84 to 693";
+    // Its first row holds the bars' top, and no row is blank above them.
+    EXPECT_NE(std::set<uint32_t>(picture.rgb.begin(), picture.rgb.begin() + 1024).size(), 1u);
     // Two colours: black and white, one bit a dot.
     EXPECT_EQ(std::set<uint32_t>(picture.rgb.begin(), picture.rgb.end()),
               (std::set<uint32_t>{0x000000, 0xFFFFFF}));
