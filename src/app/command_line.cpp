@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 
 #include <cstdio>
+#include <new>
 #include <span>
 #include <string>
 
@@ -34,9 +35,7 @@ int plotCommand(std::span<char* const> arguments) {
     return runPlotCommand(request);
 }
 
-} // namespace
-
-int runCommandLine(int argc, char** argv) {
+int runCommand(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "--help" || command == "-h") {
         printPlotUsage(stdout);
@@ -49,4 +48,17 @@ int runCommandLine(int argc, char** argv) {
     if (command == "plot")
         return plotCommand(std::span<char* const>(argv + 2, static_cast<std::size_t>(argc - 2)));
     return complain("unknown command '" + command + "' (mirl --help)", exitUsage);
+}
+
+} // namespace
+
+int runCommandLine(int argc, char** argv) {
+    // Memory that cannot be had ends the command as any failure does: one
+    // line, status 1, and what the run made removed (by the unwinding and
+    // the exit handlers), never an abort.
+    try {
+        return runCommand(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return complain("out of memory", exitPlotFailed);
+    }
 }

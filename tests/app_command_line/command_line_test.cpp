@@ -332,6 +332,38 @@ TEST_F(CommandLine, APictureAtItsOwnSizeIsTheFilesPictureAsTheSynthesisPlacesIt)
     EXPECT_EQ(picture.bitDepth, 1);
 }
 
+// A 1-bit grey PNG of width x height dots, all 0, written row by row: a
+// few kilobytes for a picture of hundreds of megabytes.
+void writeBlankPng(const std::string& name, int width, int height) {
+    FILE* file = std::fopen(name.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1,
+                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<std::size_t>(width + 7) / 8, 0);
+    for (int y = 0; y < height; ++y) png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+TEST_F(CommandLine, MemoryThatCannotBeHadIsOneLineStatusOneAndLeavesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a memory limit";
+#endif
+    // 16384 x 16384: the converted file and the own-size frame are 256 MB
+    // each, the address space 200 MB.
+    writeBlankPng("HUGE.PNG", 16384, 16384);
+    const ProgramRun run = runMirl({"plot", "HUGE.PNG", "-o", "huge.png"}, "ulimit -v 200000 && ");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mirl: GRAPHICS ERROR: Not enough memory to load driver\n");
+    EXPECT_FALSE(fs::exists("huge.png"));
+    // TearDown finds TMPDIR empty: the converted file went too.
+}
+
 struct UsageCase {
     std::vector<std::string> arguments;
     int status;
