@@ -47,6 +47,7 @@
 #include "platform/console/backend.h"
 #include "platform/console/bios_keys.h"
 #include "platform/display/sdl_keys.h"
+#include "platform/display/server_probe.h"
 #include "platform/graphics/display_window.h"
 
 namespace {
@@ -137,6 +138,8 @@ bool SdlDisplayWindow::startVideo() {
     }
     for (const ServerDriver& server : serverDrivers) {
         if (!namedInEnvironment(server.environment)) continue;
+        // A server that never answers would hold SDL for good.
+        if (!displayServerAnswers(server.environment)) continue;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, server.driver);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
         const char* running = SDL_GetCurrentVideoDriver();
