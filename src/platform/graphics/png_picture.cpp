@@ -240,11 +240,17 @@ bool writePalettePng(const std::string& path, const DisplayPicture& picture, std
     if (replaced) {
         descriptor = dos::createFileBeside(path, ".mirl-png-", temporary);
     } else {
-        descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        // Opened without waiting: a pipe nobody reads would hold the open
+        // for good. Written as a blocking descriptor once open.
+        descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (descriptor >= 0)
+            ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     }
     FILE* file = descriptor >= 0 ? ::fdopen(descriptor, "wb") : nullptr;
     if (!file) {
-        *why = "cannot write " + path + ": " + std::strerror(errno);
+        const bool unread = errno == ENXIO && S_ISFIFO(status.st_mode);
+        *why = "cannot write " + path + ": " +
+               (unread ? "nobody reads the pipe" : std::strerror(errno));
         if (descriptor >= 0) ::close(descriptor);
         if (replaced && descriptor >= 0) ::unlink(temporary.c_str());
         return false;

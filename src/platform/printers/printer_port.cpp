@@ -155,10 +155,14 @@ bool PrinterPort::open() {
     const int found = named ? ::stat(port.c_str(), &status) : ::lstat(port.c_str(), &status);
     if (found == 0 && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode) &&
         !S_ISDIR(status.st_mode)) {
-        // A device or a named pipe: written in place, without waiting (a
-        // pipe nobody reads is a port that is not there).
-        descriptor = ::open(port.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-        if (descriptor < 0) return false;
+        // A device or a named pipe: written in place, opened without
+        // waiting. A pipe nobody reads (or a device with nothing behind it)
+        // is a printer off line: the user is asked, and Retry opens again.
+        for (;;) {
+            descriptor = ::open(port.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+            if (descriptor >= 0) break;
+            if (errno != ENXIO || !retryOffLinePrinter()) return false;
+        }
         kind = Kind::device;
         return true;
     }
