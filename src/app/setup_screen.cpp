@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/own_file.h"
 #include "app/plot_run.h"
 #include "app/setting_rules.h"
 #include "browse/directory_picker.h"
@@ -98,8 +99,10 @@ void showHeaderRow(int16_t row, const char* format, int16_t value) {
     printAt(promptColumn, row, attrNormal, "%-*s", headerRowColumns, text);
 }
 
+// Only the "temp.raw" this run wrote: another run's, or the user's own file
+// of that name, stays.
 void removeTempFile() {
-    dos::unlink(tempFileName);
+    removeOwnFile();
 }
 
 // At exit the terminal may already be given back: nobody can answer a
@@ -137,9 +140,11 @@ int loadPlotFile() {
             return 0;
         }
     } else {
-        // The picture converted last is taken from the conversion file again,
-        // unless that file has gone since: then it is converted anew.
+        // The picture converted last is taken from the conversion file again
+        // while that is still the file this run wrote; gone, or another
+        // run's conversion under the same name since, it is converted anew.
         const bool reused = std::strcmp(fileName, lastLoadedName) == 0 &&
+                            isOwnFile(conversionFileName) &&
                             (plotFile = dos::fopen(conversionFileName, "rb")) != nullptr;
         if (!reused) {
             const int imported = importPicture(fileName, conversionFileName);
@@ -148,9 +153,11 @@ int loadPlotFile() {
                 // The failed conversion emptied its file: the next load of
                 // the picture converted before must convert again.
                 lastLoadedName[0] = '\0';
+                forgetOwnFile();
                 showLoadError("ERROR:  unable to open %s (or create temp file)", fileName);
                 return 0;
             }
+            noteOwnFile(conversionFileName);
             plotFile = dos::fopen(conversionFileName, "rb");
         }
         if (!plotFile) {
@@ -189,6 +196,9 @@ int runSetupScreen() {
     // DOS") take "temp.raw" with them too.
     static const bool removalRegistered = std::atexit(removeTempFileAtExit) == 0;
     (void)removalRegistered;
+    // A crash takes it too.
+    forgetOwnFile();
+    setCrashCleanup(removeOwnFileAfterCrash);
 
     while (lastKey != keyEsc) {
         closePlotFile();

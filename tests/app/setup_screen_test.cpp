@@ -320,6 +320,37 @@ TEST_F(SetupScreen, ALostTemporaryFileIsMadeAgain) {
     EXPECT_EQ(headless::screenRowAtKey(17, 16).substr(2, 12), "Width    : 8");
 }
 
+// "temp.raw" belongs to the run that wrote it. Another setup screen in the
+// same folder converts its own picture under the name between two loads of
+// PIC.PCX: the second load converts PIC.PCX again instead of plotting the
+// other's file, and at the end the other's next conversion is left alone.
+TEST_F(SetupScreen, OnlyTheTempRawThisRunWroteIsReusedAndDeleted) {
+    writePcx("PIC.PCX", 8, 4);
+    type("PIC.PCX");
+    key(keyEnter);
+    key(keyUp);
+    headless::atKey(9, [] { writeRaw("temp.raw", 5, 2, 255); }); // the other run's
+    type("PIC.PCX");
+    key(keyEnter);
+    key(keyUp); // key 17: what the second load showed
+    headless::atKey(18, [] { writeRaw("temp.raw", 3, 3, 255); }); // the Esc that ends it
+    run();
+    EXPECT_EQ(headless::screenRowAtKey(17, 16).substr(2, 12), "Width    : 8");
+    ASSERT_TRUE(fs::exists("temp.raw")) << "the other run's file was deleted";
+    EXPECT_EQ(fs::file_size("temp.raw"), 8u + 9u);
+}
+
+// A user's own file named "temp.raw" outlives a run that converted nothing.
+TEST_F(SetupScreen, AUsersOwnTempRawIsLeftAlone) {
+    writeRaw("temp.raw", 4, 4, 255);
+    writeRaw("OK.RAW", 2, 2, 255);
+    type("OK.RAW");
+    key(keyEnter);
+    run();
+    ASSERT_TRUE(fs::exists("temp.raw"));
+    EXPECT_EQ(fs::file_size("temp.raw"), 8u + 16u);
+}
+
 // A field left blank reads as 0; the maximum colours field refuses it with
 // the number editor's own range message and keeps the user there.
 TEST_F(SetupScreen, BlankMaximumColoursIsRefusedOnItsField) {
