@@ -42,6 +42,9 @@ struct AppState {
     uint16_t savedCursorShape = 0;
     // The form's page, moved by the form navigation when the form is left.
     int16_t pageCounter = 0;
+    // The field a plot refused by a setting rule returns the user to, its
+    // message still on the message line (0: none).
+    int16_t fieldAtFault = 0;
     // The file a PCX or PNG picture is converted into by loadPlotFile: the
     // setup screen's "temp.raw" in the current directory, or `mirl plot`'s
     // own private file.

@@ -1,5 +1,6 @@
 // The plot run, from the device menus to the closed device.
 #include "app/plot_run.h"
+#include "app/app_state.h"
 #include "app/setting_rules.h"
 #include "app/setup_screen.h"
 
@@ -43,8 +44,15 @@ bool haveFileToPlot() {
     return false;
 }
 
-// A refusal's message is seen on the text screen until a key.
+// A setting rule's refusal sends the user back to the field at fault, as
+// leaving that field would, its message on the message line; any other
+// refusal's message is seen on the text screen until a key.
 bool settingsPlottable() {
+    if (const int16_t field = settingRuleFault()) {
+        appState.fieldAtFault = field;
+        lastKey = 0;
+        return false;
+    }
     const bool plottable = settingsAccepted();
     if (!plottable) {
         getKey();

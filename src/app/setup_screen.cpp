@@ -62,6 +62,7 @@ constinit auto& lastLoadedName = appState.lastLoadedName;
 constinit auto& savedCursorShape = appState.savedCursorShape;
 constinit auto& pageCounter = appState.pageCounter;
 constinit auto& conversionFileName = appState.conversionFileName;
+constinit auto& fieldAtFault = appState.fieldAtFault;
 
 void drawTitleLines() {
     char line[screenColumns + 1];
@@ -205,7 +206,11 @@ int runSetupScreen() {
         drawTitleLines();
         openWindow(1, 3, 80, 22, 2, "NR", "", paperBlue);
         putText(3, 23, attrBright, "Press <F1> to view documentation (HELP)");
-        showMessage("");
+        // A plot refused by a setting rule: its message stays, and the form
+        // goes on at the field at fault.
+        const int16_t faultField = fieldAtFault;
+        fieldAtFault = 0;
+        if (faultField == 0) showMessage("");
         restoreCursor(savedCursorShape);
 
         currentField = 0;
@@ -216,7 +221,10 @@ int runSetupScreen() {
             editNumberField(3, plotSettings.maxElevation);
             editNumberField(4, plotSettings.maxColors);
             editNumberField(5, plotSettings.seed);
-            if (lastKey == keyEnter || lastKey == keyDown) {
+            if (currentField == 0 && faultField != 0) {
+                currentField = faultField; // the fields are drawn: on to the one at fault
+                lastKey = 0;
+            } else if (lastKey == keyEnter || lastKey == keyDown) {
                 switch (currentField) {
                 case 1:
                     loadPlotFile();

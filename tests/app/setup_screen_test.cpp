@@ -365,6 +365,45 @@ TEST_F(SetupScreen, BlankMaximumColoursIsRefusedOnItsField) {
     EXPECT_EQ(plotSettings.maxColors, 9);
 }
 
+// PgDn past the depth and colour fields, then Enter: a plot a setting rule
+// refuses puts the user back on the field at fault with its message on the
+// message line, as leaving that field with Enter does; the next key typed
+// goes into that field.
+TEST_F(SetupScreen, APlotRefusedAfterPgDnReturnsToTheFieldAtFault) {
+    struct FaultCase {
+        const char* name;
+        std::vector<KeyCode> keys; // after the file is loaded
+        const char* message;
+        int row;
+    };
+    const FaultCase cases[] = {
+        {"elevation above the pattern width",
+         {'1', '0', keyEnter, '1', '1', keyPgDn},
+         "Maximum elevation cannot be greater than pattern width",
+         8},
+        {"colours out of range",
+         {keyDown, keyDown, keyDel, keyPgDn},
+         "Error, number must be between 2 and 256.",
+         9},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::start();
+        tuiState.reset();
+        appState.reset();
+        writeRaw("OK.RAW", 64, 8, 255);
+        type("OK.RAW");
+        key(keyEnter);
+        for (const KeyCode code : c.keys) key(code);
+        key(keyEnter); // on the seed field: the form is accepted, the plot refused
+        const std::size_t typed = headless::pendingKeys(); // the index of the next key
+        key('7');                                          // into the field at fault
+        run();
+        EXPECT_EQ(messageAt(typed), c.message);
+        EXPECT_EQ(trimmed(headless::screenRowAtKey(typed + 1, c.row).substr(30, 48)), "7");
+    }
+}
+
 // A window that cannot open: the error's acknowledging key is used up, so
 // F1 does not open the manual on the setup screen that follows.
 TEST_F(SetupScreen, TheKeyAcknowledgingAGraphicsErrorIsUsedUp) {

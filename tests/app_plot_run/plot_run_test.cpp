@@ -359,12 +359,15 @@ struct RefusedCase {
     Bytes file;
     int16_t patternWidth, maxElevation, maxColors;
     const char* message;
+    int16_t fieldAtFault = 0; // a setting rule's field: no wait, the user goes back there
 };
 
 class RefusedPlot : public PlotRunTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 // A plot that cannot be drawn is refused before any device opens: no window
-// or page, the message on the text screen until a key, no cancel file.
+// or page, no cancel file, the message on the text screen until a key; a
+// setting rule's message instead stays on the message line while the setup
+// screen takes the user back to the field at fault.
 TEST_P(RefusedPlot, IsRefusedBeforeTheDeviceOpens) {
     const RefusedCase& c = GetParam();
     writeBytes("REFUSED.RAW", c.file);
@@ -376,11 +379,13 @@ TEST_P(RefusedPlot, IsRefusedBeforeTheDeviceOpens) {
     lastDevice = c.device;
     std::string seenAtTheKey;
     headless::atKey(0, [&] { seenAtTheKey = trimmed(headless::rowText(25)); });
-    pushKeys({keyEsc}); // the key that acknowledges the message
+    if (c.fieldAtFault == 0) pushKeys({keyEsc}); // the key that acknowledges the message
     runPlot();
     expectKeysUsedUp();
     EXPECT_EQ(lastKey, 0);
+    if (c.fieldAtFault != 0) seenAtTheKey = trimmed(headless::rowText(25));
     EXPECT_EQ(seenAtTheKey, c.message);
+    EXPECT_EQ(appState.fieldAtFault, c.fieldAtFault);
     EXPECT_FALSE(headless::tones().empty()); // the message's beep or buzz
     EXPECT_TRUE(calls("initgraph").empty());
     EXPECT_TRUE(calls("closegraph").empty());
@@ -404,11 +409,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"PatternTooWide", 19, rampMap, 9000, 2, 2,
                                   "ERROR:  pattern width and elevation must be 0 to 8000"},
                       RefusedCase{"ElevationAbovePattern", 0, rampMap, 8, 9, 2,
-                                  "Maximum elevation cannot be greater than pattern width"},
+                                  "Maximum elevation cannot be greater than pattern width", 3},
                       RefusedCase{"BlankColours", 19, rampMap, 8, 2, 0,
-                                  "Error, number must be between 2 and 256."},
+                                  "Error, number must be between 2 and 256.", 4},
                       RefusedCase{"ColoursAbove256", 0, rampMap, 8, 2, 300,
-                                  "Error, number must be between 2 and 256."}),
+                                  "Error, number must be between 2 and 256.", 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A plot started without leaving the depth fields (PgDn past them) gets the
