@@ -49,6 +49,11 @@ struct AppState {
     // setup screen's "temp.raw" in the current directory, or `mirl plot`'s
     // own private file.
     const char* conversionFileName = "temp.raw";
+    // The command line's file, as the user wrote it and of any length, which
+    // loadPlotFile loads instead of the file field's value (nullptr: the
+    // field); a PNG named like an elevation file is then known by its
+    // signature and converted.
+    const char* commandLineFile = nullptr;
 
     // Back to the start values. An open plotFile is not closed: its owner
     // closes it first.

@@ -83,6 +83,7 @@ std::string conversionDirectory; // "" while there is none
 std::string conversionFile;
 
 void cleanUpPlot() {
+    appState.commandLineFile = nullptr;
     if (plotFile) {
         dos::fclose(plotFile);
         plotFile = nullptr;
@@ -126,16 +127,18 @@ void startPlot() {
     installPrinterDrivers();
 }
 
-// Step 2: the file field's value as its editor leaves it (upper case), and
-// its load, then the setting rules. False after the complaint.
+// Step 2: the file loaded as the file field's value is (the name as the
+// user wrote it, of any length), then the setting rules. False after the
+// complaint.
 bool loadPlot(const PlotRequest& request, int& status) {
     plotSettings = request.options.settings;
-    std::size_t k = 0;
-    for (char c : request.options.file)
-        plotSettings.fileName[k++] = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    plotSettings.fileName[k] = '\0';
+    const std::string& file = request.options.file;
+    const std::size_t kept = std::min(file.size(), sizeof plotSettings.fileName - 1);
+    file.copy(plotSettings.fileName, kept);
+    plotSettings.fileName[kept] = '\0';
+    appState.commandLineFile = file.c_str();
     lastKey = 0;
-    if (!isRawFileName(plotSettings.fileName)) {
+    if (!opensAsElevationFile(file.c_str())) {
         if (const Complaint complaint = makeConversionFile()) {
             status = complain(*complaint, exitPlotFailed);
             return false;

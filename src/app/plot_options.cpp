@@ -7,8 +7,6 @@
 
 namespace {
 
-// The file field takes at most 60 characters.
-constexpr std::size_t longestFileName = sizeof PlotSettings::fileName - 1;
 // The help text's first column: two blanks, then the option and its value
 // in this many characters.
 constexpr int helpNameWidth = 19;
@@ -184,9 +182,6 @@ Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& option
         if (options.help) return std::nullopt;
     }
     if (!haveFile) return "plot wants a FILE";
-    if (options.file.size() > longestFileName)
-        return "the file name is longer than the file field's " + std::to_string(longestFileName) +
-               " characters";
     if (options.file.find_first_of("*?") != std::string::npos)
         return "the file name has a wildcard: name one file";
     return std::nullopt;

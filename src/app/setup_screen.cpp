@@ -5,9 +5,11 @@
 // plot run and Esc for the way out.
 #include "app/setup_screen.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/own_file.h"
 #include "app/plot_run.h"
@@ -87,9 +89,10 @@ void editNumberField(int16_t field, int16_t& value) {
 }
 
 void showLoadError(const char* format, const char* name) {
-    char message[160];
-    std::snprintf(message, sizeof message, format, name);
-    errorMessage(message);
+    std::string message(std::strlen(format) + std::strlen(name), '\0');
+    message.resize(
+        static_cast<std::size_t>(std::snprintf(message.data(), message.size() + 1, format, name)));
+    errorMessage(message.c_str());
 }
 
 // The header rows show the file now open and nothing of the one before:
@@ -115,12 +118,26 @@ void removeTempFileAtExit() {
 
 } // namespace
 
+bool opensAsElevationFile(const char* name) {
+    if (!appState.commandLineFile) return isRawFileName(name);
+    // The command line's name as written: ".raw" in either case, and a PNG
+    // known by its signature whatever its name.
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return isRawFileName(upper.c_str()) && !isPngFile(name);
+}
+
 // The exit rule of the file field, also used by a plot run that finds no
 // file open: loads the file named in the field (converting a picture into
 // conversionFileName, "temp.raw" on the setup screen, opening the picker for a name with "*") and
 // shows its header.
 int loadPlotFile() {
+    std::string commandLineName;
     char* fileName = plotSettings.fileName;
+    if (appState.commandLineFile) {
+        commandLineName = appState.commandLineFile;
+        fileName = commandLineName.data();
+    }
     lastKey = 0;
     if (!hasText(fileName)) {
         errorMessage("Must enter filename!");
@@ -134,7 +151,7 @@ int loadPlotFile() {
         return 0;
     }
     closePlotFile();
-    if (isRawFileName(fileName)) {
+    if (opensAsElevationFile(fileName)) {
         plotFile = dos::fopen(fileName, "rb");
         if (!plotFile) {
             showLoadError("ERROR:  unable to open RAW file %s", fileName);
@@ -166,7 +183,9 @@ int loadPlotFile() {
             return 0;
         }
     }
-    std::strcpy(lastLoadedName, fileName);
+    // A name longer than the field is never met again: nothing to remember.
+    const bool remembered = std::strlen(fileName) < sizeof lastLoadedName;
+    std::strcpy(lastLoadedName, remembered ? fileName : "");
     readElevationHeader(plotFile, &elevationHeader);
     showHeaderRow(16, "Width    : %d", elevationHeader.width);
     showHeaderRow(17, "Length   : %d", elevationHeader.length);

@@ -22,7 +22,7 @@ constexpr unsigned idleWait_ms = 1000;
 
 // The last error's text, kept whole up to this many bytes; no allocation,
 // as errors are told from anywhere.
-char lastError[256] = "";
+char lastError[4352] = ""; // a message with a path of any length the system takes
 
 KeyCode toKeyCode(BiosKey key) {
     const uint8_t character = key & 0xFF;

@@ -364,6 +364,30 @@ TEST_F(CommandLine, MemoryThatCannotBeHadIsOneLineStatusOneAndLeavesNothing) {
     // TearDown finds TMPDIR empty: the converted file went too.
 }
 
+// The file as the user names it: a path longer than the file field's 60
+// characters, a lower-case ".raw", and a PNG named ".raw" (known by its
+// signature and converted, not read as an elevation file).
+TEST_F(CommandLine, AFileIsTakenAsNamedWhateverItsLengthAndAPngByItsSignature) {
+    const std::string folder =
+        fs::current_path().string() + "/a-folder-whose-name-is-long/and-another-one-below-it";
+    fs::create_directories(folder);
+    pngfixture::writePng("DEPTH.PNG", depthMap(96, 40));
+    fs::copy_file("DEPTH.PNG", folder + "/depth.raw");
+    const ProgramRun reference = runMirl({"plot", "DEPTH.PNG", "-o", "reference.png"});
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    const std::string path = folder + "/depth.raw";
+    ASSERT_GT(path.size(), 60u);
+    const ProgramRun run = runMirl({"plot", path, "-o", "named.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(readFile("named.png") == readFile("reference.png"));
+    // An elevation file under a lower-case name, deep down.
+    std::ofstream(folder + "/flat.raw", std::ios::binary)
+        .write("\x04\x00\x02\x00\x01\x00\xff\x00\x01\x02\x03\x04\x05\x06\x07\x08", 16);
+    const ProgramRun flat = runMirl({"plot", folder + "/flat.raw", "-o", "flat.png"});
+    EXPECT_EQ(flat.status, 0) << flat.err;
+    EXPECT_TRUE(fs::exists("flat.png"));
+}
+
 struct UsageCase {
     std::vector<std::string> arguments;
     int status;
@@ -395,7 +419,13 @@ TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
          2,
          "--landscape is for printers"},
         {{"plot", "*.PNG", "-o", "x.png"}, 2, "wildcard"},
-        {{"plot", std::string(61, 'A'), "-o", "x.png"}, 2, "longer than the file field's 60"},
+        // Names as they were written, of any length.
+        {{"plot", "maps/none.raw", "-o", "x.png"},
+         1,
+         "ERROR:  unable to open RAW file maps/none.raw"},
+        {{"plot", std::string(300, 'n') + ".png", "-o", "x.png"},
+         1,
+         "ERROR:  unable to open " + std::string(300, 'n') + ".png (or create temp file)"},
         {{"plot", "NONE.PNG", "-o", "x.png"},
          1,
          "ERROR:  unable to open NONE.PNG (or create temp file)"},

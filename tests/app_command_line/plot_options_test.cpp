@@ -95,7 +95,6 @@ TEST(PlotOptions, EachUsageErrorIsToldInItsOwnWords) {
         {{"A.PNG", "--seed", ""}, "--seed wants a number from 0 to 32767, not ''"},
         {{"A.PNG", "--seed", " 1"}, "--seed wants a number from 0 to 32767, not ' 1'"},
         {{"*.PNG"}, "the file name has a wildcard: name one file"},
-        {{std::string(61, 'A')}, "the file name is longer than the file field's 60 characters"},
     };
     for (const UsageCase& c : cases) {
         std::string shown;
@@ -110,7 +109,7 @@ TEST(PlotOptions, EachUsageErrorIsToldInItsOwnWords) {
 
 struct CheckCase {
     std::vector<std::string> words;
-    const char* complaint; // nullptr: accepted
+    const char* complaint;        // nullptr: accepted
     const char* device = nullptr; // the row's device when accepted (nullptr: own size)
     const char* resolution = nullptr;
 };
