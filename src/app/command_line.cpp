@@ -16,11 +16,6 @@
 
 namespace {
 
-int complain(const std::string& line, int status) {
-    std::fprintf(stderr, "mirl: %s\n", line.c_str());
-    return status;
-}
-
 int plotCommand(std::span<char* const> arguments) {
     PlotOptions options;
     if (const Complaint complaint = parsePlotOptions(arguments, options))

@@ -44,11 +44,6 @@ namespace {
 constexpr const char* conversionDirectoryPattern = "mirl-plot-XXXXXX";
 constexpr const char* conversionLeafName = "temp.raw";
 
-int complain(const std::string& line, int status) {
-    std::fprintf(stderr, "mirl: %s\n", line.c_str());
-    return status;
-}
-
 // A failed load or plot has told why with errorMessage.
 int failWithLastError(const char* otherwise) {
     const char* said = lastErrorText();

@@ -141,6 +141,50 @@ void printOptionHelp(FILE* to, const OptionRow& row) {
 
 } // namespace
 
+std::string escapeControls(std::string_view text) {
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    std::string shown;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const auto byte = static_cast<unsigned char>(text[k]);
+        const bool c1 = byte == 0xC2 && k + 1 < text.size() &&
+                        static_cast<unsigned char>(text[k + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[k + 1]) <= 0x9F;
+        if (byte >= 0x20 && byte != 0x7F && !c1) {
+            shown += text[k];
+            continue;
+        }
+        const int bytes = c1 ? 2 : 1;
+        for (int b = 0; b < bytes; ++b) {
+            const auto escaped = static_cast<unsigned char>(text[k + static_cast<std::size_t>(b)]);
+            switch (escaped) {
+            case 0x1B:
+                shown += "\\e";
+                break;
+            case '\n':
+                shown += "\\n";
+                break;
+            case '\r':
+                shown += "\\r";
+                break;
+            case '\t':
+                shown += "\\t";
+                break;
+            default:
+                shown += "\\x";
+                shown += hexDigits[escaped >> 4];
+                shown += hexDigits[escaped & 0xF];
+            }
+        }
+        k += static_cast<std::size_t>(bytes - 1);
+    }
+    return shown;
+}
+
+int complain(const std::string& line, int status) {
+    std::fprintf(stderr, "mirl: %s\n", escapeControls(line).c_str());
+    return status;
+}
+
 bool sameTextIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t k = 0; k < a.size(); ++k)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "app/app_state.h"
 #include "devices/device_table.h"
@@ -55,6 +56,15 @@ Complaint checkPlotOptions(const PlotOptions& options, PlotRequest& request);
 
 // The help text of `mirl`, `mirl plot` and their options.
 void printPlotUsage(FILE* to);
+
+// `text` with every control byte shown escaped ("\e", "\n", "\t", "\r",
+// else "\xHH"; DEL and the UTF-8 C1 controls too), so that a name from the
+// arguments cannot drive the user's terminal through a message.
+std::string escapeControls(std::string_view text);
+
+// Says `line` on standard error as "mirl: LINE" (control bytes escaped);
+// returns `status`.
+int complain(const std::string& line, int status);
 
 // Case-blind equality of ASCII texts, as the device names are matched.
 bool sameTextIgnoringCase(std::string_view a, std::string_view b);

@@ -419,6 +419,13 @@ TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
          2,
          "--landscape is for printers"},
         {{"plot", "*.PNG", "-o", "x.png"}, 2, "wildcard"},
+        // Control bytes from the arguments are shown escaped.
+        {{"plot", "a\x1b[2Jb.raw", "-o", "x.png"},
+         1,
+         "ERROR:  unable to open RAW file a\\e[2Jb.raw"},
+        {{"plot", "MAP.PNG", "--device", "bell\a\xc2\x9b"},
+         2,
+         "no device named 'bell\\x07\\xc2\\x9b'"},
         // Names as they were written, of any length.
         {{"plot", "maps/none.raw", "-o", "x.png"},
          1,
@@ -453,6 +460,7 @@ TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
+        EXPECT_EQ(run.err.find_first_of("\x1b\x07"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.rfind("mirl: ", 0), 0u) << run.err;
         EXPECT_FALSE(fs::exists("x.png"));
         EXPECT_FALSE(fs::exists("temp.raw"));

@@ -192,4 +192,17 @@ TEST(PlotOptions, TheHelpNamesEveryOptionAndEveryDevice) {
     }
 }
 
+TEST(PlotOptionsText, ControlBytesAreShownEscaped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain name.raw", "plain name.raw"},
+        {"a\x1b[2Jb", "a\\e[2Jb"},
+        {"tab\tnew\nline\r", "tab\\tnew\\nline\\r"},
+        {std::string("nul\0bell\a", 9), "nul\\x00bell\\x07"},
+        {"del\x7f", "del\\x7f"},
+        {"csi\xc2\x9b", "csi\\xc2\\x9b"},           // the C1 control CSI in UTF-8
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"}, // letters of UTF-8 stay
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(escapeControls(text), shown) << shown;
+}
+
 } // namespace
