@@ -166,6 +166,7 @@ bool plotOnDevice(const PlotRequest& request, int& status) {
     int driver = driverFor(request);
     isPrinter = static_cast<uint8_t>(row.isPrinter);
     orientation = request.options.landscape ? landscape : portrait;
+    engineState.crossEyed = request.options.crossEyed;
     if (row.isPrinter && request.options.output) setPrinterPortPath(*request.options.output);
 
     int mode = modeWord(row);

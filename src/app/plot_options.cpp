@@ -67,6 +67,11 @@ Complaint applyLandscape(PlotOptions& options, const std::string&, const std::st
     return std::nullopt;
 }
 
+Complaint applyCrossEyed(PlotOptions& options, const std::string&, const std::string&) {
+    options.crossEyed = true;
+    return std::nullopt;
+}
+
 Complaint applyHelp(PlotOptions& options, const std::string&, const std::string&) {
     options.help = true;
     return std::nullopt;
@@ -88,6 +93,9 @@ constexpr OptionRow optionRows[] = {
      applyResolution},
     {"--landscape", nullptr, nullptr, "a printer's picture turned a quarter on the page",
      applyLandscape},
+    {"--cross-eyed", nullptr, nullptr,
+     "the depth inside out (as the inverted map), for viewing\nby crossing the eyes",
+     applyCrossEyed},
     {"-o", "--output", "PATH",
      "a printer's page in its language to PATH (default: the\n"
      "printer port, MIRL_LPT1 or LPT1.PRN); a display's whole\n"

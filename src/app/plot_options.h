@@ -29,6 +29,7 @@ struct PlotOptions {
     std::optional<std::string> device;
     std::optional<std::string> resolution;
     bool landscape = false;
+    bool crossEyed = false; // the depth inside out, for viewing cross-eyed
     std::optional<std::string> output;
     bool help = false; // --help: nothing else is read or checked
 };

@@ -32,6 +32,9 @@ struct EngineState {
     PlotSettings plotSettings = {"*.PCX", 0, 0, 2, 0};
     // 1 while the open device is a printer, 0 for a display.
     uint8_t isPrinter = 0;
+    // The depth turned inside out (each elevation v drawn as maxValue - v),
+    // for those who view by crossing their eyes: `mirl plot --cross-eyed`.
+    bool crossEyed = false;
     // The header of the elevation file that is open for plotting. The setup
     // screen reads it in when it loads a file and shows it; the synthesis
     // takes maxValue from it.

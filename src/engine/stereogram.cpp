@@ -125,6 +125,12 @@ PictureExtent ownSizePictureExtent(int16_t width, int16_t length) {
     return {columns, rows + (h > 0 ? 4 * h - 1 : 0), h > 0 ? 2 * h - 1 : 0};
 }
 
+void turnDepthInsideOut(int16_t* row, int cells) {
+    const int16_t maxValue = std::max<int16_t>(elevationHeader.maxValue, 1);
+    for (int k = 0; k < std::clamp(cells, 0, rowBufferCells); ++k)
+        row[k] = static_cast<int16_t>(maxValue - std::clamp<int16_t>(row[k], 0, maxValue));
+}
+
 void centreDepthRow(int16_t* row, int16_t width, int16_t half) {
     const int shift = std::clamp<int>(half, 0, rowBufferCells);
     const int samples = std::clamp<int>(width, 0, rowBufferCells - shift);
@@ -197,6 +203,7 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
             presentScreen();
         }
         readElevationRow(file, RowBuffer, width, dataSize, stored);
+        if (engineState.crossEyed) turnDepthInsideOut(RowBuffer, std::min<int>(width, stored));
         centreDepthRow(RowBuffer, static_cast<int16_t>(std::min<int>(width, stored)), half);
         for (int j = 0; j < patternWidth; ++j) {
             const int32_t r = nextRandom();

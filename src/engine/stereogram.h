@@ -51,6 +51,10 @@ struct PictureExtent {
 };
 PictureExtent ownSizePictureExtent(int16_t width, int16_t length);
 
+// The first `cells` elevations of the row as those of the inverted map:
+// each v, clamped to 0..maxValue, becomes maxValue - v (crossEyed).
+void turnDepthInsideOut(int16_t* row, int cells);
+
 // Rotates the row's elevations right by `half` cells (half = patternWidth/2).
 void centreDepthRow(int16_t* row, int16_t width, int16_t half);
 

@@ -364,6 +364,37 @@ TEST_F(CommandLine, MemoryThatCannotBeHadIsOneLineStatusOneAndLeavesNothing) {
     // TearDown finds TMPDIR empty: the converted file went too.
 }
 
+// --cross-eyed gives the picture of the inverted map, on a display and on
+// a printer's page.
+TEST_F(CommandLine, CrossEyedIsThePlotOfTheInvertedMap) {
+    pngfixture::PngPicture map = depthMap(120, 50);
+    pngfixture::PngPicture inverted = map;
+    for (unsigned& v : inverted.values) v = 255 - v; // 8-bit grey: maxValue 255
+    pngfixture::writePng("MAP.PNG", map);
+    pngfixture::writePng("INVERTED.PNG", inverted);
+    const std::vector<std::vector<std::string>> devices = {
+        {"-o", "OUT.png"},
+        {"--device", "vga 256", "--colors", "16", "-o", "OUT.png"},
+        {"--device", "hp laserjet/deskjet", "-o", "OUT.prn"}};
+    for (const std::vector<std::string>& device : devices) {
+        SCOPED_TRACE(device[1]);
+        std::vector<std::string> crossed = {"plot", "MAP.PNG", "--cross-eyed", "--seed", "3"};
+        std::vector<std::string> plain = {"plot", "INVERTED.PNG", "--seed", "3"};
+        crossed.insert(crossed.end(), device.begin(), device.end());
+        plain.insert(plain.end(), device.begin(), device.end());
+        const std::string out = device.back();
+        ASSERT_EQ(runMirl(plain).status, 0);
+        const Bytes expected = readFile(out);
+        const ProgramRun run = runMirl(crossed);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(readFile(out) == expected);
+        // Without it, the map's own depth: another picture.
+        crossed.erase(crossed.begin() + 2);
+        ASSERT_EQ(runMirl(crossed).status, 0);
+        EXPECT_FALSE(readFile(out) == expected);
+    }
+}
+
 // The file as the user names it: a path longer than the file field's 60
 // characters, a lower-case ".raw", and a PNG named ".raw" (known by its
 // signature and converted, not read as an elevation file).

@@ -31,7 +31,7 @@ TEST(PlotOptions, EveryOptionReachesItsValue) {
     PlotOptions options;
     ASSERT_EQ(parse({"--pattern-width", "80", "--max-elevation=26", "--colors", "16", "--seed",
                      "32767", "--device", "vga 256", "--resolution=SVGA 640x480", "--landscape",
-                     "MAP.PNG", "--output", "x.png"},
+                     "--cross-eyed", "MAP.PNG", "--output", "x.png"},
                     options),
               std::nullopt);
     EXPECT_EQ(options.file, "MAP.PNG");
@@ -42,6 +42,7 @@ TEST(PlotOptions, EveryOptionReachesItsValue) {
     EXPECT_EQ(options.device, "vga 256");
     EXPECT_EQ(options.resolution, "SVGA 640x480");
     EXPECT_TRUE(options.landscape);
+    EXPECT_TRUE(options.crossEyed);
     EXPECT_EQ(options.output, "x.png");
     EXPECT_FALSE(options.help);
 
@@ -54,7 +55,7 @@ TEST(PlotOptions, EveryOptionReachesItsValue) {
     EXPECT_EQ(plain.settings.maxElevation, 0);
     EXPECT_EQ(plain.settings.maxColors, 2);
     EXPECT_EQ(plain.settings.seed, 0);
-    EXPECT_FALSE(plain.device || plain.resolution || plain.landscape);
+    EXPECT_FALSE(plain.device || plain.resolution || plain.landscape || plain.crossEyed);
     PlotOptions dash;
     ASSERT_EQ(parse({"-"}, dash), std::nullopt);
     EXPECT_EQ(dash.file, "-");

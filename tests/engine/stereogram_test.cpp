@@ -313,6 +313,29 @@ TEST_F(StereogramTest, ElevationsOutsideTheRangeAreClampedBeforeScaling) {
     EXPECT_EQ(lastDisplayFrame().pixels, wildFrame);
 }
 
+// Cross-eyed, the depth is turned inside out: the picture of the map is the
+// one of the inverted map (each v becoming maxValue - v, after the clamp).
+TEST_F(StereogramTest, CrossEyedDrawsThePictureOfTheInvertedMap) {
+    const int width = 300, length = 20, maxValue = 250;
+    const auto map = makeMap(width, length, [](int x, int y) {
+        const int v = (x * 13 + y * 7) % 400 - 100; // some outside 0..250
+        return x % 9 == 0 ? -32768 : v;
+    });
+    std::vector<int> inverted(map);
+    for (int& v : inverted) v = maxValue - std::clamp(v, 0, maxValue);
+    openDisplay(svga256, 0);
+    plotSettings.maxColors = 256;
+    plotFile(elevationBytes(width, length, 2, maxValue, inverted), 40, 30, 8);
+    const FramePixels invertedFrame = lastDisplayFrame().pixels;
+    reset();
+    openDisplay(svga256, 0);
+    plotSettings.maxColors = 256;
+    engineState.crossEyed = true;
+    plotFile(elevationBytes(width, length, 2, maxValue, map), 40, 30, 8);
+    engineState.crossEyed = false;
+    EXPECT_EQ(lastDisplayFrame().pixels, invertedFrame);
+}
+
 TEST_F(StereogramTest, MissingEightBitSamplesActAsZeroElevation) {
     // The file ends halfway through its second row: the rest reads as -1.
     openDisplay(svga256, 0);
