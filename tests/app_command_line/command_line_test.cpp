@@ -516,6 +516,27 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(version.out, "mirl (Mirl Depthmaker) 1.0\n");
 }
 
+// A replaced -o file keeps its permission bits; a new one has a new
+// file's.
+TEST_F(CommandLine, AReplacedOutputKeepsItsPermissions) {
+    pngfixture::writePng("MAP.PNG", depthMap(64, 40));
+    for (const std::vector<std::string>& target :
+         {std::vector<std::string>{"-o", "kept.png"},
+          {"--device", "Generic Postscript", "-o", "kept.ps"}}) {
+        SCOPED_TRACE(target.back());
+        std::ofstream(target.back()) << "before";
+        fs::permissions(target.back(),
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        std::vector<std::string> arguments = {"plot", "MAP.PNG"};
+        arguments.insert(arguments.end(), target.begin(), target.end());
+        const ProgramRun run = runMirl(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(readText(target.back()), "before");
+        EXPECT_EQ(fs::status(target.back()).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+}
+
 TEST_F(CommandLine, AFailedPlotLeavesNoPartialFileAndTheOldOneAsItWas) {
     pngfixture::writePng("MAP.PNG", depthMap(64, 40));
     Bytes truncated = pngfixture::encodePng(depthMap(64, 40));
