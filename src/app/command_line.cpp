@@ -16,6 +16,11 @@
 
 namespace {
 
+int printVersion() {
+    std::printf("mirl (Mirl Depthmaker) %s\n", MIRL_VERSION);
+    return exitPlotted;
+}
+
 int plotCommand(std::span<char* const> arguments) {
     PlotOptions options;
     if (const Complaint complaint = parsePlotOptions(arguments, options))
@@ -24,6 +29,7 @@ int plotCommand(std::span<char* const> arguments) {
         printPlotUsage(stdout);
         return exitPlotted;
     }
+    if (options.version) return printVersion();
     PlotRequest request;
     if (const Complaint complaint = checkPlotOptions(options, request))
         return complain(*complaint, exitUsage);
@@ -36,10 +42,7 @@ int runCommand(int argc, char** argv) {
         printPlotUsage(stdout);
         return exitPlotted;
     }
-    if (command == "--version") {
-        std::printf("mirl (Mirl Depthmaker) %s\n", MIRL_VERSION);
-        return exitPlotted;
-    }
+    if (command == "--version") return printVersion();
     if (command == "plot")
         return plotCommand(std::span<char* const>(argv + 2, static_cast<std::size_t>(argc - 2)));
     return complain("unknown command '" + command + "' (mirl --help)", exitUsage);

@@ -115,6 +115,39 @@ Complaint makeConversionFile() {
     return std::nullopt;
 }
 
+// FILE "-": standard input copied into the private directory, under a name
+// that says what it holds (a PNG or a PCX picture by its first bytes, else
+// an elevation file); the load then takes that file.
+constexpr uint8_t pngFirstByte = 0x89;
+constexpr uint8_t pcxManufacturer = 10;
+Complaint copyStandardInput(std::string& copied) {
+    if (const Complaint complaint = makeConversionFile()) return complaint;
+    std::string bytes;
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
+        if (got > 0) {
+            bytes.append(block, static_cast<std::size_t>(got));
+            exitIfQuitRequested();
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            return std::string("cannot read standard input: ") + std::strerror(errno);
+        }
+        exitIfQuitRequested();
+    }
+    const auto first = bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]);
+    const char* kind = first == pngFirstByte      ? "png"
+                       : first == pcxManufacturer ? "pcx"
+                                                  : "raw";
+    copied = conversionDirectory + "/standard-input." + kind;
+    FILE* file = std::fopen(copied.c_str(), "wb");
+    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if ((file && std::fclose(file) != 0) || !written)
+        return "cannot keep standard input in " + conversionDirectory;
+    return std::nullopt;
+}
+
 // Step 1: the platform, without a console, with the drivers known.
 void startPlot() {
     startPlatformWithoutConsole(::isatty(STDERR_FILENO) ? countKeyLook : nullptr);
@@ -127,13 +160,21 @@ void startPlot() {
 // complaint.
 bool loadPlot(const PlotRequest& request, int& status) {
     plotSettings = request.options.settings;
-    const std::string& file = request.options.file;
+    static std::string standardInputCopy;
+    if (request.options.file == standardStreamName) {
+        if (const Complaint complaint = copyStandardInput(standardInputCopy)) {
+            status = complain(*complaint, exitPlotFailed);
+            return false;
+        }
+    }
+    const std::string& file =
+        request.options.file == standardStreamName ? standardInputCopy : request.options.file;
     const std::size_t kept = std::min(file.size(), sizeof plotSettings.fileName - 1);
     file.copy(plotSettings.fileName, kept);
     plotSettings.fileName[kept] = '\0';
     appState.commandLineFile = file.c_str();
     lastKey = 0;
-    if (!opensAsElevationFile(file.c_str())) {
+    if (!opensAsElevationFile(file.c_str()) && conversionDirectory.empty()) {
         if (const Complaint complaint = makeConversionFile()) {
             status = complain(*complaint, exitPlotFailed);
             return false;

@@ -77,6 +77,11 @@ Complaint applyHelp(PlotOptions& options, const std::string&, const std::string&
     return std::nullopt;
 }
 
+Complaint applyVersion(PlotOptions& options, const std::string&, const std::string&) {
+    options.version = true;
+    return std::nullopt;
+}
+
 // Every option of `mirl plot`, in the order of the help text.
 constexpr OptionRow optionRows[] = {
     {"--pattern-width", nullptr, "N", "0 to 8000; 0: the file's width / 8 (default 0)",
@@ -99,10 +104,12 @@ constexpr OptionRow optionRows[] = {
     {"-o", "--output", "PATH",
      "a printer's page in its language to PATH (default: the\n"
      "printer port, MIRL_LPT1 or LPT1.PRN); a display's whole\n"
-     "frame as a PNG picture; with no --device, PATH.png is\n"
-     "the picture at the file's own size",
+     "frame as a PNG picture (PATH.png); with no --device,\n"
+     "PATH.png is the picture at the file's own size;\n"
+     "- or /dev/stdout: standard output. Also -oPATH",
      applyOutput},
     {"--help", "-h", nullptr, "this text", applyHelp},
+    {"--version", nullptr, nullptr, "the version", applyVersion},
 };
 
 const OptionRow* findOption(std::string_view name) {
@@ -113,6 +120,11 @@ const OptionRow* findOption(std::string_view name) {
 
 bool endsWithPng(std::string_view path) {
     return path.size() > 4 && sameTextIgnoringCase(path.substr(path.size() - 4), ".png");
+}
+
+// Where a PNG picture may go: a NAME.png, standard output, or a device.
+bool takesPicture(std::string_view path) {
+    return endsWithPng(path) || path == standardStreamName || path.starts_with("/dev/");
 }
 
 // The device table row the options name, or -1 with the complaint.
@@ -217,10 +229,16 @@ Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& option
             optionsEnded = true;
             continue;
         }
-        // "--name value" or "--name=value"; a flag takes no value.
+        // "--name value" or "--name=value"; a flag takes no value; a
+        // one-letter option takes its value attached too ("-oNAME").
         std::string name = argument;
         std::optional<std::string> value;
-        if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
+        const OptionRow* oneLetter =
+            argument.size() > 2 && argument[1] != '-' ? findOption(argument.substr(0, 2)) : nullptr;
+        if (oneLetter && oneLetter->valueName) {
+            name = argument.substr(0, 2);
+            value = argument.substr(2);
+        } else if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
         }
@@ -231,7 +249,7 @@ Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& option
             value = arguments[++k];
         }
         if (Complaint complaint = row->apply(options, name, value.value_or(""))) return complaint;
-        if (options.help) return std::nullopt;
+        if (options.help || options.version) return std::nullopt;
     }
     if (!haveFile) return "plot wants a FILE";
     if (options.file.find_first_of("*?") != std::string::npos)
@@ -242,8 +260,9 @@ Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& option
 Complaint checkPlotOptions(const PlotOptions& options, PlotRequest& request) {
     request = PlotRequest{};
     request.options = options;
-    if (!options.device && (!options.output || !endsWithPng(*options.output)))
+    if (!options.device && (!options.output || !takesPicture(*options.output)))
         return "name a --device, or -o NAME.png for the picture at the file's own size";
+    if (options.resolution && !options.device) return "--resolution is for a --device";
     request.ownSize = !options.device;
     if (!request.ownSize) {
         Complaint complaint;
@@ -254,6 +273,8 @@ Complaint checkPlotOptions(const PlotOptions& options, PlotRequest& request) {
     if (!request.row.isPrinter && !options.output)
         return "a display's picture needs -o NAME.png (no window opens)";
     if (!request.row.isPrinter && options.landscape) return "--landscape is for printers";
+    if (!request.row.isPrinter && !takesPicture(*options.output))
+        return "a display's picture is a PNG: -o NAME.png";
     return std::nullopt;
 }
 

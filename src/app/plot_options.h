@@ -31,7 +31,8 @@ struct PlotOptions {
     bool landscape = false;
     bool crossEyed = false; // the depth inside out, for viewing cross-eyed
     std::optional<std::string> output;
-    bool help = false; // --help: nothing else is read or checked
+    bool help = false;    // --help: nothing else is read or checked
+    bool version = false; // --version: the same
 };
 
 // The picture at the file's own size: the in-memory display "PICTURE".
@@ -66,6 +67,9 @@ std::string escapeControls(std::string_view text);
 // Says `line` on standard error as "mirl: LINE" (control bytes escaped);
 // returns `status`.
 int complain(const std::string& line, int status);
+
+// "-" as FILE is standard input, as -o standard output (as is /dev/stdout).
+inline constexpr const char* standardStreamName = "-";
 
 // Case-blind equality of ASCII texts, as the device names are matched.
 bool sameTextIgnoringCase(std::string_view a, std::string_view b);

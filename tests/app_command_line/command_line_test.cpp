@@ -516,6 +516,34 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(version.out, "mirl (Mirl Depthmaker) 1.0\n");
 }
 
+// "-" is standard input as FILE (a PNG, or an elevation file) and standard
+// output for -o (a picture or a page), as is /dev/stdout: the same bytes as
+// the files, nothing left in TMPDIR; --version after plot works too.
+TEST_F(CommandLine, StandardInputAndOutputStandInForFiles) {
+    pngfixture::writePng("MAP.PNG", depthMap(64, 40));
+    std::ofstream("FLAT.RAW", std::ios::binary)
+        .write("\x04\x00\x02\x00\x01\x00\xff\x00\x01\x02\x03\x04\x05\x06\x07\x08", 16);
+    ASSERT_EQ(runMirl({"plot", "MAP.PNG", "-o", "file.png"}).status, 0);
+    ASSERT_EQ(runMirl({"plot", "FLAT.RAW", "-o", "flat.png"}).status, 0);
+    ASSERT_EQ(
+        runMirl({"plot", "MAP.PNG", "--device", "HP LaserJet/DeskJet", "-o", "page.prn"}).status,
+        0);
+    const std::string mirl = quoted(MIRL_PROGRAM);
+    const std::string runs[][2] = {
+        {mirl + " plot - -o - <MAP.PNG >piped.png", "file.png"},
+        {"cat FLAT.RAW | " + mirl + " plot - -o/dev/stdout | cat >piped.png", "flat.png"},
+        {mirl + " plot MAP.PNG --device 'HP LaserJet/DeskJet' -o - >piped.png", "page.prn"},
+    };
+    for (const auto& [command, expected] : runs) {
+        SCOPED_TRACE(command);
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(readFile("piped.png") == readFile(expected));
+    }
+    const ProgramRun version = runMirl({"plot", "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("mirl (Mirl Depthmaker) ", 0), 0u) << version.out;
+}
+
 // A replaced -o file keeps its permission bits; a new one has a new
 // file's.
 TEST_F(CommandLine, AReplacedOutputKeepsItsPermissions) {

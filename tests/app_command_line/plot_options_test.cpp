@@ -108,6 +108,16 @@ TEST(PlotOptions, EachUsageErrorIsToldInItsOwnWords) {
     EXPECT_EQ(parse({std::string(60, 'A'), "-o", "x.png"}, longest), std::nullopt);
 }
 
+TEST(PlotOptions, VersionStopsTheReadingAndOneLetterOptionsTakeTheirValueAttached) {
+    PlotOptions options;
+    ASSERT_EQ(parse({"A.PNG", "--version", "--bogus"}, options), std::nullopt);
+    EXPECT_TRUE(options.version);
+    PlotOptions attached;
+    ASSERT_EQ(parse({"-oout.png", "A.PNG"}, attached), std::nullopt);
+    EXPECT_EQ(attached.output, "out.png");
+    EXPECT_EQ(parse({"-hx", "A.PNG"}, attached), "unknown option '-hx'");
+}
+
 struct CheckCase {
     std::vector<std::string> words;
     const char* complaint;        // nullptr: accepted
@@ -141,6 +151,17 @@ TEST(PlotOptions, TheOptionsAsAWholeFindTheirDeviceOrSayWhatIsMissing) {
          nullptr,
          "VGA 256",
          "SVGA 1024x768"},
+        // Pictures are PNG only; standard output and devices take them too.
+        {{"A.PNG", "--device", "vga 256", "-o", "v.jpg"},
+         "a display's picture is a PNG: -o NAME.png"},
+        {{"A.PNG", "--device", "vga 256", "-o", "-"}, nullptr, "VGA 256", nullptr},
+        {{"A.PNG", "-o", "/dev/stdout"}, nullptr, nullptr, nullptr},
+        {{"A.PNG", "-o-"}, nullptr, nullptr, nullptr},
+        {{"A.PNG", "--device", "generic postscript", "-opage.ps"},
+         nullptr,
+         "Generic Postscript",
+         nullptr},
+        {{"A.PNG", "--resolution", "320x200", "-o", "x.png"}, "--resolution is for a --device"},
     };
     for (const CheckCase& c : cases) {
         std::string shown;

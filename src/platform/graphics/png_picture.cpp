@@ -229,16 +229,19 @@ bool writePalettePng(const std::string& path, const DisplayPicture& picture, std
         return false;
     }
     struct stat status {};
-    const bool exists = ::stat(path.c_str(), &status) == 0;
+    const bool toStandardOutput = dos::namesStandardOutput(path);
+    const bool exists = !toStandardOutput && ::stat(path.c_str(), &status) == 0;
     if (exists && S_ISDIR(status.st_mode)) {
         *why = path + " is a directory";
         return false;
     }
-    const bool replaced = !exists || S_ISREG(status.st_mode);
+    const bool replaced = !toStandardOutput && (!exists || S_ISREG(status.st_mode));
     std::string temporary;
     int descriptor = -1;
     if (replaced) {
         descriptor = dos::createFileBeside(path, ".mirl-png-", temporary);
+    } else if (toStandardOutput) {
+        descriptor = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     } else {
         // Opened without waiting: a pipe nobody reads would hold the open
         // for good. Written as a blocking descriptor once open.

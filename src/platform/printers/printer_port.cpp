@@ -149,6 +149,14 @@ bool PrinterPort::open() {
         return true;
     }
 
+    if (!portPathSet.empty() && dos::namesStandardOutput(port)) {
+        // Standard output as it is, whatever it is (a redirected file is
+        // written in place, not replaced).
+        descriptor = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (descriptor < 0) return false;
+        kind = Kind::device;
+        return true;
+    }
     // A path the user named may be a link to the printer device; the
     // default file's name is never followed.
     struct stat status {};
