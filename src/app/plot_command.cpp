@@ -137,15 +137,22 @@ Complaint copyStandardInput(std::string& copied) {
         exitIfQuitRequested();
     }
     const auto first = bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]);
-    const char* kind = first == pngFirstByte      ? "png"
-                       : first == pcxManufacturer ? "pcx"
-                                                  : "raw";
+    const char* kind = first == pngFirstByte ? "png" : first == pcxManufacturer ? "pcx" : "raw";
     copied = conversionDirectory + "/standard-input." + kind;
     FILE* file = std::fopen(copied.c_str(), "wb");
     const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if ((file && std::fclose(file) != 0) || !written)
         return "cannot keep standard input in " + conversionDirectory;
     return std::nullopt;
+}
+
+// The system's "GRAPHICS ERROR: ..." text; for a printer port that failed,
+// with why (the errno text, or how the port's command ended).
+std::string graphicsErrorLine(int code, const DeviceEntry& row) {
+    std::string line = std::string("GRAPHICS ERROR: ") + grapherrormsg(code);
+    if (row.isPrinter && code == grIOerror && !printerPortFailure().empty())
+        line += ": " + printerPortFailure();
+    return line;
 }
 
 // Step 1: the platform, without a console, with the drivers known.
@@ -213,7 +220,7 @@ bool plotOnDevice(const PlotRequest& request, int& status) {
     int mode = modeWord(row);
     initgraph(&driver, &mode, "");
     if (const int code = graphresult(); code != grOk) {
-        status = complain(std::string("GRAPHICS ERROR: ") + grapherrormsg(code), exitPlotFailed);
+        status = complain(graphicsErrorLine(code, row), exitPlotFailed);
         return false;
     }
     progress.rows = std::min<int>(elevationHeader.length, getmaxy() + 1);
@@ -225,7 +232,7 @@ bool plotOnDevice(const PlotRequest& request, int& status) {
     }
     closegraph();
     if (const int code = graphresult(); code != grOk) {
-        status = complain(std::string("GRAPHICS ERROR: ") + grapherrormsg(code), exitPlotFailed);
+        status = complain(graphicsErrorLine(code, row), exitPlotFailed);
         return false;
     }
     return true;

@@ -597,7 +597,8 @@ TEST_F(CommandLine, AFailedPlotLeavesNoPartialFileAndTheOldOneAsItWas) {
     const ProgramRun refused = runMirl({"plot", "MAP.PNG", "--device", "HP LaserJet/DeskJet"},
                                        "MIRL_LPT1='|cat >/dev/null; exit 3'");
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, "mirl: GRAPHICS ERROR: Graphics I/O error\n");
+    EXPECT_EQ(refused.err,
+              "mirl: GRAPHICS ERROR: Graphics I/O error: the command ended with status 3\n");
     // A port whose reader goes away, and one that takes nothing: the same
     // error (never SIGPIPE), and the port's command is ended. The page is
     // well over what a pipe holds.
@@ -606,13 +607,25 @@ TEST_F(CommandLine, AFailedPlotLeavesNoPartialFileAndTheOldOneAsItWas) {
         big.write("\x40\x01\xc8\x00\x01\x00\xff\x00", 8);
         for (int i = 0; i < 320 * 200; ++i) big.put(static_cast<char>(i * 7 % 251));
     }
-    for (const char* port : {"MIRL_LPT1='|head -c 10 >/dev/null'",
-                             "MIRL_LPT1='|echo $$ >command.pid; exec sleep 60'"}) {
+    // The system's text, then why.
+    const std::pair<const char*, const char*> stalls[] = {
+        {"MIRL_LPT1='|head -c 10 >/dev/null'", "Broken pipe"},
+        {"MIRL_LPT1='|echo $$ >command.pid; exec sleep 60'", "the port took nothing for 5 s"}};
+    for (const auto& [port, why] : stalls) {
         SCOPED_TRACE(port);
         const ProgramRun stopped =
             runMirl({"plot", "BIG.RAW", "--device", "Generic Postscript"}, port);
         EXPECT_EQ(stopped.status, 1);
-        EXPECT_EQ(stopped.err, "mirl: GRAPHICS ERROR: Graphics I/O error\n");
+        EXPECT_EQ(stopped.err,
+                  std::string("mirl: GRAPHICS ERROR: Graphics I/O error: ") + why + "\n");
+    }
+    for (const auto& [path, why] : {std::pair{"/dev/full", "No space left on device"},
+                                    std::pair{"nodir/page.prn", "No such file or directory"}}) {
+        const ProgramRun failed =
+            runMirl({"plot", "MAP.PNG", "--device", "HP LaserJet/DeskJet", "-o", path});
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_EQ(failed.err,
+                  std::string("mirl: GRAPHICS ERROR: Graphics I/O error: ") + why + "\n");
     }
     EXPECT_NE(::kill(std::stoi(readText("command.pid")), 0), 0) << "the port's command lives on";
     fs::remove("command.pid");

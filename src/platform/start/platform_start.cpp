@@ -66,3 +66,7 @@ void startPlatformWithoutConsole(void (*onKeyLook)()) {
 void setPrinterPortPath(const std::string& path) {
     printers::setPortPath(path);
 }
+
+const std::string& printerPortFailure() {
+    return printers::portFailure();
+}

@@ -32,3 +32,6 @@ void startPlatformWithoutConsole(void (*onKeyLook)() = nullptr);
 // a named pipe; never read as a command) instead of the port MIRL_LPT1
 // names: the command line's -o.
 void setPrinterPortPath(const std::string& path);
+// Why the last printer job's port failed, "" when it did not (the errno
+// text, or how the port's command ended).
+const std::string& printerPortFailure();
