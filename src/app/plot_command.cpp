@@ -216,6 +216,11 @@ bool plotOnDevice(const PlotRequest& request, int& status) {
     orientation = request.options.landscape ? landscape : portrait;
     engineState.crossEyed = request.options.crossEyed;
     if (row.isPrinter && request.options.output) setPrinterPortPath(*request.options.output);
+    if (const char* paper = std::getenv("PAPERSIZE");
+        row.isPrinter && paper && *paper && !paperNameKnown(paper))
+        complain(std::string("PAPERSIZE '") + paper +
+                     "' names no paper known here: the paper of /etc/papersize, else letter",
+                 exitPlotted);
 
     int mode = modeWord(row);
     initgraph(&driver, &mode, "");
@@ -230,6 +235,9 @@ bool plotOnDevice(const PlotRequest& request, int& status) {
         status = failWithLastError("the file could not be plotted");
         return false;
     }
+    // The page goes out at closegraph, which may take a while: the progress
+    // line says so.
+    if (row.isPrinter && progress.shown >= 0) std::fputs(", sending the page", stderr);
     closegraph();
     if (const int code = graphresult(); code != grOk) {
         status = complain(graphicsErrorLine(code, row), exitPlotFailed);

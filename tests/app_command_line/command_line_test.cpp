@@ -546,6 +546,21 @@ TEST_F(CommandLine, StandardInputAndOutputStandInForFiles) {
     EXPECT_EQ(version.out.rfind("mirl (Mirl Depthmaker) ", 0), 0u) << version.out;
 }
 
+// PAPERSIZE naming no paper: one warning line, then the page on the paper
+// the system falls back on.
+TEST_F(CommandLine, AnUnknownPapersizeIsOneWarningThenTheFallBack) {
+    pngfixture::writePng("MAP.PNG", depthMap(64, 40));
+    const std::vector<std::string> arguments = {
+        "plot", "MAP.PNG", "--device", "HP LaserJet/DeskJet", "-o", "page.prn"};
+    ASSERT_EQ(runMirl(arguments, "PAPERCONF=/nonexistent PAPERSIZE=letter").status, 0);
+    const Bytes letter = readFile("page.prn");
+    const ProgramRun run = runMirl(arguments, "PAPERCONF=/nonexistent PAPERSIZE=foolscap");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "mirl: PAPERSIZE 'foolscap' names no paper known here: the paper of "
+                       "/etc/papersize, else letter\n");
+    EXPECT_TRUE(readFile("page.prn") == letter);
+}
+
 // A replaced -o file keeps its permission bits; a new one has a new
 // file's.
 TEST_F(CommandLine, AReplacedOutputKeepsItsPermissions) {

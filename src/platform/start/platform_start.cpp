@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "platform/console/backend.h"
+#include "platform/printers/paper.h"
 #include "platform/printers/printer_driver.h"
 #include "platform/printers/printer_port.h"
 #include "platform/terminal/terminal_signals.h"
@@ -65,6 +66,10 @@ void startPlatformWithoutConsole(void (*onKeyLook)()) {
 
 void setPrinterPortPath(const std::string& path) {
     printers::setPortPath(path);
+}
+
+bool paperNameKnown(const std::string& name) {
+    return printers::paperSizeNamed(name).has_value();
 }
 
 const std::string& printerPortFailure() {
