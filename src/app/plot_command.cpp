@@ -155,6 +155,21 @@ std::string graphicsErrorLine(int code, const DeviceEntry& row) {
     return line;
 }
 
+// A LaserJet prints only on its logical page: a picture wider than that
+// loses its outer columns, which the user is told of.
+constexpr const char* laserJetDriverName = "HPLJ2";
+void tellLostColumns(const DeviceEntry& row) {
+    if (!sameTextIgnoringCase(row.driverName, laserJetDriverName)) return;
+    int left = 0, right = 0;
+    laserJetLostColumns(left, right);
+    if (left == 0 && right == 0) return;
+    if (progress.shown >= 0) std::fputc('\n', stderr);
+    progress.shown = -1;
+    complain("the picture is wider than the LaserJet's printable area: " + std::to_string(left) +
+                 " columns lost on the left, " + std::to_string(right) + " on the right",
+             exitPlotted);
+}
+
 // Step 1: the platform, without a console, with the drivers known.
 void startPlot() {
     startPlatformWithoutConsole(::isatty(STDERR_FILENO) ? countKeyLook : nullptr);
@@ -243,6 +258,7 @@ bool plotOnDevice(const PlotRequest& request, int& status) {
         status = complain(graphicsErrorLine(code, row), exitPlotFailed);
         return false;
     }
+    tellLostColumns(row);
     return true;
 }
 

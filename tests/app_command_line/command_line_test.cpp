@@ -561,6 +561,39 @@ TEST_F(CommandLine, AnUnknownPapersizeIsOneWarningThenTheFallBack) {
     EXPECT_TRUE(readFile("page.prn") == letter);
 }
 
+// A picture wider than the LaserJet's logical page loses its outer
+// columns (1/4" in from either edge of letter paper: 75 dots at 300 dpi),
+// and mirl plot says so in one line, counting the lost columns that hold
+// ink (the random strip's outermost may not); a picture inside it is not
+// told of.
+TEST_F(CommandLine, APictureWiderThanTheLaserJetsPrintableAreaIsToldOfItsLostColumns) {
+    for (const int width : {2600, 2000}) {
+        SCOPED_TRACE(width);
+        std::ofstream map("WIDE.RAW", std::ios::binary);
+        const int16_t header[4] = {static_cast<int16_t>(width), 4, 1, 255};
+        map.write(reinterpret_cast<const char*>(header), sizeof header);
+        for (int k = 0; k < width * 4; ++k) map.put(static_cast<char>(k * 7 % 256));
+        map.close();
+        const ProgramRun run = runMirl({"plot", "WIDE.RAW", "--device", "HP LaserJet/DeskJet",
+                                        "--resolution", "300x300 dpi", "-o", "page.prn"},
+                                       "PAPERSIZE=letter");
+        EXPECT_EQ(run.status, 0);
+        int left = 0, right = 0;
+        const int read = std::sscanf(run.err.c_str(),
+                                     "mirl: the picture is wider than the LaserJet's printable "
+                                     "area: %d columns lost on the left, %d on the right\n",
+                                     &left, &right);
+        if (width < 2550 - 2 * 75) {
+            EXPECT_EQ(run.err, "");
+            continue;
+        }
+        ASSERT_EQ(read, 2) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_TRUE(left > 70 && left <= 75) << left;
+        EXPECT_TRUE(right > 70 && right <= 75) << right;
+    }
+}
+
 // A replaced -o file keeps its permission bits; a new one has a new
 // file's.
 TEST_F(CommandLine, AReplacedOutputKeepsItsPermissions) {
