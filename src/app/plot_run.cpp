@@ -170,7 +170,8 @@ void runPlot() {
     }
     closegraph();
     // A page the port did not take (the user chose "Ignore error" or "Stop
-    // Print", or the command failed) is said so; the user stays in the program
-    // whatever key acknowledges it.
-    if (row.isPrinter && showGraphicsError()) lastKey = 0;
+    // Print", or the command failed), or a window whose display connection
+    // was lost, is said so; the user stays in the program whatever key
+    // acknowledges it.
+    if (showGraphicsError()) lastKey = 0;
 }
