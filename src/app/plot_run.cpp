@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "devices/device_menus.h"
 #include "devices/device_table.h"
@@ -29,6 +30,7 @@ constexpr int16_t printerRow = 12;
 constexpr int16_t portRow = 13;
 constexpr int16_t orientationRow = 14;
 constexpr int graphicsErrorBytes = 128;
+constexpr const char* outOfMemoryText = "ERROR:  not enough memory to plot";
 
 // A form accepted without an open file (moved past the file field without
 // Enter) first loads the named file, as leaving that field with Enter would.
@@ -143,7 +145,20 @@ void runPlot() {
         return;
     }
 
-    const int16_t plotted = drawOnOpenDevice(row);
+    // A device that cannot have the memory its page or picture needs while
+    // it is drawn: nothing goes out, the message stays until a key, and the
+    // setup screen goes on.
+    int16_t plotted = 0;
+    try {
+        plotted = drawOnOpenDevice(row);
+    } catch (const std::bad_alloc&) {
+        if (row.isPrinter) cancelPrinting();
+        closegraph();
+        errorMessage(outOfMemoryText);
+        getKey();
+        lastKey = 0;
+        return;
+    }
 
     if (!plotted) {
         // Refused before the device opened, so not met here; should the

@@ -416,6 +416,40 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Error, number must be between 2 and 256.", 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A display whose drawing cannot have its memory (it throws std::bad_alloc
+// as an allocation that fails does): the plot ends with its message until
+// a key, the device closed, and the setup screen goes on.
+TEST_F(PlotRunTest, MemoryThatCannotBeHadWhileDrawingEndsThePlotWithItsMessage) {
+    struct HungryDisplay final : GraphicsDriver {
+        FrameBuffer buffer;
+        int closes = 0;
+        const char* name() const override { return "SVGA16"; }
+        int open(int) override {
+            buffer.reset(320, 200, 16);
+            return grOk;
+        }
+        FrameBuffer& frame() override { return buffer; }
+        void putRow(int, int, const uint8_t*, int) override { throw std::bad_alloc(); }
+        void putPixel(int, int, uint8_t) override { throw std::bad_alloc(); }
+        int close() override {
+            ++closes;
+            return grOk;
+        }
+    } hungry;
+    registerfarbgidriver(&hungry);
+    loadMap();
+    lastDevice = ega16_320x200;
+    std::string seenAtTheKey;
+    headless::atKey(2, [&] { seenAtTheKey = messageLine(); });
+    pushKeys({keyEnter, keyEnter, 'x'});
+    runPlot();
+    registerfarbgidriver(svga16DriverImage());
+    expectKeysUsedUp();
+    EXPECT_EQ(seenAtTheKey, "ERROR:  not enough memory to plot");
+    EXPECT_EQ(hungry.closes, 1);
+    EXPECT_EQ(lastKey, 0);
+}
+
 // A plot started without leaving the depth fields (PgDn past them) gets the
 // defaults that Enter through each field gives: for the 64-wide map a pattern
 // width of 64 / 8 = 8 and a maximum elevation of 8 / 3 = 2, drawn exactly as
