@@ -54,6 +54,9 @@ struct AppState {
     // field); a PNG named like an elevation file is then known by its
     // signature and converted.
     const char* commandLineFile = nullptr;
+    // The tile the pattern is taken from (`mirl plot --texture`); nullptr:
+    // random dots, as on the setup screen.
+    const struct TextureTile* textureTile = nullptr;
 
     // Back to the start values. An open plotFile is not closed: its owner
     // closes it first.

@@ -30,6 +30,7 @@
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
 #include "engine/stereogram.h"
+#include "engine/texture_tile.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/start/platform_start.h"
@@ -43,6 +44,10 @@ namespace {
 // directory of a script may be read-only.
 constexpr const char* conversionDirectoryPattern = "mirl-plot-XXXXXX";
 constexpr const char* conversionLeafName = "temp.raw";
+
+// The tile of --texture, for the whole run.
+TextureTile textureTile;
+constexpr int16_t largestColourCount = 256;
 
 // A failed load or plot has told why with errorMessage.
 int failWithLastError(const char* otherwise) {
@@ -182,6 +187,15 @@ void startPlot() {
 // complaint.
 bool loadPlot(const PlotRequest& request, int& status) {
     plotSettings = request.options.settings;
+    if (request.options.texture) {
+        std::string why;
+        if (!loadTextureTile(*request.options.texture, textureTile, &why)) {
+            status = complain(why, exitPlotFailed);
+            return false;
+        }
+        appState.textureTile = &textureTile;
+        if (!request.options.coloursGiven) plotSettings.maxColors = largestColourCount;
+    }
     static std::string standardInputCopy;
     if (request.options.file == standardStreamName) {
         if (const Complaint complaint = copyStandardInput(standardInputCopy)) {
@@ -218,7 +232,7 @@ int driverFor(const PlotRequest& request) {
     if (!request.ownSize) return getDriverSlot(static_cast<int16_t>(request.entry));
     const PictureExtent extent =
         ownSizePictureExtent(elevationHeader.width, elevationHeader.length);
-    providePictureDriverFile(extent.width, extent.height);
+    providePictureDriverFile(extent.width, extent.height, appState.textureTile != nullptr);
     return installuserdriver(ownSizeDriverName, nullptr);
 }
 
@@ -228,6 +242,7 @@ bool plotOnDevice(const PlotRequest& request, int& status) {
     const DeviceEntry& row = request.row;
     int driver = driverFor(request);
     isPrinter = static_cast<uint8_t>(row.isPrinter);
+    plotAlgorithm = request.options.algorithm;
     orientation = request.options.landscape ? landscape : portrait;
     engineState.crossEyed = request.options.crossEyed;
     if (row.isPrinter && request.options.output) setPrinterPortPath(*request.options.output);
@@ -270,8 +285,10 @@ bool writeResult(const PlotRequest& request, int& status) {
         // The own-size picture starts with the bars' first row.
         const int firstRow =
             ownSizePictureExtent(elevationHeader.width, elevationHeader.length).firstRow;
-        picture.dots +=
+        const std::size_t skipped =
             static_cast<std::size_t>(firstRow) * static_cast<std::size_t>(picture.width);
+        picture.dots += skipped;
+        if (picture.trueColour) picture.trueColour += skipped;
         picture.height -= firstRow;
     }
     std::string why;

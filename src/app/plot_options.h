@@ -31,6 +31,11 @@ struct PlotOptions {
     bool landscape = false;
     bool crossEyed = false; // the depth inside out, for viewing cross-eyed
     std::optional<std::string> output;
+    PlotAlgorithm algorithm = PlotAlgorithm::classic; // the setup screen's
+    // --texture: the PNG the pattern is taken from; with it, --colors not
+    // given means as many colours as the device has.
+    std::optional<std::string> texture;
+    bool coloursGiven = false;
     bool help = false;    // --help: nothing else is read or checked
     bool version = false; // --version: the same
 };

@@ -119,6 +119,11 @@ void watchConnection(SDL_Window*) {}
 class SdlDisplayWindow final : public DisplayWindow, public KeySource {
   public:
     bool open(const FrameBuffer& frame, const Palette& palette, const char* title) override;
+    // Every row is converted again at the next present.
+    void setPalette(const Palette& palette) override {
+        palette_ = palette;
+        everPresented_ = false;
+    }
     void refresh() override { present(true); }
     void close() override;
 
