@@ -1145,6 +1145,28 @@ TEST_F(CommandLine, RevealShowsTheDepthOfTheSymmetricAndTheClassicPictures) {
     }
 }
 
+// A picture plotted --cross-eyed holds its depth inside out for the
+// wall-eyed reading: reveal --cross-eyed shows the map's own depth again.
+TEST_F(CommandLine, RevealCrossEyedShowsTheDepthOfACrossEyedPicture) {
+    pngfixture::writePng("MAP.PNG", plateauMap(400, 240));
+    ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--pattern-width", "64", "--max-elevation", "16",
+                       "--colors", "16", "--cross-eyed", "-o", "own.png"})
+                  .status,
+              0);
+    for (const std::vector<std::string>& width :
+         {std::vector<std::string>{}, {"--pattern-width", "64"}}) {
+        std::vector<std::string> arguments{"reveal", "own.png", "--cross-eyed", "-o", "depth.png"};
+        arguments.insert(arguments.end(), width.begin(), width.end());
+        ASSERT_EQ(runMirl(arguments).status, 0);
+        const PlateauGreys crossed = plateauGreys(decodePng("depth.png"), 8);
+        EXPECT_GT(crossed.inside, 200) << "the plateau is the nearest";
+        EXPECT_LT(crossed.outside, 30) << "the background is the farthest";
+    }
+    ASSERT_EQ(runMirl({"reveal", "own.png", "-o", "depth.png"}).status, 0);
+    const PlateauGreys wallEyed = plateauGreys(decodePng("depth.png"), 8);
+    EXPECT_LT(wallEyed.inside, 30) << "read wall-eyed, the plateau is a hollow";
+}
+
 // A textured picture in the tile's own colours, with either synthesis,
 // reveals its depth as plainly as random dots do.
 TEST_F(CommandLine, RevealShowsTheDepthOfTexturedPictures) {
