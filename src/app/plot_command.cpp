@@ -133,7 +133,6 @@ Complaint copyStandardInput(std::string& copied) {
         const ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
         if (got > 0) {
             bytes.append(block, static_cast<std::size_t>(got));
-            exitIfQuitRequested();
         } else if (got == 0) {
             break;
         } else if (errno != EINTR) {
