@@ -118,9 +118,9 @@ screen_text | grep -qF "Error, number must be between 2 and 256." ||
 send 2 # typed into the field at fault
 wait_for_text "Maximum colors (2-256)    : 2"
 send Enter
-send Enter # from the seed: the plot
-wait_for_text "Select Printer/Display"
-send Escape
+send Enter # from the seed: the plot, which the file's maximum value refuses next
+wait_for_text "ERROR:  Max Value of elevation file must be 1 or more"
+send Space
 wait_for_text "Press <F1> to view documentation (HELP)"
 [ ! -e "$work/run/bgican.\$\$\$" ] || fail "a refused plot left bgican.\$\$\$"
 echo "ok: a blank colour count is refused before any device opens"
