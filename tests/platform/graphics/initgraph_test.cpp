@@ -5,6 +5,12 @@
 #include "graphics_fixture.h"
 #include "support/graphics_call_log.h"
 
+// Under AddressSanitizer an allocation that cannot be had returns null as
+// it does without (so that the frame's failure is the library's to handle).
+extern "C" __attribute__((used)) const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+
 namespace {
 
 // A driver image of the test's own under a given name.
