@@ -1,8 +1,13 @@
-// `mirl plot` runs the setup screen's own road: loadPlotFile (and with it
-// the picture imports), settingsAccepted (the fields' defaults and checks,
-// the synthesis's refusals), initgraph on the device table's row with
-// modeWord, drawOnOpenDevice (the colour count, the seed, plotStereogram),
-// closegraph; a display's frame is then written as a PNG.
+// `mirl plot` runs the setup screen's own road: loadPlotFile for an
+// elevation file, settingsAccepted (the fields' defaults and checks, the
+// synthesis's refusals), initgraph on the device table's row with
+// modeWord, drawOnOpenDevice (the colour count, the seed, the synthesis),
+// closegraph; a display's frame is then written as a PNG. A picture is not
+// converted into an elevation file first: the synthesis reads its rows
+// straight from the picture's decoder (openPictureRows), the same samples
+// the conversion would have written, and the rest of the picture is checked
+// after the plot, so that a damaged picture fails the run as its
+// conversion would have.
 //
 // What the system shows on its message line with errorMessage (every
 // refusal and error of the load and the synthesis) is printed as the error.
@@ -11,15 +16,18 @@
 // terminal.
 #include "app/plot_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/app_state.h"
@@ -29,6 +37,8 @@
 #include "devices/printer_files.h"
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
+#include "engine/png_import.h"
+#include "engine/row_source.h"
 #include "engine/stereogram.h"
 #include "engine/texture_tile.h"
 #include "platform/console.h"
@@ -37,13 +47,6 @@
 #include "tui/keyboard.h"
 
 namespace {
-
-// A picture is converted into a file of this name in a private directory
-// of its own (mode 0700) under $TMPDIR or /tmp, never into the current
-// directory's "temp.raw": that is the setup screen's, and the current
-// directory of a script may be read-only.
-constexpr const char* conversionDirectoryPattern = "mirl-plot-XXXXXX";
-constexpr const char* conversionLeafName = "temp.raw";
 
 // The tile of --texture, for the whole run.
 TextureTile textureTile;
@@ -75,23 +78,33 @@ void countKeyLook() {
 }
 
 // Whatever way the command ends, by its return or by a quit signal (through
-// exitProgram, which runs the exit handlers): the file closed, the private
-// directory of the converted picture removed with whatever is in it, the
-// progress line ended. A printer port's job is abandoned by its driver's
-// own end at exit (the temporary file removed, a command ended).
-std::string conversionDirectory; // "" while there is none
-std::string conversionFile;
+// exitProgram, which runs the exit handlers): the file or picture closed,
+// the progress line ended. A printer port's job is abandoned by its
+// driver's own end at exit (the temporary file removed, a command ended).
+std::unique_ptr<RowSource> plotRows;
+// The own-size picture written while it is drawn; nothing is left of it
+// unless it was finished.
+std::unique_ptr<PalettePngWriter> streamedPicture;
+
+// FILE "-": standard input kept in a private directory of its own (mode
+// 0700) under $TMPDIR or /tmp, removed with it.
+constexpr const char* standardInputFolderPattern = "mirl-plot-XXXXXX";
+std::string standardInputFolder; // "" while there is none
+// The file the run loads: as the user wrote it, or standard input's copy.
+std::string loadedFile;
 
 void cleanUpPlot() {
+    streamedPicture.reset();
+    plotRows.reset();
     appState.commandLineFile = nullptr;
+    if (!standardInputFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(standardInputFolder, ignored);
+        standardInputFolder.clear();
+    }
     if (plotFile) {
         dos::fclose(plotFile);
         plotFile = nullptr;
-    }
-    if (!conversionDirectory.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(conversionDirectory, ignored);
-        conversionDirectory.clear();
     }
     if (progress.shown >= 0) std::fputc('\n', stderr);
     progress = {};
@@ -105,19 +118,9 @@ struct PlotCleanup {
     ~PlotCleanup() { cleanUpPlot(); }
 };
 
-// The private directory a picture is converted in, and the load pointed at
-// the file there; a quit signal comes through at the next look, so the
-// directory is known to cleanUpPlot before anything can end the run.
-Complaint makeConversionFile() {
-    const char* variable = std::getenv("TMPDIR");
-    const std::string parent = variable && variable[0] != '\0' ? variable : "/tmp";
-    std::string pattern = parent + "/" + conversionDirectoryPattern;
-    if (!::mkdtemp(pattern.data()))
-        return "cannot make a temporary directory in " + parent + ": " + std::strerror(errno);
-    conversionDirectory = pattern;
-    conversionFile = conversionDirectory + "/" + conversionLeafName;
-    appState.conversionFileName = conversionFile.c_str();
-    return std::nullopt;
+// What the load says of a picture it cannot convert.
+int failToOpenPicture(const std::string& name) {
+    return complain("ERROR:  unable to open " + name + " (or create temp file)", exitPlotFailed);
 }
 
 // FILE "-": standard input copied into the private directory, under a name
@@ -126,7 +129,12 @@ Complaint makeConversionFile() {
 constexpr uint8_t pngFirstByte = 0x89;
 constexpr uint8_t pcxManufacturer = 10;
 Complaint copyStandardInput(std::string& copied) {
-    if (const Complaint complaint = makeConversionFile()) return complaint;
+    const char* variable = std::getenv("TMPDIR");
+    const std::string parent = variable && variable[0] != '\0' ? variable : "/tmp";
+    std::string pattern = parent + "/" + standardInputFolderPattern;
+    if (!::mkdtemp(pattern.data()))
+        return "cannot make a temporary directory in " + parent + ": " + std::strerror(errno);
+    standardInputFolder = pattern;
     std::string bytes;
     char block[1 << 16];
     for (;;) {
@@ -142,11 +150,11 @@ Complaint copyStandardInput(std::string& copied) {
     }
     const auto first = bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]);
     const char* kind = first == pngFirstByte ? "png" : first == pcxManufacturer ? "pcx" : "raw";
-    copied = conversionDirectory + "/standard-input." + kind;
+    copied = standardInputFolder + "/standard-input." + kind;
     FILE* file = std::fopen(copied.c_str(), "wb");
     const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if ((file && std::fclose(file) != 0) || !written)
-        return "cannot keep standard input in " + conversionDirectory;
+        return "cannot keep standard input in " + standardInputFolder;
     return std::nullopt;
 }
 
@@ -182,8 +190,8 @@ void startPlot() {
 }
 
 // Step 2: the file loaded as the file field's value is (the name as the
-// user wrote it, of any length), then the setting rules. False after the
-// complaint.
+// user wrote it, of any length; a PNG known by its signature), then the
+// setting rules. False after the complaint.
 bool loadPlot(const PlotRequest& request, int& status) {
     plotSettings = request.options.settings;
     if (request.options.texture) {
@@ -195,29 +203,31 @@ bool loadPlot(const PlotRequest& request, int& status) {
         appState.textureTile = &textureTile;
         if (!request.options.coloursGiven) plotSettings.maxColors = largestColourCount;
     }
-    static std::string standardInputCopy;
+    loadedFile = request.options.file;
     if (request.options.file == standardStreamName) {
-        if (const Complaint complaint = copyStandardInput(standardInputCopy)) {
+        if (const Complaint complaint = copyStandardInput(loadedFile)) {
             status = complain(*complaint, exitPlotFailed);
             return false;
         }
     }
-    const std::string& file =
-        request.options.file == standardStreamName ? standardInputCopy : request.options.file;
-    const std::size_t kept = std::min(file.size(), sizeof plotSettings.fileName - 1);
-    file.copy(plotSettings.fileName, kept);
+    const std::size_t kept = std::min(loadedFile.size(), sizeof plotSettings.fileName - 1);
+    loadedFile.copy(plotSettings.fileName, kept);
     plotSettings.fileName[kept] = '\0';
-    appState.commandLineFile = file.c_str();
+    appState.commandLineFile = loadedFile.c_str();
     lastKey = 0;
-    if (!opensAsElevationFile(file.c_str()) && conversionDirectory.empty()) {
-        if (const Complaint complaint = makeConversionFile()) {
-            status = complain(*complaint, exitPlotFailed);
+    if (opensAsElevationFile(loadedFile.c_str())) {
+        if (!loadPlotFile() || !plotFile) {
+            status = failWithLastError("the file could not be loaded");
             return false;
         }
-    }
-    if (!loadPlotFile() || !plotFile) {
-        status = failWithLastError("the file could not be loaded");
-        return false;
+        plotRows = std::make_unique<FileRows>(plotFile, elevationHeader);
+    } else {
+        plotRows = openPictureRows(loadedFile.c_str());
+        if (!plotRows) {
+            status = failToOpenPicture(loadedFile);
+            return false;
+        }
+        elevationHeader = plotRows->header;
     }
     if (!settingsAccepted()) {
         status = failWithLastError("the settings were refused");
@@ -236,10 +246,11 @@ int driverFor(const PlotRequest& request) {
 }
 
 // Step 3: the device opened and the stereogram drawn, the device closed (a
-// printer's page sent). False after the complaint.
-bool plotOnDevice(const PlotRequest& request, int& status) {
+// printer's page sent). False after the complaint; when the device fails
+// at its close and `closeError` is given, false with the error there and
+// no complaint.
+bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* closeError = nullptr) {
     const DeviceEntry& row = request.row;
-    int driver = driverFor(request);
     isPrinter = static_cast<uint8_t>(row.isPrinter);
     plotAlgorithm = request.options.algorithm;
     orientation = request.options.landscape ? landscape : portrait;
@@ -258,10 +269,19 @@ bool plotOnDevice(const PlotRequest& request, int& status) {
         return false;
     }
     progress.rows = std::min<int>(elevationHeader.length, getmaxy() + 1);
-    if (!drawOnOpenDevice(row)) {
+    progress.looked = 0;
+    if (!drawOnOpenDevice(row, *plotRows)) {
         if (row.isPrinter) cancelPrinting();
         closegraph();
         status = failWithLastError("the file could not be plotted");
+        return false;
+    }
+    // A picture damaged anywhere, also below the rows the device shows, is
+    // refused as its conversion refuses it: no page, no picture.
+    if (!plotRows->finish()) {
+        if (row.isPrinter) cancelPrinting();
+        closegraph();
+        status = failToOpenPicture(loadedFile);
         return false;
     }
     // The page goes out at closegraph, which may take a while: the progress
@@ -269,7 +289,10 @@ bool plotOnDevice(const PlotRequest& request, int& status) {
     if (row.isPrinter && progress.shown >= 0) std::fputs(", sending the page", stderr);
     closegraph();
     if (const int code = graphresult(); code != grOk) {
-        status = complain(graphicsErrorLine(code, row), exitPlotFailed);
+        if (closeError)
+            *closeError = code;
+        else
+            status = complain(graphicsErrorLine(code, row), exitPlotFailed);
         return false;
     }
     tellLostColumns(row);
@@ -297,12 +320,102 @@ bool writeResult(const PlotRequest& request, int& status) {
     return false;
 }
 
+// Steps 3 and 4 at once for the own-size picture: each row is written as
+// soon as the synthesis has drawn past it, so the picture is never held
+// whole. Its PNG header says its colours before the first row, so they are
+// foretold: the background 0 and what the random strip and the bars draw
+// (plotColourStep). Only a plot whose rows used exactly those is kept
+// (then the file is the one the frame would give, byte for byte); one that
+// used others (an elevation drawn as a colour, a colour that never came up)
+// is abandoned, and the plot made again the frame's way.
+std::array<bool, 256> foretoldColours() {
+    std::array<bool, 256> colours{};
+    colours[0] = true;
+    const int16_t step = plotColourStep(plotSettings.maxColors, 256);
+    for (int k = 0; k < plotSettings.maxColors; ++k) colours[(step * k) & 0xFF] = true;
+    colours[step & 0xFF] = true;
+    return colours;
+}
+
+// A file (or a name for a new one) can be abandoned; a device or a pipe
+// cannot take its picture back, so it gets the frame's.
+bool streamable(const std::string& path) {
+    if (path == standardStreamName || path == "/dev/stdout") return false;
+    struct stat status {};
+    return ::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+}
+
+// The own-size picture goes row by row where its colours can be foretold:
+// the classic synthesis without a texture (the symmetric one and a
+// texture bring colours of their own), into a file.
+bool streamsItsPicture(const PlotRequest& request) {
+    return request.ownSize && request.options.algorithm == PlotAlgorithm::classic &&
+           !appState.textureTile && streamable(*request.options.output);
+}
+
+// The rows from the first again, for a plot made anew.
+bool reopenRows() {
+    plotRows.reset();
+    if (plotFile) {
+        if (dos::fseek(plotFile, 8, SEEK_SET) != 0) return false;
+        plotRows = std::make_unique<FileRows>(plotFile, elevationHeader);
+    } else {
+        plotRows = openPictureRows(loadedFile.c_str());
+    }
+    return plotRows != nullptr;
+}
+
+// True when the run ended here (status says how), false when the plot is
+// to be made again the frame's way.
+bool plotStreamed(const PlotRequest& request, int& status) {
+    const std::string& path = *request.options.output;
+    const PictureExtent extent =
+        ownSizePictureExtent(elevationHeader.width, elevationHeader.length);
+    const std::array<bool, 256> foretold = foretoldColours();
+    streamedPicture = std::make_unique<PalettePngWriter>();
+    PalettePngWriter* writer = streamedPicture.get();
+    std::string why;
+    // The picture starts with the bars' first row: the rows above go unwritten.
+    if (!writer->begin(path, extent.width, extent.height - extent.firstRow, pictureDisplayPalette(),
+                       foretold, &why)) {
+        status = complain(why, exitPlotFailed);
+        return true;
+    }
+    // A band one row taller than the bars: the synthesis draws them first.
+    provideStreamedPictureDriverFile(
+        extent.width, extent.height, alignmentBarRows(extent.width) + 1,
+        [writer, above = extent.firstRow](const uint8_t* dots) mutable {
+            if (above > 0) {
+                --above;
+                return true;
+            }
+            return writer->writeRow(dots);
+        });
+    int closeError = grOk;
+    const bool drawn =
+        plotOnDevice(request, installuserdriver(ownSizeDriverName, nullptr), status, &closeError);
+    if (!drawn && closeError == grOk) return true; // said why
+    exitIfQuitRequested();                         // the writer stopped for it
+    const bool kept = drawn && writer->usedColours() == foretold;
+    if (kept || !writer->good()) {
+        if (!writer->finish(&why)) status = complain(why, exitPlotFailed);
+        streamedPicture.reset();
+        return true;
+    }
+    streamedPicture.reset();
+    if (reopenRows()) return false;
+    status = failToOpenPicture(loadedFile);
+    return true;
+}
+
 } // namespace
 
 int runPlotCommand(const PlotRequest& request) {
     startPlot();
     PlotCleanup cleanup;
     int status = exitPlotted;
-    if (loadPlot(request, status) && plotOnDevice(request, status)) writeResult(request, status);
+    if (!loadPlot(request, status)) return status;
+    if (streamsItsPicture(request) && plotStreamed(request, status)) return status;
+    if (plotOnDevice(request, driverFor(request), status)) writeResult(request, status);
     return status;
 }
