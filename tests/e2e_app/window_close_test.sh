@@ -43,7 +43,7 @@ plot_again() {
     send Enter
     wait_until window_shown 100 || fail "no display window"
     window_id=$(xwininfo -name "Mirl Depthmaker" | awk '/Window id:/ {print $4}')
-    sleep 2
+    wait_for_finished_plot 0
 }
 
 plot_again
