@@ -38,6 +38,8 @@ int fillColour = 0;
 int fillPattern = SOLID_FILL;
 int errorTextCode = grOk;
 const char* errorText = nullptr;
+// What the next initgraph asks its driver for (requestPrinterPage).
+PrinterPageRequest pendingPageRequest;
 
 bool sameName(const char* a, const char* b) {
     return strcasecmp(a, b) == 0;
@@ -164,6 +166,8 @@ void initgraph(int* graphdriver, int* graphmode, const char*) {
         *graphdriver = grNotDetected;
         return;
     }
+    driver->requestPage(pendingPageRequest);
+    pendingPageRequest = {};
     const int result = driver->open(mode);
     if (result != grOk) {
         lastError = result;
@@ -311,5 +315,38 @@ void bar(int left, int top, int right, int bottom) {
         }
         for (int done = 0; done < across; done += rowPieceDots)
             openDriver->putRow(left + done, y, piece.data(), std::min(rowPieceDots, across - done));
+    }
+}
+
+void requestPrinterPage(const PrinterPageRequest& request) {
+    pendingPageRequest = request;
+}
+
+bool getprinterpage(PrinterPageFacts* facts) {
+    return openDriver && openDriver->pageFacts(*facts);
+}
+
+void drawrows(int x, int y, int width, int height, RowSource& source) {
+    if (!openDriver || width <= 0 || height <= 0) return;
+    const bool onDevice = x >= 0 && y >= 0 && int64_t{x} + width <= openWidth &&
+                          int64_t{y} + height <= openHeight;
+    if (onDevice) {
+        // The driver may ask for the rows later; they reach it in its colours.
+        std::vector<int16_t> colours(static_cast<std::size_t>(width));
+        const unsigned mask = colourMask;
+        const std::array<uint8_t, 256> colourOf = deviceColourOf;
+        GraphicsDriver::DeviceRows rows = [&source, colours = std::move(colours), mask,
+                                           colourOf](int row, uint8_t* dots) mutable {
+            source.makeRow(row, colours.data());
+            for (std::size_t k = 0; k < colours.size(); ++k)
+                dots[k] = mask != 0 ? static_cast<uint8_t>(colours[k] & mask)
+                                    : colourOf[static_cast<uint8_t>(colours[k])];
+        };
+        if (openDriver->takeRowsLater(x, y, width, height, std::move(rows))) return;
+    }
+    std::vector<int16_t> colours(static_cast<std::size_t>(width));
+    for (int row = 0; row < height; ++row) {
+        source.makeRow(row, colours.data());
+        putpixelRow(x, y + row, colours.data(), width);
     }
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 #include <utility>
@@ -79,6 +80,16 @@ struct GraphicsDriver {
     virtual bool isFrameDevice() const { return false; }
     // Gives the device back; a printer sends its page now. grOk or an error.
     virtual int close() { return grOk; }
+
+    // What the next open is asked for (initgraph passes it on before open).
+    virtual void requestPage(const PrinterPageRequest&) {}
+    // A printer's page facts; false for other devices.
+    virtual bool pageFacts(PrinterPageFacts&) const { return false; }
+    // Takes the rows [y, y + height) of columns [x, x + width), all on the
+    // device, from `rows` (device colours, a row at a time, in order) when
+    // it needs them, up to close. False: the library draws them now.
+    using DeviceRows = std::function<void(int row, uint8_t* dots)>;
+    virtual bool takeRowsLater(int, int, int, int, DeviceRows) { return false; }
 };
 
 // A driver "file": printer drivers make themselves known to the library

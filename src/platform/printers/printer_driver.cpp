@@ -41,6 +41,14 @@ constexpr uint32_t fullInk = 0x000000;
 // white on a screen, so on paper it must be the ink.
 constexpr int brightWhiteIndex = 15;
 
+// The PostScript page's resolutions a plot may ask for.
+constexpr int fewestPostScriptDots = 72;
+constexpr int mostPostScriptDots = 2400;
+// Every printer prints from a quarter inch in from the sheet's edges (a
+// LaserJet's logical page begins about that far in, the others' margins
+// are less).
+constexpr int printableMarginDivisor = 4; // an inch / 4
+
 } // namespace
 
 std::span<const uint32_t> postScriptPalette() {
@@ -65,7 +73,17 @@ int PrinterDriver::open(int modeWord) {
     if (!found) return grInvalidMode;
 
     current = *found;
+    const PrinterPageRequest request = requested;
+    requested = {};
+    if (family.language == PrinterLanguage::postScript && request.dotsPerInch != 0) {
+        if (request.dotsPerInch < fewestPostScriptDots || request.dotsPerInch > mostPostScriptDots)
+            return grInvalidMode;
+        current.dotsPerInchAcross = static_cast<int16_t>(request.dotsPerInch);
+        current.dotsPerInchDown = static_cast<int16_t>(request.dotsPerInch);
+    }
+    pageRequest = request;
     paperInForce = currentPaperSize();
+    paperName = currentPaperName();
     printing = (modeWord & printerModeFlag) != 0;
     removeStaleCancelFile();
     if (printing && !port.open()) {
@@ -75,6 +93,7 @@ int PrinterDriver::open(int modeWord) {
     const int across = dotsAcross(paperInForce.width_um, current.dotsPerInchAcross);
     const int down = dotsAcross(paperInForce.height_um, current.dotsPerInchDown);
     const bool landscape = (modeWord & landscapeModeFlag) != 0;
+    landscapePage = landscape;
     const int width = landscape ? down : across;
     const int height = landscape ? across : down;
     page.reset(width, height, landscape);
@@ -100,7 +119,10 @@ void PrinterDriver::encode(PrintOutput& out) const {
         encodePaintJet(page, current, out);
         break;
     case PrinterLanguage::postScript:
-        encodePostScript(page, current, postScriptPalette(), out);
+        encodePostScript(page, current, postScriptPalette(), out,
+                         {.exactPlacement = pageRequest.dotsPerInch != 0 || pageRequest.twoColours,
+                          .twoColours = pageRequest.twoColours,
+                          .inkColour = brightWhiteIndex});
         break;
     }
 }
@@ -140,6 +162,27 @@ int PrinterDriver::close() {
     printing = false;
     page.release();
     return result;
+}
+
+bool PrinterDriver::pageFacts(PrinterPageFacts& facts) const {
+    if (page.width() <= 0) return false;
+    facts.dotsPerInchX = landscapePage ? current.dotsPerInchDown : current.dotsPerInchAcross;
+    facts.dotsPerInchY = landscapePage ? current.dotsPerInchAcross : current.dotsPerInchDown;
+    facts.paperName = paperName.c_str();
+    const int marginX = (facts.dotsPerInchX + printableMarginDivisor - 1) / printableMarginDivisor;
+    const int marginY = (facts.dotsPerInchY + printableMarginDivisor - 1) / printableMarginDivisor;
+    facts.printableLeft = marginX;
+    facts.printableTop = marginY;
+    facts.printableRight = page.width() - 1 - marginX;
+    facts.printableBottom = page.height() - 1 - marginY;
+    return true;
+}
+
+bool PrinterDriver::takeRowsLater(int x, int y, int width, int height, DeviceRows rows) {
+    // A turned page reads the picture by its columns: it takes the rows now.
+    if (landscapePage || !printing) return false;
+    page.streamRows(x, y, width, height, std::move(rows));
+    return true;
 }
 
 PrinterDriver* printerDriverNamed(const char* name) {

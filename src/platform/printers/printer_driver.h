@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "platform/graphics/graphics_driver.h"
 #include "platform/printers/encoders.h"
@@ -59,6 +60,9 @@ class PrinterDriver final : public GraphicsDriver {
         page.setRow(x, y, colours, count);
     }
     int close() override;
+    void requestPage(const PrinterPageRequest& request) override { requested = request; }
+    bool pageFacts(PrinterPageFacts& facts) const override;
+    bool takeRowsLater(int x, int y, int width, int height, DeviceRows rows) override;
 
     // The page drawn so far (tests and benchmarks read it).
     const PrinterPage& drawnPage() const { return page; }
@@ -78,6 +82,11 @@ class PrinterDriver final : public GraphicsDriver {
     PrinterPage page;
     PrinterResolution current{};
     PaperSize paperInForce{};
+    std::string paperName;
+    // What the next open is asked for, and what the open page was asked
+    // for (all zero: the page as its mode makes it).
+    PrinterPageRequest requested, pageRequest;
+    bool landscapePage = false;
     PrinterPort port;
     bool printing = false;
     JobOutcome outcome = JobOutcome::none;

@@ -16,12 +16,44 @@ void PrinterPage::reset(int width, int height, bool turned) {
     tiles.resize(static_cast<std::size_t>(tilesAcross) * tilesDown);
     allocatedTiles = 0;
     ink = noInk;
+    streamed = {};
 }
 
 void PrinterPage::release() {
     tiles.clear();
     tiles.shrink_to_fit();
     allocatedTiles = 0;
+    streamed = {};
+}
+
+void PrinterPage::streamRows(int x, int y, int width, int height, RowMaker rows) {
+    streamed = {};
+    if (landscape || width <= 0 || height <= 0) return;
+    streamed.left = x;
+    streamed.top = y;
+    streamed.width = width;
+    streamed.height = height;
+    streamed.make = std::move(rows);
+    streamed.kept.resize(static_cast<std::size_t>(width) *
+                         static_cast<std::size_t>(std::min(height, streamedRows)));
+    addInk(x, x + width - 1, y);
+    addInk(x, x + width - 1, y + height - 1);
+}
+
+const uint8_t* PrinterPage::streamedRow(int row) const {
+    const int wanted = row - streamed.top;
+    const auto slot = [this](int r) {
+        return streamed.kept.data() +
+               static_cast<std::size_t>(r % streamedRows) * static_cast<std::size_t>(streamed.width);
+    };
+    while (streamed.made <= wanted) {
+        streamed.make(streamed.made, slot(streamed.made));
+        ++streamed.made;
+    }
+    // A row read again after it was given up is paper: the encoders never
+    // look back that far.
+    if (wanted < streamed.made - streamedRows) return nullptr;
+    return slot(wanted);
 }
 
 void PrinterPage::allocate(Tile& tile) {
@@ -72,6 +104,23 @@ uint8_t PrinterPage::paperAt(int column, int row) const {
 }
 
 void PrinterPage::paperRowPart(int row, int from, int count, uint8_t* out) const {
+    tileRowPart(row, from, count, out);
+    if (streamed.holds(row)) {
+        // The streamed row over its columns.
+        const int end = from + count;
+        const int first = std::max(from, streamed.left);
+        const int last = std::min(end, streamed.left + streamed.width);
+        if (first >= last) return;
+        const uint8_t* dots = streamedRow(row);
+        if (dots)
+            std::memcpy(out + (first - from), dots + (first - streamed.left),
+                        static_cast<std::size_t>(last - first));
+        else
+            std::memset(out + (first - from), 0, static_cast<std::size_t>(last - first));
+    }
+}
+
+void PrinterPage::tileRowPart(int row, int from, int count, uint8_t* out) const {
     const int end = from + count;
     if (!landscape) {
         // Tile by tile along the row.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,19 @@ class PrinterPage {
     // Memory held by the tiles, in bytes.
     std::size_t tileBytes() const { return allocatedTiles * std::size_t{tileSide} * tileSide; }
 
+    // Rows of a picture made when the paper face first reads them.
+    using RowMaker = std::function<void(int row, uint8_t* dots)>;
+    // Picture rows [y, y + height) of columns [x, x + width) (all on a page
+    // that is not turned) come from `rows`, asked for in order as paper
+    // rows are read, at most streamedRows rows kept: they replace whatever
+    // was set there. Rows must then be read in order, none more than
+    // streamedRows above the lowest read so far. Their rectangle counts as
+    // ink.
+    static constexpr int streamedRows = 256;
+    void streamRows(int x, int y, int width, int height, RowMaker rows);
+    // Bytes the streamed rows keep.
+    std::size_t streamedBytes() const { return streamed.kept.capacity(); }
+
   private:
     using Tile = std::unique_ptr<uint8_t[]>;
     Tile& tileOf(int x, int y) {
@@ -76,6 +90,20 @@ class PrinterPage {
         return tiles[static_cast<std::size_t>(y >> tileShift) * tilesAcross + (x >> tileShift)]
             .get();
     }
+
+    // The streamed rectangle and the last streamedRows rows made of it, row
+    // r of the picture at kept[(r - top) % streamedRows].
+    struct StreamedRows {
+        int left = 0, top = 0, width = 0, height = 0;
+        RowMaker make;
+        int made = 0; // rows made so far
+        std::vector<uint8_t> kept;
+        bool holds(int row) const { return make && row >= top && row < top + height; }
+    };
+    const uint8_t* streamedRow(int row) const;
+    // paperRowPart from the tiles alone.
+    void tileRowPart(int row, int from, int count, uint8_t* out) const;
+    mutable StreamedRows streamed;
 
     int pictureWidth = 0, pictureHeight = 0;
     bool landscape = false;
