@@ -119,27 +119,48 @@ int16_t drawAlignmentBars(int16_t width, int16_t patternWidth, int16_t colour, i
 }
 
 void centreDepthRow(int16_t* row, int16_t width, int16_t half) {
-    const int shift = std::clamp<int>(half, 0, rowBufferCells);
-    const int samples = std::clamp<int>(width, 0, rowBufferCells - shift);
+    centreDepthRowIn(row, rowBufferCells, width, half);
+}
+
+void centreDepthRowIn(int16_t* row, int cells, int width, int half) {
+    const int shift = std::clamp<int>(half, 0, cells);
+    const int samples = std::clamp<int>(width, 0, cells - shift);
     std::memmove(row + shift, row, static_cast<std::size_t>(samples) * sizeof *row);
     // The cells that moved out on the right come back in on the left.
     std::memmove(row, row + samples, static_cast<std::size_t>(shift) * sizeof *row);
 }
 
 void synthesiseRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevation) {
-    const int32_t maxValue = std::max<int16_t>(elevationHeader.maxValue, 1);
-    const int32_t elevation = std::max<int16_t>(maxElevation, 0);
-    const int16_t* shiftOf = depthShifts(maxValue, elevation);
-    const int last = std::min<int>(end, rowBufferCells);
+    synthesiseRowIn(row, rowBufferCells, end, start, maxElevation, elevationHeader.maxValue);
+}
+
+void synthesiseRowIn(int16_t* row, int cells, int end, int start, int maxElevation,
+                     int maxValue) {
+    const int32_t top = std::clamp(maxValue, 1, 32767);
+    const int32_t elevation = std::clamp(maxElevation, 0, 32767);
+    const int16_t* shiftOf = depthShifts(top, elevation);
+    const int last = std::min<int>(end, cells);
     int i = std::max<int>(start, 0);
     // Up to `safe` no source can lie past the buffer's last cell, whatever
     // the cell holds: the largest shift is the shift of maxValue.
-    const int safe = std::min<int>(last, rowBufferCells + start - shiftOf[maxValue]);
+    const int safe = std::min<int>(last, cells + start - shiftOf[top]);
     for (; i < safe; ++i) row[i] = row[i - start + shiftOf[static_cast<uint16_t>(row[i])]];
     for (; i < last; ++i) {
-        const int32_t source = std::min<int32_t>(i - start + shiftOf[static_cast<uint16_t>(row[i])],
-                                                 rowBufferCells - 1);
+        const int32_t source =
+            std::min<int32_t>(i - start + shiftOf[static_cast<uint16_t>(row[i])], cells - 1);
         row[i] = row[source];
+    }
+}
+
+int16_t colourStepFor(int16_t maxColors) {
+    return maxColors == 2 && getmaxcolor() + 1 > 2 ? twoColourBright : 1;
+}
+
+void fillRandomStrip(int16_t* row, int count, int16_t maxColors, int16_t colourStep) {
+    for (int j = 0; j < count; ++j) {
+        const int32_t r = nextRandom();
+        const int32_t index = int32_t{maxColors} * r / 32768;
+        row[j] = static_cast<int16_t>(colourStep * index);
     }
 }
 
@@ -158,7 +179,7 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
 
     // 1. Colour step, message line.
     const int16_t maxColors = plotSettings.maxColors;
-    const int16_t colourStep = maxColors == 2 && getmaxcolor() + 1 > 2 ? twoColourBright : 1;
+    const int16_t colourStep = colourStepFor(maxColors);
     if (isPrinter) clearMessageLine();
 
     // 2. Geometry: the picture centred on the device, cut where it is larger.
@@ -184,11 +205,7 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
         }
         readElevationRow(file, RowBuffer, width, dataSize, stored);
         centreDepthRow(RowBuffer, static_cast<int16_t>(std::min<int>(width, stored)), half);
-        for (int j = 0; j < patternWidth; ++j) {
-            const int32_t r = nextRandom();
-            const int32_t index = int32_t{maxColors} * r / 32768;
-            RowBuffer[j] = static_cast<int16_t>(colourStep * index);
-        }
+        fillRandomStrip(RowBuffer, patternWidth, maxColors, colourStep);
         synthesiseRow(RowBuffer, static_cast<int16_t>(cols), patternWidth, maxElevation);
         drawRow(RowBuffer, static_cast<int16_t>(cols), static_cast<int16_t>(xOffset),
                 static_cast<int16_t>(yOffset + i));
