@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum graphics_errors {
     grOk = 0,
@@ -68,6 +69,17 @@ struct DisplayPicture {
     const uint32_t* palette = nullptr;
 };
 DisplayPicture lastDisplayPicture();
+
+// Writes a display's picture to the host path `path` as a palette PNG of
+// the colours the picture uses (in index order), at the smallest bit depth
+// that holds them (1, 2, 4 or 8), each dot the colour the display shows for
+// it. A regular file (or a name for a new one) is written beside it under a
+// temporary name and renamed over it once complete, so a failure leaves no
+// partial file and the old one as it was; anything else (a device, a pipe)
+// is written in place. False, with the reason in *why, when the picture
+// could not be written; false too when a quit is requested while it is
+// written (nothing is left of the new file).
+bool writePalettePng(const std::string& path, const DisplayPicture& picture, std::string* why);
 
 // Binds the image to the built-in number of the driver whose name it carries;
 // returns that number, or grInvalidDriver for a name the library does not know.

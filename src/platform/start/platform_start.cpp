@@ -7,6 +7,7 @@
 
 #include "platform/console/backend.h"
 #include "platform/printers/printer_driver.h"
+#include "platform/printers/printer_port.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminal_start.h"
 #include "platform/terminal_picture/display_choice.h"
@@ -54,4 +55,8 @@ void startPlatformWithoutConsole(void (*onKeyLook)()) {
     watch.onKeyLook = onKeyLook;
     setConsoleBackend(onKeyLook ? &watch : nullptr);
     installPrinterDriverFiles();
+}
+
+void setPrinterPortPath(const std::string& path) {
+    printers::setPortPath(path);
 }
