@@ -23,12 +23,15 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/paper_layout.h"
+#include "app/setting_rules.h"
 #include "app/plot_run.h"
 #include "app/setup_screen.h"
 #include "devices/device_table.h"
 #include "devices/printer_files.h"
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
+#include "engine/sized_stereogram.h"
 #include "engine/stereogram.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -126,6 +129,18 @@ void startPlot() {
     installPrinterDrivers();
 }
 
+// What settingsAccepted checks besides the pattern width and the maximum
+// elevation.
+bool fileAndColoursAccepted() {
+    if (!applyMaxColorsRule()) return false;
+    if (const char* refusal =
+            plotRefusal(elevationHeader.width, elevationHeader.length, 0, 0)) {
+        errorMessage(refusal);
+        return false;
+    }
+    return true;
+}
+
 // Step 2: the file field's value as its editor leaves it (upper case), and
 // its load, then the setting rules. False after the complaint.
 bool loadPlot(const PlotRequest& request, int& status) {
@@ -145,7 +160,10 @@ bool loadPlot(const PlotRequest& request, int& status) {
         status = failWithLastError("the file could not be loaded");
         return false;
     }
-    if (!settingsAccepted()) {
+    // Settings on paper are checked in dots once the printer is open.
+    const bool accepted = request.options.onPaperGeometry() ? fileAndColoursAccepted()
+                                                            : settingsAccepted();
+    if (!accepted) {
         status = failWithLastError("the settings were refused");
         return false;
     }
@@ -170,14 +188,31 @@ bool plotOnDevice(const PlotRequest& request, int& status) {
     orientation = request.options.landscape ? landscape : portrait;
     if (row.isPrinter && request.options.output) setPrinterPortPath(*request.options.output);
 
+    const bool onPaper = request.options.onPaperGeometry();
+    if (onPaper) requestPrinterPage(paperPageRequest(request.options));
     int mode = modeWord(row);
     initgraph(&driver, &mode, "");
     if (const int code = graphresult(); code != grOk) {
         status = complain(std::string("GRAPHICS ERROR: ") + grapherrormsg(code), exitPlotFailed);
         return false;
     }
-    progress.rows = std::min<int>(elevationHeader.length, getmaxy() + 1);
-    if (!drawOnOpenDevice(row)) {
+    PaperLayout layout;
+    if (onPaper && !layOutOnPaper(request.options, layout)) {
+        // Refused before anything is sent: no page is left.
+        cancelPrinting();
+        closegraph();
+        status = failWithLastError("the picture does not fit the paper");
+        return false;
+    }
+    progress.rows = layout.sized ? layout.geometry.blockBottom - layout.geometry.blockTop + 1
+                                 : std::min<int>(elevationHeader.length, getmaxy() + 1);
+    const auto draw = [&] {
+        if (!layout.sized) return drawOnOpenDevice(row);
+        prepareOpenDevice(row);
+        return plotSizedStereogram(plotFile, layout.geometry, layout.patternDots,
+                                   layout.elevationDots);
+    };
+    if (!draw()) {
         if (row.isPrinter) cancelPrinting();
         closegraph();
         status = failWithLastError("the file could not be plotted");

@@ -72,14 +72,17 @@ int modeWord(const DeviceEntry& row) {
     return word;
 }
 
-int16_t drawOnOpenDevice(const DeviceEntry& row) {
+void prepareOpenDevice(const DeviceEntry& row) {
     if (row.isPrinter) deletePrinterConfig();
     if (getmaxcolor() + 1 < plotSettings.maxColors)
         plotSettings.maxColors = static_cast<int16_t>(getmaxcolor() + 1);
     // Seen only where the display stayed in text mode; Esc then stops the plot.
     if (!row.isPrinter) showMessage("Your video card does not support this mode, press <ESC>");
-
     seedGenerator(static_cast<uint32_t>(plotSettings.seed));
+}
+
+int16_t drawOnOpenDevice(const DeviceEntry& row) {
+    prepareOpenDevice(row);
     return plotStereogram(plotFile, elevationHeader.width, elevationHeader.length,
                           elevationHeader.dataSize, plotSettings.patternWidth,
                           plotSettings.maxElevation);

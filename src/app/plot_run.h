@@ -36,6 +36,8 @@ int modeWord(const DeviceEntry& row);
 // seeded with plotSettings.seed and the stereogram of plotFile drawn.
 // plotStereogram's result.
 int16_t drawOnOpenDevice(const DeviceEntry& row);
+// drawOnOpenDevice up to the drawing (for a plot drawn another way).
+void prepareOpenDevice(const DeviceEntry& row);
 
 // When graphresult reports an error: "GRAPHICS ERROR: " and the library's
 // text on the message line with the high beep, then waits for a key and

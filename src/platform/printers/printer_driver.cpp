@@ -179,9 +179,13 @@ bool PrinterDriver::pageFacts(PrinterPageFacts& facts) const {
 }
 
 bool PrinterDriver::takeRowsLater(int x, int y, int width, int height, DeviceRows rows) {
-    // A turned page reads the picture by its columns: it takes the rows now.
-    if (landscapePage || !printing) return false;
-    page.streamRows(x, y, width, height, std::move(rows));
+    // A page drawn only in memory is drawn as ever.
+    if (!printing) return false;
+    // A turned page keeps the picture whole, a bit a dot where it has two colours.
+    const uint8_t bitInk = family.colours == monoColours ? 1
+                           : pageRequest.twoColours       ? brightWhiteIndex
+                                                          : 0;
+    page.streamRows(x, y, width, height, std::move(rows), bitInk);
     return true;
 }
 

@@ -26,25 +26,47 @@ void PrinterPage::release() {
     streamed = {};
 }
 
-void PrinterPage::streamRows(int x, int y, int width, int height, RowMaker rows) {
+void PrinterPage::streamRows(int x, int y, int width, int height, RowMaker rows,
+                             uint8_t bitInk) {
     streamed = {};
-    if (landscape || width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0) return;
     streamed.left = x;
     streamed.top = y;
     streamed.width = width;
     streamed.height = height;
-    streamed.make = std::move(rows);
-    streamed.kept.resize(static_cast<std::size_t>(width) *
-                         static_cast<std::size_t>(std::min(height, streamedRows)));
     addInk(x, x + width - 1, y);
     addInk(x, x + width - 1, y + height - 1);
+    if (!landscape) {
+        streamed.make = std::move(rows);
+        streamed.rowBytes = static_cast<std::size_t>(width);
+        streamed.kept.resize(streamed.rowBytes *
+                             static_cast<std::size_t>(std::min(height, streamedRows)));
+        return;
+    }
+    streamed.whole = true;
+    streamed.bitInk = bitInk;
+    streamed.rowBytes = bitInk != 0 ? static_cast<std::size_t>(width + 7) / 8
+                                    : static_cast<std::size_t>(width);
+    streamed.kept.resize(streamed.rowBytes * static_cast<std::size_t>(height));
+    std::vector<uint8_t> dots(static_cast<std::size_t>(width));
+    for (int r = 0; r < height; ++r) {
+        uint8_t* kept = streamed.kept.data() + static_cast<std::size_t>(r) * streamed.rowBytes;
+        if (bitInk == 0) {
+            rows(r, kept);
+            continue;
+        }
+        rows(r, dots.data());
+        for (int k = 0; k < width; ++k)
+            if (dots[static_cast<std::size_t>(k)] != 0)
+                kept[k >> 3] = static_cast<uint8_t>(kept[k >> 3] | (0x80 >> (k & 7)));
+    }
+    streamed.made = height;
 }
 
 const uint8_t* PrinterPage::streamedRow(int row) const {
     const int wanted = row - streamed.top;
     const auto slot = [this](int r) {
-        return streamed.kept.data() +
-               static_cast<std::size_t>(r % streamedRows) * static_cast<std::size_t>(streamed.width);
+        return streamed.kept.data() + static_cast<std::size_t>(r % streamedRows) * streamed.rowBytes;
     };
     while (streamed.made <= wanted) {
         streamed.make(streamed.made, slot(streamed.made));
@@ -54,6 +76,37 @@ const uint8_t* PrinterPage::streamedRow(int row) const {
     // look back that far.
     if (wanted < streamed.made - streamedRows) return nullptr;
     return slot(wanted);
+}
+
+void PrinterPage::overlayStreamed(int row, int from, int count, uint8_t* out) const {
+    const int end = from + count;
+    if (!streamed.whole) {
+        if (row < streamed.top || row >= streamed.top + streamed.height) return;
+        const int first = std::max(from, streamed.left);
+        const int last = std::min(end, streamed.left + streamed.width);
+        if (first >= last) return;
+        const uint8_t* dots = streamedRow(row);
+        if (dots)
+            std::memcpy(out + (first - from), dots + (first - streamed.left),
+                        static_cast<std::size_t>(last - first));
+        else
+            std::memset(out + (first - from), 0, static_cast<std::size_t>(last - first));
+        return;
+    }
+    // Turned: paper row `row` is picture column `row`, paper column c
+    // picture row pictureHeight - 1 - c.
+    const int k = row - streamed.left;
+    if (k < 0 || k >= streamed.width) return;
+    const int first = std::max(from, pictureHeight - streamed.top - streamed.height);
+    const int last = std::min(end, pictureHeight - streamed.top);
+    const uint8_t* column = streamed.kept.data();
+    for (int c = first; c < last; ++c) {
+        const std::size_t r = static_cast<std::size_t>(pictureHeight - 1 - c - streamed.top);
+        const uint8_t* kept = column + r * streamed.rowBytes;
+        out[c - from] = streamed.bitInk == 0 ? kept[k]
+                        : (kept[k >> 3] & (0x80 >> (k & 7))) != 0 ? streamed.bitInk
+                                                                   : uint8_t{0};
+    }
 }
 
 void PrinterPage::allocate(Tile& tile) {
@@ -105,19 +158,7 @@ uint8_t PrinterPage::paperAt(int column, int row) const {
 
 void PrinterPage::paperRowPart(int row, int from, int count, uint8_t* out) const {
     tileRowPart(row, from, count, out);
-    if (streamed.holds(row)) {
-        // The streamed row over its columns.
-        const int end = from + count;
-        const int first = std::max(from, streamed.left);
-        const int last = std::min(end, streamed.left + streamed.width);
-        if (first >= last) return;
-        const uint8_t* dots = streamedRow(row);
-        if (dots)
-            std::memcpy(out + (first - from), dots + (first - streamed.left),
-                        static_cast<std::size_t>(last - first));
-        else
-            std::memset(out + (first - from), 0, static_cast<std::size_t>(last - first));
-    }
+    if (streamed.active()) overlayStreamed(row, from, count, out);
 }
 
 void PrinterPage::tileRowPart(int row, int from, int count, uint8_t* out) const {

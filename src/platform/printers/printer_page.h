@@ -60,16 +60,19 @@ class PrinterPage {
     // Memory held by the tiles, in bytes.
     std::size_t tileBytes() const { return allocatedTiles * std::size_t{tileSide} * tileSide; }
 
-    // Rows of a picture made when the paper face first reads them.
+    // Rows of a picture made on demand.
     using RowMaker = std::function<void(int row, uint8_t* dots)>;
-    // Picture rows [y, y + height) of columns [x, x + width) (all on a page
-    // that is not turned) come from `rows`, asked for in order as paper
-    // rows are read, at most streamedRows rows kept: they replace whatever
-    // was set there. Rows must then be read in order, none more than
-    // streamedRows above the lowest read so far. Their rectangle counts as
-    // ink.
+    // Picture rows [y, y + height) of columns [x, x + width) (all on the
+    // page) come from `rows`, asked for in order, and replace whatever was
+    // set there; their rectangle counts as ink. On a page that is not
+    // turned they are made as paper rows are read, at most streamedRows of
+    // them kept: rows must then be read in order, none more than
+    // streamedRows above the lowest read so far. A turned page reads the
+    // picture by its columns, so its rows are made now and kept whole: as
+    // bits where `bitInk` is not 0 (every dot of another colour than 0
+    // reads back as bitInk), else a byte a dot.
     static constexpr int streamedRows = 256;
-    void streamRows(int x, int y, int width, int height, RowMaker rows);
+    void streamRows(int x, int y, int width, int height, RowMaker rows, uint8_t bitInk);
     // Bytes the streamed rows keep.
     std::size_t streamedBytes() const { return streamed.kept.capacity(); }
 
@@ -91,16 +94,23 @@ class PrinterPage {
             .get();
     }
 
-    // The streamed rectangle and the last streamedRows rows made of it, row
-    // r of the picture at kept[(r - top) % streamedRows].
+    // The streamed rectangle. Not turned: the last streamedRows rows made
+    // of it, row r of the picture at kept[(r - top) % streamedRows]. Turned:
+    // all of them, rowBytes a row.
     struct StreamedRows {
         int left = 0, top = 0, width = 0, height = 0;
         RowMaker make;
         int made = 0; // rows made so far
         std::vector<uint8_t> kept;
-        bool holds(int row) const { return make && row >= top && row < top + height; }
+        bool whole = false;
+        uint8_t bitInk = 0;
+        std::size_t rowBytes = 0;
+        bool active() const { return width > 0; }
     };
     const uint8_t* streamedRow(int row) const;
+    // Paper row `row`'s dots of the streamed rectangle over `out`, which
+    // holds paper columns [from, from + count).
+    void overlayStreamed(int row, int from, int count, uint8_t* out) const;
     // paperRowPart from the tiles alone.
     void tileRowPart(int row, int from, int count, uint8_t* out) const;
     mutable StreamedRows streamed;
