@@ -35,10 +35,10 @@ SizedSettings sizedSettings(const PlotOptions& options, const SizedGeometry& geo
     SizedSettings dots;
     const long eyes_um =
         options.eyeSeparation ? options.eyeSeparation->micrometres : defaultEyeSeparation_um;
-    dots.pattern = options.patternLength || options.settings.patternWidth != 0
-                       ? settingDots(options.patternLength, options.settings.patternWidth,
-                                     dotsPerInchX)
-                       : dotsOfLength(eyes_um / 2, dotsPerInchX);
+    dots.pattern =
+        options.patternLength || options.settings.patternWidth != 0
+            ? settingDots(options.patternLength, options.settings.patternWidth, dotsPerInchX)
+            : dotsOfLength(eyes_um / 2, dotsPerInchX);
     if (dots.pattern == 0) dots.pattern = geometry.width / widthPerPattern;
     dots.elevation =
         settingDots(options.elevationLength, options.settings.maxElevation, dotsPerInchX);
@@ -47,9 +47,8 @@ SizedSettings sizedSettings(const PlotOptions& options, const SizedGeometry& geo
 }
 
 SizedGeometry geometryAt(long width_um, const PrinterPageFacts& page, int patternDots) {
-    return sizedGeometry(elevationHeader.width, elevationHeader.length, width_um,
-                         page.dotsPerInchX, page.dotsPerInchY, getmaxx() + 1, getmaxy() + 1,
-                         patternDots);
+    return sizedGeometry(elevationHeader.width, elevationHeader.length, width_um, page.dotsPerInchX,
+                         page.dotsPerInchY, getmaxx() + 1, getmaxy() + 1, patternDots);
 }
 
 // The widest picture, in steps of the size's unit, that fits; 0 for none.
@@ -57,7 +56,8 @@ long largestFittingWidth(const PlotOptions& options, const PrinterPageFacts& pag
     const long step = lengthStep(options.size->unit);
     for (long width = options.size->micrometres / step * step; width > 0; width -= step) {
         SizedGeometry geometry = geometryAt(width, page, 0);
-        geometry = geometryAt(width, page, sizedSettings(options, geometry, page.dotsPerInchX).pattern);
+        geometry =
+            geometryAt(width, page, sizedSettings(options, geometry, page.dotsPerInchX).pattern);
         if (sizedPictureFits(geometry, page)) return width;
     }
     return 0;
@@ -83,8 +83,8 @@ bool layOutOnPaper(const PlotOptions& options, PaperLayout& layout) {
         // The plot as ever, its settings in this printer's dots.
         plotSettings.patternWidth = settingField(
             settingDots(options.patternLength, options.settings.patternWidth, page.dotsPerInchX));
-        plotSettings.maxElevation = settingField(settingDots(
-            options.elevationLength, options.settings.maxElevation, page.dotsPerInchX));
+        plotSettings.maxElevation = settingField(
+            settingDots(options.elevationLength, options.settings.maxElevation, page.dotsPerInchX));
         return settingsAccepted();
     }
 
@@ -98,19 +98,19 @@ bool layOutOnPaper(const PlotOptions& options, PaperLayout& layout) {
         errorMessage("Maximum elevation cannot be greater than pattern width");
         return false;
     }
-    if (const char* refusal = plotRefusal(elevationHeader.width, elevationHeader.length,
-                                          settingField(dots.pattern),
-                                          settingField(dots.elevation))) {
+    if (const char* refusal =
+            plotRefusal(elevationHeader.width, elevationHeader.length, settingField(dots.pattern),
+                        settingField(dots.elevation))) {
         errorMessage(refusal);
         return false;
     }
     if (!sizedPictureFits(layout.geometry, page)) {
         const long largest = largestFittingWidth(options, page);
         const std::string paper = std::string(" on ") + page.paperName + " paper";
-        const std::string line =
-            largest > 0 ? "the picture fits at most " + lengthText(largest, options.size->unit) +
-                              " wide" + paper
-                        : "the picture does not fit" + paper + " at any width";
+        const std::string line = largest > 0
+                                     ? "the picture fits at most " +
+                                           lengthText(largest, options.size->unit) + " wide" + paper
+                                     : "the picture does not fit" + paper + " at any width";
         errorMessage(line.c_str());
         return false;
     }

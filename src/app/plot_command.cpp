@@ -24,8 +24,8 @@
 
 #include "app/app_state.h"
 #include "app/paper_layout.h"
-#include "app/setting_rules.h"
 #include "app/plot_run.h"
+#include "app/setting_rules.h"
 #include "app/setup_screen.h"
 #include "devices/device_table.h"
 #include "devices/printer_files.h"
@@ -133,8 +133,7 @@ void startPlot() {
 // elevation.
 bool fileAndColoursAccepted() {
     if (!applyMaxColorsRule()) return false;
-    if (const char* refusal =
-            plotRefusal(elevationHeader.width, elevationHeader.length, 0, 0)) {
+    if (const char* refusal = plotRefusal(elevationHeader.width, elevationHeader.length, 0, 0)) {
         errorMessage(refusal);
         return false;
     }
@@ -161,8 +160,8 @@ bool loadPlot(const PlotRequest& request, int& status) {
         return false;
     }
     // Settings on paper are checked in dots once the printer is open.
-    const bool accepted = request.options.onPaperGeometry() ? fileAndColoursAccepted()
-                                                            : settingsAccepted();
+    const bool accepted =
+        request.options.onPaperGeometry() ? fileAndColoursAccepted() : settingsAccepted();
     if (!accepted) {
         status = failWithLastError("the settings were refused");
         return false;

@@ -117,7 +117,8 @@ Complaint applyHelp(PlotOptions& options, const std::string&, const std::string&
 
 // Every option of `mirl plot`, in the order of the help text.
 constexpr OptionRow optionRows[] = {
-    {"--pattern-width", nullptr, "N", "0 to 8000; 0: the file's width / 8 (default 0);\n"
+    {"--pattern-width", nullptr, "N",
+     "0 to 8000; 0: the file's width / 8 (default 0);\n"
      "or a length on paper for a printer (25mm, 1in)",
      applyDotsOrLength<&PlotSettings::patternWidth, &PlotOptions::patternLength>},
     {"--max-elevation", nullptr, "N",

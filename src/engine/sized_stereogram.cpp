@@ -28,8 +28,8 @@ constexpr int largestScaledValue = 32767;
 class ResampledMap {
   public:
     ResampledMap(ElevationFile* file, const ElevationHeader& header, int width, int height)
-        : file(file), header(header), height(height), scale(largestScaledValue /
-                                                            std::max<int>(header.maxValue, 1)),
+        : file(file), header(header), height(height),
+          scale(largestScaledValue / std::max<int>(header.maxValue, 1)),
           lower(static_cast<std::size_t>(header.width)),
           upper(static_cast<std::size_t>(header.width)), columns(static_cast<std::size_t>(width)) {
         const double step = static_cast<double>(header.width) / width;
@@ -45,8 +45,8 @@ class ResampledMap {
 
     // The next row's elevations into out[0..width).
     void nextRow(int16_t* out) {
-        const double v = std::clamp((nextY + 0.5) * header.length / height - 0.5, 0.0,
-                                    header.length - 1.0);
+        const double v =
+            std::clamp((nextY + 0.5) * header.length / height - 0.5, 0.0, header.length - 1.0);
         ++nextY;
         const int first = static_cast<int>(v);
         const int second = std::min(first + 1, header.length - 1);
@@ -154,8 +154,8 @@ SizedGeometry sizedGeometry(int mapWidth, int mapLength, long width_um, int dots
                             int dotsPerInchY, int pageWidth, int pageHeight, int patternDots) {
     SizedGeometry g;
     g.width = std::max(dotsOfLength(width_um, dotsPerInchX), 1);
-    const double length_um = static_cast<double>(width_um) * std::max(mapLength, 1) /
-                             std::max(mapWidth, 1);
+    const double length_um =
+        static_cast<double>(width_um) * std::max(mapLength, 1) / std::max(mapWidth, 1);
     g.height = std::max(dotsOfLength(std::lround(length_um), dotsPerInchY), 1);
     g.barHalf = pageWidth / barDivisor;
     g.left = pageWidth > g.width ? (pageWidth - g.width) / 2 : 0;

@@ -141,8 +141,7 @@ void synthesiseRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevatio
     synthesiseRowIn(row, rowBufferCells, end, start, maxElevation, elevationHeader.maxValue);
 }
 
-void synthesiseRowIn(int16_t* row, int cells, int end, int start, int maxElevation,
-                     int maxValue) {
+void synthesiseRowIn(int16_t* row, int cells, int end, int start, int maxElevation, int maxValue) {
     const int32_t top = std::clamp(maxValue, 1, 32767);
     const int32_t elevation = std::clamp(maxElevation, 0, 32767);
     const int16_t* shiftOf = depthShifts(top, elevation);

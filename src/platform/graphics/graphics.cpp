@@ -328,8 +328,8 @@ bool getprinterpage(PrinterPageFacts* facts) {
 
 void drawrows(int x, int y, int width, int height, RowSource& source) {
     if (!openDriver || width <= 0 || height <= 0) return;
-    const bool onDevice = x >= 0 && y >= 0 && int64_t{x} + width <= openWidth &&
-                          int64_t{y} + height <= openHeight;
+    const bool onDevice =
+        x >= 0 && y >= 0 && int64_t{x} + width <= openWidth && int64_t{y} + height <= openHeight;
     if (onDevice) {
         // The driver may ask for the rows later; they reach it in its colours.
         std::vector<int16_t> colours(static_cast<std::size_t>(width));

@@ -88,8 +88,8 @@ void encodePostScript(const PrinterPage& page, const PrinterResolution& resoluti
         const bool bits = options.twoColours;
         const std::array<uint32_t, 2> inkPalette{
             palette[0], palette[static_cast<std::size_t>(options.inkColour) % palette.size()]};
-        const std::span<const uint32_t> colours = bits ? std::span<const uint32_t>(inkPalette)
-                                                       : palette;
+        const std::span<const uint32_t> colours =
+            bits ? std::span<const uint32_t>(inkPalette) : palette;
         out.print("[/Indexed /DeviceRGB %zu\n<", colours.size() - 1);
         for (std::size_t i = 0; i < colours.size(); ++i) {
             if (i % paletteBytesPerLine == 0 && i > 0) out.put("\n ");

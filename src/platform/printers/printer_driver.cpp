@@ -183,8 +183,8 @@ bool PrinterDriver::takeRowsLater(int x, int y, int width, int height, DeviceRow
     if (!printing) return false;
     // A turned page keeps the picture whole, a bit a dot where it has two colours.
     const uint8_t bitInk = family.colours == monoColours ? 1
-                           : pageRequest.twoColours       ? brightWhiteIndex
-                                                          : 0;
+                           : pageRequest.twoColours      ? brightWhiteIndex
+                                                         : 0;
     page.streamRows(x, y, width, height, std::move(rows), bitInk);
     return true;
 }

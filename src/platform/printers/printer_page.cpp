@@ -26,8 +26,7 @@ void PrinterPage::release() {
     streamed = {};
 }
 
-void PrinterPage::streamRows(int x, int y, int width, int height, RowMaker rows,
-                             uint8_t bitInk) {
+void PrinterPage::streamRows(int x, int y, int width, int height, RowMaker rows, uint8_t bitInk) {
     streamed = {};
     if (width <= 0 || height <= 0) return;
     streamed.left = x;
@@ -45,8 +44,8 @@ void PrinterPage::streamRows(int x, int y, int width, int height, RowMaker rows,
     }
     streamed.whole = true;
     streamed.bitInk = bitInk;
-    streamed.rowBytes = bitInk != 0 ? static_cast<std::size_t>(width + 7) / 8
-                                    : static_cast<std::size_t>(width);
+    streamed.rowBytes =
+        bitInk != 0 ? static_cast<std::size_t>(width + 7) / 8 : static_cast<std::size_t>(width);
     streamed.kept.resize(streamed.rowBytes * static_cast<std::size_t>(height));
     std::vector<uint8_t> dots(static_cast<std::size_t>(width));
     for (int r = 0; r < height; ++r) {
@@ -66,7 +65,8 @@ void PrinterPage::streamRows(int x, int y, int width, int height, RowMaker rows,
 const uint8_t* PrinterPage::streamedRow(int row) const {
     const int wanted = row - streamed.top;
     const auto slot = [this](int r) {
-        return streamed.kept.data() + static_cast<std::size_t>(r % streamedRows) * streamed.rowBytes;
+        return streamed.kept.data() +
+               static_cast<std::size_t>(r % streamedRows) * streamed.rowBytes;
     };
     while (streamed.made <= wanted) {
         streamed.make(streamed.made, slot(streamed.made));
@@ -103,9 +103,9 @@ void PrinterPage::overlayStreamed(int row, int from, int count, uint8_t* out) co
     for (int c = first; c < last; ++c) {
         const std::size_t r = static_cast<std::size_t>(pictureHeight - 1 - c - streamed.top);
         const uint8_t* kept = column + r * streamed.rowBytes;
-        out[c - from] = streamed.bitInk == 0 ? kept[k]
+        out[c - from] = streamed.bitInk == 0                      ? kept[k]
                         : (kept[k >> 3] & (0x80 >> (k & 7))) != 0 ? streamed.bitInk
-                                                                   : uint8_t{0};
+                                                                  : uint8_t{0};
     }
 }
 
