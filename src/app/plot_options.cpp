@@ -187,11 +187,14 @@ int chooseRow(const PlotOptions& options, Complaint& complaint) {
 void printOptionHelp(FILE* to, const OptionRow& row) {
     std::string left = row.name;
     if (row.valueName) left = left + " " + row.valueName;
+    // A name too long for its column has its help on the lines below.
+    const bool longName = static_cast<int>(left.size()) >= helpNameWidth;
     std::fprintf(to, "  %-*s", helpNameWidth, left.c_str());
+    if (longName) std::fputc('\n', to);
     for (const char* line = row.help; *line != '\0';) {
         const char* end = line;
         while (*end != '\0' && *end != '\n') ++end;
-        if (line != row.help) std::fprintf(to, "  %-*s", helpNameWidth, "");
+        if (line != row.help || longName) std::fprintf(to, "  %-*s", helpNameWidth, "");
         std::fprintf(to, "%.*s\n", static_cast<int>(end - line), line);
         line = *end == '\n' ? end + 1 : end;
     }

@@ -180,9 +180,12 @@ TEST(PlotOptions, TheHelpNamesEveryOptionAndEveryDevice) {
     const std::string help(text, size);
     std::free(text);
     for (const char* line :
-         {"  --pattern-width N  0 to 8000; 0: the file's width / 8 (default 0)\n",
+         {"  --pattern-width N  0 to 8000; 0: the file's width / 8 (default 0);\n"
+          "                     or a length on paper for a printer (25mm, 1in)\n",
           "  --max-elevation N  0 to 8000, not above the pattern width;\n"
-          "                     0: the pattern width / 3 (default 0)\n",
+          "                     0: the pattern width / 3 (default 0);\n",
+          "  --size LENGTH      a printer's picture this wide on paper (150mm, 12.5cm,\n",
+          "  --dpi N            Generic Postscript's page at N dots per inch, 72 to\n",
           "  --landscape        a printer's picture turned a quarter on the page\n",
           "  -o PATH            a printer's page in its language to PATH (default: the\n",
           "  --help             this text\n"})

@@ -76,7 +76,8 @@ Raster decodePage(const std::string& bytes, const SizeCase& c) {
     case Decoder::ghostscript: {
         const int dpi = c.dpi ? c.dpi : 720;
         const Raster page = printertest::readPnm(printertest::runFilter(
-            "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r" + std::to_string(dpi) +
+            // Its scratch files in /tmp, whatever TMPDIR an earlier test left.
+            "TMPDIR=/tmp gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r" + std::to_string(dpi) +
                 " -dGraphicsAlphaBits=1 -dTextAlphaBits=1 -dNOINTERPOLATE -sOutputFile=- - | "
                 "pamtopnm",
             bytes, ok));
