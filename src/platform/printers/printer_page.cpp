@@ -99,14 +99,36 @@ void PrinterPage::overlayStreamed(int row, int from, int count, uint8_t* out) co
     if (k < 0 || k >= streamed.width) return;
     const int first = std::max(from, pictureHeight - streamed.top - streamed.height);
     const int last = std::min(end, pictureHeight - streamed.top);
-    const uint8_t* column = streamed.kept.data();
-    for (int c = first; c < last; ++c) {
-        const std::size_t r = static_cast<std::size_t>(pictureHeight - 1 - c - streamed.top);
-        const uint8_t* kept = column + r * streamed.rowBytes;
-        out[c - from] = streamed.bitInk == 0                      ? kept[k]
-                        : (kept[k >> 3] & (0x80 >> (k & 7))) != 0 ? streamed.bitInk
-                                                                  : uint8_t{0};
+    if (first >= last) return;
+    // The picture's columns are read a band at a time, turned into paper
+    // rows: each kept row is read once a band, not once a column.
+    const int height = streamed.height;
+    if (k < streamed.bandFirst || k >= streamed.bandFirst + turnedBandRows) {
+        streamed.bandFirst = k - k % turnedBandRows;
+        streamed.band.assign(
+            static_cast<std::size_t>(turnedBandRows) * static_cast<std::size_t>(height), 0);
+        const int columns = std::min(turnedBandRows, streamed.width - streamed.bandFirst);
+        for (int r = 0; r < height; ++r) {
+            const uint8_t* kept =
+                streamed.kept.data() + static_cast<std::size_t>(r) * streamed.rowBytes;
+            // Paper column height - 1 - r of the band's paper rows.
+            uint8_t* dest = streamed.band.data() + (height - 1 - r);
+            for (int j = 0; j < columns; ++j, dest += height) {
+                const int column = streamed.bandFirst + j;
+                *dest = streamed.bitInk == 0                                ? kept[column]
+                        : (kept[column >> 3] & (0x80 >> (column & 7))) != 0 ? streamed.bitInk
+                                                                            : uint8_t{0};
+            }
+        }
     }
+    // Paper column c is band column c - (pictureHeight - top - height).
+    const int bandColumn = first - (pictureHeight - streamed.top - height);
+    std::memcpy(out + (first - from),
+                streamed.band.data() +
+                    static_cast<std::size_t>(k - streamed.bandFirst) *
+                        static_cast<std::size_t>(height) +
+                    bandColumn,
+                static_cast<std::size_t>(last - first));
 }
 
 void PrinterPage::allocate(Tile& tile) {

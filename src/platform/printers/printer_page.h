@@ -72,6 +72,7 @@ class PrinterPage {
     // bits where `bitInk` is not 0 (every dot of another colour than 0
     // reads back as bitInk), else a byte a dot.
     static constexpr int streamedRows = 256;
+    static constexpr int turnedBandRows = 64;
     void streamRows(int x, int y, int width, int height, RowMaker rows, uint8_t bitInk);
     // Bytes the streamed rows keep.
     std::size_t streamedBytes() const { return streamed.kept.capacity(); }
@@ -105,6 +106,10 @@ class PrinterPage {
         bool whole = false;
         uint8_t bitInk = 0;
         std::size_t rowBytes = 0;
+        // Turned: the paper rows of picture columns [bandFirst, bandFirst +
+        // turnedBandRows), `height` dots each.
+        std::vector<uint8_t> band;
+        int bandFirst = -turnedBandRows;
         bool active() const { return width > 0; }
     };
     const uint8_t* streamedRow(int row) const;
