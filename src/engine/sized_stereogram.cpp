@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/resampled_map.h"
 #include "engine/stereogram.h"
 #include "tui/keyboard.h"
 
@@ -18,82 +19,6 @@ namespace {
 constexpr int largestSetting = 8000;
 // A bar is h = page width / 200 dots either side of its centre line.
 constexpr int barDivisor = 200;
-// Resampled elevations are fixed point: maxValue * scale, at most this.
-constexpr int largestScaledValue = 32767;
-
-// The map's rows at the dot grid, one after the other, top to bottom. Each
-// dot's elevation is the bilinear blend of the four samples around its
-// centre (samples clamped to 0..maxValue first, as the synthesis clamps),
-// kept in fixed point: `scale` steps between two of the map's values.
-class ResampledMap {
-  public:
-    ResampledMap(ElevationFile* file, const ElevationHeader& header, int width, int height)
-        : file(file), header(header), height(height),
-          scale(largestScaledValue / std::max<int>(header.maxValue, 1)),
-          lower(static_cast<std::size_t>(header.width)),
-          upper(static_cast<std::size_t>(header.width)), columns(static_cast<std::size_t>(width)) {
-        const double step = static_cast<double>(header.width) / width;
-        for (int x = 0; x < width; ++x) {
-            const double u = std::clamp((x + 0.5) * step - 0.5, 0.0, header.width - 1.0);
-            Column& column = columns[static_cast<std::size_t>(x)];
-            column.first = static_cast<int>(u);
-            column.second = std::min(column.first + 1, header.width - 1);
-            column.weight = static_cast<float>(u - column.first);
-        }
-    }
-    int scaledMaxValue() const { return std::max<int>(header.maxValue, 1) * scale; }
-
-    // The next row's elevations into out[0..width).
-    void nextRow(int16_t* out) {
-        const double v =
-            std::clamp((nextY + 0.5) * header.length / height - 0.5, 0.0, header.length - 1.0);
-        ++nextY;
-        const int first = static_cast<int>(v);
-        const int second = std::min(first + 1, header.length - 1);
-        while (loaded < second) readNext();
-        // lower holds row loaded - 1, upper row loaded.
-        const std::vector<float>& top = second == first ? upper : lower;
-        const float down = static_cast<float>(v - first);
-        const float scaled = static_cast<float>(scale);
-        for (std::size_t x = 0; x < columns.size(); ++x) {
-            const Column& c = columns[x];
-            const float above = top[static_cast<std::size_t>(c.first)] +
-                                c.weight * (top[static_cast<std::size_t>(c.second)] -
-                                            top[static_cast<std::size_t>(c.first)]);
-            const float below = upper[static_cast<std::size_t>(c.first)] +
-                                c.weight * (upper[static_cast<std::size_t>(c.second)] -
-                                            upper[static_cast<std::size_t>(c.first)]);
-            out[x] = static_cast<int16_t>(std::lround((above + down * (below - above)) * scaled));
-        }
-    }
-
-  private:
-    struct Column {
-        int first, second;
-        float weight;
-    };
-    void readNext() {
-        std::swap(lower, upper);
-        samples.assign(static_cast<std::size_t>(header.width), 0);
-        readElevationRow(file, samples.data(), header.width, header.dataSize, header.width);
-        const int top = std::max<int>(header.maxValue, 1);
-        for (std::size_t x = 0; x < samples.size(); ++x)
-            upper[x] = static_cast<float>(std::clamp<int>(samples[x], 0, top));
-        if (loaded < 0) lower = upper;
-        ++loaded;
-    }
-
-    ElevationFile* file;
-    ElevationHeader header;
-    int height;
-    int scale;
-    int nextY = 0;
-    int loaded = -1; // the map row in `upper`
-    std::vector<float> lower, upper;
-    std::vector<int16_t> samples;
-    std::vector<Column> columns;
-};
-
 // The rows of the bars and the picture, in the block's columns.
 class SizedRows final : public RowSource {
   public:
