@@ -319,8 +319,10 @@ std::optional<Length> parseLength(std::string_view text) {
                 return std::nullopt;
         }
         if (points > 1 || digits == 0) return std::nullopt;
-        const double micrometres = std::strtod(number.c_str(), nullptr) * named.micrometres;
-        if (!(micrometres >= 1 && micrometres <= longestLength_um)) return std::nullopt;
+        const double micrometres =
+            std::strtod(number.c_str(), nullptr) * static_cast<double>(named.micrometres);
+        if (!(micrometres >= 1 && micrometres <= static_cast<double>(longestLength_um)))
+            return std::nullopt;
         return Length{std::lround(micrometres), named.unit};
     }
     return std::nullopt;
@@ -335,7 +337,8 @@ std::string lengthText(long micrometres, LengthUnit unit) {
     const long steps = micrometres / named.step;
     char text[48];
     std::snprintf(text, sizeof text, "%.*f %s", named.decimals,
-                  static_cast<double>(steps * named.step) / named.micrometres, named.name);
+                  static_cast<double>(steps * named.step) / static_cast<double>(named.micrometres),
+                  named.name);
     return text;
 }
 

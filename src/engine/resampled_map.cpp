@@ -10,12 +10,12 @@ namespace {
 constexpr int largestScaledValue = 32767;
 } // namespace
 
-ResampledMap::ResampledMap(ElevationFile* file, const ElevationHeader& header, int width,
-                           int height)
-    : file(file), header(header), height(height),
-      scale(largestScaledValue / std::max<int>(header.maxValue, 1)),
-      lower(static_cast<std::size_t>(header.width)), upper(static_cast<std::size_t>(header.width)),
-      columns(static_cast<std::size_t>(width)) {
+ResampledMap::ResampledMap(ElevationFile* source, const ElevationHeader& mapHeader, int width,
+                           int dotsDown)
+    : file(source), header(mapHeader), height(dotsDown),
+      scale(largestScaledValue / std::max<int>(mapHeader.maxValue, 1)),
+      lower(static_cast<std::size_t>(mapHeader.width)),
+      upper(static_cast<std::size_t>(mapHeader.width)), columns(static_cast<std::size_t>(width)) {
     const double step = static_cast<double>(header.width) / width;
     for (int x = 0; x < width; ++x) {
         const double u = std::clamp((x + 0.5) * step - 0.5, 0.0, header.width - 1.0);

@@ -22,12 +22,11 @@ constexpr int barDivisor = 200;
 // The rows of the bars and the picture, in the block's columns.
 class SizedRows final : public RowSource {
   public:
-    SizedRows(ElevationFile* file, const SizedGeometry& geometry, int patternDots,
-              int elevationDots)
-        : geometry(geometry), map(file, elevationHeader, geometry.width, geometry.height),
+    SizedRows(ElevationFile* file, const SizedGeometry& placed, int patternDots, int elevationDots)
+        : geometry(placed), map(file, elevationHeader, placed.width, placed.height),
           pattern(patternDots), elevation(elevationDots), maxColors(plotSettings.maxColors),
           colourStep(colourStepFor(plotSettings.maxColors)),
-          cells(static_cast<std::size_t>(std::max(geometry.width + patternDots / 2, patternDots)) +
+          cells(static_cast<std::size_t>(std::max(placed.width + patternDots / 2, patternDots)) +
                 1) {}
 
     void makeRow(int row, int16_t* colours) override {
