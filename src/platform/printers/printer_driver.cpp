@@ -182,9 +182,9 @@ bool PrinterDriver::takeRowsLater(int x, int y, int width, int height, DeviceRow
     // A page drawn only in memory is drawn as ever.
     if (!printing) return false;
     // A turned page keeps the picture whole, a bit a dot where it has two colours.
-    const uint8_t bitInk = family.colours == monoColours ? 1
-                           : pageRequest.twoColours      ? brightWhiteIndex
-                                                         : 0;
+    // (The plot's second colour, 15, is the ink of every printer.)
+    const bool twoColours = family.colours == monoColours || pageRequest.twoColours;
+    const auto bitInk = static_cast<uint8_t>(twoColours ? brightWhiteIndex % family.colours : 0);
     page.streamRows(x, y, width, height, std::move(rows), bitInk);
     return true;
 }
