@@ -1,5 +1,5 @@
 // `mirl plot --size` as the real program: pages read back by decoders that
-// are not the program's (Ghostscript, netpbm's escp2topbm, the tests' own
+// are not the program's (Ghostscript, netpbm's escp2topbm and pjtoppm, the tests' own
 // ESC/P and PCL decoders), the picture found on the page by its bars: its
 // width and height in dots within one dot of the length times the dots per
 // inch of each axis, the background repeating exactly one pattern, the bars
@@ -43,7 +43,7 @@ void writeMap(const std::string& name) {
         }
 }
 
-enum class Decoder { ghostscript, escP, escP2, pcl };
+enum class Decoder { ghostscript, escP, escP2, pcl, paintJet };
 
 struct SizeCase {
     const char* device;
@@ -62,6 +62,7 @@ const SizeCase sizeCases[] = {
     {"Epson 9 pin", "60x72 dpi", 0, true, 60, 72, Decoder::escP},
     {"Epson 24 pin", "360x180 dpi", 0, false, 360, 180, Decoder::escP2},
     {"HP LaserJet/DeskJet", "150x150 dpi", 0, false, 150, 150, Decoder::pcl},
+    {"HP PaintJet", "180x180 dpi", 0, true, 180, 180, Decoder::paintJet},
 };
 
 // The test paper: small, so that pages stay small at 1200 dpi.
@@ -94,6 +95,13 @@ Raster decodePage(const std::string& bytes, const SizeCase& c) {
         // block of rows with no blank row inside, keeps its shape.
         const Raster page = printertest::readPnm(printertest::runFilter("escp2topbm", bytes, ok));
         EXPECT_TRUE(ok) << "escp2topbm failed";
+        return page;
+    }
+    case Decoder::paintJet: {
+        // Ink is every dot that is not the paper's white.
+        Raster page = printertest::readPnm(printertest::runFilter("pjtoppm", bytes, ok));
+        EXPECT_TRUE(ok) << "pjtoppm failed";
+        for (uint32_t& dot : page.dots) dot = dot != 0xFFFFFF;
         return page;
     }
     case Decoder::pcl: {
