@@ -86,7 +86,7 @@ bool writePalettePng(const std::string& path, const DisplayPicture& picture, std
 int registerfarbgidriver(GraphicsDriver* image);
 // Installs a driver "file" by name ("EP9PIN", ...); returns its number (10 and
 // up). A name no driver file answers to fails later, in initgraph (-3). The
-// printer drivers provide theirs (installPrinterDriverFiles, printers/).
+// platform's start-up provides the printer drivers' files (printers/).
 int installuserdriver(const char* name, int (*detect)());
 
 void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver);

@@ -21,6 +21,12 @@ void ignoreBrokenPipes() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+// The five printer drivers made known to the graphics library by name, for
+// installuserdriver.
+void providePrinterDriverFiles() {
+    for (printers::PrinterDriver& driver : printers::printerDrivers()) provideDriverFile(&driver);
+}
+
 } // namespace
 
 bool startInteractivePlatform() {
@@ -29,7 +35,7 @@ bool startInteractivePlatform() {
     // Asked once the console has the terminal: its replies are read by the
     // question itself and never reach the keys.
     startDisplay(STDIN_FILENO, STDOUT_FILENO);
-    installPrinterDriverFiles();
+    providePrinterDriverFiles();
     return true;
 }
 
@@ -54,7 +60,7 @@ void startPlatformWithoutConsole(void (*onKeyLook)()) {
     static KeyLookWatch watch;
     watch.onKeyLook = onKeyLook;
     setConsoleBackend(onKeyLook ? &watch : nullptr);
-    installPrinterDriverFiles();
+    providePrinterDriverFiles();
 }
 
 void setPrinterPortPath(const std::string& path) {

@@ -21,7 +21,7 @@ struct screen; // ncurses' SCREEN
 
 struct TerminalOptions {
     const char* terminalType = nullptr; // null: $TERM
-    bool audio = true;                  // try an SDL2 audio device for the speaker
+    bool audio = true;                  // try an SDL2 audio device at the first tone
 };
 
 struct TerminalBackend final : ConsoleBackend {
@@ -100,4 +100,5 @@ struct TerminalBackend final : ConsoleBackend {
     bool fullRedrawWanted_ = false;
     bool covered_ = false; // a picture owns the screen: draw nothing
     bool bellOnly_ = true;
+    bool audioUntried_ = false; // the audio device is tried at the first tone
 };

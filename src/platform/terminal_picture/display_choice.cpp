@@ -56,9 +56,12 @@ DisplayChoice startDisplay(int inputFd, int outputFd) {
     const char* setting = std::getenv("MIRL_DISPLAY");
     DisplaySituation situation;
     situation.setting = setting ? setting : "";
-    situation.displayServer = displayServerReachable();
     situation.terminalConsole = isatty(inputFd) && isatty(outputFd);
     situation.notToBeAsked = terminalNotToBeAsked();
+    // The environment is read first: the look for a display server is the
+    // one SDL call, made only when the setting leaves the choice open.
+    const bool settingDecides = situation.setting == "window" || situation.setting == "terminal";
+    situation.displayServer = !settingDecides && displayServerReachable();
     queryInputFd = inputFd;
     queryOutputFd = outputFd;
     lastAnswer = TerminalGraphics{};
