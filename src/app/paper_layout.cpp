@@ -17,11 +17,6 @@ constexpr int patternPerElevation = 5;
 // The field's rule for a pattern width of 0: the picture's width / 8.
 constexpr int widthPerPattern = 8;
 
-// Dots as a setting field holds them; out of its range they stay out of it.
-int16_t settingField(int dots) {
-    return static_cast<int16_t>(std::clamp(dots, -1, 8001));
-}
-
 // A setting in dots: its length at the axis's resolution, else the dots given.
 int settingDots(const std::optional<Length>& length, int16_t dots, int dotsPerInch) {
     return length ? dotsOfLength(length->micrometres, dotsPerInch) : dots;
@@ -81,9 +76,9 @@ bool layOutOnPaper(const PlotOptions& options, PaperLayout& layout) {
     layout = PaperLayout{};
     if (!options.size) {
         // The plot as ever, its settings in this printer's dots.
-        plotSettings.patternWidth = settingField(
+        plotSettings.patternWidth = asSetting(
             settingDots(options.patternLength, options.settings.patternWidth, page.dotsPerInchX));
-        plotSettings.maxElevation = settingField(
+        plotSettings.maxElevation = asSetting(
             settingDots(options.elevationLength, options.settings.maxElevation, page.dotsPerInchX));
         return settingsAccepted();
     }
@@ -98,9 +93,8 @@ bool layOutOnPaper(const PlotOptions& options, PaperLayout& layout) {
         errorMessage("Maximum elevation cannot be greater than pattern width");
         return false;
     }
-    if (const char* refusal =
-            plotRefusal(elevationHeader.width, elevationHeader.length, settingField(dots.pattern),
-                        settingField(dots.elevation))) {
+    if (const char* refusal = plotRefusal(elevationHeader.width, elevationHeader.length,
+                                          asSetting(dots.pattern), asSetting(dots.elevation))) {
         errorMessage(refusal);
         return false;
     }

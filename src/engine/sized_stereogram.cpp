@@ -19,6 +19,7 @@ namespace {
 constexpr int largestSetting = 8000;
 // A bar is h = page width / 200 dots either side of its centre line.
 constexpr int barDivisor = 200;
+
 // The rows of the bars and the picture, in the block's columns.
 class SizedRows final : public RowSource {
   public:
@@ -69,6 +70,10 @@ std::unique_ptr<SizedRows> sizedRows;
 
 } // namespace
 
+int16_t asSetting(int dots) {
+    return static_cast<int16_t>(std::clamp(dots, -1, largestSetting + 1));
+}
+
 int dotsOfLength(long length_um, int dotsPerInch) {
     return static_cast<int>(
         std::llround(static_cast<double>(length_um) * dotsPerInch / micrometresPerInch));
@@ -101,13 +106,11 @@ bool sizedPictureFits(const SizedGeometry& g, const PrinterPageFacts& page) {
 int16_t plotSizedStereogram(ElevationFile* file, const SizedGeometry& geometry, int patternDots,
                             int elevationDots) {
     lastKey = 0;
-    const auto field = [](int dots) { return static_cast<int16_t>(std::clamp(dots, -1, 8001)); };
     if (const char* refusal = plotRefusal(elevationHeader.width, elevationHeader.length,
-                                          field(patternDots), field(elevationDots))) {
+                                          asSetting(patternDots), asSetting(elevationDots))) {
         errorMessage(refusal);
         return 0;
     }
-    static_assert(largestSetting == 8000);
     sizedRows = std::make_unique<SizedRows>(file, geometry, patternDots, elevationDots);
     drawrows(geometry.blockLeft, geometry.blockTop, geometry.blockRight - geometry.blockLeft + 1,
              geometry.blockBottom - geometry.blockTop + 1, *sizedRows);

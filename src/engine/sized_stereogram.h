@@ -15,6 +15,9 @@ inline constexpr long micrometresPerInch = 25400;
 
 // Whole dots nearest to `length_um` at `dotsPerInch`.
 int dotsOfLength(long length_um, int dotsPerInch);
+// Dots as a setting's 16 bits hold them: past 0..8000 they stay past it
+// (-1, 8001), so that they are refused as the field's values are.
+int16_t asSetting(int dots);
 
 // Where a picture `width_um` wide of a map `mapWidth` x `mapLength` samples
 // (taken as square) lies on a page of `pageWidth` x `pageHeight` dots: the
