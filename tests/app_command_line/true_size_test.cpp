@@ -206,6 +206,39 @@ TEST_F(TrueSize, ThePictureIsItsLengthInEachAxissDotsWithItsPatternAndBarsOnePat
     }
 }
 
+TEST_F(TrueSize, WithDpiAloneThePlotAsEverLiesOnThePrintersOwnDotsAndLengthsBecomeDots) {
+    // The file's own 200 x 120 dots at 300 dpi, a pattern of 4 mm: 47 dots.
+    const ProgramRun run = runMirl({"plot", "MAP.RAW", "--device", "Generic Postscript", "--dpi",
+                                    "300", "--pattern-width", "4mm", "-o", "page.ps"},
+                                   environment);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string page = readText("page.ps");
+    EXPECT_NE(page.find("/BitsPerComponent 1"), std::string::npos);
+    const SizeCase postScript{"Generic Postscript", nullptr, 300, false, 300, 300,
+                              Decoder::ghostscript};
+    const Raster picture = decodePage(page, postScript);
+    int top = 0;
+    while (top < picture.height && inkRuns(picture, top).empty()) ++top;
+    int bottom = picture.height - 1;
+    while (bottom > top && inkRuns(picture, bottom).empty()) --bottom;
+    const auto lastRow = inkRuns(picture, bottom);
+    ASSERT_FALSE(lastRow.empty());
+    // The bars' band and the file's rows; the file's columns.
+    const int barHalf = picture.width / 200;
+    EXPECT_EQ(bottom - top + 1, 2 * barHalf + mapLength);
+    int left = picture.width, right = -1;
+    for (int y = top + 2 * barHalf + 1; y <= bottom; ++y) {
+        const auto runs = inkRuns(picture, y);
+        if (runs.empty()) continue;
+        left = std::min(left, runs.front().first);
+        right = std::max(right, runs.back().second);
+    }
+    EXPECT_EQ(right - left + 1, mapWidth);
+    const int flatRow = top + 2 * barHalf + flatRows / 2;
+    for (int x = left; x + 47 <= right; ++x)
+        ASSERT_EQ(picture.at(x, flatRow), picture.at(x + 47, flatRow)) << x;
+}
+
 TEST_F(TrueSize, APictureThatDoesNotFitIsRefusedWithTheLargestWidthThatDoes) {
     struct Case {
         const char* size;
