@@ -48,6 +48,11 @@ struct PlotOptions {
     std::optional<std::string> resolution;
     bool landscape = false;
     std::optional<std::string> output;
+    PlotAlgorithm algorithm = PlotAlgorithm::classic; // the setup screen's
+    // --texture: the PNG the pattern is taken from; with it, --colors not
+    // given means as many colours as the device has.
+    std::optional<std::string> texture;
+    bool coloursGiven = false;
     bool help = false; // --help: nothing else is read or checked
     // Printing at a size: the picture's width on paper, the settings as
     // lengths (instead of the fields' dots), the eye separation the pattern

@@ -26,7 +26,7 @@ class SizedRows final : public RowSource {
     SizedRows(ElevationFile* file, const SizedGeometry& placed, int patternDots, int elevationDots)
         : geometry(placed), map(file, elevationHeader, placed.width, placed.height),
           pattern(patternDots), elevation(elevationDots), maxColors(plotSettings.maxColors),
-          colourStep(colourStepFor(plotSettings.maxColors)),
+          colourStep(plotColourStep(plotSettings.maxColors)),
           cells(static_cast<std::size_t>(std::max(placed.width + patternDots / 2, patternDots)) +
                 1) {}
 

@@ -1,6 +1,7 @@
 // The printer drivers: their mode tables, opening a page, and sending it.
 #include "platform/printers/printer_driver.h"
 
+#include <algorithm>
 #include <array>
 #include <strings.h>
 
@@ -82,6 +83,7 @@ int PrinterDriver::open(int modeWord) {
         current.dotsPerInchDown = static_cast<int16_t>(request.dotsPerInch);
     }
     pageRequest = request;
+    std::copy(postScriptPalette().begin(), postScriptPalette().end(), inks.begin());
     paperInForce = currentPaperSize();
     paperName = currentPaperName();
     printing = (modeWord & printerModeFlag) != 0;
@@ -93,7 +95,7 @@ int PrinterDriver::open(int modeWord) {
     const int across = dotsAcross(paperInForce.width_um, current.dotsPerInchAcross);
     const int down = dotsAcross(paperInForce.height_um, current.dotsPerInchDown);
     const bool landscape = (modeWord & landscapeModeFlag) != 0;
-    landscapePage = landscape;
+    turned = landscape;
     const int width = landscape ? down : across;
     const int height = landscape ? across : down;
     page.reset(width, height, landscape);
@@ -119,7 +121,7 @@ void PrinterDriver::encode(PrintOutput& out) const {
         encodePaintJet(page, current, out);
         break;
     case PrinterLanguage::postScript:
-        encodePostScript(page, current, postScriptPalette(), out,
+        encodePostScript(page, current, inks, out,
                          {.exactPlacement = pageRequest.dotsPerInch != 0 || pageRequest.twoColours,
                           .twoColours = pageRequest.twoColours,
                           .inkColour = brightWhiteIndex});
@@ -166,8 +168,7 @@ int PrinterDriver::close() {
 
 bool PrinterDriver::pageFacts(PrinterPageFacts& facts) const {
     if (page.width() <= 0) return false;
-    facts.dotsPerInchX = landscapePage ? current.dotsPerInchDown : current.dotsPerInchAcross;
-    facts.dotsPerInchY = landscapePage ? current.dotsPerInchAcross : current.dotsPerInchDown;
+    dotsPerInch(facts.dotsPerInchX, facts.dotsPerInchY);
     facts.paperName = paperName.c_str();
     const int marginX = (facts.dotsPerInchX + printableMarginDivisor - 1) / printableMarginDivisor;
     const int marginY = (facts.dotsPerInchY + printableMarginDivisor - 1) / printableMarginDivisor;

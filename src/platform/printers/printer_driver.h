@@ -19,6 +19,7 @@
 // sent. closegraph then reports grIOerror when the port failed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -58,6 +59,13 @@ class PrinterDriver final : public GraphicsDriver {
     void requestPage(const PrinterPageRequest& request) override { requested = request; }
     bool pageFacts(PrinterPageFacts& facts) const override;
     bool takeRowsLater(int x, int y, int width, int height, DeviceRows rows) override;
+    // The inks on white paper and the resolution of the picture
+    // (printer_colours.cpp); PostScript pages take a palette of 256
+    // colours, the others have fixed inks.
+    uint32_t rgbOf(uint8_t colour) const override;
+    bool hasRgbPalette() const override;
+    void setRgb(uint8_t colour, uint32_t rgb) override;
+    void dotsPerInch(int& across, int& down) const override;
 
     // The page drawn so far (tests and benchmarks read it).
     const PrinterPage& drawnPage() const { return page; }
@@ -76,12 +84,14 @@ class PrinterDriver final : public GraphicsDriver {
     FrameBuffer size;
     PrinterPage page;
     PrinterResolution current{};
+    // The colours of a PostScript page: postScriptPalette() from each open.
+    std::array<uint32_t, 256> inks{};
+    bool turned = false; // the open page is landscape
     PaperSize paperInForce{};
     std::string paperName;
     // What the next open is asked for, and what the open page was asked
     // for (all zero: the page as its mode makes it).
     PrinterPageRequest requested, pageRequest;
-    bool landscapePage = false;
     PrinterPort port;
     bool printing = false;
     JobOutcome outcome = JobOutcome::none;

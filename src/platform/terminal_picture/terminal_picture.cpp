@@ -130,6 +130,12 @@ bool TerminalPicture::open(const FrameBuffer& frame, const Palette& palette, con
     return true;
 }
 
+void TerminalPicture::setPalette(const Palette& palette) {
+    if (!frame_) return;
+    palette_ = palette;
+    std::fill(dirty_.begin(), dirty_.end(), 1);
+}
+
 bool TerminalPicture::pollKey(int, BiosKey&) {
     if (!frame_ || broken_) return false;
     const long long now = nowMilliseconds();

@@ -128,41 +128,26 @@ class PictureOnPty : public ::testing::Test {
         }
     }
 
+    // The finished picture waits for a key, as after a plot: one is typed
+    // while the console waits.
+    void keyTypedWhileWaiting(char key) {
+        std::thread typist([this, key] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            pty.type(std::string(1, key));
+        });
+        EXPECT_EQ(keyCodeOf(biosReadKey()), key);
+        typist.join();
+    }
+
     Pty pty;
     TerminalBackend terminal;
     std::unique_ptr<TerminalPicture> picture; // set up by hand; outlives TearDown's closegraph
 };
 
-TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
-    FarEnd farEnd(pty, true);
-    startTerminal();
-    ASSERT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::terminal);
-    BiosKey pending;
-    EXPECT_FALSE(biosKeyAvailable(pending)) << "a reply reached the keys";
-    // A mark on the text screen, shown before the picture covers it.
-    screenAddress(colourTextSegment, 0)[0] = 'Q';
-    presentScreen();
-
-    const std::size_t before = farEnd.size();
-    int driver = svga256DriverNumber, mode = 0; // 320x200: twice on 800x640
-    initgraph(&driver, &mode, "");
-    ASSERT_EQ(graphresult(), grOk);
-    plotRows();
-    // The finished picture waits for a key, as after a plot.
-    std::thread typist([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        pty.type("x");
-    });
-    EXPECT_EQ(keyCodeOf(biosReadKey()), 'x');
-    typist.join();
-    const FrameBuffer frame = lastDisplayFrame();
-    closegraph();
-    biosKeyAvailable(pending); // the text screen comes back at the next look
-    farEnd.stop();
-    const std::string sent = farEnd.output().substr(before);
-
-    const KittyOutput decoded = decodeKitty(sent);
-    ASSERT_FALSE(decoded.images.empty());
+// The frame, twice as large, exactly in the colours of the palette as the
+// kitty images sent paint it.
+void expectKittyShows(const KittyOutput& decoded, const FrameBuffer& frame,
+                      const Palette& palette) {
     constexpr int scale = 2;
     const int width = frame.width * scale, height = frame.height * scale;
     std::vector<uint32_t> canvas(static_cast<std::size_t>(width) * height, 0xFFFFFFFF);
@@ -183,16 +168,68 @@ TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
     for (int y = 0; y < height && wrong < 5; ++y)
         for (int x = 0; x < width && wrong < 5; ++x)
             if (canvas[static_cast<std::size_t>(y) * width + x] !=
-                vgaDefaultPalette()[frame.at(x / scale, y / scale)]) {
+                palette[frame.at(x / scale, y / scale)]) {
                 ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
                 ++wrong;
             }
+}
+
+TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
+    FarEnd farEnd(pty, true);
+    startTerminal();
+    ASSERT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::terminal);
+    BiosKey pending;
+    EXPECT_FALSE(biosKeyAvailable(pending)) << "a reply reached the keys";
+    // A mark on the text screen, shown before the picture covers it.
+    screenAddress(colourTextSegment, 0)[0] = 'Q';
+    presentScreen();
+
+    const std::size_t before = farEnd.size();
+    int driver = svga256DriverNumber, mode = 0; // 320x200: twice on 800x640
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    plotRows();
+    // The finished picture waits for a key, as after a plot.
+    keyTypedWhileWaiting('x');
+    const FrameBuffer frame = lastDisplayFrame();
+    closegraph();
+    biosKeyAvailable(pending); // the text screen comes back at the next look
+    farEnd.stop();
+    const std::string sent = farEnd.output().substr(before);
+
+    const KittyOutput decoded = decodeKitty(sent);
+    ASSERT_FALSE(decoded.images.empty());
+    expectKittyShows(decoded, frame, vgaDefaultPalette());
     ASSERT_FALSE(decoded.otherCommands.empty());
     EXPECT_EQ(decoded.otherCommands.back().at("a"), "d") << "the picture is removed at close";
     EXPECT_EQ(decoded.otherCommands.back().at("d"), "A");
     const std::size_t removed = sent.rfind("\033_Ga=d");
     EXPECT_NE(sent.find('Q', removed), std::string::npos)
         << "the text screen is painted again whole, the mark included";
+}
+
+// A palette set after the mode opened (a textured plot's colours from its
+// tile) is the one the terminal shows, exactly.
+TEST_F(PictureOnPty, KittyTerminalShowsThePaletteSetAfterTheModeOpened) {
+    FarEnd farEnd(pty, true);
+    startTerminal();
+    ASSERT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::terminal);
+    const std::size_t before = farEnd.size();
+    int driver = svga256DriverNumber, mode = 0;
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    Palette colours = vgaDefaultPalette();
+    for (int k = 1; k < 256; ++k) {
+        colours[static_cast<std::size_t>(k)] =
+            static_cast<uint32_t>((k * 3 & 0xFF) << 16 | k << 8 | (255 - k));
+        setrgbpalette(k, k * 3 & 0xFF, k, 255 - k);
+    }
+    plotRows();
+    keyTypedWhileWaiting('x');
+    const FrameBuffer frame = lastDisplayFrame();
+    closegraph();
+    farEnd.stop();
+    expectKittyShows(decodeKitty(farEnd.output().substr(before)), frame, colours);
 }
 
 // A quit signal during a plot ends the program with the picture open: the
@@ -315,6 +352,28 @@ std::vector<uint32_t> sixelCanvas(const std::string& sent, int width, int height
     return canvas;
 }
 
+// The frame, twice as large, in the colours of the palette as the sixels
+// sent paint it (each channel within the 1.3 of sixel's percent levels).
+void expectSixelsShow(const std::string& sent, const FrameBuffer& frame, const Palette& palette) {
+    constexpr int scale = 2;
+    const int width = frame.width * scale, height = frame.height * scale;
+    const std::vector<uint32_t> canvas = sixelCanvas(sent, width, height);
+    int wrong = 0;
+    for (int y = 0; y < height && wrong < 5; ++y)
+        for (int x = 0; x < width && wrong < 5; ++x) {
+            const uint32_t shown = canvas[static_cast<std::size_t>(y) * width + x];
+            const uint32_t wanted = palette[frame.at(x / scale, y / scale)];
+            bool near = true;
+            for (int shift = 0; shift <= 16; shift += 8)
+                near = near && std::abs(static_cast<int>(shown >> shift & 0xFF) -
+                                        static_cast<int>(wanted >> shift & 0xFF)) <= 2;
+            if (!near) {
+                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
+                ++wrong;
+            }
+        }
+}
+
 TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanItHas) {
     FarEnd farEnd(pty, false); // takes the output; the picture is set up by hand
     startTerminal();
@@ -334,35 +393,41 @@ TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanI
     initgraph(&driver, &mode, "");
     ASSERT_EQ(graphresult(), grOk);
     plotRows();
-    std::thread typist([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        pty.type(" ");
-    });
-    EXPECT_EQ(keyCodeOf(biosReadKey()), ' ');
-    typist.join();
+    keyTypedWhileWaiting(' ');
     pollfd wake{picture->waitDescriptor(), POLLIN, 0};
     EXPECT_EQ(::poll(&wake, 1, 0), 0) << "all is sent: nothing keeps the console awake";
     const FrameBuffer frame = lastDisplayFrame();
     closegraph();
     farEnd.stop();
 
-    constexpr int scale = 2;
-    const int width = frame.width * scale, height = frame.height * scale;
-    const std::vector<uint32_t> canvas = sixelCanvas(farEnd.output().substr(before), width, height);
-    int wrong = 0;
-    for (int y = 0; y < height && wrong < 5; ++y)
-        for (int x = 0; x < width && wrong < 5; ++x) {
-            const uint32_t shown = canvas[static_cast<std::size_t>(y) * width + x];
-            const uint32_t wanted = egaPalette()[frame.at(x / scale, y / scale)];
-            bool near = true;
-            for (int shift = 0; shift <= 16; shift += 8)
-                near = near && std::abs(static_cast<int>(shown >> shift & 0xFF) -
-                                        static_cast<int>(wanted >> shift & 0xFF)) <= 2;
-            if (!near) {
-                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
-                ++wrong;
-            }
-        }
+    expectSixelsShow(farEnd.output().substr(before), frame, egaPalette());
+}
+
+// A palette set after the mode opened (a textured plot's colours from its
+// tile) is the one the terminal shows: the sixel registers carry it.
+TEST_F(PictureOnPty, SixelTerminalShowsThePaletteSetAfterTheModeOpened) {
+    FarEnd farEnd(pty, false);
+    startTerminal();
+    picture = std::make_unique<TerminalPicture>(pty.slave, PictureProtocol::sixel, cellWidth_px,
+                                                cellHeight_px, 256);
+    setDisplayWindow(picture.get());
+    const std::size_t before = farEnd.size();
+    int driver = svga256DriverNumber, mode = 0;
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    Palette colours = vgaDefaultPalette();
+    for (int k = 1; k < 256; ++k) {
+        colours[static_cast<std::size_t>(k)] =
+            static_cast<uint32_t>(k << 16 | (255 - k) << 8 | (k * 7 & 0xFF));
+        setrgbpalette(k, k, 255 - k, k * 7 & 0xFF);
+    }
+    plotRows();
+    keyTypedWhileWaiting(' ');
+    const FrameBuffer frame = lastDisplayFrame();
+    closegraph();
+    farEnd.stop();
+
+    expectSixelsShow(farEnd.output().substr(before), frame, colours);
 }
 
 } // namespace
