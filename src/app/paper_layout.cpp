@@ -98,6 +98,17 @@ bool layOutOnPaper(const PlotOptions& options, PaperLayout& layout) {
         errorMessage(refusal);
         return false;
     }
+    if (plotAlgorithm == PlotAlgorithm::symmetric && layout.geometry.width > rowBufferCells) {
+        // Its links are made in rows of the row buffer's size.
+        const std::string line =
+            "the symmetric synthesis makes rows of at most " + std::to_string(rowBufferCells) +
+            " dots: " +
+            lengthText(static_cast<long>(rowBufferCells) * micrometresPerInch / page.dotsPerInchX,
+                       options.size->unit) +
+            " wide at " + std::to_string(page.dotsPerInchX) + " dpi";
+        errorMessage(line.c_str());
+        return false;
+    }
     if (!sizedPictureFits(layout.geometry, page)) {
         const long largest = largestFittingWidth(options, page);
         const std::string paper = std::string(" on ") + page.paperName + " paper";

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/plot_texture.h"
 #include "engine/resampled_map.h"
 #include "engine/stereogram.h"
+#include "engine/symmetric_stereogram.h"
 #include "tui/keyboard.h"
 
 namespace {
@@ -26,7 +28,9 @@ class SizedRows final : public RowSource {
     SizedRows(ElevationFile* file, const SizedGeometry& placed, int patternDots, int elevationDots)
         : geometry(placed), map(file, elevationHeader, placed.width, placed.height),
           pattern(patternDots), elevation(elevationDots), maxColors(plotSettings.maxColors),
-          colourStep(plotColourStep(plotSettings.maxColors)),
+          colourStep(plotColourStep(plotSettings.maxColors)), algorithm(plotAlgorithm),
+          texture(engineState.texture),
+          freeColours(texture ? textureFreePixelColours(*texture) : freePixelColours),
           cells(static_cast<std::size_t>(std::max(placed.width + patternDots / 2, patternDots)) +
                 1) {}
 
@@ -42,17 +46,38 @@ class SizedRows final : public RowSource {
             return;
         }
         if (y == geometry.top) drawBars(colours); // the picture's first row covers it
-        const int count = static_cast<int>(cells.size());
         map.nextRow(cells.data());
-        centreDepthRowIn(cells.data(), count, geometry.width, pattern / 2);
-        fillRandomStrip(cells.data(), pattern, maxColors, colourStep);
-        synthesiseRowIn(cells.data(), count, geometry.width, pattern, elevation,
-                        map.scaledMaxValue());
+        synthesise(y - geometry.top);
         std::copy(cells.begin(), cells.begin() + geometry.width,
                   colours + (geometry.left - geometry.blockLeft));
     }
 
   private:
+    // The row's elevations in `cells` become its colours, by the plot's
+    // synthesis, its strip random or from the texture.
+    void synthesise(int pictureRow) {
+        if (algorithm == PlotAlgorithm::symmetric) {
+            // The resampled map's scale is the header the synthesis reads
+            // for this row (its width fits the row buffer: layOutOnPaper).
+            const int16_t fileMaxValue = elevationHeader.maxValue;
+            elevationHeader.maxValue = static_cast<int16_t>(map.scaledMaxValue());
+            synthesiseSymmetricRow(cells.data(), static_cast<int16_t>(geometry.width),
+                                   static_cast<int16_t>(pictureRow & 0x7FFF),
+                                   static_cast<int16_t>(pattern), static_cast<int16_t>(elevation),
+                                   maxColors, colourStep, freeColours);
+            elevationHeader.maxValue = fileMaxValue;
+            return;
+        }
+        const int count = static_cast<int>(cells.size());
+        centreDepthRowIn(cells.data(), count, geometry.width, pattern / 2);
+        if (texture)
+            fillTextureStrip(*texture, pictureRow, cells.data(), pattern);
+        else
+            fillRandomStrip(cells.data(), pattern, maxColors, colourStep);
+        synthesiseRowIn(cells.data(), count, geometry.width, pattern, elevation,
+                        map.scaledMaxValue());
+    }
+
     void drawBars(int16_t* colours) const {
         for (const int centre : {geometry.firstBarCentre, geometry.firstBarCentre + pattern})
             std::fill(colours + (centre - geometry.barHalf - geometry.blockLeft),
@@ -63,6 +88,9 @@ class SizedRows final : public RowSource {
     ResampledMap map;
     int pattern, elevation;
     int16_t maxColors, colourStep;
+    PlotAlgorithm algorithm;
+    const PlotTexture* texture; // lives until the next plot (plot_run.cpp)
+    FreePixelColours freeColours;
     std::vector<int16_t> cells;
 };
 

@@ -52,6 +52,7 @@ struct SizeCase {
     bool landscape;
     int across, down; // the printer's dots per inch on the paper
     Decoder decoder;
+    const char* algorithm = "classic";
 };
 
 const SizeCase sizeCases[] = {
@@ -63,6 +64,10 @@ const SizeCase sizeCases[] = {
     {"Epson 24 pin", "360x180 dpi", 0, false, 360, 180, Decoder::escP2},
     {"HP LaserJet/DeskJet", "150x150 dpi", 0, false, 150, 150, Decoder::pcl},
     {"HP PaintJet", "180x180 dpi", 0, true, 180, 180, Decoder::paintJet},
+    // The symmetric synthesis at a size: the same geometry, its own links.
+    {"Generic Postscript", nullptr, 0, false, 720, 720, Decoder::ghostscript, "symmetric"},
+    {"Generic Postscript", nullptr, 300, true, 300, 300, Decoder::ghostscript, "symmetric"},
+    {"Epson 9 pin", "120x144 dpi", 0, false, 120, 144, Decoder::escP, "symmetric"},
 };
 
 // The test paper: small, so that pages stay small at 1200 dpi.
@@ -147,10 +152,11 @@ TEST_F(TrueSize, ThePictureIsItsLengthInEachAxissDotsWithItsPatternAndBarsOnePat
     for (const SizeCase& c : sizeCases) {
         const std::string trace = std::string(c.device) + " " + (c.resolution ? c.resolution : "") +
                                   (c.dpi ? " --dpi " + std::to_string(c.dpi) : "") +
-                                  (c.landscape ? " landscape" : "");
+                                  (c.landscape ? " landscape" : "") + " " + c.algorithm;
         SCOPED_TRACE(trace);
-        std::vector<std::string> arguments{"plot",   "MAP.RAW", "--device", c.device,
-                                           "--size", "6cm",     "-o",       "page.out"};
+        std::vector<std::string> arguments{"plot",   "MAP.RAW", "--device",    c.device,
+                                           "--size", "6cm",     "--algorithm", c.algorithm,
+                                           "-o",     "page.out"};
         if (c.resolution) arguments.insert(arguments.end(), {"--resolution", c.resolution});
         if (c.dpi) arguments.insert(arguments.end(), {"--dpi", std::to_string(c.dpi)});
         if (c.landscape) arguments.push_back("--landscape");
@@ -313,6 +319,15 @@ TEST_F(TrueSize, SettingsAreCheckedInDotsAndOptionsOnlyWhereTheyMeanSomething) {
         EXPECT_EQ(run.err, c.error);
         EXPECT_FALSE(std::filesystem::exists("page.ps"));
     }
+    // The symmetric synthesis's rows hold at most 16,000 dots.
+    const ProgramRun wide =
+        runMirl({"plot", "MAP.RAW", "--device", "Generic Postscript", "--dpi", "2400", "--size",
+                 "180mm", "--algorithm", "symmetric", "-o", "page.ps"},
+                "PAPERSIZE=a3 TMPDIR=.");
+    EXPECT_EQ(wide.status, 1);
+    EXPECT_EQ(wide.err, "mirl: the symmetric synthesis makes rows of at most 16000 dots: 169 mm "
+                        "wide at 2400 dpi\n");
+    EXPECT_FALSE(std::filesystem::exists("page.ps"));
 }
 
 } // namespace
