@@ -63,7 +63,8 @@ long largestFittingWidth(const PlotOptions& options, const PrinterPageFacts& pag
 PrinterPageRequest paperPageRequest(const PlotOptions& options) {
     PrinterPageRequest request;
     request.dotsPerInch = options.dotsPerInch.value_or(0);
-    request.twoColours = options.settings.maxColors == 2;
+    // Two colours are paper and colour 15; a texture brings colours of its own.
+    request.twoColours = plotSettings.maxColors == 2 && !options.texture;
     return request;
 }
 

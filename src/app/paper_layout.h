@@ -15,8 +15,9 @@ struct PaperLayout {
     int elevationDots = 0;
 };
 
-// What the next printer page is asked for by these options (PostScript's
-// resolution, a two-colour picture at 1 bit a dot).
+// What the next printer page is asked for by these options and the
+// settings in force (PostScript's resolution, a two-colour picture without
+// a texture at 1 bit a dot).
 PrinterPageRequest paperPageRequest(const PlotOptions& options);
 
 // With the printer open for `options` (their onPaperGeometry()): the

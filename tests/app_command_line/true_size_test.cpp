@@ -18,6 +18,7 @@
 
 #include "app_command_line/program_run.h"
 #include "platform/printers/decoders.h"
+#include "support/png_fixture.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -243,6 +244,31 @@ TEST_F(TrueSize, WithDpiAloneThePlotAsEverLiesOnThePrintersOwnDotsAndLengthsBeco
     const int flatRow = top + 2 * barHalf + flatRows / 2;
     for (int x = left; x + 47 <= right; ++x)
         ASSERT_EQ(picture.at(x, flatRow), picture.at(x + 47, flatRow)) << x;
+}
+
+TEST_F(TrueSize, TwoColoursGoAsABitADotAndATexturesColoursAsTheyAre) {
+    std::vector<unsigned> grey;
+    for (int k = 0; k < 16 * 16; ++k) grey.push_back(static_cast<unsigned>(k % 16 * 16));
+    pngfixture::writePng("tile.png", {16, 16, PNG_COLOR_TYPE_GRAY, 8, false, grey});
+    struct Case {
+        std::vector<std::string> options;
+        const char* bits;
+    };
+    const Case cases[] = {
+        {{}, "/BitsPerComponent 1\n"},
+        {{"--colors", "16"}, "/BitsPerComponent 8\n"},
+        {{"--texture", "tile.png"}, "/BitsPerComponent 8\n"},
+        {{"--texture", "tile.png", "--algorithm", "symmetric"}, "/BitsPerComponent 8\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"plot",   "MAP.RAW", "--device", "Generic Postscript",
+                                           "--size", "50mm",    "-o",       "page.ps"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        SCOPED_TRACE(c.options.empty() ? "two colours" : c.options[0] + " " + c.options[1]);
+        const ProgramRun run = runMirl(arguments, environment);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(readText("page.ps").find(c.bits), std::string::npos);
+    }
 }
 
 TEST_F(TrueSize, APictureThatDoesNotFitIsRefusedWithTheLargestWidthThatDoes) {
