@@ -83,10 +83,8 @@ int elevationAt(int x, int y, int width = pictureWidth, int length = pictureLeng
     return d < 255 ? 255 - d : 0;
 }
 
-// Plots a width x length hill with pattern width 128 on an open display of
-// the same size, once per iteration; the counters give the time per pixel.
-void plotHill(benchmark::State& state, int width, int length,
-              PlotAlgorithm algorithm = PlotAlgorithm::classic, const TextureTile* tile = nullptr) {
+// The hill as the elevation file hill.raw.
+void writeHill(int width, int length) {
     std::vector<uint8_t> bytes;
     putWord(bytes, width);
     putWord(bytes, length);
@@ -96,6 +94,13 @@ void plotHill(benchmark::State& state, int width, int length,
         for (int x = 0; x < width; ++x)
             bytes.push_back(static_cast<uint8_t>(elevationAt(x, y, width, length)));
     writeBytes("hill.raw", bytes);
+}
+
+// Plots a width x length hill with pattern width 128 on an open display of
+// the same size, once per iteration; the counters give the time per pixel.
+void plotHill(benchmark::State& state, int width, int length,
+              PlotAlgorithm algorithm = PlotAlgorithm::classic, const TextureTile* tile = nullptr) {
+    writeHill(width, length);
 
     plotSettings.maxColors = 256;
     isPrinter = 0;
@@ -303,15 +308,7 @@ void BM_RevealDepth(benchmark::State& state) {
     int driver = svga256DriverNumber, mode = highResolutionMode;
     initgraph(&driver, &mode, "");
     if (graphresult() != grOk) std::abort();
-    std::vector<uint8_t> bytes;
-    putWord(bytes, pictureWidth);
-    putWord(bytes, pictureLength);
-    putWord(bytes, 1);
-    putWord(bytes, 255);
-    for (int y = 0; y < pictureLength; ++y)
-        for (int x = 0; x < pictureWidth; ++x)
-            bytes.push_back(static_cast<uint8_t>(elevationAt(x, y)));
-    writeBytes("hill.raw", bytes);
+    writeHill(pictureWidth, pictureLength);
     plotSettings.maxColors = 16;
     plotAlgorithm = PlotAlgorithm::symmetric;
     FILE* file = dos::fopen("hill.raw", "rb");

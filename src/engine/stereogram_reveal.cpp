@@ -92,7 +92,8 @@ int findPatternWidth(const ColourPicture& picture) {
     std::vector<double> share(static_cast<std::size_t>(largest) + 1, 0.0);
     for (int s = smallestRepeat; s <= largest; ++s)
         share[static_cast<std::size_t>(s)] =
-            static_cast<double>(matches[static_cast<std::size_t>(s)]) / (rows * (w - s));
+            static_cast<double>(matches[static_cast<std::size_t>(s)]) /
+            static_cast<double>(rows * (w - s));
     std::vector<double> sorted(share.begin() + smallestRepeat, share.end());
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2),
                      sorted.end());

@@ -15,29 +15,49 @@
 
 namespace {
 
-// The separation of every elevation 0..maxValue, made for the plot and
-// kept until maxValue or the settings change (all zero at start: maxValue
-// 0, never a plot's, means not made yet).
+// Where the link of a point of each elevation 0..maxValue reaches: its
+// left end `leftward` pixels left of the point and its right end
+// `separation` pixels right of that, one table for even and one for odd
+// rows (an odd separation's extra pixel on the right, then on the left).
+// Made for the plot and kept until maxValue or the settings change (all
+// zero at start: maxValue 0, never a plot's, means not made yet).
+struct LinkReach {
+    int16_t leftward;
+    int16_t separation;
+};
 struct SeparationTable {
     int32_t maxValue = 0;
     int32_t patternWidth = 0;
     int32_t maxElevation = 0;
-    std::array<int16_t, 32768> separationOf{};
+    int shortest = 0;      // the shortest separation
+    int farthestLeft = 0;  // the largest leftward
+    int farthestRight = 0; // the largest separation - leftward
+    std::array<std::array<LinkReach, 32768>, 2> reachOf{};
 };
 SeparationTable separationTable;
 
-const int16_t* separations(int32_t maxValue, int32_t patternWidth, int32_t maxElevation) {
+const SeparationTable& separations(int32_t maxValue, int32_t patternWidth, int32_t maxElevation) {
     SeparationTable& table = separationTable;
     if (table.maxValue != maxValue || table.patternWidth != patternWidth ||
         table.maxElevation != maxElevation) {
-        for (int32_t v = 0; v <= maxValue; ++v)
-            table.separationOf[static_cast<std::size_t>(v)] =
-                symmetricSeparation(v, maxValue, patternWidth, maxElevation);
+        table.shortest = INT_MAX;
+        table.farthestLeft = table.farthestRight = 0;
+        for (int32_t v = 0; v <= maxValue; ++v) {
+            const int16_t s = symmetricSeparation(v, maxValue, patternWidth, maxElevation);
+            for (int odd = 0; odd < 2; ++odd) {
+                const int leftward = (s + (s & odd)) >> 1;
+                table.reachOf[static_cast<std::size_t>(odd)][static_cast<std::size_t>(v)] = {
+                    static_cast<int16_t>(leftward), s};
+                table.farthestLeft = std::max(table.farthestLeft, leftward);
+                table.farthestRight = std::max(table.farthestRight, s - leftward);
+            }
+            table.shortest = std::min<int>(table.shortest, s);
+        }
         table.maxValue = maxValue;
         table.patternWidth = patternWidth;
         table.maxElevation = maxElevation;
     }
-    return table.separationOf.data();
+    return table;
 }
 
 // The row's elevations clamped to 0..maxValue, and what the depths right
@@ -91,6 +111,45 @@ inline void linkPair(RowLinks& links, int left, int right) {
     links.leftOf[right] = static_cast<int16_t>(left);
 }
 
+// The links are offered in the order of their points. While lefts and
+// rights both advance, a new link can compete only with the one offered
+// just before, which is kept in hand (not yet written) so that the common
+// case reads nothing back; anything else goes through linkPair. No link in
+// the row reaches past frontierLeft and frontierRight but the one in hand.
+struct LinkInHand {
+    int left = -1, right = -1; // -1: none in hand
+    int frontierLeft = -1, frontierRight = -1;
+};
+
+inline void putDown(RowLinks& links, LinkInHand& hand) {
+    if (hand.left < 0) return;
+    links.rightOf[hand.left] = static_cast<int16_t>(hand.right);
+    links.leftOf[hand.right] = static_cast<int16_t>(hand.left);
+    hand.frontierLeft = hand.left;
+    hand.frontierRight = hand.right;
+    hand.left = hand.right = -1;
+}
+
+inline void offerLink(RowLinks& links, LinkInHand& hand, int left, int right) {
+    const bool holding = hand.left >= 0;
+    if (left > (holding ? hand.left : hand.frontierLeft) &&
+        right > (holding ? hand.right : hand.frontierRight)) {
+        putDown(links, hand); // past every other link: nothing competes
+        hand.left = left;
+        hand.right = right;
+        return;
+    }
+    if (holding && left == hand.left && right >= hand.right) return; // no shorter
+    if (holding && right == hand.right) {
+        if (left > hand.left) hand.left = left; // shorter, and past the others
+        return;
+    }
+    putDown(links, hand);
+    linkPair(links, left, right);
+    hand.frontierLeft = std::max(hand.frontierLeft, left);
+    hand.frontierRight = std::max(hand.frontierRight, right);
+}
+
 int16_t generatorColour(int16_t maxColors, int16_t colourStep) {
     const int32_t r = nextRandom();
     return static_cast<int16_t>(colourStep * (int32_t{maxColors} * r / 32768));
@@ -118,15 +177,34 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
     const int32_t maxValue = std::max<int16_t>(elevationHeader.maxValue, 1);
     const int64_t p = std::max<int16_t>(patternWidth, 0);
     const int64_t m = std::max<int16_t>(maxElevation, 0);
-    const int16_t* separationOf =
+    const SeparationTable& table =
         separations(maxValue, static_cast<int32_t>(p), static_cast<int32_t>(m));
+    const LinkReach* reachOf = table.reachOf[static_cast<std::size_t>(y & 1)].data();
 
     DepthRow& work = depthRow;
     const int16_t largest = static_cast<int16_t>(maxValue);
-    int steepest = 0; // the largest step between neighbours
-    for (int x = 0; x < n; ++x) work.depth[x] = std::clamp<int16_t>(row[x], 0, largest);
-    for (int x = 1; x < n; ++x)
-        steepest = std::max(steepest, std::abs(work.depth[x] - work.depth[x - 1]));
+    // In 16 bits and in blocks of a fixed size, so that the compiler runs
+    // many cells an instruction (depths of 0..32767 differ by at most
+    // 32767); the cells past the last whole block one by one.
+    constexpr int block = 32;
+    const int blocked = n / block * block;
+    std::copy_n(row, n, work.depth);
+    int16_t* depth = work.depth; // clamped in place: no other row to alias
+    for (int x0 = 0; x0 < blocked; x0 += block)
+        for (int k = 0; k < block; ++k)
+            depth[x0 + k] = std::clamp<int16_t>(depth[x0 + k], 0, largest);
+    for (int x = blocked; x < n; ++x) depth[x] = std::clamp<int16_t>(depth[x], 0, largest);
+    auto stepAt = [&](int x) { // |depth[x] - depth[x - 1]|
+        const int16_t step = static_cast<int16_t>(work.depth[x] - work.depth[x - 1]);
+        return static_cast<int16_t>(step < 0 ? -step : step);
+    };
+    int16_t steepest = 0; // the largest step between neighbours
+    std::array<int16_t, block> steepestOf{};
+    const int stepsBlocked = n > 1 ? (n - 1) / block * block : 0;
+    for (int x0 = 1; x0 < stepsBlocked + 1; x0 += block)
+        for (int k = 0; k < block; ++k) steepestOf[k] = std::max(steepestOf[k], stepAt(x0 + k));
+    for (int16_t most : steepestOf) steepest = std::max(steepest, most);
+    for (int x = stepsBlocked + 1; x < n; ++x) steepest = std::max(steepest, stepAt(x));
     // Both eyes see every point of a flat picture, and of a row whose steps
     // all stay below the steepest fall of a ray (maxValue / M a pixel): no
     // depth t pixels away can rise t steps to a ray.
@@ -140,13 +218,26 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
         }
     const int64_t scale = m * p;
     const int64_t farthest = int64_t{maxValue} * scale;
+    LinkInHand hand;
     if (allSeen) {
-        for (int x = 0; x < n; ++x) {
-            const int s = separationOf[work.depth[x]];
-            const int left = x - (s + (s & y & 1)) / 2;
-            const int right = left + s;
-            if (s > 0 && left >= 0 && right < n) linkPair(links, left, right);
+        auto offer = [&](int x) {
+            const LinkReach reach = reachOf[work.depth[x]];
+            const int left = x - reach.leftward;
+            const int right = left + reach.separation;
+            if (reach.separation > 0 && left >= 0 && right < n) offerLink(links, hand, left, right);
+        };
+        // Between `first` and `last` every link has both ends in the row.
+        const int first = table.shortest > 0 ? std::min(table.farthestLeft, n) : n;
+        const int last = std::max(n - 1 - table.farthestRight, first - 1);
+        int x = 0;
+        for (; x < first; ++x) offer(x);
+        for (; x <= last; ++x) {
+            const LinkReach reach = reachOf[work.depth[x]];
+            const int left = x - reach.leftward;
+            offerLink(links, hand, left, left + reach.separation);
         }
+        for (; x < n; ++x) offer(x);
+        putDown(links, hand);
         return;
     }
     int32_t castFromLeft = noShadow; // the largest depth[j] M + j maxValue, j < x
@@ -156,16 +247,17 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
         const int32_t shadowFromLeft = castFromLeft - x * maxValue;
         const int32_t shadowFromRight = work.castFromRight[x] + x * maxValue;
         castFromLeft = std::max(castFromLeft, height + x * maxValue);
-        const int s = separationOf[v];
-        if (s <= 0) continue;
-        const int left = x - (s + (s & y & 1)) / 2;
-        const int right = left + s;
+        const LinkReach reach = reachOf[v];
+        if (reach.separation <= 0) continue;
+        const int left = x - reach.leftward;
+        const int right = left + reach.separation;
         if (left < 0 || right >= n) continue;
         const bool inShadow = shadowFromLeft >= height || shadowFromRight >= height;
         if (inShadow && !seenByBoth(work, n, x, v, scale, (p + m) * maxValue - m * v, farthest))
             continue;
-        linkPair(links, left, right);
+        offerLink(links, hand, left, right);
     }
+    putDown(links, hand);
 }
 
 void synthesiseSymmetricRow(int16_t* row, int16_t cols, int16_t y, int16_t patternWidth,

@@ -1,10 +1,12 @@
 // The symmetric synthesis: each point of a row links two pixels placed
-// symmetrically about it, only where both eyes see the point, and where two
-// links compete for a pixel the shorter one wins. The pixels no link fixes
-// take their colours in a fixed order from the row's centre outward; every
-// other pixel copies its partner's colour. The picture's column x shows
-// column x of the map (no rotation); the plot around it (rows, centring,
-// bars, drawing) is the classic plot's (engine/stereogram.h).
+// symmetrically about it, only where both eyes see the point (the ray test
+// of Thimbleby, Inglis and Witten, IEEE Computer 1994), and where two links
+// compete for a pixel the shorter one wins (Steer's rule). The pixels no
+// link fixes take their colours in a fixed order from the row's centre
+// outward; every other pixel copies its partner's colour. The picture's
+// column x shows column x of the map (no rotation); the plot around it
+// (rows, centring, bars, drawing) is the classic plot's
+// (engine/stereogram.h).
 //
 // Geometry: two eyes E = 2P apart look at a plane, P the pattern width and
 // M the maximum elevation; with z = elevation / maxValue and

@@ -324,6 +324,24 @@ struct UsageCase {
     std::string said; // part of the one line on standard error
 };
 
+// Each run: its status, nothing on standard output, its one line on
+// standard error, and no output file or converted picture left.
+template <std::size_t N> void expectEachSaysWhy(const UsageCase (&cases)[N]) {
+    for (const UsageCase& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments) shown += " " + argument;
+        SCOPED_TRACE("mirl" + shown);
+        const ProgramRun run = runMirl(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
+        EXPECT_EQ(run.err.rfind("mirl: ", 0), 0u) << run.err;
+        EXPECT_FALSE(fs::exists("x.png"));
+        EXPECT_FALSE(fs::exists("temp.raw"));
+    }
+}
+
 TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
     pngfixture::writePng("MAP.PNG", depthMap(64, 40));
     std::ofstream("BAD.PNG") << "\x89PNG\r\n\x1a\nnothing more";
@@ -375,19 +393,7 @@ TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
          1,
          "GRAPHICS ERROR: "},
     };
-    for (const UsageCase& c : cases) {
-        std::string shown;
-        for (const std::string& argument : c.arguments) shown += " " + argument;
-        SCOPED_TRACE("mirl" + shown);
-        const ProgramRun run = runMirl(c.arguments);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
-        EXPECT_EQ(run.err.rfind("mirl: ", 0), 0u) << run.err;
-        EXPECT_FALSE(fs::exists("x.png"));
-        EXPECT_FALSE(fs::exists("temp.raw"));
-    }
+    expectEachSaysWhy(cases);
 }
 
 // A tile of 30 x 20 in 600 colours.
@@ -929,17 +935,7 @@ TEST_F(CommandLine, RevealSaysWhyInOneLineWithItsStatus) {
         {{"reveal", "MAP.PNG", "-o", "x.png"}, 1, "no repeating pattern found in MAP.PNG"},
         {{"reveal", "own.png", "-o", "nodir/x.png"}, 1, "cannot write nodir/x.png"},
     };
-    for (const UsageCase& c : cases) {
-        std::string shown;
-        for (const std::string& argument : c.arguments) shown += " " + argument;
-        SCOPED_TRACE("mirl" + shown);
-        const ProgramRun run = runMirl(c.arguments);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
-        EXPECT_FALSE(fs::exists("x.png"));
-    }
+    expectEachSaysWhy(cases);
     const ProgramRun help = runMirl({"reveal", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("mirl reveal PICTURE.png -o DEPTH.png"), std::string::npos);

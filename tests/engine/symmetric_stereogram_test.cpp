@@ -139,8 +139,8 @@ TEST_F(SymmetricStereogramTest, FreePixelsComeFromTheColourSourceFromTheCentreOu
         for (int x = 0; x < mapWidth; ++x) {
             if (links.rightOf[x] >= 0) --chains;
             const int inner = x < centre ? x + 1 : x - 1;
-            const auto linked = [&](int k) {
-                return links.leftOf[k] >= 0 || links.rightOf[k] >= 0;
+            const auto linked = [&](int column) {
+                return links.leftOf[column] >= 0 || links.rightOf[column] >= 0;
             };
             if (x != centre && !linked(x) && linked(inner)) {
                 --chains;
