@@ -43,6 +43,7 @@ class PrinterPage {
     // Sets dots (x + k, y), k = 0..count-1, all on the page: the same as set
     // for each.
     void setRow(int x, int y, const uint8_t* colours, int count);
+    // The dot as set (streamed rows are seen only through paperRowPart).
     uint8_t at(int x, int y) const;
 
     // The paper face.
