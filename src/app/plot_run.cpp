@@ -81,6 +81,11 @@ int modeWord(const DeviceEntry& row) {
     return word;
 }
 
+int16_t drawOnOpenDevice(const DeviceEntry& row) {
+    FileRows rows(plotFile, elevationHeader);
+    return drawOnOpenDevice(row, rows);
+}
+
 void prepareOpenDevice(const DeviceEntry& row) {
     if (row.isPrinter) deletePrinterConfig();
     if (getmaxcolor() + 1 < plotSettings.maxColors)
@@ -98,11 +103,10 @@ void prepareOpenDevice(const DeviceEntry& row) {
     }
 }
 
-int16_t drawOnOpenDevice(const DeviceEntry& row) {
+int16_t drawOnOpenDevice(const DeviceEntry& row, RowSource& source) {
     prepareOpenDevice(row);
-    const int16_t plotted = plotStereogram(plotFile, elevationHeader.width, elevationHeader.length,
-                                           elevationHeader.dataSize, plotSettings.patternWidth,
-                                           plotSettings.maxElevation);
+    const int16_t plotted =
+        plotStereogramRows(source, plotSettings.patternWidth, plotSettings.maxElevation);
     engineState.texture = nullptr;
     return plotted;
 }

@@ -4,31 +4,33 @@
 // 0..maxValue first, as the synthesis clamps them), kept in fixed point so
 // that a dot between two samples gets a depth between theirs: `scale`
 // steps between two of the map's values, the whole range 0..scaledMaxValue()
-// at most 32767. The file is read once, top to bottom.
+// at most 32767. The map's rows are read once, top to bottom, from a row
+// source.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "engine/elevation_file.h"
+#include "engine/row_source.h"
 
 class ResampledMap {
   public:
-    // The map of `header` in `file` (positioned after its header) at
-    // `width` x `height` dots.
-    ResampledMap(ElevationFile* file, const ElevationHeader& header, int width, int height);
+    // The map of `source` (its header, its rows from the next one on) at
+    // `width` x `height` dots. The source must outlive the map.
+    ResampledMap(RowSource& source, int width, int height);
     int scaledMaxValue() const;
-    // The next row's elevations into out[0..width).
-    void nextRow(int16_t* out);
+    // The next row's elevations into out[0..width); false once the source
+    // has failed (the row is not the map's).
+    bool nextRow(int16_t* out);
 
   private:
     struct Column {
         int first, second;
         float weight;
     };
-    void readNext();
+    bool readNext();
 
-    ElevationFile* file;
+    RowSource& source;
     ElevationHeader header;
     int height;
     int scale;

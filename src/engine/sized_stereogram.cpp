@@ -23,10 +23,10 @@ constexpr int largestSetting = 8000;
 constexpr int barDivisor = 200;
 
 // The rows of the bars and the picture, in the block's columns.
-class SizedRows final : public RowSource {
+class SizedRows final : public PictureRows {
   public:
-    SizedRows(ElevationFile* file, const SizedGeometry& placed, int patternDots, int elevationDots)
-        : geometry(placed), map(file, elevationHeader, placed.width, placed.height),
+    SizedRows(RowSource& rows, const SizedGeometry& placed, int patternDots, int elevationDots)
+        : source(rows), geometry(placed), map(rows, placed.width, placed.height),
           pattern(patternDots), elevation(elevationDots), maxColors(plotSettings.maxColors),
           colourStep(plotColourStep(plotSettings.maxColors)), algorithm(plotAlgorithm),
           texture(engineState.texture),
@@ -34,7 +34,9 @@ class SizedRows final : public RowSource {
           cells(static_cast<std::size_t>(std::max(placed.width + patternDots / 2, patternDots)) +
                 1) {}
 
-    void makeRow(int row, int16_t* colours) override {
+    bool failed() const { return mapFailed; }
+
+    bool makeRow(int row, int16_t* colours) override {
         // A look at the keyboard a row, as every plot makes (a quit signal
         // comes through there); Esc is left to the printer's watch.
         (void)keyWaiting();
@@ -43,13 +45,17 @@ class SizedRows final : public RowSource {
         const int y = geometry.blockTop + row;
         if (y < geometry.top) {
             drawBars(colours);
-            return;
+            return true;
         }
         if (y == geometry.top) drawBars(colours); // the picture's first row covers it
-        map.nextRow(cells.data());
+        // The map read whole: the last row asks the source for its end.
+        mapFailed = mapFailed || !map.nextRow(cells.data()) ||
+                    (y == geometry.blockBottom && !source.finish());
+        if (mapFailed) return false;
         synthesise(y - geometry.top);
         std::copy(cells.begin(), cells.begin() + geometry.width,
                   colours + (geometry.left - geometry.blockLeft));
+        return true;
     }
 
   private:
@@ -84,8 +90,10 @@ class SizedRows final : public RowSource {
                       colours + (centre + geometry.barHalf + 1 - geometry.blockLeft), colourStep);
     }
 
+    RowSource& source;
     SizedGeometry geometry;
     ResampledMap map;
+    bool mapFailed = false;
     int pattern, elevation;
     int16_t maxColors, colourStep;
     PlotAlgorithm algorithm;
@@ -131,15 +139,20 @@ bool sizedPictureFits(const SizedGeometry& g, const PrinterPageFacts& page) {
            g.blockTop >= page.printableTop && g.blockBottom <= page.printableBottom;
 }
 
-int16_t plotSizedStereogram(ElevationFile* file, const SizedGeometry& geometry, int patternDots,
+bool sizedPlotFailed() {
+    return sizedRows && sizedRows->failed();
+}
+
+int16_t plotSizedStereogram(RowSource& source, const SizedGeometry& geometry, int patternDots,
                             int elevationDots) {
     lastKey = 0;
-    if (const char* refusal = plotRefusal(elevationHeader.width, elevationHeader.length,
+    sizedRows.reset();
+    if (const char* refusal = plotRefusal(source.header.width, source.header.length,
                                           asSetting(patternDots), asSetting(elevationDots))) {
         errorMessage(refusal);
         return 0;
     }
-    sizedRows = std::make_unique<SizedRows>(file, geometry, patternDots, elevationDots);
+    sizedRows = std::make_unique<SizedRows>(source, geometry, patternDots, elevationDots);
     drawrows(geometry.blockLeft, geometry.blockTop, geometry.blockRight - geometry.blockLeft + 1,
              geometry.blockBottom - geometry.blockTop + 1, *sizedRows);
     return 1;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "engine/elevation_file.h"
+#include "engine/row_source.h"
 #include "platform/graphics.h"
 
 inline constexpr long micrometresPerInch = 25400;
@@ -37,12 +37,16 @@ SizedGeometry sizedGeometry(int mapWidth, int mapLength, long width_um, int dots
 // Whether the bars and the picture lie inside the page's printable rectangle.
 bool sizedPictureFits(const SizedGeometry& geometry, const PrinterPageFacts& page);
 
-// Draws the sized stereogram of the open file (positioned after its header,
-// elevationHeader its header) on the open printer through drawrows; the
-// rows are made as the printer asks for them, up to closegraph (what makes
-// them is kept until the next sized plot, the file must stay open). Reads
-// plotSettings.maxColors and the generator, as the classic plot does. 1
-// when the plot was handed to the device, 0 after the refusal's message
-// (the same refusals as plotStereogram, in dots).
-int16_t plotSizedStereogram(ElevationFile* file, const SizedGeometry& geometry, int patternDots,
+// Draws the sized stereogram of the map `source` hands out (from its first
+// row) on the open printer through drawrows; the rows are made as the
+// printer asks for them, up to closegraph (what makes them is kept until
+// the next sized plot; the source must live as long). The whole map is
+// read, and the source's finish asked after its last row. Reads
+// plotSettings, plotAlgorithm, the texture and the generator, as the
+// classic plot does. 1 when the plot was handed to the device, 0 after the
+// refusal's message (the same refusals as plotStereogram, in dots).
+int16_t plotSizedStereogram(RowSource& source, const SizedGeometry& geometry, int patternDots,
                             int elevationDots);
+// Whether the last sized plot's map failed (a damaged picture): its page
+// is abandoned, or is to be.
+bool sizedPlotFailed();

@@ -20,12 +20,13 @@ std::vector<std::vector<int16_t>> resampled(const Bytes& file, int width, int he
     EXPECT_NE(stream, nullptr);
     ElevationHeader header{};
     EXPECT_EQ(readElevationHeader(stream, &header), 1);
-    ResampledMap map(stream, header, width, height);
+    FileRows source(stream, header);
+    ResampledMap map(source, width, height);
     scaledMax = map.scaledMaxValue();
     std::vector<std::vector<int16_t>> rows;
     for (int y = 0; y < height; ++y) {
         rows.emplace_back(static_cast<std::size_t>(width));
-        map.nextRow(rows.back().data());
+        EXPECT_TRUE(map.nextRow(rows.back().data()));
     }
     dos::fclose(stream);
     return rows;
@@ -69,6 +70,25 @@ TEST_F(ResampledMapTest, AFinerGridGetsMoreDepthsThanTheMapHasLevels) {
     EXPECT_GE(depths.size(), 30u);
     EXPECT_EQ(*depths.begin(), 0);
     EXPECT_EQ(*depths.rbegin(), scaledMax);
+}
+
+// A source that fails after `good` rows, as a damaged picture does.
+struct FailingRows final : RowSource {
+    int good;
+    explicit FailingRows(int rows) : good(rows) { header = {2, 8, 1, 10}; }
+    bool readRow(int16_t* row, int cells) override {
+        for (int k = 0; k < std::min(cells, 2); ++k) row[k] = 5;
+        return good-- > 0;
+    }
+};
+
+TEST(ResampledMap, ASourceThatFailsFailsTheRowThatNeedsItsRow) {
+    FailingRows source(3);
+    ResampledMap map(source, 2, 8); // a dot row a map row
+    std::vector<int16_t> row(2);
+    // Dot row y blends map rows y and y + 1: the first three rows need four.
+    for (int y = 0; y < 2; ++y) EXPECT_TRUE(map.nextRow(row.data())) << y;
+    EXPECT_FALSE(map.nextRow(row.data()));
 }
 
 TEST_F(ResampledMapTest, ACoarserGridSkipsRowsAndSamplesAreClampedAsTheSynthesisClampsThem) {

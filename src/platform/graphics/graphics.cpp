@@ -340,7 +340,7 @@ bool getprinterpage(PrinterPageFacts* facts) {
     return openDriver && openDriver->pageFacts(*facts);
 }
 
-void drawrows(int x, int y, int width, int height, RowSource& source) {
+void drawrows(int x, int y, int width, int height, PictureRows& source) {
     if (!openDriver || width <= 0 || height <= 0) return;
     const bool onDevice =
         x >= 0 && y >= 0 && int64_t{x} + width <= openWidth && int64_t{y} + height <= openHeight;
@@ -351,18 +351,17 @@ void drawrows(int x, int y, int width, int height, RowSource& source) {
         const std::array<uint8_t, 256> colourOf = deviceColourOf;
         GraphicsDriver::DeviceRows rows = [&source, colours = std::move(colours), mask,
                                            colourOf](int row, uint8_t* dots) mutable {
-            source.makeRow(row, colours.data());
+            if (!source.makeRow(row, colours.data())) return false;
             for (std::size_t k = 0; k < colours.size(); ++k)
                 dots[k] = mask != 0 ? static_cast<uint8_t>(colours[k] & mask)
                                     : colourOf[static_cast<uint8_t>(colours[k])];
+            return true;
         };
         if (openDriver->takeRowsLater(x, y, width, height, std::move(rows))) return;
     }
     std::vector<int16_t> colours(static_cast<std::size_t>(width));
-    for (int row = 0; row < height; ++row) {
-        source.makeRow(row, colours.data());
+    for (int row = 0; row < height && source.makeRow(row, colours.data()); ++row)
         putpixelRow(x, y + row, colours.data(), width);
-    }
 }
 
 void setrgbpalette(int colour, int red, int green, int blue) {

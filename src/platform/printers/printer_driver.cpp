@@ -139,7 +139,8 @@ int PrinterDriver::close() {
         } else {
             PrintOutput out([this](const uint8_t* bytes,
                                    std::size_t count) { return port.write(bytes, count); },
-                            printingCancelled);
+                            // Streamed rows that could not be made abandon the page too.
+                            [this] { return page.streamFailed() || printingCancelled(); });
             encode(out);
             bytesSent = out.bytesSent();
             switch (out.status()) {

@@ -48,13 +48,15 @@ void PrinterPage::streamRows(int x, int y, int width, int height, RowMaker rows,
         bitInk != 0 ? static_cast<std::size_t>(width + 7) / 8 : static_cast<std::size_t>(width);
     streamed.kept.resize(streamed.rowBytes * static_cast<std::size_t>(height));
     std::vector<uint8_t> dots(static_cast<std::size_t>(width));
-    for (int r = 0; r < height; ++r) {
+    // The kept rows start as paper; a row that cannot be made ends them.
+    for (int r = 0; r < height && !streamed.failed; ++r) {
         uint8_t* kept = streamed.kept.data() + static_cast<std::size_t>(r) * streamed.rowBytes;
         if (bitInk == 0) {
-            rows(r, kept);
+            streamed.failed = !rows(r, kept);
             continue;
         }
-        rows(r, dots.data());
+        streamed.failed = !rows(r, dots.data());
+        if (streamed.failed) continue;
         for (int k = 0; k < width; ++k)
             if (dots[static_cast<std::size_t>(k)] != 0)
                 kept[k >> 3] = static_cast<uint8_t>(kept[k >> 3] | (0x80 >> (k & 7)));
@@ -69,7 +71,11 @@ const uint8_t* PrinterPage::streamedRow(int row) const {
                static_cast<std::size_t>(r % streamedRows) * streamed.rowBytes;
     };
     while (streamed.made <= wanted) {
-        streamed.make(streamed.made, slot(streamed.made));
+        uint8_t* dots = slot(streamed.made);
+        if (streamed.failed || !streamed.make(streamed.made, dots)) {
+            streamed.failed = true;
+            std::memset(dots, 0, streamed.rowBytes);
+        }
         ++streamed.made;
     }
     // A row read again after it was given up is paper: the encoders never

@@ -61,8 +61,8 @@ class PrinterPage {
     // Memory held by the tiles, in bytes.
     std::size_t tileBytes() const { return allocatedTiles * std::size_t{tileSide} * tileSide; }
 
-    // Rows of a picture made on demand.
-    using RowMaker = std::function<void(int row, uint8_t* dots)>;
+    // Rows of a picture made on demand; false when a row cannot be made.
+    using RowMaker = std::function<bool(int row, uint8_t* dots)>;
     // Picture rows [y, y + height) of columns [x, x + width) (all on the
     // page) come from `rows`, asked for in order, and replace whatever was
     // set there; their rectangle counts as ink. On a page that is not
@@ -75,6 +75,9 @@ class PrinterPage {
     static constexpr int streamedRows = 256;
     static constexpr int turnedBandRows = 64;
     void streamRows(int x, int y, int width, int height, RowMaker rows, uint8_t bitInk);
+    // Whether a streamed row could not be made (it and the rows after it
+    // read as paper): the page is not the picture and is not to be sent.
+    bool streamFailed() const { return streamed.failed; }
     // Bytes the streamed rows keep.
     std::size_t streamedBytes() const { return streamed.kept.capacity(); }
 
@@ -103,6 +106,7 @@ class PrinterPage {
         int left = 0, top = 0, width = 0, height = 0;
         RowMaker make;
         int made = 0; // rows made so far
+        bool failed = false;
         std::vector<uint8_t> kept;
         bool whole = false;
         uint8_t bitInk = 0;

@@ -16,9 +16,10 @@ namespace {
 
 // Rows of noise in colours 0..colours-1 with ink at both ends of every row,
 // so that the ink is the whole rectangle; counts the rows it made.
-struct NoiseRows final : RowSource {
+struct NoiseRows final : PictureRows {
     int width, colours;
     int made = 0;
+    int failAt = -1; // the row that cannot be made (-1: none)
     NoiseRows(int w, int c) : width(w), colours(c) {}
     int16_t colourAt(int x, int row) const {
         if (x == 0 || x == width - 1) return static_cast<int16_t>(colours - 1);
@@ -26,9 +27,11 @@ struct NoiseRows final : RowSource {
                               (static_cast<unsigned>(row) * 40503u + 17u) * 2246822519u;
         return static_cast<int16_t>((hash >> 13) % static_cast<unsigned>(colours));
     }
-    void makeRow(int row, int16_t* out) override {
+    bool makeRow(int row, int16_t* out) override {
         ++made;
+        if (row == failAt) return false;
         for (int x = 0; x < width; ++x) out[x] = colourAt(x, row);
+        return true;
     }
 };
 
@@ -96,6 +99,21 @@ TEST_F(StreamedPage, AnAbandonedPageAsksForNoRows) {
     EXPECT_EQ(rows.made, 0);
     EXPECT_EQ(driver("PSBGI").lastOutcome(), printers::JobOutcome::cancelled);
     EXPECT_FALSE(printedExists());
+}
+
+TEST_F(StreamedPage, ARowThatCannotBeMadeAbandonsThePageAndAsksForNoMore) {
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        ASSERT_EQ(openPrinter("HPLJ2", 3 | printerModeFlag | (landscape ? landscapeModeFlag : 0)),
+                  grOk);
+        NoiseRows rows(200, 2);
+        rows.failAt = 90;
+        drawrows(20, 20, 200, 150, rows);
+        closegraph();
+        EXPECT_EQ(rows.made, 91);
+        EXPECT_EQ(driver("HPLJ2").lastOutcome(), printers::JobOutcome::cancelled);
+        EXPECT_FALSE(printedExists());
+    }
 }
 
 // Ghostscript at `dotsPerInch` on the test sheet.
