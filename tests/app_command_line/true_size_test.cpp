@@ -271,6 +271,28 @@ TEST_F(TrueSize, TwoColoursGoAsABitADotAndATexturesColoursAsTheyAre) {
     }
 }
 
+TEST_F(TrueSize, APictureDamagedAnywhereLeavesNoPageInEitherOrientation) {
+    // A PNG cut off three quarters down: the rows the printer asks for last
+    // cannot be read.
+    std::vector<unsigned> grey;
+    for (int k = 0; k < 300 * 200; ++k) grey.push_back(static_cast<unsigned>(k * 7919 % 256));
+    const std::vector<uint8_t> png =
+        pngfixture::encodePng({300, 200, PNG_COLOR_TYPE_GRAY, 8, false, grey});
+    std::ofstream("CUT.PNG", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()),
+               static_cast<std::streamsize>(png.size() * 3 / 4));
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        std::vector<std::string> arguments{"plot",   "CUT.PNG", "--device", "Generic Postscript",
+                                           "--size", "50mm",    "-o",       "page.ps"};
+        if (landscape) arguments.push_back("--landscape");
+        const ProgramRun run = runMirl(arguments, environment);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("CUT.PNG"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists("page.ps"));
+    }
+}
+
 TEST_F(TrueSize, APictureThatDoesNotFitIsRefusedWithTheLargestWidthThatDoes) {
     struct Case {
         const char* size;
