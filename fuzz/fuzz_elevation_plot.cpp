@@ -12,6 +12,7 @@
 
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
+#include "engine/row_source.h"
 #include "engine/sized_stereogram.h"
 #include "engine/stereogram.h"
 #include "fuzz_support.h"
@@ -104,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             dos::fclose(file);
             return 0;
         }
-        result = plotSizedStereogram(file, geometry, patternWidth, maxElevation);
+        FileRows rows(file, elevationHeader);
+        result = plotSizedStereogram(rows, geometry, patternWidth, maxElevation);
     } else {
         result = plotStereogram(file, elevationHeader.width, elevationHeader.length,
                                 elevationHeader.dataSize, patternWidth, maxElevation);

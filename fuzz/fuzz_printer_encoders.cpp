@@ -1,7 +1,8 @@
 // Arbitrary bytes as a small printer page and how its output fares:
 //   byte 0    the language (0-4); bit 3, landscape; bit 4, the dots as
 //             rows made on demand (streamed) instead of set; bit 5,
-//             PostScript placed in dots and two colours at 1 bit a dot
+//             PostScript placed in dots and two colours at 1 bit a dot;
+//             bit 6, the streamed row halfway down cannot be made
 //   byte 1    the resolution among the printer's own
 //   bytes 2-3 the picture's width and height in dots, 1-128 each
 //   byte 4    the band after which the watch abandons the page (0: never)
@@ -53,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         page.streamRows(
             0, 0, width, height,
             [&](int row, uint8_t* out) {
+                if ((data[0] & 64) != 0 && row == height / 2) return false;
                 for (int x = 0; x < width; ++x) out[x] = dotAt(x, row);
+                return true;
             },
             colourMasks[language] == 1 ? 1 : 0);
     } else if (dotCount > 0) {
