@@ -347,19 +347,24 @@ std::optional<Length> parseLength(std::string_view text) {
     const std::string number(text.substr(0, text.size() - 2));
     for (const UnitName& named : unitNames) {
         if (!sameTextIgnoringCase(unitText, named.name)) continue;
-        // Digits with at most one point among them.
-        int points = 0, digits = 0;
+        // Digits with at most one point among them, read without the
+        // locale: a whole number of tenths of a micrometre.
+        int points = 0, digits = 0, decimals = 0;
+        double value = 0;
         for (char c : number) {
-            if (c == '.')
+            if (c == '.') {
                 ++points;
-            else if (std::isdigit(static_cast<unsigned char>(c)))
+            } else if (std::isdigit(static_cast<unsigned char>(c))) {
                 ++digits;
-            else
+                if (points > 0) ++decimals;
+                value = value * 10 + (c - '0');
+            } else {
                 return std::nullopt;
+            }
         }
-        if (points > 1 || digits == 0) return std::nullopt;
-        const double micrometres =
-            std::strtod(number.c_str(), nullptr) * static_cast<double>(named.micrometres);
+        if (points > 1 || digits == 0 || digits > 12) return std::nullopt;
+        for (int k = 0; k < decimals; ++k) value /= 10;
+        const double micrometres = value * static_cast<double>(named.micrometres);
         if (!(micrometres >= 1 && micrometres <= static_cast<double>(longestLength_um)))
             return std::nullopt;
         return Length{std::lround(micrometres), named.unit};
@@ -372,13 +377,15 @@ long lengthStep(LengthUnit unit) {
 }
 
 std::string lengthText(long micrometres, LengthUnit unit) {
+    // A unit's step is one of its last decimals: the steps are the digits.
     const UnitName& named = unitNamed(unit);
-    const long steps = micrometres / named.step;
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f %s", named.decimals,
-                  static_cast<double>(steps * named.step) / static_cast<double>(named.micrometres),
-                  named.name);
-    return text;
+    std::string digits = std::to_string(micrometres / named.step);
+    if (named.decimals > 0) {
+        const auto decimals = static_cast<std::size_t>(named.decimals);
+        if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
+        digits.insert(digits.size() - decimals, ".");
+    }
+    return digits + " " + named.name;
 }
 
 void printPlotUsage(FILE* to) {
