@@ -29,7 +29,7 @@ class SizedRows final : public PictureRows {
         : source(rows), geometry(placed), map(rows, placed.width, placed.height),
           pattern(patternDots), elevation(elevationDots), maxColors(plotSettings.maxColors),
           colourStep(plotColourStep(plotSettings.maxColors)), algorithm(plotAlgorithm),
-          texture(engineState.texture),
+          insideOut(engineState.crossEyed), texture(engineState.texture),
           freeColours(texture ? textureFreePixelColours(*texture) : freePixelColours),
           cells(static_cast<std::size_t>(std::max(placed.width + patternDots / 2, patternDots)) +
                 1) {}
@@ -52,6 +52,13 @@ class SizedRows final : public PictureRows {
         mapFailed = mapFailed || !map.nextRow(cells.data()) ||
                     (y == geometry.blockBottom && !source.finish());
         if (mapFailed) return false;
+        if (insideOut) {
+            // The inverted map's depths, as the classic plot turns them.
+            const int16_t top = static_cast<int16_t>(map.scaledMaxValue());
+            for (int x = 0; x < geometry.width; ++x)
+                cells[static_cast<std::size_t>(x)] =
+                    static_cast<int16_t>(top - cells[static_cast<std::size_t>(x)]);
+        }
         synthesise(y - geometry.top);
         std::copy(cells.begin(), cells.begin() + geometry.width,
                   colours + (geometry.left - geometry.blockLeft));
@@ -97,6 +104,7 @@ class SizedRows final : public PictureRows {
     int pattern, elevation;
     int16_t maxColors, colourStep;
     PlotAlgorithm algorithm;
+    bool insideOut;             // crossEyed
     const PlotTexture* texture; // lives until the next plot (plot_run.cpp)
     FreePixelColours freeColours;
     std::vector<int16_t> cells;
