@@ -222,6 +222,75 @@ TEST_F(PrinterTest, PaintJetSendsThePageInItsShorterModeAndPjtoppmReadsIt) {
     }
 }
 
+// A plain PaintJet row leaves off each plane's tail of clear bits, which
+// the printer fills back in, and nothing else: pages of noise whose rows
+// end in cyan (red's bits clear), or in black (every bit clear) after
+// cyan. pjtoppm reads back every dot.
+TEST_F(PrinterTest, PaintJetPlainRowsLeaveOffTheirTailOfClearBits) {
+    struct Case {
+        const char* name;
+        int lastColour, colourBefore;   // of the last 12 dots and the 8 before
+        std::size_t fewest[3], most[3]; // bytes sent of each plane's row
+    };
+    // 135 dots a row (1.5 inch at 90 dpi): 17 bytes, the last holding 7 dots
+    // and a bit past the raster width. The 20 dots end in bytes 14 to 16;
+    // byte 14 still holds three dots of noise.
+    const Case cases[] = {
+        {"cyan", 1, 1, {0, 17, 17}, {15, 17, 17}},
+        {"black after cyan", 7, 1, {0, 16, 16}, {15, 16, 16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openPrinter("HPPJ", 0 | printerModeFlag), grOk);
+        const int width = getmaxx() + 1, height = getmaxy() + 1;
+        ASSERT_EQ(width, 135);
+        Raster paper(width, height);
+        std::vector<int16_t> row(static_cast<std::size_t>(width));
+        uint32_t state = 7;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                state = state * 1103515245u + 12345u;
+                const int colour = x >= width - 12   ? c.lastColour
+                                   : x >= width - 20 ? c.colourBefore
+                                                     : static_cast<int>(state >> 16 & 7);
+                row[static_cast<std::size_t>(x)] = static_cast<int16_t>(colour);
+                paper.set(x, y, static_cast<uint32_t>(colour));
+            }
+            putpixelRow(0, y, row.data(), width);
+        }
+        closegraph();
+        ASSERT_EQ(graphresult(), grOk);
+        const std::string bytes = printed();
+        ASSERT_NE(bytes.find("\x1b*b0M"), std::string::npos);
+        EXPECT_EQ(firstDifference(paper, decodePaintJetPage(bytes)), "");
+
+        // The transfer commands, a plane after another, row after row.
+        int plane = 0, rowsSent = 0;
+        for (std::size_t at = bytes.find("\x1b*b"); at != std::string::npos;
+             at = bytes.find("\x1b*b", at)) {
+            std::size_t end = at + 3;
+            while (end < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[end])))
+                ++end;
+            if (end == at + 3 || end >= bytes.size() || (bytes[end] != 'V' && bytes[end] != 'W')) {
+                at = end;
+                continue;
+            }
+            const std::size_t count = std::stoul(bytes.substr(at + 3, end - at - 3));
+            SCOPED_TRACE(testing::Message() << "row " << rowsSent << ", plane " << plane);
+            EXPECT_EQ(bytes[end], plane == 2 ? 'W' : 'V');
+            const auto index = static_cast<std::size_t>(plane);
+            EXPECT_GE(count, c.fewest[index]);
+            EXPECT_LE(count, c.most[index]);
+            at = end + 1 + count;
+            if (++plane == 3) {
+                plane = 0;
+                ++rowsSent;
+            }
+        }
+        EXPECT_EQ(rowsSent, height);
+    }
+}
+
 // What getrgbcolour says a colour looks like on paper is what the page's
 // readers show: the PaintJet's inks, and PostScript's palette as
 // setrgbpalette leaves it (what a textured plot reduces its tile to).
