@@ -186,10 +186,35 @@ TEST_P(PageOutput, DecodesToTheDrawnPage) {
     }
 }
 
+class PaintJetTest : public PrinterTest {
+  protected:
+    // A 90-dpi PaintJet page whose dot (x, y) is colour(x, y, noise), noise
+    // a pseudo-random colour 0-7 drawn anew for every dot from `seed`,
+    // printed; the page as it was drawn.
+    template <typename Colour> static Raster printPage(uint32_t seed, Colour colour) {
+        EXPECT_EQ(openPrinter("HPPJ", 0 | printerModeFlag), grOk);
+        const int width = getmaxx() + 1, height = getmaxy() + 1;
+        Raster paper(width, height);
+        std::vector<int16_t> row(static_cast<std::size_t>(width));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const int dot = colour(x, y, static_cast<int>(seed >> 16 & 7));
+                row[static_cast<std::size_t>(x)] = static_cast<int16_t>(dot);
+                paper.set(x, y, static_cast<uint32_t>(dot));
+            }
+            putpixelRow(0, y, row.data(), width);
+        }
+        closegraph();
+        EXPECT_EQ(graphresult(), grOk);
+        return paper;
+    }
+};
+
 // The PaintJet's page goes in whichever compression mode is shorter for it,
 // one mode for the whole page: plain plane bytes for a page of random dots,
 // run-length pairs for a page that is mostly paper. pjtoppm reads both.
-TEST_F(PrinterTest, PaintJetSendsThePageInItsShorterModeAndPjtoppmReadsIt) {
+TEST_F(PaintJetTest, PaintJetSendsThePageInItsShorterModeAndPjtoppmReadsIt) {
     struct Case {
         bool noiseAllOver;
         const char* modeSent;
@@ -198,23 +223,11 @@ TEST_F(PrinterTest, PaintJetSendsThePageInItsShorterModeAndPjtoppmReadsIt) {
     const Case cases[] = {{true, "\x1b*b0M", "\x1b*b1M"}, {false, "\x1b*b1M", "\x1b*b0M"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.noiseAllOver ? "noise all over" : "mostly paper");
-        ASSERT_EQ(openPrinter("HPPJ", 0 | printerModeFlag), grOk);
-        const int width = getmaxx() + 1, height = getmaxy() + 1;
-        Raster paper(width, height);
-        std::vector<int16_t> row(static_cast<std::size_t>(width));
-        uint32_t state = 99;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                state = state * 1103515245u + 12345u;
-                const bool inked = c.noiseAllOver || (x > width / 3 && x < width / 2 && y > 20);
-                row[static_cast<std::size_t>(x)] =
-                    static_cast<int16_t>(inked ? state >> 16 & 7 : 0);
-                paper.set(x, y, static_cast<uint32_t>(row[static_cast<std::size_t>(x)]));
-            }
-            putpixelRow(0, y, row.data(), width);
-        }
-        closegraph();
-        ASSERT_EQ(graphresult(), grOk);
+        const Raster paper = printPage(99, [&](int x, int y, int noise) {
+            const int width = getmaxx() + 1;
+            const bool inked = c.noiseAllOver || (x > width / 3 && x < width / 2 && y > 20);
+            return inked ? noise : 0;
+        });
         const std::string bytes = printed();
         EXPECT_NE(bytes.find(c.modeSent), std::string::npos);
         EXPECT_EQ(bytes.find(c.modeNotSent), std::string::npos);
@@ -226,7 +239,7 @@ TEST_F(PrinterTest, PaintJetSendsThePageInItsShorterModeAndPjtoppmReadsIt) {
 // the printer fills back in, and nothing else: pages of noise whose rows
 // end in cyan (red's bits clear), or in black (every bit clear) after
 // cyan. pjtoppm reads back every dot.
-TEST_F(PrinterTest, PaintJetPlainRowsLeaveOffTheirTailOfClearBits) {
+TEST_F(PaintJetTest, PaintJetPlainRowsLeaveOffTheirTailOfClearBits) {
     struct Case {
         const char* name;
         int lastColour, colourBefore;   // of the last 12 dots and the 8 before
@@ -241,25 +254,12 @@ TEST_F(PrinterTest, PaintJetPlainRowsLeaveOffTheirTailOfClearBits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(openPrinter("HPPJ", 0 | printerModeFlag), grOk);
-        const int width = getmaxx() + 1, height = getmaxy() + 1;
-        ASSERT_EQ(width, 135);
-        Raster paper(width, height);
-        std::vector<int16_t> row(static_cast<std::size_t>(width));
-        uint32_t state = 7;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                state = state * 1103515245u + 12345u;
-                const int colour = x >= width - 12   ? c.lastColour
-                                   : x >= width - 20 ? c.colourBefore
-                                                     : static_cast<int>(state >> 16 & 7);
-                row[static_cast<std::size_t>(x)] = static_cast<int16_t>(colour);
-                paper.set(x, y, static_cast<uint32_t>(colour));
-            }
-            putpixelRow(0, y, row.data(), width);
-        }
-        closegraph();
-        ASSERT_EQ(graphresult(), grOk);
+        const Raster paper = printPage(7, [&](int x, int, int noise) {
+            const int width = getmaxx() + 1;
+            return x >= width - 12 ? c.lastColour : x >= width - 20 ? c.colourBefore : noise;
+        });
+        ASSERT_EQ(paper.width, 135);
+        const int height = paper.height;
         const std::string bytes = printed();
         ASSERT_NE(bytes.find("\x1b*b0M"), std::string::npos);
         EXPECT_EQ(firstDifference(paper, decodePaintJetPage(bytes)), "");
