@@ -45,15 +45,24 @@ check "WAYLAND_DISPLAY naming nothing" WAYLAND_DISPLAY=mirl-no-such-wayland-disp
 
 # A server that accepts every connection (the kernel does, into the
 # listening socket's backlog) and never says a word, in the abstract
-# namespace where X clients look first.
-mute=$((absent - 1))
-while [ -e "/tmp/.X11-unix/X$mute" ]; do mute=$((mute - 1)); done
+# namespace where X clients look first: on the first free display number
+# below the absent one (another run of this test may hold one), which it
+# writes to the file it is given once it listens.
 perl -MIO::Socket::UNIX -e '
-    my $server = IO::Socket::UNIX->new(Type => SOCK_STREAM(), Local => "\0/tmp/.X11-unix/X$ARGV[0]",
-                                       Listen => 16) or die "no socket: $!";
-    open(my $ready, ">", $ARGV[1]) and close($ready);
-    sleep 600;' "$mute" "$work/listening" &
+    my $server;
+    for (my $n = $ARGV[0] - 1; !$server && $n > $ARGV[0] - 100; --$n) {
+        next if -e "/tmp/.X11-unix/X$n";
+        $server = IO::Socket::UNIX->new(Type => SOCK_STREAM(), Local => "\0/tmp/.X11-unix/X$n",
+                                        Listen => 16) and $ARGV[0] = $n;
+    }
+    $server or die "no socket: $!";
+    open(my $ready, ">", "$ARGV[1].new") or die "$ARGV[1].new: $!";
+    print $ready "$ARGV[0]\n";
+    close($ready);
+    rename("$ARGV[1].new", $ARGV[1]);
+    sleep 600;' "$absent" "$work/listening" &
 mute_pid=$!
-for _ in $(seq 100); do [ -e "$work/listening" ] && break; sleep 0.1; done
-[ -e "$work/listening" ] || { echo "FAIL: the mute server did not start" >&2; exit 1; }
+for _ in $(seq 100); do [ -s "$work/listening" ] && break; sleep 0.1; done
+[ -s "$work/listening" ] || { echo "FAIL: the mute server did not start" >&2; exit 1; }
+mute=$(cat "$work/listening")
 check "DISPLAY=:$mute, a server that never answers" DISPLAY=":$mute"
