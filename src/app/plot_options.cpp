@@ -9,22 +9,10 @@ namespace {
 
 // The file field takes at most 60 characters.
 constexpr std::size_t longestFileName = sizeof PlotSettings::fileName - 1;
-// The help text's first column: two blanks, then the option and its value
-// in this many characters.
-constexpr int helpNameWidth = 19;
-
-// How an option's value is applied. `name` is the option as typed (for the
-// complaint), `value` its value ("" for a flag).
-using ApplyOption = Complaint (*)(PlotOptions& options, const std::string& name,
-                                  const std::string& value);
-
-struct OptionRow {
-    const char* name;
-    const char* alias;     // another name, not shown in the help (or nullptr)
-    const char* valueName; // nullptr: a flag, without a value
-    const char* help;      // its lines, '\n' between them
-    ApplyOption apply;
-};
+// How an option's value is applied, and the option's row (names, value,
+// help lines, apply): the shape of every command's option table.
+using OptionRow = OptionTableRow<PlotOptions>;
+using ApplyOption = OptionRow::Apply;
 
 // A whole decimal number, nothing before or after it.
 std::optional<long> parseNumber(const std::string& text) {
@@ -53,11 +41,7 @@ Complaint applyColours(PlotOptions& options, const std::string& name, const std:
     return applyNumber<&PlotSettings::maxColors, 2, 256>(options, name, value);
 }
 
-Complaint applyTexture(PlotOptions& options, const std::string& name, const std::string& value) {
-    if (value.empty()) return name + " wants a path";
-    options.texture = value;
-    return std::nullopt;
-}
+constexpr ApplyOption applyTexture = applyPath<PlotOptions, &PlotOptions::texture>;
 
 Complaint applyDevice(PlotOptions& options, const std::string&, const std::string& value) {
     options.device = value;
@@ -69,11 +53,7 @@ Complaint applyResolution(PlotOptions& options, const std::string&, const std::s
     return std::nullopt;
 }
 
-Complaint applyOutput(PlotOptions& options, const std::string& name, const std::string& value) {
-    if (value.empty()) return name + " wants a path";
-    options.output = value;
-    return std::nullopt;
-}
+constexpr ApplyOption applyOutput = applyPath<PlotOptions, &PlotOptions::output>;
 
 // The names of the syntheses, as --algorithm takes them.
 struct AlgorithmName {
@@ -138,11 +118,8 @@ constexpr OptionRow optionRows[] = {
     {"--help", "-h", nullptr, "this text", applyHelp},
 };
 
-const OptionRow* findOption(std::string_view name) {
-    for (const OptionRow& row : optionRows)
-        if (name == row.name || (row.alias && name == row.alias)) return &row;
-    return nullptr;
-}
+constexpr OptionTable<PlotOptions> optionTable{optionRows, &PlotOptions::file, "file",
+                                               &PlotOptions::help};
 
 bool endsWithPng(std::string_view path) {
     return path.size() > 4 && sameTextIgnoringCase(path.substr(path.size() - 4), ".png");
@@ -167,19 +144,6 @@ int chooseRow(const PlotOptions& options, Complaint& complaint) {
     return -1;
 }
 
-void printOptionHelp(FILE* to, const OptionRow& row) {
-    std::string left = row.name;
-    if (row.valueName) left = left + " " + row.valueName;
-    std::fprintf(to, "  %-*s", helpNameWidth, left.c_str());
-    for (const char* line = row.help; *line != '\0';) {
-        const char* end = line;
-        while (*end != '\0' && *end != '\n') ++end;
-        if (line != row.help) std::fprintf(to, "  %-*s", helpNameWidth, "");
-        std::fprintf(to, "%.*s\n", static_cast<int>(end - line), line);
-        line = *end == '\n' ? end + 1 : end;
-    }
-}
-
 } // namespace
 
 bool sameTextIgnoringCase(std::string_view a, std::string_view b) {
@@ -192,36 +156,10 @@ bool sameTextIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& options) {
-    bool optionsEnded = false;
     bool haveFile = false;
-    for (std::size_t k = 0; k < arguments.size(); ++k) {
-        const std::string argument = arguments[k];
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            if (haveFile) return "one file at a time: '" + argument + "' is one too many";
-            options.file = argument;
-            haveFile = true;
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        // "--name value" or "--name=value"; a flag takes no value.
-        std::string name = argument;
-        std::optional<std::string> value;
-        if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
-            name = argument.substr(0, equals);
-            value = argument.substr(equals + 1);
-        }
-        const OptionRow* row = findOption(name);
-        if (!row || (!row->valueName && value)) return "unknown option '" + argument + "'";
-        if (row->valueName && !value) {
-            if (k + 1 >= arguments.size()) return name + " wants a value";
-            value = arguments[++k];
-        }
-        if (Complaint complaint = row->apply(options, name, value.value_or(""))) return complaint;
-        if (options.help) return std::nullopt;
-    }
+    if (Complaint complaint = readOptions(optionTable, arguments, options, haveFile))
+        return complaint;
+    if (options.help) return std::nullopt;
     if (!haveFile) return "plot wants a FILE";
     if (options.file.size() > longestFileName)
         return "the file name is longer than the file field's " + std::to_string(longestFileName) +
@@ -261,7 +199,7 @@ void printPlotUsage(FILE* to) {
         "\n"
         "Options of mirl plot (the setup screen's fields, ranges and defaults):\n",
         to);
-    for (const OptionRow& row : optionRows) printOptionHelp(to, row);
+    printOptionTable(to, optionTable);
     std::fputs("\nDevices and their resolutions:\n", to);
     for (int entry = 0; entry < deviceCount; ++entry) {
         const DeviceEntry& row = DeviceTable[entry];
