@@ -1,8 +1,13 @@
-// `mirl plot` runs the setup screen's own road: loadPlotFile (and with it
-// the picture imports), settingsAccepted (the fields' defaults and checks,
-// the synthesis's refusals), initgraph on the device table's row with
-// modeWord, drawOnOpenDevice (the colour count, the seed, plotStereogram),
-// closegraph; a display's frame is then written as a PNG.
+// `mirl plot` runs the setup screen's own road: loadPlotFile for an
+// elevation file, settingsAccepted (the fields' defaults and checks, the
+// synthesis's refusals), initgraph on the device table's row with
+// modeWord, drawOnOpenDevice (the colour count, the seed, the synthesis),
+// closegraph; a display's frame is then written as a PNG. A picture is not
+// converted into an elevation file first: the synthesis reads its rows
+// straight from the picture's decoder (openPictureRows), the same samples
+// the conversion would have written, and the rest of the picture is checked
+// after the plot, so that a damaged picture fails the run as its
+// conversion would have.
 //
 // What the system shows on its message line with errorMessage (every
 // refusal and error of the load and the synthesis) is printed as the error.
@@ -11,15 +16,17 @@
 // terminal.
 #include "app/plot_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/app_state.h"
@@ -29,6 +36,8 @@
 #include "devices/printer_files.h"
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
+#include "engine/png_import.h"
+#include "engine/row_source.h"
 #include "engine/stereogram.h"
 #include "engine/texture_tile.h"
 #include "platform/console.h"
@@ -37,13 +46,6 @@
 #include "tui/keyboard.h"
 
 namespace {
-
-// A picture is converted into a file of this name in a private directory
-// of its own (mode 0700) under $TMPDIR or /tmp, never into the current
-// directory's "temp.raw": that is the setup screen's, and the current
-// directory of a script may be read-only.
-constexpr const char* conversionDirectoryPattern = "mirl-plot-XXXXXX";
-constexpr const char* conversionLeafName = "temp.raw";
 
 // The tile of --texture, for the whole run.
 TextureTile textureTile;
@@ -80,22 +82,20 @@ void countKeyLook() {
 }
 
 // Whatever way the command ends, by its return or by a quit signal (through
-// exitProgram, which runs the exit handlers): the file closed, the private
-// directory of the converted picture removed with whatever is in it, the
-// progress line ended. A printer port's job is abandoned by its driver's
-// own end at exit (the temporary file removed, a command ended).
-std::string conversionDirectory; // "" while there is none
-std::string conversionFile;
+// exitProgram, which runs the exit handlers): the file or picture closed,
+// the progress line ended. A printer port's job is abandoned by its
+// driver's own end at exit (the temporary file removed, a command ended).
+std::unique_ptr<RowSource> plotRows;
+// The own-size picture written while it is drawn; nothing is left of it
+// unless it was finished.
+std::unique_ptr<PalettePngWriter> streamedPicture;
 
 void cleanUpPlot() {
+    streamedPicture.reset();
+    plotRows.reset();
     if (plotFile) {
         dos::fclose(plotFile);
         plotFile = nullptr;
-    }
-    if (!conversionDirectory.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(conversionDirectory, ignored);
-        conversionDirectory.clear();
     }
     if (progress.shown >= 0) std::fputc('\n', stderr);
     progress = {};
@@ -109,19 +109,10 @@ struct PlotCleanup {
     ~PlotCleanup() { cleanUpPlot(); }
 };
 
-// The private directory a picture is converted in, and the load pointed at
-// the file there; a quit signal comes through at the next look, so the
-// directory is known to cleanUpPlot before anything can end the run.
-Complaint makeConversionFile() {
-    const char* variable = std::getenv("TMPDIR");
-    const std::string parent = variable && variable[0] != '\0' ? variable : "/tmp";
-    std::string pattern = parent + "/" + conversionDirectoryPattern;
-    if (!::mkdtemp(pattern.data()))
-        return "cannot make a temporary directory in " + parent + ": " + std::strerror(errno);
-    conversionDirectory = pattern;
-    conversionFile = conversionDirectory + "/" + conversionLeafName;
-    appState.conversionFileName = conversionFile.c_str();
-    return std::nullopt;
+// What the load says of a picture it cannot convert.
+int failToOpenPicture(const char* name) {
+    return complain(std::string("ERROR:  unable to open ") + name + " (or create temp file)",
+                    exitPlotFailed);
 }
 
 // Step 1: the platform, without a console, with the drivers known.
@@ -149,15 +140,19 @@ bool loadPlot(const PlotRequest& request, int& status) {
         plotSettings.fileName[k++] = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     plotSettings.fileName[k] = '\0';
     lastKey = 0;
-    if (!isRawFileName(plotSettings.fileName)) {
-        if (const Complaint complaint = makeConversionFile()) {
-            status = complain(*complaint, exitPlotFailed);
+    if (isRawFileName(plotSettings.fileName)) {
+        if (!loadPlotFile() || !plotFile) {
+            status = failWithLastError("the file could not be loaded");
             return false;
         }
-    }
-    if (!loadPlotFile() || !plotFile) {
-        status = failWithLastError("the file could not be loaded");
-        return false;
+        plotRows = std::make_unique<FileRows>(plotFile, elevationHeader);
+    } else {
+        plotRows = openPictureRows(plotSettings.fileName);
+        if (!plotRows) {
+            status = failToOpenPicture(plotSettings.fileName);
+            return false;
+        }
+        elevationHeader = plotRows->header;
     }
     if (!settingsAccepted()) {
         status = failWithLastError("the settings were refused");
@@ -176,10 +171,11 @@ int driverFor(const PlotRequest& request) {
 }
 
 // Step 3: the device opened and the stereogram drawn, the device closed (a
-// printer's page sent). False after the complaint.
-bool plotOnDevice(const PlotRequest& request, int& status) {
+// printer's page sent). False after the complaint; when the device fails
+// at its close and `closeError` is given, false with the error there and
+// no complaint.
+bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* closeError = nullptr) {
     const DeviceEntry& row = request.row;
-    int driver = driverFor(request);
     isPrinter = static_cast<uint8_t>(row.isPrinter);
     plotAlgorithm = request.options.algorithm;
     orientation = request.options.landscape ? landscape : portrait;
@@ -192,15 +188,28 @@ bool plotOnDevice(const PlotRequest& request, int& status) {
         return false;
     }
     progress.rows = std::min<int>(elevationHeader.length, getmaxy() + 1);
-    if (!drawOnOpenDevice(row)) {
+    progress.looked = 0;
+    if (!drawOnOpenDevice(row, *plotRows)) {
         if (row.isPrinter) cancelPrinting();
         closegraph();
         status = failWithLastError("the file could not be plotted");
         return false;
     }
+    // A picture damaged anywhere, also below the rows the device shows, is
+    // refused as its conversion refuses it: no page, no picture.
+    if (!plotRows->finish()) {
+        if (row.isPrinter) cancelPrinting();
+        closegraph();
+        status = failToOpenPicture(plotSettings.fileName);
+        return false;
+    }
     closegraph();
     if (const int code = graphresult(); code != grOk) {
-        status = complain(std::string("GRAPHICS ERROR: ") + grapherrormsg(code), exitPlotFailed);
+        if (closeError)
+            *closeError = code;
+        else
+            status =
+                complain(std::string("GRAPHICS ERROR: ") + grapherrormsg(code), exitPlotFailed);
         return false;
     }
     return true;
@@ -216,12 +225,94 @@ bool writeResult(const PlotRequest& request, int& status) {
     return false;
 }
 
+// Steps 3 and 4 at once for the own-size picture: each row is written as
+// soon as the synthesis has drawn past it, so the picture is never held
+// whole. Its PNG header says its colours before the first row, so they are
+// foretold: the background 0 and what the random strip and the bars draw
+// (plotColourStep). Only a plot whose rows used exactly those is kept
+// (then the file is the one the frame would give, byte for byte); one that
+// used others (an elevation drawn as a colour, a colour that never came up)
+// is abandoned, and the plot made again the frame's way.
+std::array<bool, 256> foretoldColours() {
+    std::array<bool, 256> colours{};
+    colours[0] = true;
+    const int16_t step = plotColourStep(plotSettings.maxColors, 256);
+    for (int k = 0; k < plotSettings.maxColors; ++k) colours[(step * k) & 0xFF] = true;
+    colours[step & 0xFF] = true;
+    return colours;
+}
+
+// A file (or a name for a new one) can be abandoned; a device or a pipe
+// cannot take its picture back, so it gets the frame's.
+bool streamable(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+}
+
+// The own-size picture goes row by row where its colours can be foretold:
+// the classic synthesis without a texture (the symmetric one and a
+// texture bring colours of their own), into a file.
+bool streamsItsPicture(const PlotRequest& request) {
+    return request.ownSize && request.options.algorithm == PlotAlgorithm::classic &&
+           !appState.textureTile && streamable(*request.options.output);
+}
+
+// The rows from the first again, for a plot made anew.
+bool reopenRows() {
+    plotRows.reset();
+    if (plotFile) {
+        if (dos::fseek(plotFile, 8, SEEK_SET) != 0) return false;
+        plotRows = std::make_unique<FileRows>(plotFile, elevationHeader);
+    } else {
+        plotRows = openPictureRows(plotSettings.fileName);
+    }
+    return plotRows != nullptr;
+}
+
+// True when the run ended here (status says how), false when the plot is
+// to be made again the frame's way.
+bool plotStreamed(const PlotRequest& request, int& status) {
+    const std::string& path = *request.options.output;
+    const PictureExtent extent =
+        ownSizePictureExtent(elevationHeader.width, elevationHeader.length);
+    const std::array<bool, 256> foretold = foretoldColours();
+    streamedPicture = std::make_unique<PalettePngWriter>();
+    PalettePngWriter* writer = streamedPicture.get();
+    std::string why;
+    if (!writer->begin(path, extent.width, extent.height, pictureDisplayPalette(), foretold,
+                       &why)) {
+        status = complain(why, exitPlotFailed);
+        return true;
+    }
+    // A band one row taller than the bars: the synthesis draws them first.
+    provideStreamedPictureDriverFile(
+        extent.width, extent.height, alignmentBarRows(extent.width) + 1,
+        [writer](const uint8_t* dots) { return writer->writeRow(dots); });
+    int closeError = grOk;
+    const bool drawn =
+        plotOnDevice(request, installuserdriver(ownSizeDriverName, nullptr), status, &closeError);
+    if (!drawn && closeError == grOk) return true; // said why
+    exitIfQuitRequested();                         // the writer stopped for it
+    const bool kept = drawn && writer->usedColours() == foretold;
+    if (kept || !writer->good()) {
+        if (!writer->finish(&why)) status = complain(why, exitPlotFailed);
+        streamedPicture.reset();
+        return true;
+    }
+    streamedPicture.reset();
+    if (reopenRows()) return false;
+    status = failToOpenPicture(plotSettings.fileName);
+    return true;
+}
+
 } // namespace
 
 int runPlotCommand(const PlotRequest& request) {
     startPlot();
     PlotCleanup cleanup;
     int status = exitPlotted;
-    if (loadPlot(request, status) && plotOnDevice(request, status)) writeResult(request, status);
+    if (!loadPlot(request, status)) return status;
+    if (streamsItsPicture(request) && plotStreamed(request, status)) return status;
+    if (plotOnDevice(request, driverFor(request), status)) writeResult(request, status);
     return status;
 }

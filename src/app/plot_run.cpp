@@ -82,6 +82,11 @@ int modeWord(const DeviceEntry& row) {
 }
 
 int16_t drawOnOpenDevice(const DeviceEntry& row) {
+    FileRows rows(plotFile, elevationHeader);
+    return drawOnOpenDevice(row, rows);
+}
+
+int16_t drawOnOpenDevice(const DeviceEntry& row, RowSource& source) {
     if (row.isPrinter) deletePrinterConfig();
     if (getmaxcolor() + 1 < plotSettings.maxColors)
         plotSettings.maxColors = static_cast<int16_t>(getmaxcolor() + 1);
@@ -94,9 +99,8 @@ int16_t drawOnOpenDevice(const DeviceEntry& row) {
         prepareTexture(*appState.textureTile, fillShiftRows(dotsPerInchDown()), texture);
         engineState.texture = &texture;
     }
-    const int16_t plotted = plotStereogram(plotFile, elevationHeader.width, elevationHeader.length,
-                                           elevationHeader.dataSize, plotSettings.patternWidth,
-                                           plotSettings.maxElevation);
+    const int16_t plotted =
+        plotStereogramRows(source, plotSettings.patternWidth, plotSettings.maxElevation);
     engineState.texture = nullptr;
     return plotted;
 }

@@ -46,17 +46,17 @@ void clearMessageLine() {
 
 } // namespace
 
-const char* plotRefusal(int16_t width, int16_t length, int16_t patternWidth, int16_t maxElevation) {
-    if (width < 1 || length < 1) return "ERROR:  elevation file has no samples to plot";
-    if (elevationHeader.maxValue < 1)
-        return "ERROR:  Max Value of elevation file must be 1 or more";
+namespace {
+
+const char* refusalOf(const ElevationHeader& header, int16_t patternWidth, int16_t maxElevation) {
+    if (header.width < 1 || header.length < 1)
+        return "ERROR:  elevation file has no samples to plot";
+    if (header.maxValue < 1) return "ERROR:  Max Value of elevation file must be 1 or more";
     if (patternWidth < 0 || patternWidth > largestSetting || maxElevation < 0 ||
         maxElevation > largestSetting)
         return "ERROR:  pattern width and elevation must be 0 to 8000";
     return nullptr;
 }
-
-namespace {
 
 // The depth shift of every cell value, made for the plot's maxValue and
 // maximum elevation and kept until they change: the synthesis looks a shift
@@ -100,6 +100,10 @@ const int16_t* depthShifts(int32_t maxValue, int32_t elevation) {
 
 } // namespace
 
+int16_t plotColourStep(int16_t maxColors, int deviceColours) {
+    return maxColors == 2 && deviceColours > 2 ? twoColourBright : 1;
+}
+
 void seedGenerator(uint32_t seed) {
     randomState = seed;
 }
@@ -107,6 +111,10 @@ void seedGenerator(uint32_t seed) {
 int16_t nextRandom() {
     randomState = randomState * 22695477u + 1u;
     return static_cast<int16_t>((randomState >> 16) & 0x7FFF);
+}
+
+int alignmentBarRows(int deviceWidth) {
+    return 2 * (deviceWidth / barDivisor) + 1;
 }
 
 int16_t drawAlignmentBars(int16_t width, int16_t patternWidth, int16_t colour, int16_t xOffset,
@@ -135,8 +143,12 @@ void centreDepthRow(int16_t* row, int16_t width, int16_t half) {
     std::memmove(row, row + samples, static_cast<std::size_t>(shift) * sizeof *row);
 }
 
-void synthesiseRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevation) {
-    const int32_t maxValue = std::max<int16_t>(elevationHeader.maxValue, 1);
+namespace {
+
+// synthesiseRow for the rows of a map whose maximum value is `mapMaxValue`.
+void synthesiseScaledRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevation,
+                         int16_t mapMaxValue) {
+    const int32_t maxValue = std::max<int16_t>(mapMaxValue, 1);
     const int32_t elevation = std::max<int16_t>(maxElevation, 0);
     const int16_t* shiftOf = depthShifts(maxValue, elevation);
     const int last = std::min<int>(end, rowBufferCells);
@@ -152,13 +164,23 @@ void synthesiseRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevatio
     }
 }
 
+} // namespace
+
+const char* plotRefusal(int16_t width, int16_t length, int16_t patternWidth, int16_t maxElevation) {
+    return refusalOf({width, length, 0, elevationHeader.maxValue}, patternWidth, maxElevation);
+}
+
+void synthesiseRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevation) {
+    synthesiseScaledRow(row, end, start, maxElevation, elevationHeader.maxValue);
+}
+
 void drawRow(const int16_t* row, int16_t count, int16_t x0, int16_t y) {
     const int cells = std::min<int>(count, rowBufferCells);
     putpixelRow(x0, y, row, cells);
 }
 
 int16_t plotColourStep(int16_t maxColors) {
-    return maxColors == 2 && getmaxcolor() + 1 > 2 ? twoColourBright : 1;
+    return maxColors == 2 ? plotColourStep(maxColors, getmaxcolor() + 1) : 1;
 }
 
 namespace {
@@ -177,8 +199,15 @@ void drawTrueColourRow(const PlotTexture& texture, const int16_t* row, int count
 
 int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16_t dataSize,
                        int16_t patternWidth, int16_t maxElevation) {
+    FileRows rows(file, {width, length, dataSize, elevationHeader.maxValue});
+    return plotStereogramRows(rows, patternWidth, maxElevation);
+}
+
+int16_t plotStereogramRows(RowSource& source, int16_t patternWidth, int16_t maxElevation) {
+    const int16_t width = source.header.width;
+    const int16_t length = source.header.length;
     lastKey = 0;
-    if (const char* refusal = plotRefusal(width, length, patternWidth, maxElevation)) {
+    if (const char* refusal = refusalOf(source.header, patternWidth, maxElevation)) {
         errorMessage(refusal);
         return 0;
     }
@@ -209,13 +238,14 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
         texture ? textureFreePixelColours(*texture) : freePixelColours;
     const int16_t half = static_cast<int16_t>(patternWidth / 2);
     const int stored = symmetric ? rowBufferCells : rowBufferCells - half;
-    for (int i = 0; lastKey != keyEsc && i < rows; ++i) {
+    bool readable = true;
+    for (int i = 0; readable && lastKey != keyEsc && i < rows; ++i) {
         if (keyWaiting() != 0) lastKey = readKey();
         if (isPrinter) {
             printAt(1, screenRows, attrBright, "Scanning line %d, <ESC> to abort...    ", i);
             presentScreen();
         }
-        readElevationRow(file, RowBuffer, width, dataSize, stored);
+        readable = source.readRow(RowBuffer, stored);
         if (symmetric) {
             synthesiseSymmetricRow(RowBuffer, static_cast<int16_t>(cols), static_cast<int16_t>(i),
                                    patternWidth, maxElevation, maxColors, colourStep, freeColours);
@@ -231,7 +261,8 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
                     RowBuffer[j] = static_cast<int16_t>(colourStep * index);
                 }
             }
-            synthesiseRow(RowBuffer, static_cast<int16_t>(cols), patternWidth, maxElevation);
+            synthesiseScaledRow(RowBuffer, static_cast<int16_t>(cols), patternWidth, maxElevation,
+                                source.header.maxValue);
         }
         if (trueColour)
             drawTrueColourRow(*texture, RowBuffer, cols, xOffset, yOffset + i);

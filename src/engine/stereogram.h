@@ -7,6 +7,7 @@
 
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
+#include "engine/row_source.h"
 
 // RowBuffer, the one row buffer of the whole run (rowBufferCells cells, zero
 // at start, never cleared), and the generator's state live in engineState.
@@ -20,6 +21,11 @@ int16_t nextRandom();
 // The colour step of a plot: 15 when it draws two colours on a device of
 // more (black and bright white), else 1. Asks getmaxcolor only for two.
 int16_t plotColourStep(int16_t maxColors);
+// The same on a device of `deviceColours` colours, open or not. The random
+// strip draws colourStep * k for k in 0..maxColors-1, the bars colourStep;
+// every other dot of the classic synthesis without a texture is a copy of
+// one of them (or, where the shift reaches its own cell, an elevation).
+int16_t plotColourStep(int16_t maxColors, int deviceColours);
 
 // The message that refuses a plot of this input (no samples, a maximum
 // value below 1, a pattern width or elevation outside 0..8000, the header
@@ -39,6 +45,18 @@ const char* plotRefusal(int16_t width, int16_t length, int16_t patternWidth, int
 // nothing was drawn or read).
 int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16_t dataSize,
                        int16_t patternWidth, int16_t maxElevation);
+
+// plotStereogram of the rows of any source, its header the map's (width,
+// length, dataSize and the maxValue that scales the elevations):
+// plotStereogram is this on the FileRows of the file with elevationHeader's
+// maxValue. (The symmetric synthesis scales by elevationHeader.maxValue:
+// the run keeps it the source's.) A source that fails stops the plot after
+// the row it failed at (still 1: the caller asks the source, through finish).
+int16_t plotStereogramRows(RowSource& source, int16_t patternWidth, int16_t maxElevation);
+
+// The rows the alignment bars take on a device `deviceWidth` dots wide:
+// 2h + 1, h = deviceWidth / 200.
+int alignmentBarRows(int deviceWidth);
 
 // Draws the two square bars of 2h+1 pixels, h = (getmaxx()+1)/200, centred
 // half a pattern either side of the file's centre; returns 2h.

@@ -167,9 +167,8 @@ struct Settings {
     std::string patternWidth, maxElevation, colours, seed; // "" keeps the field's value
 };
 
-// Every run's TMPDIR is a folder of the scratch directory, empty again
-// after each test: a converted picture goes there and nowhere else, and is
-// gone at the end whatever the way out.
+// Every run's TMPDIR is a folder of the scratch directory, empty after each
+// test: `mirl plot` leaves nothing there, whatever the way out.
 class CommandLine : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -358,6 +357,64 @@ TEST_F(CommandLine, APictureAtItsOwnSizeIsTheFilesPictureAsTheSynthesisPlacesIt)
     EXPECT_EQ(std::set<uint32_t>(picture.rgb.begin(), picture.rgb.end()),
               (std::set<uint32_t>{0x000000, 0xFFFFFF}));
     EXPECT_EQ(picture.bitDepth, 1);
+}
+
+bool anyFileStartingWith(const std::string& prefix) {
+    for (const auto& entry : fs::directory_iterator("."))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+// The own-size picture is written row by row while it is drawn, with the
+// colours the plot is foretold to use; a fifo cannot take a picture back,
+// so there it is written from the whole frame. Both give the same bytes:
+// for every kind of map, colour count and the plots whose colours differ
+// from the foretold ones (a few random draws of 256 colours; elevations
+// drawn as colours where the shift is a whole pattern), which are made
+// again the frame's way.
+TEST_F(CommandLine, TheOwnSizePictureWrittenAsItIsDrawnIsTheFramesPicture) {
+    pngfixture::writePng("MAP.PNG", depthMap(640, 300));
+    pngfixture::PngPicture deep = depthMap(410, 90);
+    deep.bitDepth = 16;
+    for (unsigned& value : deep.values) value *= 300;
+    pngfixture::writePng("DEEP.PNG", deep);
+    pngfixture::writePng("TINY.PNG", depthMap(16, 4));
+    {
+        std::ofstream raw("MAP.RAW", std::ios::binary);
+        raw.write("\x2c\x01\x50\x00\x01\x00\x64\x00", 8); // 300 x 80, maxValue 100
+        for (int i = 0; i < 300 * 80; ++i) raw.put(static_cast<char>(i * 13 % 101));
+    }
+    ASSERT_EQ(::mkfifo("fifo.png", 0600), 0);
+    const std::vector<std::vector<std::string>> cases = {
+        {"MAP.PNG"},
+        {"MAP.PNG", "--colors", "4", "--seed", "9"},
+        {"MAP.PNG", "--colors", "256", "--pattern-width", "90"},
+        {"DEEP.PNG", "--colors", "16"},
+        {"MAP.RAW", "--colors", "3"},
+        {"TINY.PNG", "--colors", "256", "--pattern-width", "2"},
+        {"MAP.PNG", "--pattern-width", "40", "--max-elevation", "40"},
+    };
+    for (const std::vector<std::string>& c : cases) {
+        std::vector<std::string> arguments{"plot"};
+        arguments.insert(arguments.end(), c.begin(), c.end());
+        std::string name;
+        for (const std::string& part : c) name += part + " ";
+        SCOPED_TRACE(name);
+        Bytes fromFrame;
+        std::thread reader([&] { fromFrame = readFile("fifo.png"); });
+        arguments.insert(arguments.end(), {"-o", "fifo.png"});
+        const ProgramRun piped = runMirl(arguments);
+        // A run that never opened the fifo leaves the reader waiting for a writer.
+        ::close(::open("fifo.png", O_WRONLY | O_NONBLOCK));
+        reader.join();
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        arguments.back() = "streamed.png";
+        const ProgramRun streamed = runMirl(arguments);
+        EXPECT_EQ(streamed.status, 0) << streamed.err;
+        EXPECT_FALSE(fromFrame.empty());
+        EXPECT_TRUE(readFile("streamed.png") == fromFrame) << "the pictures differ";
+        EXPECT_FALSE(anyFileStartingWith(".mirl-png-")) << "a temporary file is left";
+    }
 }
 
 struct UsageCase {
@@ -608,10 +665,18 @@ TEST_F(CommandLine, AFailedPlotLeavesNoPartialFileAndTheOldOneAsItWas) {
     std::ofstream("CUT.PNG", std::ios::binary)
         .write(reinterpret_cast<const char*>(truncated.data()),
                static_cast<std::streamsize>(truncated.size()));
+    // Damaged below the 200 rows a 320 x 200 display shows: read to its end
+    // all the same.
+    Bytes tall = pngfixture::encodePng(depthMap(64, 400));
+    tall.resize(tall.size() - 30);
+    std::ofstream("TALL.PNG", std::ios::binary)
+        .write(reinterpret_cast<const char*>(tall.data()),
+               static_cast<std::streamsize>(tall.size()));
     std::ofstream("old.png") << "the picture from before";
     std::ofstream("old.ps") << "the page from before";
     const std::vector<std::vector<std::string>> failures = {
         {"plot", "CUT.PNG", "-o", "old.png"},
+        {"plot", "TALL.PNG", "--device", "VGA 256", "--resolution", "320x200", "-o", "old.png"},
         {"plot", "CUT.PNG", "--device", "Generic Postscript", "-o", "old.ps"},
         {"plot", "MAP.PNG", "--device", "Generic Postscript", "--pattern-width", "9",
          "--max-elevation", "10", "-o", "old.ps"},
@@ -655,11 +720,12 @@ TEST_F(CommandLine, AFailedPlotLeavesNoPartialFileAndTheOldOneAsItWas) {
     EXPECT_EQ(decodePng("old.png").width, 64);
 }
 
-// A picture is converted in TMPDIR only: `mirl plot` works in a folder it
-// cannot write, and a setup screen's "temp.raw" beside it is left as it was,
-// whether the plot succeeds or fails. As root a mode does not stop a
-// writer, so there the program runs as the user nobody.
-TEST_F(CommandLine, APictureIsConvertedOutsideTheCurrentDirectory) {
+// A picture is plotted from its decoder, converted into no file anywhere:
+// `mirl plot` works in a folder it cannot write, TMPDIR stays empty, and a
+// setup screen's "temp.raw" beside it is left as it was, whether the plot
+// succeeds or fails. As root a mode does not stop a writer, so there the
+// program runs as the user nobody.
+TEST_F(CommandLine, APictureIsPlottedWithoutAConvertedFile) {
     const bool root = ::geteuid() == 0;
     const std::string asUser = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
     fs::permissions(scratch.path(),
@@ -709,7 +775,7 @@ TEST_F(CommandLine, APictureIsConvertedOutsideTheCurrentDirectory) {
         for (const auto& entry : fs::directory_iterator(folder))
             names.insert(entry.path().filename().string());
         EXPECT_EQ(names, (std::set<std::string>{"CUT.PNG", "MAP.PNG", "temp.raw"}));
-        EXPECT_TRUE(fs::is_empty(temporaryFolder)) << "the conversion is left in TMPDIR";
+        EXPECT_TRUE(fs::is_empty(temporaryFolder)) << "a file is left in TMPDIR";
         fs::permissions(folder, fs::perms::all);
         fs::remove_all(folder);
         fs::remove("pictures/out.png");
@@ -717,25 +783,20 @@ TEST_F(CommandLine, APictureIsConvertedOutsideTheCurrentDirectory) {
 }
 
 // Every quit signal ends `mirl plot` as it ends the setup screen: at the
-// next row or line, with status 128 + the signal, the converted picture
-// and its folder removed from TMPDIR (and none in the current directory),
-// no temporary or partial output left beside the target, the target as it
-// was and the port's command ended. The signal comes once the run has
-// reached the stage the case names (a file it makes there has appeared), or
-// while the port takes nothing.
-bool anyFileStartingWith(const std::string& prefix) {
-    for (const auto& entry : fs::directory_iterator("."))
-        if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
-    return false;
-}
+// next row or line, with status 128 + the signal, nothing in TMPDIR (and no
+// temp.raw in the current directory), no temporary or partial output left
+// beside the target, the target as it was and the port's command ended.
+// The signal comes once the run has reached the stage the case names (a
+// file it makes there has appeared, or it has the port open), or while the
+// port takes nothing.
 
-// A converted picture in a folder of its own under `folder`, while the run
-// may be making or removing it.
-bool conversionUnder(const std::string& folder) {
+// Whether the process has a file of this name open.
+bool hasOpen(pid_t process, const std::string& name) {
     std::error_code racing;
-    for (fs::directory_iterator entry(folder, racing), end; !racing && entry != end;
+    const fs::path descriptors = "/proc/" + std::to_string(process) + "/fd";
+    for (fs::directory_iterator entry(descriptors, racing), end; !racing && entry != end;
          entry.increment(racing))
-        if (fs::exists(entry->path() / "temp.raw", racing)) return true;
+        if (fs::read_symlink(entry->path(), racing).filename() == name) return true;
     return false;
 }
 
@@ -754,9 +815,13 @@ TEST_F(CommandLine, EveryQuitSignalEndsAPlotWithNothingLeftAndTheTargetAsItWas) 
         std::string port;      // MIRL_LPT1
         std::string waitedFor; // the signal comes once a file of this prefix is there
     };
-    const std::string converting = ""; // waitedFor: once the picture's conversion has begun
+    const std::string portOpen = ""; // waitedFor: once the run has the port open
     const std::vector<Case> cases = {
-        {"during the import", SIGTERM, {"plot", "BIG.PNG", "-o", "old.png"}, "", converting},
+        {"while the picture is drawn and written",
+         SIGTERM,
+         {"plot", "BIG.PNG", "-o", "old.png"},
+         "",
+         ".mirl-png-"},
         {"during the plot into a file job",
          SIGINT,
          {"plot", "BIG.PNG", "--device", "Generic Postscript", "-o", "old.ps"},
@@ -771,8 +836,8 @@ TEST_F(CommandLine, EveryQuitSignalEndsAPlotWithNothingLeftAndTheTargetAsItWas) 
          SIGQUIT,
          {"plot", "BIG.PNG", "--device", "Generic Postscript"},
          "stuck.fifo",
-         converting},
-        {"a signal of the rest", SIGUSR1, {"plot", "BIG.PNG", "-o", "old.png"}, "", converting},
+         portOpen},
+        {"a signal of the rest", SIGUSR1, {"plot", "BIG.PNG", "-o", "old.png"}, "", ".mirl-png-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -797,8 +862,8 @@ TEST_F(CommandLine, EveryQuitSignalEndsAPlotWithNothingLeftAndTheTargetAsItWas) 
         bool ended = false;
         bool sent = false;
         while (!ended && std::chrono::steady_clock::now() - start < 20s) {
-            const bool reached = c.waitedFor == converting ? conversionUnder(temporaryFolder)
-                                                           : anyFileStartingWith(c.waitedFor);
+            const bool reached =
+                c.waitedFor == portOpen ? hasOpen(run, c.port) : anyFileStartingWith(c.waitedFor);
             if (!sent && reached) {
                 // A port that takes nothing: let it fill first.
                 if (!c.port.empty()) std::this_thread::sleep_for(300ms);
@@ -820,7 +885,7 @@ TEST_F(CommandLine, EveryQuitSignalEndsAPlotWithNothingLeftAndTheTargetAsItWas) 
         EXPECT_EQ(readText("old.ps"), "the page from before");
         EXPECT_FALSE(fs::exists("LPT1.PRN"));
         EXPECT_FALSE(anyFileStartingWith(".")) << "a temporary file is left";
-        EXPECT_TRUE(fs::is_empty(temporaryFolder)) << "the conversion is left in TMPDIR";
+        EXPECT_TRUE(fs::is_empty(temporaryFolder)) << "a file is left in TMPDIR";
         if (fs::exists("command.pid")) {
             const pid_t command = std::stoi(readText("command.pid"));
             EXPECT_NE(::kill(command, 0), 0) << "the port's command lives on";

@@ -43,6 +43,14 @@ const std::vector<ConversionCase>& conversionCases() {
          2,
          32767,
          {0, 0, 1, 20000, 32767, 32767}},
+        {"16-bit grey halved sixteen at a time, then the rest",
+         {21, 1, PNG_COLOR_TYPE_GRAY, 16, false, {0,     1,     255,   256,   257,   32767, 32768,
+                                                  32769, 40000, 65280, 65534, 65535, 4660,  43981,
+                                                  1,     2,     3,     65535, 65533, 12345, 54321}},
+         2,
+         32767,
+         {0,     0,    127,   128, 128, 16383, 16384, 16384, 20000, 32640, 32767,
+          32767, 2330, 21990, 0,   1,   1,     32767, 32766, 6172,  27160}},
         {"1-bit grey to 0 and 255",
          {9, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0, 1, 1, 0, 0, 0, 0, 1, 1}},
          1,
@@ -182,18 +190,20 @@ TEST_F(PngImportTest, ThePictureImportKnowsAPngByItsSignatureWhateverItsName) {
     EXPECT_FALSE(isPngFile("MISSING.PNG"));
 }
 
-TEST_F(PngImportTest, DamagedPicturesAreRefusedAndLeaveNoOutput) {
+struct Damage {
+    const char* name;
+    Bytes bytes;
+};
+
+// A 16 x 16 16-bit picture damaged in every way the decoder must refuse.
+std::vector<Damage> damagedPictures() {
     PngPicture picture{16, 16, PNG_COLOR_TYPE_GRAY, 16, false, {}};
     for (int k = 0; k < 256; ++k) picture.values.push_back(static_cast<unsigned>(k * 251));
     const Bytes good = pngfixture::encodePng(picture);
     const std::size_t ihdr = pngfixture::chunkOffset(good, "IHDR");
     const std::size_t idat = pngfixture::chunkOffset(good, "IDAT");
     const std::size_t iend = pngfixture::chunkOffset(good, "IEND");
-    ASSERT_NE(idat, std::string::npos);
-    struct Damage {
-        const char* name;
-        Bytes bytes;
-    };
+    EXPECT_NE(idat, std::string::npos);
     std::vector<Damage> damages;
     auto cut = [&](std::size_t size) { return Bytes(good.begin(), good.begin() + long(size)); };
     damages.push_back({"signature only", cut(8)});
@@ -228,13 +238,57 @@ TEST_F(PngImportTest, DamagedPicturesAreRefusedAndLeaveNoOutput) {
         halfStream.push_back(static_cast<uint8_t>(halfCrc >> shift));
     halfStream.insert(halfStream.end(), good.begin() + long(iend), good.end());
     damages.push_back({"compressed data cut short under a right checksum", halfStream});
-    for (const Damage& d : damages) {
+    return damages;
+}
+
+TEST_F(PngImportTest, DamagedPicturesAreRefusedAndLeaveNoOutput) {
+    for (const Damage& d : damagedPictures()) {
         SCOPED_TRACE(d.name);
         writeFile("temp.raw", Bytes{1, 2, 3}); // a file from before goes too
         writeFile("MAP.PNG", d.bytes);
         EXPECT_EQ(importPng("MAP.PNG", "temp.raw"), 0);
         EXPECT_FALSE(std::filesystem::exists("temp.raw"));
     }
+}
+
+TEST_F(PngImportTest, TheDecodersRowsAreTheRowsOfTheImportedFile) {
+    std::vector<PngPicture> pictures;
+    for (const ConversionCase& c : conversionCases()) pictures.push_back(c.picture);
+    PngPicture wide{4100, 9, PNG_COLOR_TYPE_GRAY, 16, false, {}};
+    for (int k = 0; k < 4100 * 9; ++k)
+        wide.values.push_back(static_cast<unsigned>(k * 40503 % 65536));
+    pictures.push_back(wide);
+    for (const PngPicture& picture : pictures) {
+        SCOPED_TRACE(std::to_string(picture.width) + " x " + std::to_string(picture.height));
+        pngfixture::writePng("MAP.PNG", picture);
+        ASSERT_EQ(importPng("MAP.PNG", "temp.raw"), 1);
+        for (const int cells : {picture.width, 2, picture.width + 5}) {
+            PngRows decoded;
+            ASSERT_TRUE(decoded.open("MAP.PNG"));
+            expectTheRowsOfTheFile(decoded, "temp.raw", cells);
+        }
+    }
+}
+
+TEST_F(PngImportTest, TheDecoderRefusesEveryDamagedPictureTheImportRefuses) {
+    for (const Damage& d : damagedPictures()) {
+        SCOPED_TRACE(d.name);
+        writeFile("MAP.PNG", d.bytes);
+        PngRows rows;
+        bool good = rows.open("MAP.PNG");
+        std::vector<int16_t> row(16);
+        for (int y = 0; good && y < rows.header.length; ++y) good = rows.readRow(row.data(), 16);
+        EXPECT_FALSE(good && rows.finish());
+        EXPECT_FALSE(rows.readRow(row.data(), 16) && rows.finish());
+    }
+    // The damage that shows only after the rows a plot reads is found by finish.
+    const Bytes cut = damagedPictures()[3].bytes; // cut before the end chunk
+    writeFile("MAP.PNG", cut);
+    PngRows rows;
+    ASSERT_TRUE(rows.open("MAP.PNG"));
+    std::vector<int16_t> row(16);
+    EXPECT_TRUE(rows.readRow(row.data(), 16));
+    EXPECT_FALSE(rows.finish());
 }
 
 TEST_F(PngImportTest, ThePictureMustFitAnElevationFile) {

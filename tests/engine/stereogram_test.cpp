@@ -504,6 +504,77 @@ TEST_F(StereogramTest, SameFileSettingsAndSeedGiveTheSameFrameEveryRun) {
     EXPECT_NE(fnv1a(lastDisplayFrame().pixels), hashes[0]);
 }
 
+// --- Row sources ----------------------------------------------------------------
+
+// The rows of a map held in memory; fails at row `failAt` (-1: never).
+struct MemoryRows final : RowSource {
+    std::vector<int> samples;
+    int next = 0;
+    int failAt = -1;
+    int asked = 0;
+    MemoryRows(const ElevationHeader& mapHeader, std::vector<int> map) : samples(std::move(map)) {
+        header = mapHeader;
+    }
+    bool readRow(int16_t* row, int cells) override {
+        ++asked;
+        if (next == failAt) return false;
+        const int stored = std::min<int>(cells, header.width);
+        for (int x = 0; x < stored; ++x)
+            row[x] =
+                static_cast<int16_t>(samples[static_cast<std::size_t>(next * header.width + x)]);
+        ++next;
+        return true;
+    }
+};
+
+TEST_F(StereogramTest, AnyRowSourceGivesTheFramesOfTheFileWithTheSameRows) {
+    for (const int16_t dataSize : {int16_t{1}, int16_t{2}}) {
+        SCOPED_TRACE(dataSize);
+        // 16-bit samples below 0 are clamped; bytes are 0..255.
+        const auto map = makeMap(300, 120, [&](int x, int y) {
+            const int value = (x * 7 + y * 3) % 140 - 10;
+            return dataSize == 2 ? value : value & 0xFF;
+        });
+        reset();
+        openDisplay(svga256, 0);
+        plotSettings.maxColors = 16;
+        plotFile(elevationBytes(300, 120, dataSize, 120, map), 48, 16, 77);
+        const FramePixels fromFile = lastDisplayFrame().pixels;
+
+        reset();
+        openDisplay(svga256, 0);
+        plotSettings.maxColors = 16;
+        elevationHeader = {1, 1, 1, 1}; // the source's own header is the one used
+        MemoryRows rows({300, 120, dataSize, 120}, map);
+        seedGenerator(77);
+        EXPECT_EQ(plotStereogramRows(rows, 48, 16), 1);
+        EXPECT_TRUE(lastDisplayFrame().pixels == fromFile);
+    }
+}
+
+TEST_F(StereogramTest, ASourceThatFailsStopsThePlotAfterThatRow) {
+    openDisplay(svga256, 0);
+    paintBackground(background);
+    MemoryRows rows({100, 150, 1, 10}, makeMap(100, 150, [](int, int) { return 3; }));
+    rows.failAt = 40;
+    EXPECT_EQ(plotStereogramRows(rows, 20, 5), 1);
+    EXPECT_EQ(rows.asked, 41);
+    // The centred picture's rows start at (200 - 150) / 2 + the bars' 2h (h = 1).
+    const int firstRow = 25 + 2;
+    const Extent drawn = extentOfNot(background, firstRow);
+    EXPECT_EQ(drawn.bottom, firstRow + 40);
+}
+
+TEST_F(StereogramTest, ASourcesRefusalComesFromItsOwnHeader) {
+    openDisplay(svga256, 0);
+    elevationHeader = {10, 10, 1, 255};
+    MemoryRows rows({10, 10, 1, 0}, std::vector<int>(100, 1));
+    EXPECT_EQ(plotStereogramRows(rows, 4, 1), 0);
+    EXPECT_EQ(rows.asked, 0);
+    EXPECT_NE(headless::rowText(25).find("Max Value of elevation file must be 1 or more"),
+              std::string::npos);
+}
+
 // --- Refusals -----------------------------------------------------------------
 
 TEST_F(StereogramTest, InputThatCannotBeScaledIsRefusedWithAMessage) {

@@ -37,11 +37,16 @@ Raster inkOf(const Raster& colours) {
 // ---- What each printer's page decodes to, in paper dots ----------------
 
 Raster decodeEpson9Page(const std::string& bytes, const PageCase& page) {
-    const EscPResult decoded = decodeEscP(bytes, page.dotsPerInchDown);
+    const EscPResult decoded = decodeEscP(bytes, page.dotsPerInchDown, page.dotsPerInchAcross);
     EXPECT_EQ(decoded.error, "");
     EXPECT_TRUE(decoded.formFeed);
-    const int density = page.dotsPerInchAcross == 60 ? 0 : page.dotsPerInchAcross == 120 ? 1 : 3;
-    EXPECT_EQ(decoded.density, density);
+    // 240 dpi goes in sweeps of 120 dpi (ESC * 1), the odd ones moved by an
+    // empty column of ESC * 3: no sweep prints two dots side by side.
+    const std::set<int> densities = page.dotsPerInchAcross == 60    ? std::set<int>{0}
+                                    : page.dotsPerInchAcross == 120 ? std::set<int>{1}
+                                                                    : std::set<int>{1, 3};
+    EXPECT_EQ(decoded.densities, densities);
+    EXPECT_FALSE(decoded.adjacentDots);
     return decoded.dots;
 }
 
