@@ -27,13 +27,24 @@ template <class Options> struct OptionTableRow {
 
 // What a command's arguments are besides its options: one operand (the
 // file), kept in `operand` and named `operandNoun` when a second comes;
-// and the flag an option sets after which nothing more is read (--help).
+// whether a one-letter option with a value takes it attached too ("-oNAME");
+// and when nothing more is read (after --help).
 template <class Options> struct OptionTable {
     std::span<const OptionTableRow<Options>> rows;
     std::string Options::*operand;
     const char* operandNoun;
-    bool Options::*finished;
+    bool attachedValues;
+    bool (*finished)(const Options& options);
 };
+
+// The row of the option of this name or alias, or nullptr.
+template <class Options>
+const OptionTableRow<Options>* findOptionRow(const OptionTable<Options>& table,
+                                             const std::string& name) {
+    for (const OptionTableRow<Options>& row : table.rows)
+        if (name == row.name || (row.alias && name == row.alias)) return &row;
+    return nullptr;
+}
 
 // An argument as an option reads it: "--name value" or "--name=value".
 struct OptionArgument {
@@ -64,8 +75,8 @@ Complaint applyPath(Options& options, const std::string& name, const std::string
 
 // Reads the arguments through the table into `options`: the first
 // complaint in their order (an unknown option, a value missing, a second
-// operand, or what an option's apply says), none once the table's
-// `finished` flag is set. `haveOperand` says whether the operand came.
+// operand, or what an option's apply says), none once the table says the
+// options are finished. `haveOperand` says whether the operand came.
 template <class Options>
 Complaint readOptions(const OptionTable<Options>& table, std::span<char* const> arguments,
                       Options& options, bool& haveOperand) {
@@ -83,14 +94,17 @@ Complaint readOptions(const OptionTable<Options>& table, std::span<char* const> 
             optionsEnded = true;
             continue;
         }
-        const OptionArgument option = splitOptionArgument(argument);
-        const OptionTableRow<Options>* row = nullptr;
-        for (const OptionTableRow<Options>& candidate : table.rows)
-            if (option.name == candidate.name ||
-                (candidate.alias && option.name == candidate.alias)) {
-                row = &candidate;
-                break;
-            }
+        // A flag takes no value; with the table's leave, a one-letter
+        // option takes its value attached too ("-oNAME").
+        const OptionTableRow<Options>* oneLetter =
+            table.attachedValues && argument.size() > 2 && argument[1] != '-'
+                ? findOptionRow(table, argument.substr(0, 2))
+                : nullptr;
+        const OptionArgument option =
+            oneLetter && oneLetter->valueName
+                ? OptionArgument{argument.substr(0, 2), argument.substr(2)}
+                : splitOptionArgument(argument);
+        const OptionTableRow<Options>* row = findOptionRow(table, option.name);
         if (!row || (!row->valueName && option.value)) return unknownOption(argument);
         std::optional<std::string> value = option.value;
         if (row->valueName && !value) {
@@ -99,7 +113,7 @@ Complaint readOptions(const OptionTable<Options>& table, std::span<char* const> 
         }
         if (Complaint complaint = row->apply(options, option.name, value.value_or("")))
             return complaint;
-        if (options.*table.finished) return std::nullopt;
+        if (table.finished(options)) return std::nullopt;
     }
     return std::nullopt;
 }

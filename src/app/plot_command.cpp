@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -50,11 +51,6 @@ namespace {
 // The tile of --texture, for the whole run.
 TextureTile textureTile;
 constexpr int16_t largestColourCount = 256;
-
-int complain(const std::string& line, int status) {
-    std::fprintf(stderr, "mirl: %s\n", line.c_str());
-    return status;
-}
 
 // A failed load or plot has told why with errorMessage.
 int failWithLastError(const char* otherwise) {
@@ -90,9 +86,22 @@ std::unique_ptr<RowSource> plotRows;
 // unless it was finished.
 std::unique_ptr<PalettePngWriter> streamedPicture;
 
+// FILE "-": standard input kept in a private directory of its own (mode
+// 0700) under $TMPDIR or /tmp, removed with it.
+constexpr const char* standardInputFolderPattern = "mirl-plot-XXXXXX";
+std::string standardInputFolder; // "" while there is none
+// The file the run loads: as the user wrote it, or standard input's copy.
+std::string loadedFile;
+
 void cleanUpPlot() {
     streamedPicture.reset();
     plotRows.reset();
+    appState.commandLineFile = nullptr;
+    if (!standardInputFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(standardInputFolder, ignored);
+        standardInputFolder.clear();
+    }
     if (plotFile) {
         dos::fclose(plotFile);
         plotFile = nullptr;
@@ -110,9 +119,67 @@ struct PlotCleanup {
 };
 
 // What the load says of a picture it cannot convert.
-int failToOpenPicture(const char* name) {
-    return complain(std::string("ERROR:  unable to open ") + name + " (or create temp file)",
-                    exitPlotFailed);
+int failToOpenPicture(const std::string& name) {
+    return complain("ERROR:  unable to open " + name + " (or create temp file)", exitPlotFailed);
+}
+
+// FILE "-": standard input copied into the private directory, under a name
+// that says what it holds (a PNG or a PCX picture by its first bytes, else
+// an elevation file); the load then takes that file.
+constexpr uint8_t pngFirstByte = 0x89;
+constexpr uint8_t pcxManufacturer = 10;
+Complaint copyStandardInput(std::string& copied) {
+    const char* variable = std::getenv("TMPDIR");
+    const std::string parent = variable && variable[0] != '\0' ? variable : "/tmp";
+    std::string pattern = parent + "/" + standardInputFolderPattern;
+    if (!::mkdtemp(pattern.data()))
+        return "cannot make a temporary directory in " + parent + ": " + std::strerror(errno);
+    standardInputFolder = pattern;
+    std::string bytes;
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
+        if (got > 0) {
+            bytes.append(block, static_cast<std::size_t>(got));
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            return std::string("cannot read standard input: ") + std::strerror(errno);
+        }
+        exitIfQuitRequested();
+    }
+    const auto first = bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]);
+    const char* kind = first == pngFirstByte ? "png" : first == pcxManufacturer ? "pcx" : "raw";
+    copied = standardInputFolder + "/standard-input." + kind;
+    FILE* file = std::fopen(copied.c_str(), "wb");
+    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if ((file && std::fclose(file) != 0) || !written)
+        return "cannot keep standard input in " + standardInputFolder;
+    return std::nullopt;
+}
+
+// The system's "GRAPHICS ERROR: ..." text; for a printer port that failed,
+// with why (the errno text, or how the port's command ended).
+std::string graphicsErrorLine(int code, const DeviceEntry& row) {
+    std::string line = std::string("GRAPHICS ERROR: ") + grapherrormsg(code);
+    if (row.isPrinter && code == grIOerror && !printerPortFailure().empty())
+        line += ": " + printerPortFailure();
+    return line;
+}
+
+// A LaserJet prints only on its logical page: a picture wider than that
+// loses its outer columns, which the user is told of.
+constexpr const char* laserJetDriverName = "HPLJ2";
+void tellLostColumns(const DeviceEntry& row) {
+    if (!sameTextIgnoringCase(row.driverName, laserJetDriverName)) return;
+    int left = 0, right = 0;
+    laserJetLostColumns(left, right);
+    if (left == 0 && right == 0) return;
+    if (progress.shown >= 0) std::fputc('\n', stderr);
+    progress.shown = -1;
+    complain("the picture is wider than the LaserJet's printable area: " + std::to_string(left) +
+                 " columns lost on the left, " + std::to_string(right) + " on the right",
+             exitPlotted);
 }
 
 // Step 1: the platform, without a console, with the drivers known.
@@ -122,8 +189,9 @@ void startPlot() {
     installPrinterDrivers();
 }
 
-// Step 2: the file field's value as its editor leaves it (upper case), and
-// its load, then the setting rules. False after the complaint.
+// Step 2: the file loaded as the file field's value is (the name as the
+// user wrote it, of any length; a PNG known by its signature), then the
+// setting rules. False after the complaint.
 bool loadPlot(const PlotRequest& request, int& status) {
     plotSettings = request.options.settings;
     if (request.options.texture) {
@@ -135,21 +203,28 @@ bool loadPlot(const PlotRequest& request, int& status) {
         appState.textureTile = &textureTile;
         if (!request.options.coloursGiven) plotSettings.maxColors = largestColourCount;
     }
-    std::size_t k = 0;
-    for (char c : request.options.file)
-        plotSettings.fileName[k++] = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    plotSettings.fileName[k] = '\0';
+    loadedFile = request.options.file;
+    if (request.options.file == standardStreamName) {
+        if (const Complaint complaint = copyStandardInput(loadedFile)) {
+            status = complain(*complaint, exitPlotFailed);
+            return false;
+        }
+    }
+    const std::size_t kept = std::min(loadedFile.size(), sizeof plotSettings.fileName - 1);
+    loadedFile.copy(plotSettings.fileName, kept);
+    plotSettings.fileName[kept] = '\0';
+    appState.commandLineFile = loadedFile.c_str();
     lastKey = 0;
-    if (isRawFileName(plotSettings.fileName)) {
+    if (opensAsElevationFile(loadedFile.c_str())) {
         if (!loadPlotFile() || !plotFile) {
             status = failWithLastError("the file could not be loaded");
             return false;
         }
         plotRows = std::make_unique<FileRows>(plotFile, elevationHeader);
     } else {
-        plotRows = openPictureRows(plotSettings.fileName);
+        plotRows = openPictureRows(loadedFile.c_str());
         if (!plotRows) {
-            status = failToOpenPicture(plotSettings.fileName);
+            status = failToOpenPicture(loadedFile);
             return false;
         }
         elevationHeader = plotRows->header;
@@ -179,12 +254,18 @@ bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* clos
     isPrinter = static_cast<uint8_t>(row.isPrinter);
     plotAlgorithm = request.options.algorithm;
     orientation = request.options.landscape ? landscape : portrait;
+    engineState.crossEyed = request.options.crossEyed;
     if (row.isPrinter && request.options.output) setPrinterPortPath(*request.options.output);
+    if (const char* paper = std::getenv("PAPERSIZE");
+        row.isPrinter && paper && *paper && !paperNameKnown(paper))
+        complain(std::string("PAPERSIZE '") + paper +
+                     "' names no paper known here: the paper of /etc/papersize, else letter",
+                 exitPlotted);
 
     int mode = modeWord(row);
     initgraph(&driver, &mode, "");
     if (const int code = graphresult(); code != grOk) {
-        status = complain(std::string("GRAPHICS ERROR: ") + grapherrormsg(code), exitPlotFailed);
+        status = complain(graphicsErrorLine(code, row), exitPlotFailed);
         return false;
     }
     progress.rows = std::min<int>(elevationHeader.length, getmaxy() + 1);
@@ -200,26 +281,40 @@ bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* clos
     if (!plotRows->finish()) {
         if (row.isPrinter) cancelPrinting();
         closegraph();
-        status = failToOpenPicture(plotSettings.fileName);
+        status = failToOpenPicture(loadedFile);
         return false;
     }
+    // The page goes out at closegraph, which may take a while: the progress
+    // line says so.
+    if (row.isPrinter && progress.shown >= 0) std::fputs(", sending the page", stderr);
     closegraph();
     if (const int code = graphresult(); code != grOk) {
         if (closeError)
             *closeError = code;
         else
-            status =
-                complain(std::string("GRAPHICS ERROR: ") + grapherrormsg(code), exitPlotFailed);
+            status = complain(graphicsErrorLine(code, row), exitPlotFailed);
         return false;
     }
+    tellLostColumns(row);
     return true;
 }
 
 // Step 4: a display's frame written as a PNG picture.
 bool writeResult(const PlotRequest& request, int& status) {
     if (request.row.isPrinter) return true;
+    DisplayPicture picture = lastDisplayPicture();
+    if (request.ownSize) {
+        // The own-size picture starts with the bars' first row.
+        const int firstRow =
+            ownSizePictureExtent(elevationHeader.width, elevationHeader.length).firstRow;
+        const std::size_t skipped =
+            static_cast<std::size_t>(firstRow) * static_cast<std::size_t>(picture.width);
+        picture.dots += skipped;
+        if (picture.trueColour) picture.trueColour += skipped;
+        picture.height -= firstRow;
+    }
     std::string why;
-    if (writePalettePng(*request.options.output, lastDisplayPicture(), &why)) return true;
+    if (writePalettePng(*request.options.output, picture, &why)) return true;
     exitIfQuitRequested(); // the writer stopped for it
     status = complain(why, exitPlotFailed);
     return false;
@@ -245,6 +340,7 @@ std::array<bool, 256> foretoldColours() {
 // A file (or a name for a new one) can be abandoned; a device or a pipe
 // cannot take its picture back, so it gets the frame's.
 bool streamable(const std::string& path) {
+    if (path == standardStreamName || path == "/dev/stdout") return false;
     struct stat status {};
     return ::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
 }
@@ -264,7 +360,7 @@ bool reopenRows() {
         if (dos::fseek(plotFile, 8, SEEK_SET) != 0) return false;
         plotRows = std::make_unique<FileRows>(plotFile, elevationHeader);
     } else {
-        plotRows = openPictureRows(plotSettings.fileName);
+        plotRows = openPictureRows(loadedFile.c_str());
     }
     return plotRows != nullptr;
 }
@@ -279,15 +375,22 @@ bool plotStreamed(const PlotRequest& request, int& status) {
     streamedPicture = std::make_unique<PalettePngWriter>();
     PalettePngWriter* writer = streamedPicture.get();
     std::string why;
-    if (!writer->begin(path, extent.width, extent.height, pictureDisplayPalette(), foretold,
-                       &why)) {
+    // The picture starts with the bars' first row: the rows above go unwritten.
+    if (!writer->begin(path, extent.width, extent.height - extent.firstRow, pictureDisplayPalette(),
+                       foretold, &why)) {
         status = complain(why, exitPlotFailed);
         return true;
     }
     // A band one row taller than the bars: the synthesis draws them first.
     provideStreamedPictureDriverFile(
         extent.width, extent.height, alignmentBarRows(extent.width) + 1,
-        [writer](const uint8_t* dots) { return writer->writeRow(dots); });
+        [writer, above = extent.firstRow](const uint8_t* dots) mutable {
+            if (above > 0) {
+                --above;
+                return true;
+            }
+            return writer->writeRow(dots);
+        });
     int closeError = grOk;
     const bool drawn =
         plotOnDevice(request, installuserdriver(ownSizeDriverName, nullptr), status, &closeError);
@@ -301,7 +404,7 @@ bool plotStreamed(const PlotRequest& request, int& status) {
     }
     streamedPicture.reset();
     if (reopenRows()) return false;
-    status = failToOpenPicture(plotSettings.fileName);
+    status = failToOpenPicture(loadedFile);
     return true;
 }
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-// The file field takes at most 60 characters.
-constexpr std::size_t longestFileName = sizeof PlotSettings::fileName - 1;
 // How an option's value is applied, and the option's row (names, value,
 // help lines, apply): the shape of every command's option table.
 using OptionRow = OptionTableRow<PlotOptions>;
@@ -79,8 +77,18 @@ Complaint applyLandscape(PlotOptions& options, const std::string&, const std::st
     return std::nullopt;
 }
 
+Complaint applyCrossEyed(PlotOptions& options, const std::string&, const std::string&) {
+    options.crossEyed = true;
+    return std::nullopt;
+}
+
 Complaint applyHelp(PlotOptions& options, const std::string&, const std::string&) {
     options.help = true;
+    return std::nullopt;
+}
+
+Complaint applyVersion(PlotOptions& options, const std::string&, const std::string&) {
+    options.version = true;
     return std::nullopt;
 }
 
@@ -109,20 +117,32 @@ constexpr OptionRow optionRows[] = {
      applyResolution},
     {"--landscape", nullptr, nullptr, "a printer's picture turned a quarter on the page",
      applyLandscape},
+    {"--cross-eyed", nullptr, nullptr,
+     "the depth inside out (as the inverted map), for viewing\nby crossing the eyes",
+     applyCrossEyed},
     {"-o", "--output", "PATH",
      "a printer's page in its language to PATH (default: the\n"
      "printer port, MIRL_LPT1 or LPT1.PRN); a display's whole\n"
-     "frame as a PNG picture; with no --device, PATH.png is\n"
-     "the picture at the file's own size",
+     "frame as a PNG picture (PATH.png); with no --device,\n"
+     "PATH.png is the picture at the file's own size;\n"
+     "- or /dev/stdout: standard output. Also -oPATH",
      applyOutput},
     {"--help", "-h", nullptr, "this text", applyHelp},
+    {"--version", nullptr, nullptr, "the version", applyVersion},
 };
 
-constexpr OptionTable<PlotOptions> optionTable{optionRows, &PlotOptions::file, "file",
-                                               &PlotOptions::help};
+// --help and --version: nothing more is read or checked.
+constexpr OptionTable<PlotOptions> optionTable{
+    optionRows, &PlotOptions::file, "file", true,
+    [](const PlotOptions& options) { return options.help || options.version; }};
 
 bool endsWithPng(std::string_view path) {
     return path.size() > 4 && sameTextIgnoringCase(path.substr(path.size() - 4), ".png");
+}
+
+// Where a PNG picture may go: a NAME.png, standard output, or a device.
+bool takesPicture(std::string_view path) {
+    return endsWithPng(path) || path == standardStreamName || path.starts_with("/dev/");
 }
 
 // The device table row the options name, or -1 with the complaint.
@@ -146,6 +166,50 @@ int chooseRow(const PlotOptions& options, Complaint& complaint) {
 
 } // namespace
 
+std::string escapeControls(std::string_view text) {
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    std::string shown;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const auto byte = static_cast<unsigned char>(text[k]);
+        const bool c1 = byte == 0xC2 && k + 1 < text.size() &&
+                        static_cast<unsigned char>(text[k + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[k + 1]) <= 0x9F;
+        if (byte >= 0x20 && byte != 0x7F && !c1) {
+            shown += text[k];
+            continue;
+        }
+        const int bytes = c1 ? 2 : 1;
+        for (int b = 0; b < bytes; ++b) {
+            const auto escaped = static_cast<unsigned char>(text[k + static_cast<std::size_t>(b)]);
+            switch (escaped) {
+            case 0x1B:
+                shown += "\\e";
+                break;
+            case '\n':
+                shown += "\\n";
+                break;
+            case '\r':
+                shown += "\\r";
+                break;
+            case '\t':
+                shown += "\\t";
+                break;
+            default:
+                shown += "\\x";
+                shown += hexDigits[escaped >> 4];
+                shown += hexDigits[escaped & 0xF];
+            }
+        }
+        k += static_cast<std::size_t>(bytes - 1);
+    }
+    return shown;
+}
+
+int complain(const std::string& line, int status) {
+    std::fprintf(stderr, "mirl: %s\n", escapeControls(line).c_str());
+    return status;
+}
+
 bool sameTextIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t k = 0; k < a.size(); ++k)
@@ -159,11 +223,8 @@ Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& option
     bool haveFile = false;
     if (Complaint complaint = readOptions(optionTable, arguments, options, haveFile))
         return complaint;
-    if (options.help) return std::nullopt;
+    if (options.help || options.version) return std::nullopt;
     if (!haveFile) return "plot wants a FILE";
-    if (options.file.size() > longestFileName)
-        return "the file name is longer than the file field's " + std::to_string(longestFileName) +
-               " characters";
     if (options.file.find_first_of("*?") != std::string::npos)
         return "the file name has a wildcard: name one file";
     return std::nullopt;
@@ -172,8 +233,9 @@ Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& option
 Complaint checkPlotOptions(const PlotOptions& options, PlotRequest& request) {
     request = PlotRequest{};
     request.options = options;
-    if (!options.device && (!options.output || !endsWithPng(*options.output)))
+    if (!options.device && (!options.output || !takesPicture(*options.output)))
         return "name a --device, or -o NAME.png for the picture at the file's own size";
+    if (options.resolution && !options.device) return "--resolution is for a --device";
     request.ownSize = !options.device;
     if (!request.ownSize) {
         Complaint complaint;
@@ -184,6 +246,8 @@ Complaint checkPlotOptions(const PlotOptions& options, PlotRequest& request) {
     if (!request.row.isPrinter && !options.output)
         return "a display's picture needs -o NAME.png (no window opens)";
     if (!request.row.isPrinter && options.landscape) return "--landscape is for printers";
+    if (!request.row.isPrinter && !takesPicture(*options.output))
+        return "a display's picture is a PNG: -o NAME.png";
     return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "app/app_state.h"
 #include "app/option_table.h"
@@ -26,13 +27,15 @@ struct PlotOptions {
     std::optional<std::string> device;
     std::optional<std::string> resolution;
     bool landscape = false;
+    bool crossEyed = false; // the depth inside out, for viewing cross-eyed
     std::optional<std::string> output;
     PlotAlgorithm algorithm = PlotAlgorithm::classic; // the setup screen's
     // --texture: the PNG the pattern is taken from; with it, --colors not
     // given means as many colours as the device has.
     std::optional<std::string> texture;
     bool coloursGiven = false;
-    bool help = false; // --help: nothing else is read or checked
+    bool help = false;    // --help: nothing else is read or checked
+    bool version = false; // --version: the same
 };
 
 // The picture at the file's own size: the in-memory display "PICTURE".
@@ -58,6 +61,18 @@ Complaint checkPlotOptions(const PlotOptions& options, PlotRequest& request);
 
 // The help text of `mirl`, `mirl plot` and their options.
 void printPlotUsage(FILE* to);
+
+// `text` with every control byte shown escaped ("\e", "\n", "\t", "\r",
+// else "\xHH"; DEL and the UTF-8 C1 controls too), so that a name from the
+// arguments cannot drive the user's terminal through a message.
+std::string escapeControls(std::string_view text);
+
+// Says `line` on standard error as "mirl: LINE" (control bytes escaped);
+// returns `status`.
+int complain(const std::string& line, int status);
+
+// "-" as FILE is standard input, as -o standard output (as is /dev/stdout).
+inline constexpr const char* standardStreamName = "-";
 
 // Case-blind equality of ASCII texts, as the device names are matched.
 bool sameTextIgnoringCase(std::string_view a, std::string_view b);

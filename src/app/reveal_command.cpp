@@ -3,6 +3,7 @@
 // name and renamed, so a failure leaves the old file as it was).
 #include "app/reveal_command.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -24,13 +25,9 @@ struct RevealOptions {
     std::string picture;
     std::optional<std::string> output;
     int patternWidth = 0; // 0: found from the picture
+    bool crossEyed = false;
     bool help = false;
 };
-
-int complain(const std::string& line, int status) {
-    std::fprintf(stderr, "mirl: %s\n", line.c_str());
-    return status;
-}
 
 // The picture's repeat: a whole number of dots, 0 to largestPatternWidth.
 Complaint applyPatternWidth(RevealOptions& options, const std::string& name,
@@ -45,6 +42,11 @@ Complaint applyPatternWidth(RevealOptions& options, const std::string& name,
     return std::nullopt;
 }
 
+Complaint applyCrossEyed(RevealOptions& options, const std::string&, const std::string&) {
+    options.crossEyed = true;
+    return std::nullopt;
+}
+
 Complaint applyHelp(RevealOptions& options, const std::string&, const std::string&) {
     options.help = true;
     return std::nullopt;
@@ -55,13 +57,19 @@ constexpr OptionTableRow<RevealOptions> optionRows[] = {
     {"--pattern-width", nullptr, "N",
      "the background's repeat in dots, 0 to 8000; 0: found\nfrom the picture (default 0)",
      applyPatternWidth},
+    {"--cross-eyed", nullptr, nullptr,
+     "the stereogram is one for viewing cross-eyed (as\n"
+     "mirl plot --cross-eyed makes): its depth inside out",
+     applyCrossEyed},
     {"-o", "--output", "PATH", "the depth picture, a PNG",
      applyPath<RevealOptions, &RevealOptions::output>},
     {"--help", "-h", nullptr, "this text", applyHelp},
 };
 
-constexpr OptionTable<RevealOptions> optionTable{optionRows, &RevealOptions::picture, "picture",
-                                                 &RevealOptions::help};
+// --help: nothing more is read or checked.
+constexpr OptionTable<RevealOptions> optionTable{
+    optionRows, &RevealOptions::picture, "picture", false,
+    [](const RevealOptions& options) { return options.help; }};
 
 Complaint parseRevealOptions(std::span<char* const> arguments, RevealOptions& options) {
     bool haveFile = false;
@@ -76,7 +84,7 @@ Complaint parseRevealOptions(std::span<char* const> arguments, RevealOptions& op
 } // namespace
 
 void printRevealUsage(FILE* to) {
-    std::fputs("Usage: mirl reveal PICTURE.png -o DEPTH.png [--pattern-width N]\n"
+    std::fputs("Usage: mirl reveal PICTURE.png -o DEPTH.png [--pattern-width N] [--cross-eyed]\n"
                "\n"
                "The depth a single-image stereogram holds (any program's, for wall-eyed\n"
                "viewing) as a grey picture of its size: 0 farthest to 255 nearest found,\n"
@@ -101,13 +109,17 @@ int runRevealCommand(std::span<char* const> arguments) {
     ColourPicture picture;
     std::string why;
     if (!readColourPng(options.picture, picture, &why)) return complain(why, exitPlotFailed);
-    const int patternWidth =
-        options.patternWidth > 0 ? options.patternWidth : findPatternWidth(picture);
+    int patternWidth = options.patternWidth > 0 ? options.patternWidth : findPatternWidth(picture);
+    // Cross-eyed, the repeat found is the background's, the nearest part's:
+    // the farther parts repeat up to half as far again (a maximum elevation
+    // of a third of the pattern, as the setup screen's default).
+    if (options.crossEyed && options.patternWidth == 0)
+        patternWidth = std::min(patternWidth * 3 / 2, largestPatternWidth);
     if (patternWidth <= 0)
         return complain("no repeating pattern found in " + options.picture +
                             " (name it with --pattern-width)",
                         exitPlotFailed);
-    const DepthPicture depth = revealDepth(picture, patternWidth);
+    const DepthPicture depth = revealDepth(picture, patternWidth, options.crossEyed);
     std::array<uint32_t, 256> greys{};
     for (uint32_t k = 0; k < greys.size(); ++k) greys[k] = k * 0x010101u;
     const DisplayPicture dots{depth.width, depth.height, depth.greys.data(), greys.data()};

@@ -41,6 +41,10 @@ constexpr std::size_t writeBytes = std::size_t{64} << 10;
 // Decoded rows an interlaced picture may hold in memory at once.
 constexpr std::size_t largestInterlacedBytes = std::size_t{256} << 20;
 
+// What libpng may keep of the chunks beside the picture (none is read).
+constexpr png_alloc_size_t largestAncillaryBytes = png_alloc_size_t{64} << 10;
+constexpr png_uint_32 mostAncillaryChunks = 16;
+
 // The luminance weights in thousandths (ITU-R BT.601).
 constexpr unsigned redWeight = 299, greenWeight = 587, blueWeight = 114;
 constexpr unsigned weightTotal = redWeight + greenWeight + blueWeight;
@@ -137,6 +141,14 @@ bool readLayout(png_structp png, png_infop info, FILE* picture, RowLayout& layou
     // for nearly a quarter of the import's work.
     png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_set_user_limits(png, largestExtent, largestExtent);
+    // Only the picture's own chunks are read (IHDR, PLTE, tRNS, IDAT, IEND);
+    // every other one, text, profile or unknown, is skipped unread: libpng
+    // allocates a chunk's declared length before it reads it, and its chunk
+    // size limit only warns, so a few bytes declaring a 2 GB text would
+    // cost 2 GB. The limits stay as a second bound on what is kept.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_malloc_max(png, largestAncillaryBytes);
+    png_set_chunk_cache_max(png, mostAncillaryChunks);
     png_read_info(png, info);
 
     const int colourType = png_get_color_type(png, info);

@@ -132,7 +132,13 @@ PictureExtent ownSizePictureExtent(int16_t width, int16_t length) {
     const int columns = std::max<int>(width, 1);
     const int h = columns / barDivisor;
     const int rows = std::max<int>(length, 1);
-    return {columns, rows + (h > 0 ? 4 * h - 1 : 0)};
+    return {columns, rows + (h > 0 ? 4 * h - 1 : 0), h > 0 ? 2 * h - 1 : 0};
+}
+
+void turnDepthInsideOut(int16_t* row, int cells) {
+    const int16_t maxValue = std::max<int16_t>(elevationHeader.maxValue, 1);
+    for (int k = 0; k < std::clamp(cells, 0, rowBufferCells); ++k)
+        row[k] = static_cast<int16_t>(maxValue - std::clamp<int16_t>(row[k], 0, maxValue));
 }
 
 void centreDepthRow(int16_t* row, int16_t width, int16_t half) {
@@ -156,11 +162,18 @@ void synthesiseScaledRow(int16_t* row, int16_t end, int16_t start, int16_t maxEl
     // Up to `safe` no source can lie past the buffer's last cell, whatever
     // the cell holds: the largest shift is the shift of maxValue.
     const int safe = std::min<int>(last, rowBufferCells + start - shiftOf[maxValue]);
-    for (; i < safe; ++i) row[i] = row[i - start + shiftOf[static_cast<uint16_t>(row[i])]];
+    // A cell that is its own source (shifted by the whole pattern, or at the
+    // buffer's end) keeps its elevation as its colour: clamped, as for its
+    // shift, so that a sample out of range draws what maxValue would.
+    const auto colourOf = [&](int cell, int32_t source) {
+        return source == cell ? std::clamp<int16_t>(row[cell], 0, static_cast<int16_t>(maxValue))
+                              : row[source];
+    };
+    for (; i < safe; ++i) row[i] = colourOf(i, i - start + shiftOf[static_cast<uint16_t>(row[i])]);
     for (; i < last; ++i) {
         const int32_t source = std::min<int32_t>(i - start + shiftOf[static_cast<uint16_t>(row[i])],
                                                  rowBufferCells - 1);
-        row[i] = row[source];
+        row[i] = colourOf(i, source);
     }
 }
 
@@ -246,6 +259,7 @@ int16_t plotStereogramRows(RowSource& source, int16_t patternWidth, int16_t maxE
             presentScreen();
         }
         readable = source.readRow(RowBuffer, stored);
+        if (engineState.crossEyed) turnDepthInsideOut(RowBuffer, std::min<int>(width, stored));
         if (symmetric) {
             synthesiseSymmetricRow(RowBuffer, static_cast<int16_t>(cols), static_cast<int16_t>(i),
                                    patternWidth, maxElevation, maxColors, colourStep, freeColours);

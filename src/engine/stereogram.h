@@ -65,13 +65,20 @@ int16_t drawAlignmentBars(int16_t width, int16_t patternWidth, int16_t colour, i
 
 // The own-size picture: as wide as the file, and taller by the band the
 // alignment bars stand in. The synthesis centres the rows and then moves
-// them down by the bars' 2h (h = width / 200), so the least height that
-// shows every row is the length plus 4h - 1. At least 1 x 1.
+// them down by the bars' 2h (h = width / 200), so the least display that
+// shows every row is the length plus 4h - 1 tall; the picture is its rows
+// from the bars' first, firstRow = 2h - 1, on (the length plus 2h). At
+// least 1 x 1.
 struct PictureExtent {
     int width = 0;
-    int height = 0;
+    int height = 0;   // of the display
+    int firstRow = 0; // the picture's first row on the display
 };
 PictureExtent ownSizePictureExtent(int16_t width, int16_t length);
+
+// The first `cells` elevations of the row as those of the inverted map:
+// each v, clamped to 0..maxValue, becomes maxValue - v (crossEyed).
+void turnDepthInsideOut(int16_t* row, int cells);
 
 // Rotates the row's elevations right by `half` cells (half = patternWidth/2).
 void centreDepthRow(int16_t* row, int16_t width, int16_t half);

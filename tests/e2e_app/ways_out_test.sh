@@ -5,7 +5,8 @@
 # window; Esc in a terminal too small ends it as Esc on the setup screen
 # does (status 0); and a paste of 20,000 characters into the picker leaves
 # no more than the 15 keys of the BIOS buffer, so an Esc after it is read
-# within seconds.
+# within seconds. A crash signal gives the terminal back and takes temp.raw
+# with it as well.
 #
 # Usage: ways_out_test.sh MIRL RENDER_REFERENCE DISPLAY_PROBE MAKE_DEMO
 source "$(dirname "$0")/lib.sh"
@@ -65,7 +66,13 @@ xdotool windowfocus --sync "$window_id"
 xdotool key ctrl+c
 expect_ended 130 "Ctrl-C in the display window"
 
-# 4. A paste of 20,000 characters into the picker, then Esc.
+# 4. A crash signal: the terminal is given back and the run's temp.raw goes
+# too (status 128 + SIGSEGV).
+start_with_picture
+kill -SEGV "$(program_pid)"
+expect_ended 139 "SIGSEGV at the setup screen"
+
+# 5. A paste of 20,000 characters into the picker, then Esc.
 rm -f "$work/status" "$work/stty.before" "$work/stty.after"
 start_program
 send Enter # "*.PCX": the picker

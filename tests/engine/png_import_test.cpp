@@ -2,6 +2,7 @@
 // refusals (truncated, bad checksums, not a PNG) leaving no output, and the
 // progress window's screen area given back.
 #include <png.h>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -223,19 +224,10 @@ std::vector<Damage> damagedPictures() {
     // only the decoder can tell (the zlib check value is not looked at).
     const std::size_t idatLength = iend - idat - 12;
     Bytes halfStream(good.begin(), good.begin() + long(idat));
-    const std::size_t halfLength = idatLength / 2;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        halfStream.push_back(static_cast<uint8_t>(halfLength >> shift));
-    halfStream.insert(halfStream.end(), good.begin() + long(idat) + 4,
-                      good.begin() + long(idat + 8 + halfLength));
-    uint32_t halfCrc = 0xFFFFFFFFu; // CRC-32 of the type and the data, bit by bit
-    for (std::size_t k = idat + 4; k < halfStream.size(); ++k) {
-        halfCrc ^= halfStream[k];
-        for (int bit = 0; bit < 8; ++bit) halfCrc = halfCrc >> 1 ^ (halfCrc & 1 ? 0xEDB88320u : 0u);
-    }
-    halfCrc ^= 0xFFFFFFFFu;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        halfStream.push_back(static_cast<uint8_t>(halfCrc >> shift));
+    const Bytes halfData(good.begin() + long(idat + 8),
+                         good.begin() + long(idat + 8 + idatLength / 2));
+    const Bytes halfChunk = pngfixture::makeChunk("IDAT", halfData);
+    halfStream.insert(halfStream.end(), halfChunk.begin(), halfChunk.end());
     halfStream.insert(halfStream.end(), good.begin() + long(iend), good.end());
     damages.push_back({"compressed data cut short under a right checksum", halfStream});
     return damages;
@@ -297,6 +289,55 @@ TEST_F(PngImportTest, ThePictureMustFitAnElevationFile) {
     pngfixture::writePng("WIDE.PNG", wide);
     EXPECT_EQ(importPng("WIDE.PNG", "temp.raw"), 0);
     EXPECT_FALSE(std::filesystem::exists("temp.raw"));
+}
+
+// `chunk` put in right after the header chunk of `png`.
+Bytes withChunkAfterHeader(const Bytes& png, const Bytes& chunk) {
+    const std::size_t afterHeader = pngfixture::chunkOffset(png, "IHDR") + 12 + 13;
+    Bytes bytes(png.begin(), png.begin() + long(afterHeader));
+    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    bytes.insert(bytes.end(), png.begin() + long(afterHeader), png.end());
+    return bytes;
+}
+
+TEST_F(PngImportTest, AChunkDeclaringTwoGigabytesCostsNoMoreThanThePicture) {
+    // 141 bytes: a 1 x 1 picture's signature and header, then a text chunk
+    // that declares 2 GB and ends after 100.
+    const Bytes picture = pngfixture::encodePng({1, 1, PNG_COLOR_TYPE_GRAY, 8, false, {5}});
+    std::string text = "Comment";
+    text.push_back('\0');
+    text.resize(100, 'x');
+    Bytes chunk = pngfixture::makeChunk("tEXt", Bytes(text.begin(), text.end()), 0x7FFFFFF0u);
+    chunk.resize(chunk.size() - 4); // no checksum: the file ends inside the data
+    Bytes hostile = withChunkAfterHeader(picture, chunk);
+    hostile.resize(hostile.size() - (picture.size() - pngfixture::chunkOffset(picture, "IDAT")));
+    ASSERT_EQ(hostile.size(), 141u);
+    writeFile("HUGE.PNG", hostile);
+    // In a process of its own, whose peak memory is the import's.
+    EXPECT_EXIT(
+        {
+            const bool refused =
+                importPng("HUGE.PNG", "temp.raw") == 0 && !std::filesystem::exists("temp.raw");
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            constexpr long mostKilobytes = 256 << 10;
+            std::_Exit(refused && usage.ru_maxrss < mostKilobytes ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PngImportTest, ChunksBesideThePictureAreSkippedUnread) {
+    const Bytes picture = pngfixture::encodePng({2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {9, 99}});
+    Bytes withChunks = picture;
+    const std::string comment = std::string("Comment") + '\0' + "made by hand";
+    for (const auto& [type, data] :
+         {std::pair{"tEXt", Bytes(comment.begin(), comment.end())},
+          std::pair{"zTXt", Bytes{'C', 0, 0, 1, 2, 3}}, // not even deflate data
+          std::pair{"iCCP", Bytes{'p', 0, 0, 9, 9}}, std::pair{"prVt", Bytes(5000, 7)}})
+        withChunks = withChunkAfterHeader(withChunks, pngfixture::makeChunk(type, data));
+    writeFile("NOTES.PNG", withChunks);
+    ASSERT_EQ(importPng("NOTES.PNG", "temp.raw"), 1);
+    EXPECT_EQ(readFile("temp.raw"), elevationBytes(2, 1, 1, 255, {9, 99}));
 }
 
 // Notes row 12 each time the screen is pushed to the display.

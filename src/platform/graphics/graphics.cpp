@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -164,7 +165,14 @@ void initgraph(int* graphdriver, int* graphmode, const char*) {
         *graphdriver = grNotDetected;
         return;
     }
-    const int result = driver->open(mode);
+    // A device whose frame or page cannot be had is the library's "not
+    // enough memory to load driver", told as any other error of initgraph.
+    int result = grOk;
+    try {
+        result = driver->open(mode);
+    } catch (const std::bad_alloc&) {
+        result = grNoLoadMem;
+    }
     if (result != grOk) {
         lastError = result;
         *graphdriver = result;

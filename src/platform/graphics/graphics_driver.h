@@ -76,12 +76,14 @@ struct FrameBuffer {
     FramePixels pixels;
 
     // The new size, every pixel 0 (fresh zeroed storage, the old given back).
+    // A frame that cannot be had throws std::bad_alloc and leaves no frame.
     void reset(int newWidth, int newHeight, int newColours) {
+        width = height = colours = 0;
+        pixels = FramePixels();
+        pixels.resize(static_cast<std::size_t>(newWidth) * newHeight);
         width = newWidth;
         height = newHeight;
         colours = newColours;
-        pixels = FramePixels();
-        pixels.resize(static_cast<std::size_t>(newWidth) * newHeight);
     }
     uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     uint8_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }

@@ -302,22 +302,31 @@ bool PalettePngWriter::begin(const std::string& path, int width, int height,
         return false;
     }
     struct stat status {};
-    const bool exists = ::stat(path.c_str(), &status) == 0;
+    const bool toStandardOutput = dos::namesStandardOutput(path);
+    const bool exists = !toStandardOutput && ::stat(path.c_str(), &status) == 0;
     if (exists && S_ISDIR(status.st_mode)) {
         *why = path + " is a directory";
         return false;
     }
-    const bool replaced = !exists || S_ISREG(status.st_mode);
+    const bool replaced = !toStandardOutput && (!exists || S_ISREG(status.st_mode));
     std::string temporary;
     int descriptor = -1;
     if (replaced) {
         descriptor = dos::createFileBeside(path, ".mirl-png-", temporary);
+    } else if (toStandardOutput) {
+        descriptor = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     } else {
-        descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        // Opened without waiting: a pipe nobody reads would hold the open
+        // for good. Written as a blocking descriptor once open.
+        descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (descriptor >= 0)
+            ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     }
     FILE* file = descriptor >= 0 ? ::fdopen(descriptor, "wb") : nullptr;
     if (!file) {
-        *why = "cannot write " + path + ": " + std::strerror(errno);
+        const bool unread = errno == ENXIO && S_ISFIFO(status.st_mode);
+        *why = "cannot write " + path + ": " +
+               (unread ? "nobody reads the pipe" : std::strerror(errno));
         if (descriptor >= 0) ::close(descriptor);
         if (replaced && descriptor >= 0) ::unlink(temporary.c_str());
         return false;

@@ -22,6 +22,13 @@ void encodeEscP2(const PrinterPage& page, const PrinterResolution& resolution, P
 // shorter; blank rows skipped.
 void encodeLaserJet(const PrinterPage& page, const PrinterResolution& resolution,
                     const PaperSize& paper, PrintOutput& out);
+// The columns of ink the last LaserJet page lost on either side, outside
+// the logical page the printer can print on (0, 0 when none).
+struct LostColumns {
+    int left = 0;
+    int right = 0;
+};
+LostColumns lastLaserJetLostColumns();
 // HP PaintJet colour raster: three planes a row, run-length compressed.
 void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution, PrintOutput& out);
 // A one-page DSC PostScript Level 2 document: the inked part of the page as

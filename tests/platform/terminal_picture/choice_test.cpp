@@ -149,9 +149,11 @@ TEST(TerminalScaleFactor, IsTheLargestWholeFactorThatFits) {
         {100, 25, 8, 16, PictureProtocol::sixel, 320, 200, 1}, // sixel keeps the last row free
         {80, 25, 9, 16, PictureProtocol::kitty, 720, 348, 1},
         {80, 25, 8, 16, PictureProtocol::kitty, 720, 348, 0},
-        // Cells a terminal claims beyond any screen: no overflow, a bounded factor.
-        {65535, 65535, 65535, 65535, PictureProtocol::kitty, 320, 200, 64},
-        {80, 25, 999999999, 999999999, PictureProtocol::kitty, 320, 200, 64},
+        // Cells a terminal claims beyond any screen: no overflow, a factor
+        // bounded by a text area of 16384 dots a side (16384 / 320).
+        {65535, 65535, 65535, 65535, PictureProtocol::kitty, 320, 200, 51},
+        {80, 25, 999999999, 999999999, PictureProtocol::kitty, 320, 200, 51},
+        {80, 25, 99999999, 99999999, PictureProtocol::kitty, 1024, 768, 16},
     };
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(testing::Message()
