@@ -73,6 +73,12 @@ void settleOnDisk(const char* name) {
     ::close(fd);
 }
 
+// The time each of `pixels` pixels took an iteration, as a counter.
+void countTimePerPixel(benchmark::State& state, double pixels) {
+    state.counters["time_per_pixel"] = benchmark::Counter(
+        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void putWord(std::vector<uint8_t>& bytes, int value) {
     bytes.push_back(static_cast<uint8_t>(value & 0xFF));
     bytes.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
@@ -130,8 +136,7 @@ void plotHill(benchmark::State& state, int width, int length,
         }
     }
     const double pixels = double{1.0} * width * length;
-    state.counters["time_per_pixel"] = benchmark::Counter(
-        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    countTimePerPixel(state, pixels);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pixels));
     plotAlgorithm = PlotAlgorithm::classic;
 }
@@ -212,8 +217,7 @@ void synthesiseHillRows(benchmark::State& state, RowWork work) {
         }
     }
     const double pixels = double{1.0} * pictureWidth * pictureLength;
-    state.counters["time_per_pixel"] = benchmark::Counter(
-        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    countTimePerPixel(state, pixels);
 }
 void BM_SynthesiseClassicRows(benchmark::State& state) {
     synthesiseHillRows(state, RowWork::classic);
@@ -379,8 +383,7 @@ void BM_RevealDepth(benchmark::State& state) {
     closegraph();
     for (auto _ : state) benchmark::DoNotOptimize(revealDepth(picture, 0));
     const double pixels = double{1.0} * picture.width * picture.height;
-    state.counters["time_per_pixel"] = benchmark::Counter(
-        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    countTimePerPixel(state, pixels);
 }
 BENCHMARK(BM_RevealDepth)->Unit(benchmark::kMillisecond);
 

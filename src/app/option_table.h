@@ -73,6 +73,13 @@ Complaint applyPath(Options& options, const std::string& name, const std::string
     return std::nullopt;
 }
 
+// A flag: sets its field.
+template <class Options, bool Options::*Field>
+Complaint applyFlag(Options& options, const std::string&, const std::string&) {
+    options.*Field = true;
+    return std::nullopt;
+}
+
 // Reads the arguments through the table into `options`: the first
 // complaint in their order (an unknown option, a value missing, a second
 // operand, or what an option's apply says), none once the table says the

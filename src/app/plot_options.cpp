@@ -72,25 +72,10 @@ Complaint applyAlgorithm(PlotOptions& options, const std::string& name, const st
     return name + " wants classic or symmetric, not '" + value + "'";
 }
 
-Complaint applyLandscape(PlotOptions& options, const std::string&, const std::string&) {
-    options.landscape = true;
-    return std::nullopt;
-}
-
-Complaint applyCrossEyed(PlotOptions& options, const std::string&, const std::string&) {
-    options.crossEyed = true;
-    return std::nullopt;
-}
-
-Complaint applyHelp(PlotOptions& options, const std::string&, const std::string&) {
-    options.help = true;
-    return std::nullopt;
-}
-
-Complaint applyVersion(PlotOptions& options, const std::string&, const std::string&) {
-    options.version = true;
-    return std::nullopt;
-}
+constexpr ApplyOption applyLandscape = applyFlag<PlotOptions, &PlotOptions::landscape>;
+constexpr ApplyOption applyCrossEyed = applyFlag<PlotOptions, &PlotOptions::crossEyed>;
+constexpr ApplyOption applyHelp = applyFlag<PlotOptions, &PlotOptions::help>;
+constexpr ApplyOption applyVersion = applyFlag<PlotOptions, &PlotOptions::version>;
 
 // Every option of `mirl plot`, in the order of the help text.
 constexpr OptionRow optionRows[] = {

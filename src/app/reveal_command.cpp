@@ -42,16 +42,6 @@ Complaint applyPatternWidth(RevealOptions& options, const std::string& name,
     return std::nullopt;
 }
 
-Complaint applyCrossEyed(RevealOptions& options, const std::string&, const std::string&) {
-    options.crossEyed = true;
-    return std::nullopt;
-}
-
-Complaint applyHelp(RevealOptions& options, const std::string&, const std::string&) {
-    options.help = true;
-    return std::nullopt;
-}
-
 // Every option of `mirl reveal`, in the order of the help text.
 constexpr OptionTableRow<RevealOptions> optionRows[] = {
     {"--pattern-width", nullptr, "N",
@@ -60,10 +50,10 @@ constexpr OptionTableRow<RevealOptions> optionRows[] = {
     {"--cross-eyed", nullptr, nullptr,
      "the stereogram is one for viewing cross-eyed (as\n"
      "mirl plot --cross-eyed makes): its depth inside out",
-     applyCrossEyed},
+     applyFlag<RevealOptions, &RevealOptions::crossEyed>},
     {"-o", "--output", "PATH", "the depth picture, a PNG",
      applyPath<RevealOptions, &RevealOptions::output>},
-    {"--help", "-h", nullptr, "this text", applyHelp},
+    {"--help", "-h", nullptr, "this text", applyFlag<RevealOptions, &RevealOptions::help>},
 };
 
 // --help: nothing more is read or checked.
