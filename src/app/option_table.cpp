@@ -30,11 +30,14 @@ std::string oneTooMany(const char* operandNoun, const std::string& argument) {
 void printOptionHelp(FILE* to, const char* name, const char* valueName, const char* help) {
     std::string left = name;
     if (valueName) left = left + " " + valueName;
+    // A name too long for its column has its help on the lines below.
+    const bool longName = static_cast<int>(left.size()) >= helpNameWidth;
     std::fprintf(to, "  %-*s", helpNameWidth, left.c_str());
+    if (longName) std::fputc('\n', to);
     for (const char* line = help; *line != '\0';) {
         const char* end = line;
         while (*end != '\0' && *end != '\n') ++end;
-        if (line != help) std::fprintf(to, "  %-*s", helpNameWidth, "");
+        if (line != help || longName) std::fprintf(to, "  %-*s", helpNameWidth, "");
         std::fprintf(to, "%.*s\n", static_cast<int>(end - line), line);
         line = *end == '\n' ? end + 1 : end;
     }

@@ -62,7 +62,8 @@ std::string unknownOption(const std::string& argument);
 std::string oneTooMany(const char* operandNoun, const std::string& argument);
 
 // Prints the option's help lines: two blanks, the option and its value in
-// a column of its own, then its help, each further line under the first.
+// a column of its own, then its help, each further line under the first
+// (all of it under the first when the name fills the column).
 void printOptionHelp(FILE* to, const char* name, const char* valueName, const char* help);
 
 // "--name" with a value that must not be empty: the value as a path.
