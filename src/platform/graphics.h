@@ -197,6 +197,8 @@ struct PrinterPageRequest {
     // The picture holds only paper (0) and one colour of ink: a language that
     // can says so with 1 bit a dot (PostScript).
     bool twoColours = false;
+    // The picture takes true-colour rows (PostScript: an RGB image).
+    bool trueColour = false;
 };
 void requestPrinterPage(const PrinterPageRequest& request);
 
@@ -222,6 +224,10 @@ struct PictureRows {
     // made (what it is made from failed): no more rows are asked for, and
     // a printer abandons its page.
     virtual bool makeRow(int row, int16_t* colours) = 0;
+    // Rows in true colour (0xRRGGBB a dot) instead, where trueColour() says
+    // so and the device takes them (takestruecolour).
+    virtual bool trueColour() const { return false; }
+    virtual bool makeRowRgb(int, uint32_t*) { return false; }
 };
 // The same as putpixelRow(x, y + r, row r, width) for r = 0..height-1, the
 // rows made by `source` in turn. A printer whose page is not turned takes
