@@ -622,7 +622,7 @@ TEST_F(CommandLine, ATexturedPictureAtItsOwnSizeIsInTheTilesOwnColours) {
 // Textured pages read back by netpbm and Ghostscript: a flat map repeats
 // every pattern width along every row of the page, in dithered black and
 // white (escp2topbm), the PaintJet's colours (pjtoppm) and the PostScript
-// page's palette (gs).
+// page in the tile's own colours (gs).
 TEST_F(CommandLine, TexturedPagesReadBackByTheIndependentDecodersKeepTheirLinks) {
     pngfixture::writePng("TILE.PNG", colourTile());
     pngfixture::writePng(
