@@ -29,7 +29,8 @@ struct LostColumns {
     int right = 0;
 };
 LostColumns lastLaserJetLostColumns();
-// HP PaintJet colour raster: three planes a row, run-length compressed.
+// HP PaintJet colour raster: three planes a row, each row plain or in
+// run-length pairs, whichever is shorter.
 void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution, PrintOutput& out);
 // A one-page DSC PostScript Level 2 document: the inked part of the page as
 // one image in an /Indexed colour space of `palette` (0xRRGGBB per colour).

@@ -13,16 +13,25 @@
 // byte with a bit set. Rows of pairs are sent whole, since pjtoppm reads
 // past the end of a short one.
 //
-// The page goes in whichever of the two compression modes gives it fewer
-// bytes, commands counted: run-length pairs (ESC *b1M), in which paper
-// rows cost a few bytes each, or the plain plane bytes, half the bytes of
-// pairs on random dots. One mode serves the whole page: readers of
-// PaintJet files (netpbm's pjtoppm) decode every row in the last mode they
-// were given, so the page is measured in both first and then sent. For the
-// same reason the paper above the ink and left of it is sent as rows of
-// paper rather than skipped by moving the cursor: pjtoppm takes no
-// horizontal move and fails on a vertical one. The PaintJet takes one
-// command per escape sequence here, never combined ones.
+// Each row goes in whichever of the two compression modes gives it fewer
+// bytes: run-length pairs (ESC *b1M), in which paper rows cost a few bytes
+// each, or the plain plane bytes, half the bytes of pairs on random dots.
+// A mode command (ESC *b#M) goes only where the mode changes, and only
+// between rows, never between the planes of one row. Neither mode reads
+// the row before (only delta-row compression, which the page does not use,
+// works against a seed row), so a change touches no row but the ones it
+// is given for. The modes are picked for the page as a whole, the bytes of
+// the mode commands counted: a row changes mode only where what it saves,
+// with the rows after it, pays for the commands. The page is therefore
+// measured first and then sent.
+//
+// Readers of PaintJet files do not follow a mode change: netpbm's pjtoppm
+// decodes every row in the last mode it was given, so a page that changes
+// mode is read by it one stretch of a single mode at a time. The paper
+// above the ink and left of it is sent as rows of paper rather than
+// skipped by moving the cursor: pjtoppm takes no horizontal move and fails
+// on a vertical one. The PaintJet takes one command per escape sequence
+// here, never combined ones.
 #include <algorithm>
 #include <array>
 
@@ -35,7 +44,9 @@ constexpr uint8_t ESC = 0x1B;
 constexpr int planes = 3;
 constexpr int plainMode = 0;       // the plane bytes as they are
 constexpr int repeatPairsMode = 1; // (count - 1, byte) pairs
-constexpr int rowsPerBand = 32;    // how often the watch is asked
+constexpr int modes = 2;
+constexpr std::size_t modeCommandBytes = 5; // ESC * b # M
+constexpr int rowsPerBand = 32;             // how often the watch is asked
 
 // The bytes of a plane row sent plain: up to its last byte with a bit set
 // among `lastByteDots`, the bits of the row's last byte inside the raster
@@ -91,35 +102,61 @@ void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution
                              static_cast<std::size_t>(rowBytes));
         };
 
-        // The page's bytes in run-length pairs against the plain planes.
-        std::size_t pairBytes = 0, plainBytes = 0;
+        // Row y's plane `plane` in `mode`, appended to `code`.
+        const auto appendPlaneRow = [&](int plane, int mode) {
+            if (mode == plainMode) {
+                const auto sent = planeOf(plane).first(plainLength(planeOf(plane), lastByteDots));
+                code.insert(code.end(), sent.begin(), sent.end());
+            } else {
+                appendRepeatPairs(planeOf(plane), code);
+            }
+        };
+
+        // The cheapest page up to each row for either mode of that row, and
+        // the mode of the row before it on that page.
+        std::array<std::size_t, modes> pageBytes{};
+        std::vector<std::array<uint8_t, modes>> modeBefore(static_cast<std::size_t>(rows));
         for (int y = 0; y < rows; ++y) {
             makePlanes(y);
-            for (int plane = 0; plane < planes; ++plane) {
-                code.clear();
-                appendRepeatPairs(planeOf(plane), code);
-                pairBytes += transferBytes(code.size());
-                plainBytes += transferBytes(plainLength(planeOf(plane), lastByteDots));
+            std::array<std::size_t, modes> rowCost{};
+            for (int mode = 0; mode < modes; ++mode)
+                for (int plane = 0; plane < planes; ++plane) {
+                    code.clear();
+                    appendPlaneRow(plane, mode);
+                    rowCost[mode] += transferBytes(code.size());
+                }
+            std::array<std::size_t, modes> next{};
+            for (int mode = 0; mode < modes; ++mode) {
+                const int other = modes - 1 - mode;
+                const bool stays = pageBytes[mode] <= pageBytes[other] + modeCommandBytes;
+                modeBefore[static_cast<std::size_t>(y)][mode] =
+                    static_cast<uint8_t>(stays ? mode : other);
+                next[mode] =
+                    rowCost[mode] + (stays ? pageBytes[mode] : pageBytes[other] + modeCommandBytes);
             }
+            pageBytes = next;
         }
-        const int mode = plainBytes < pairBytes ? plainMode : repeatPairsMode;
+        // Each row's mode, back from the cheaper last row.
+        std::vector<uint8_t> rowMode(static_cast<std::size_t>(rows));
+        int mode = pageBytes[plainMode] < pageBytes[repeatPairsMode] ? plainMode : repeatPairsMode;
+        for (int y = rows - 1; y >= 0; --y) {
+            rowMode[static_cast<std::size_t>(y)] = static_cast<uint8_t>(mode);
+            mode = modeBefore[static_cast<std::size_t>(y)][mode];
+        }
 
         out.print("\x1b*r%dS", width);
         out.print("\x1b*r%dT", rows);
         out.print("\x1b*r%dU", planes);
-        out.print("\x1b*b%dM", mode);
+        out.print("\x1b*b%dM", static_cast<int>(rowMode.front()));
         out.print("\x1b*r0A");
         for (int y = 0; y < rows; ++y) {
+            const int sentMode = rowMode[static_cast<std::size_t>(y)];
+            if (y > 0 && sentMode != rowMode[static_cast<std::size_t>(y) - 1])
+                out.print("\x1b*b%dM", sentMode);
             makePlanes(y);
             for (int plane = 0; plane < planes; ++plane) {
                 code.clear();
-                if (mode == plainMode) {
-                    const auto sent =
-                        planeOf(plane).first(plainLength(planeOf(plane), lastByteDots));
-                    code.assign(sent.begin(), sent.end());
-                } else {
-                    appendRepeatPairs(planeOf(plane), code);
-                }
+                appendPlaneRow(plane, sentMode);
                 out.print("\x1b*b%zu%c", code.size(), plane == planes - 1 ? 'W' : 'V');
                 out.put(code.data(), code.size());
             }
