@@ -102,14 +102,14 @@ void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution
                              static_cast<std::size_t>(rowBytes));
         };
 
-        // Row y's plane `plane` in `mode`, appended to `code`.
-        const auto appendPlaneRow = [&](int plane, int mode) {
-            if (mode == plainMode) {
-                const auto sent = planeOf(plane).first(plainLength(planeOf(plane), lastByteDots));
-                code.insert(code.end(), sent.begin(), sent.end());
-            } else {
-                appendRepeatPairs(planeOf(plane), code);
-            }
+        // The data of row y's plane `plane` in `mode`: the plane's bytes up to
+        // the last with a bit set, or its run-length pairs (held in `code`).
+        const auto planeData = [&](int plane, int mode) -> std::span<const uint8_t> {
+            if (mode == plainMode)
+                return planeOf(plane).first(plainLength(planeOf(plane), lastByteDots));
+            code.clear();
+            appendRepeatPairs(planeOf(plane), code);
+            return code;
         };
 
         // The cheapest page up to each row for either mode of that row, and
@@ -120,11 +120,8 @@ void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution
             makePlanes(y);
             std::array<std::size_t, modes> rowCost{};
             for (int mode = 0; mode < modes; ++mode)
-                for (int plane = 0; plane < planes; ++plane) {
-                    code.clear();
-                    appendPlaneRow(plane, mode);
-                    rowCost[mode] += transferBytes(code.size());
-                }
+                for (int plane = 0; plane < planes; ++plane)
+                    rowCost[mode] += transferBytes(planeData(plane, mode).size());
             std::array<std::size_t, modes> next{};
             for (int mode = 0; mode < modes; ++mode) {
                 const int other = modes - 1 - mode;
@@ -155,10 +152,9 @@ void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution
                 out.print("\x1b*b%dM", sentMode);
             makePlanes(y);
             for (int plane = 0; plane < planes; ++plane) {
-                code.clear();
-                appendPlaneRow(plane, sentMode);
-                out.print("\x1b*b%zu%c", code.size(), plane == planes - 1 ? 'W' : 'V');
-                out.put(code.data(), code.size());
+                const auto data = planeData(plane, sentMode);
+                out.print("\x1b*b%zu%c", data.size(), plane == planes - 1 ? 'W' : 'V');
+                out.put(data.data(), data.size());
             }
             if (y % rowsPerBand == rowsPerBand - 1 && !out.band()) return;
         }
