@@ -31,7 +31,9 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/paper_layout.h"
 #include "app/plot_run.h"
+#include "app/setting_rules.h"
 #include "app/setup_screen.h"
 #include "devices/device_table.h"
 #include "devices/printer_files.h"
@@ -39,6 +41,7 @@
 #include "engine/engine_state.h"
 #include "engine/png_import.h"
 #include "engine/row_source.h"
+#include "engine/sized_stereogram.h"
 #include "engine/stereogram.h"
 #include "engine/texture_tile.h"
 #include "platform/console.h"
@@ -189,6 +192,17 @@ void startPlot() {
     installPrinterDrivers();
 }
 
+// What settingsAccepted checks besides the pattern width and the maximum
+// elevation.
+bool fileAndColoursAccepted() {
+    if (!applyMaxColorsRule()) return false;
+    if (const char* refusal = plotRefusal(elevationHeader.width, elevationHeader.length, 0, 0)) {
+        errorMessage(refusal);
+        return false;
+    }
+    return true;
+}
+
 // Step 2: the file loaded as the file field's value is (the name as the
 // user wrote it, of any length; a PNG known by its signature), then the
 // setting rules. False after the complaint.
@@ -229,7 +243,10 @@ bool loadPlot(const PlotRequest& request, int& status) {
         }
         elevationHeader = plotRows->header;
     }
-    if (!settingsAccepted()) {
+    // Settings on paper are checked in dots once the printer is open.
+    const bool accepted =
+        request.options.onPaperGeometry() ? fileAndColoursAccepted() : settingsAccepted();
+    if (!accepted) {
         status = failWithLastError("the settings were refused");
         return false;
     }
@@ -262,23 +279,42 @@ bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* clos
                      "' names no paper known here: the paper of /etc/papersize, else letter",
                  exitPlotted);
 
+    const bool onPaper = request.options.onPaperGeometry();
+    if (onPaper) requestPrinterPage(paperPageRequest(request.options));
     int mode = modeWord(row);
     initgraph(&driver, &mode, "");
     if (const int code = graphresult(); code != grOk) {
         status = complain(graphicsErrorLine(code, row), exitPlotFailed);
         return false;
     }
-    progress.rows = std::min<int>(elevationHeader.length, getmaxy() + 1);
+    PaperLayout layout;
+    if (onPaper && !layOutOnPaper(request.options, layout)) {
+        // Refused before anything is sent: no page is left.
+        cancelPrinting();
+        closegraph();
+        status = failWithLastError("the picture does not fit the paper");
+        return false;
+    }
+    progress.rows = layout.sized ? layout.geometry.blockBottom - layout.geometry.blockTop + 1
+                                 : std::min<int>(elevationHeader.length, getmaxy() + 1);
     progress.looked = 0;
-    if (!drawOnOpenDevice(row, *plotRows)) {
+    const auto draw = [&] {
+        if (!layout.sized) return drawOnOpenDevice(row, *plotRows);
+        prepareOpenDevice(row);
+        return plotSizedStereogram(*plotRows, layout.geometry, layout.patternDots,
+                                   layout.elevationDots);
+    };
+    if (!draw()) {
         if (row.isPrinter) cancelPrinting();
         closegraph();
         status = failWithLastError("the file could not be plotted");
         return false;
     }
     // A picture damaged anywhere, also below the rows the device shows, is
-    // refused as its conversion refuses it: no page, no picture.
-    if (!plotRows->finish()) {
+    // refused as its conversion refuses it: no page, no picture. (A sized
+    // plot reads the whole map itself; one a printer makes while it sends
+    // the page abandons the page when the map fails.)
+    if (layout.sized ? sizedPlotFailed() : !plotRows->finish()) {
         if (row.isPrinter) cancelPrinting();
         closegraph();
         status = failToOpenPicture(loadedFile);
@@ -288,6 +324,10 @@ bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* clos
     // line says so.
     if (row.isPrinter && progress.shown >= 0) std::fputs(", sending the page", stderr);
     closegraph();
+    if (layout.sized && sizedPlotFailed()) {
+        status = failToOpenPicture(plotSettings.fileName);
+        return false;
+    }
     if (const int code = graphresult(); code != grOk) {
         if (closeError)
             *closeError = code;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -43,6 +44,46 @@ Complaint applyNumber(PlotOptions& options, const std::string& name, const std::
         return name + " wants a number from " + std::to_string(Lowest) + " to " +
                std::to_string(Highest) + ", not '" + value + "'";
     options.settings.*Field = static_cast<int16_t>(*parsed);
+    return std::nullopt;
+}
+
+// The setup screen's pattern width or maximum elevation: dots as the field
+// takes them, or a length on paper.
+template <int16_t PlotSettings::*Field, std::optional<Length> PlotOptions::*LengthField>
+Complaint applyDotsOrLength(PlotOptions& options, const std::string& name,
+                            const std::string& value) {
+    if (!value.empty() && std::isalpha(static_cast<unsigned char>(value.back()))) {
+        const std::optional<Length> length = parseLength(value);
+        if (!length)
+            return name + " wants dots from 0 to 8000 or a length such as 25mm, not '" + value +
+                   "'";
+        options.*LengthField = length;
+        options.settings.*Field = 0;
+        return std::nullopt;
+    }
+    options.*LengthField = std::nullopt;
+    return applyNumber<Field, 0, 8000>(options, name, value);
+}
+
+template <std::optional<Length> PlotOptions::*Field>
+Complaint applyLength(PlotOptions& options, const std::string& name, const std::string& value) {
+    const std::optional<Length> length = parseLength(value);
+    if (!length) return name + " wants a length such as 150mm, 12.5cm or 6in, not '" + value + "'";
+    options.*Field = length;
+    return std::nullopt;
+}
+
+// PostScript's resolutions.
+constexpr int fewestDots = 72;
+constexpr int mostDots = 2400;
+
+Complaint applyDotsPerInch(PlotOptions& options, const std::string& name,
+                           const std::string& value) {
+    const std::optional<long> parsed = parseNumber(value);
+    if (!parsed || *parsed < fewestDots || *parsed > mostDots)
+        return name + " wants a number from " + std::to_string(fewestDots) + " to " +
+               std::to_string(mostDots) + ", not '" + value + "'";
+    options.dotsPerInch = static_cast<int>(*parsed);
     return std::nullopt;
 }
 
@@ -114,11 +155,14 @@ Complaint applyVersion(PlotOptions& options, const std::string&, const std::stri
 
 // Every option of `mirl plot`, in the order of the help text.
 constexpr OptionRow optionRows[] = {
-    {"--pattern-width", nullptr, "N", "0 to 8000; 0: the file's width / 8 (default 0)",
-     applyNumber<&PlotSettings::patternWidth, 0, 8000>},
+    {"--pattern-width", nullptr, "N",
+     "0 to 8000; 0: the file's width / 8 (default 0);\n"
+     "or a length on paper for a printer (25mm, 1in)",
+     applyDotsOrLength<&PlotSettings::patternWidth, &PlotOptions::patternLength>},
     {"--max-elevation", nullptr, "N",
-     "0 to 8000, not above the pattern width;\n0: the pattern width / 3 (default 0)",
-     applyNumber<&PlotSettings::maxElevation, 0, 8000>},
+     "0 to 8000, not above the pattern width;\n0: the pattern width / 3 (default 0);\n"
+     "or a length on paper for a printer (5mm)",
+     applyDotsOrLength<&PlotSettings::maxElevation, &PlotOptions::elevationLength>},
     {"--colors", nullptr, "N", "2 to 256 (default 2; with --texture the device's)", applyColours},
     {"--seed", nullptr, "N", "0 to 32767 (default 0); with --texture, where the\ntile starts",
      applyNumber<&PlotSettings::seed, 0, 32767>},
@@ -137,6 +181,18 @@ constexpr OptionRow optionRows[] = {
      applyResolution},
     {"--landscape", nullptr, nullptr, "a printer's picture turned a quarter on the page",
      applyLandscape},
+    {"--size", nullptr, "LENGTH",
+     "a printer's picture this wide on paper (150mm, 12.5cm,\n"
+     "6in), on the printer's own dots; with no pattern width\n"
+     "the pattern is half the eye separation, the maximum\n"
+     "elevation a fifth of the pattern",
+     applyLength<&PlotOptions::size>},
+    {"--eye-separation", nullptr, "LENGTH", "with --size: the viewer's eyes apart (default 63.5mm)",
+     applyLength<&PlotOptions::eyeSeparation>},
+    {"--dpi", nullptr, "N",
+     "Generic Postscript's page at N dots per inch, 72 to\n"
+     "2400 (default 720): one picture dot a printer dot",
+     applyDotsPerInch},
     {"--cross-eyed", nullptr, nullptr,
      "the depth inside out (as the inverted map), for viewing\nby crossing the eyes",
      applyCrossEyed},
@@ -188,11 +244,14 @@ int chooseRow(const PlotOptions& options, Complaint& complaint) {
 void printOptionHelp(FILE* to, const OptionRow& row) {
     std::string left = row.name;
     if (row.valueName) left = left + " " + row.valueName;
+    // A name too long for its column has its help on the lines below.
+    const bool longName = static_cast<int>(left.size()) >= helpNameWidth;
     std::fprintf(to, "  %-*s", helpNameWidth, left.c_str());
+    if (longName) std::fputc('\n', to);
     for (const char* line = row.help; *line != '\0';) {
         const char* end = line;
         while (*end != '\0' && *end != '\n') ++end;
-        if (line != row.help) std::fprintf(to, "  %-*s", helpNameWidth, "");
+        if (line != row.help || longName) std::fprintf(to, "  %-*s", helpNameWidth, "");
         std::fprintf(to, "%.*s\n", static_cast<int>(end - line), line);
         line = *end == '\n' ? end + 1 : end;
     }
@@ -312,9 +371,89 @@ Complaint checkPlotOptions(const PlotOptions& options, PlotRequest& request) {
     if (!request.row.isPrinter && !options.output)
         return "a display's picture needs -o NAME.png (no window opens)";
     if (!request.row.isPrinter && options.landscape) return "--landscape is for printers";
+    if (!request.row.isPrinter && options.onPaperGeometry())
+        return std::string(options.size            ? "--size"
+                           : options.dotsPerInch   ? "--dpi"
+                           : options.eyeSeparation ? "--eye-separation"
+                                                   : "a length on paper") +
+               " is for printers";
+    if (options.dotsPerInch && !sameTextIgnoringCase(request.row.driverName, "PSBGI"))
+        return "--dpi is for Generic Postscript";
+    if (options.eyeSeparation && !options.size) return "--eye-separation goes with --size";
     if (!request.row.isPrinter && !takesPicture(*options.output))
         return "a display's picture is a PNG: -o NAME.png";
     return std::nullopt;
+}
+
+namespace {
+
+struct UnitName {
+    LengthUnit unit;
+    const char* name;
+    long micrometres; // one unit
+    long step;        // what a width is told to
+    int decimals;
+};
+constexpr UnitName unitNames[] = {
+    {LengthUnit::mm, "mm", 1000, 1000, 0},
+    {LengthUnit::cm, "cm", 10000, 1000, 1},
+    {LengthUnit::in, "in", micrometresPerInchOnPaper, 254, 2},
+};
+constexpr long longestLength_um = 2000000; // the largest custom paper
+
+const UnitName& unitNamed(LengthUnit unit) {
+    for (const UnitName& named : unitNames)
+        if (named.unit == unit) return named;
+    return unitNames[0];
+}
+
+} // namespace
+
+std::optional<Length> parseLength(std::string_view text) {
+    if (text.size() < 3) return std::nullopt;
+    const std::string_view unitText = text.substr(text.size() - 2);
+    const std::string number(text.substr(0, text.size() - 2));
+    for (const UnitName& named : unitNames) {
+        if (!sameTextIgnoringCase(unitText, named.name)) continue;
+        // Digits with at most one point among them, read without the
+        // locale: a whole number of tenths of a micrometre.
+        int points = 0, digits = 0, decimals = 0;
+        double value = 0;
+        for (char c : number) {
+            if (c == '.') {
+                ++points;
+            } else if (std::isdigit(static_cast<unsigned char>(c))) {
+                ++digits;
+                if (points > 0) ++decimals;
+                value = value * 10 + (c - '0');
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (points > 1 || digits == 0 || digits > 12) return std::nullopt;
+        for (int k = 0; k < decimals; ++k) value /= 10;
+        const double micrometres = value * static_cast<double>(named.micrometres);
+        if (!(micrometres >= 1 && micrometres <= static_cast<double>(longestLength_um)))
+            return std::nullopt;
+        return Length{std::lround(micrometres), named.unit};
+    }
+    return std::nullopt;
+}
+
+long lengthStep(LengthUnit unit) {
+    return unitNamed(unit).step;
+}
+
+std::string lengthText(long micrometres, LengthUnit unit) {
+    // A unit's step is one of its last decimals: the steps are the digits.
+    const UnitName& named = unitNamed(unit);
+    std::string digits = std::to_string(micrometres / named.step);
+    if (named.decimals > 0) {
+        const auto decimals = static_cast<std::size_t>(named.decimals);
+        if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
+        digits.insert(digits.size() - decimals, ".");
+    }
+    return digits + " " + named.name;
 }
 
 void printPlotUsage(FILE* to) {

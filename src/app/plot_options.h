@@ -22,6 +22,25 @@ inline constexpr int exitUsage = 2;      // the arguments
 // A usage error: its one line (without "mirl: "), or nothing.
 using Complaint = std::optional<std::string>;
 
+// A length on paper and the unit it was given in.
+enum class LengthUnit { mm, cm, in };
+struct Length {
+    long micrometres = 0;
+    LengthUnit unit = LengthUnit::mm;
+};
+inline constexpr long micrometresPerInchOnPaper = 25400;
+// The eye separation a picture at a size is made for when none is given.
+inline constexpr long defaultEyeSeparation_um = 63500;
+
+// "150mm", "12.5cm", "6in": a number with a unit, more than 0 and at most
+// 2 m; nothing otherwise.
+std::optional<Length> parseLength(std::string_view text);
+// The length in its unit, shortened to the unit's step (1 mm, 0.1 cm,
+// 0.01 in): "195 mm", "19.5 cm", "7.68 in".
+std::string lengthText(long micrometres, LengthUnit unit);
+// A unit's step in micrometres.
+long lengthStep(LengthUnit unit);
+
 // What the arguments say, as they say it.
 struct PlotOptions {
     std::string file;
@@ -38,6 +57,18 @@ struct PlotOptions {
     bool coloursGiven = false;
     bool help = false;    // --help: nothing else is read or checked
     bool version = false; // --version: the same
+    // Printing at a size: the picture's width on paper, the settings as
+    // lengths (instead of the fields' dots), the eye separation the pattern
+    // follows, PostScript's dots per inch.
+    std::optional<Length> size;
+    std::optional<Length> patternLength;
+    std::optional<Length> elevationLength;
+    std::optional<Length> eyeSeparation;
+    std::optional<int> dotsPerInch;
+    // Whether any of those is given: the page is then laid out by them.
+    bool onPaperGeometry() const {
+        return size || patternLength || elevationLength || eyeSeparation || dotsPerInch;
+    }
 };
 
 // The picture at the file's own size: the in-memory display "PICTURE".

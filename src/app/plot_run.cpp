@@ -96,19 +96,25 @@ int16_t drawOnOpenDevice(const DeviceEntry& row) {
     return drawOnOpenDevice(row, rows);
 }
 
-int16_t drawOnOpenDevice(const DeviceEntry& row, RowSource& source) {
+void prepareOpenDevice(const DeviceEntry& row) {
     if (row.isPrinter) deletePrinterConfig();
     if (getmaxcolor() + 1 < plotSettings.maxColors)
         plotSettings.maxColors = static_cast<int16_t>(getmaxcolor() + 1);
     // Seen only where the display stayed in text mode; Esc then stops the plot.
     if (!row.isPrinter) showMessage("Your video card does not support this mode, press <ESC>");
-
     seedGenerator(static_cast<uint32_t>(plotSettings.seed));
+    // The texture, made ready for this device, stays until the next plot:
+    // a printer may make its rows as late as closegraph.
     static PlotTexture texture;
+    engineState.texture = nullptr;
     if (appState.textureTile) {
         prepareTexture(*appState.textureTile, fillShiftRows(dotsPerInchDown()), texture);
         engineState.texture = &texture;
     }
+}
+
+int16_t drawOnOpenDevice(const DeviceEntry& row, RowSource& source) {
+    prepareOpenDevice(row);
     const int16_t plotted =
         plotStereogramRows(source, plotSettings.patternWidth, plotSettings.maxElevation);
     engineState.texture = nullptr;

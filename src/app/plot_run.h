@@ -39,6 +39,8 @@ int modeWord(const DeviceEntry& row);
 int16_t drawOnOpenDevice(const DeviceEntry& row);
 // The same with the rows of `source` instead of plotFile's.
 int16_t drawOnOpenDevice(const DeviceEntry& row, RowSource& source);
+// drawOnOpenDevice up to the drawing (for a plot drawn another way).
+void prepareOpenDevice(const DeviceEntry& row);
 
 // When graphresult reports an error: "GRAPHICS ERROR: " and the library's
 // text on the message line with the high beep, then waits for a key and

@@ -142,8 +142,12 @@ void turnDepthInsideOut(int16_t* row, int cells) {
 }
 
 void centreDepthRow(int16_t* row, int16_t width, int16_t half) {
-    const int shift = std::clamp<int>(half, 0, rowBufferCells);
-    const int samples = std::clamp<int>(width, 0, rowBufferCells - shift);
+    centreDepthRowIn(row, rowBufferCells, width, half);
+}
+
+void centreDepthRowIn(int16_t* row, int cells, int width, int half) {
+    const int shift = std::clamp<int>(half, 0, cells);
+    const int samples = std::clamp<int>(width, 0, cells - shift);
     std::memmove(row + shift, row, static_cast<std::size_t>(samples) * sizeof *row);
     // The cells that moved out on the right come back in on the left.
     std::memmove(row, row + samples, static_cast<std::size_t>(shift) * sizeof *row);
@@ -154,27 +158,7 @@ namespace {
 // synthesiseRow for the rows of a map whose maximum value is `mapMaxValue`.
 void synthesiseScaledRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevation,
                          int16_t mapMaxValue) {
-    const int32_t maxValue = std::max<int16_t>(mapMaxValue, 1);
-    const int32_t elevation = std::max<int16_t>(maxElevation, 0);
-    const int16_t* shiftOf = depthShifts(maxValue, elevation);
-    const int last = std::min<int>(end, rowBufferCells);
-    int i = std::max<int>(start, 0);
-    // Up to `safe` no source can lie past the buffer's last cell, whatever
-    // the cell holds: the largest shift is the shift of maxValue.
-    const int safe = std::min<int>(last, rowBufferCells + start - shiftOf[maxValue]);
-    // A cell that is its own source (shifted by the whole pattern, or at the
-    // buffer's end) keeps its elevation as its colour: clamped, as for its
-    // shift, so that a sample out of range draws what maxValue would.
-    const auto colourOf = [&](int cell, int32_t source) {
-        return source == cell ? std::clamp<int16_t>(row[cell], 0, static_cast<int16_t>(maxValue))
-                              : row[source];
-    };
-    for (; i < safe; ++i) row[i] = colourOf(i, i - start + shiftOf[static_cast<uint16_t>(row[i])]);
-    for (; i < last; ++i) {
-        const int32_t source = std::min<int32_t>(i - start + shiftOf[static_cast<uint16_t>(row[i])],
-                                                 rowBufferCells - 1);
-        row[i] = colourOf(i, source);
-    }
+    synthesiseRowIn(row, rowBufferCells, end, start, maxElevation, mapMaxValue);
 }
 
 } // namespace
@@ -185,6 +169,38 @@ const char* plotRefusal(int16_t width, int16_t length, int16_t patternWidth, int
 
 void synthesiseRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevation) {
     synthesiseScaledRow(row, end, start, maxElevation, elevationHeader.maxValue);
+}
+
+void synthesiseRowIn(int16_t* row, int cells, int end, int start, int maxElevation, int maxValue) {
+    const int32_t top = std::clamp(maxValue, 1, 32767);
+    const int32_t elevation = std::clamp(maxElevation, 0, 32767);
+    const int16_t* shiftOf = depthShifts(top, elevation);
+    const int last = std::min<int>(end, cells);
+    int i = std::max<int>(start, 0);
+    // Up to `safe` no source can lie past the buffer's last cell, whatever
+    // the cell holds: the largest shift is the shift of maxValue.
+    const int safe = std::min<int>(last, cells + start - shiftOf[top]);
+    // A cell that is its own source (shifted by the whole pattern, or at the
+    // buffer's end) keeps its elevation as its colour: clamped, as for its
+    // shift, so that a sample out of range draws what maxValue would.
+    const auto colourOf = [&](int cell, int32_t source) {
+        return source == cell ? std::clamp<int16_t>(row[cell], 0, static_cast<int16_t>(top))
+                              : row[source];
+    };
+    for (; i < safe; ++i) row[i] = colourOf(i, i - start + shiftOf[static_cast<uint16_t>(row[i])]);
+    for (; i < last; ++i) {
+        const int32_t source =
+            std::min<int32_t>(i - start + shiftOf[static_cast<uint16_t>(row[i])], cells - 1);
+        row[i] = colourOf(i, source);
+    }
+}
+
+void fillRandomStrip(int16_t* row, int count, int16_t maxColors, int16_t colourStep) {
+    for (int j = 0; j < count; ++j) {
+        const int32_t r = nextRandom();
+        const int32_t index = int32_t{maxColors} * r / 32768;
+        row[j] = static_cast<int16_t>(colourStep * index);
+    }
 }
 
 void drawRow(const int16_t* row, int16_t count, int16_t x0, int16_t y) {
@@ -269,11 +285,7 @@ int16_t plotStereogramRows(RowSource& source, int16_t patternWidth, int16_t maxE
                 fillTextureStrip(*texture, i, RowBuffer,
                                  std::min<int>(patternWidth, rowBufferCells));
             } else {
-                for (int j = 0; j < patternWidth; ++j) {
-                    const int32_t r = nextRandom();
-                    const int32_t index = int32_t{maxColors} * r / 32768;
-                    RowBuffer[j] = static_cast<int16_t>(colourStep * index);
-                }
+                fillRandomStrip(RowBuffer, patternWidth, maxColors, colourStep);
             }
             synthesiseScaledRow(RowBuffer, static_cast<int16_t>(cols), patternWidth, maxElevation,
                                 source.header.maxValue);

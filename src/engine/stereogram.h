@@ -82,11 +82,20 @@ void turnDepthInsideOut(int16_t* row, int cells);
 
 // Rotates the row's elevations right by `half` cells (half = patternWidth/2).
 void centreDepthRow(int16_t* row, int16_t width, int16_t half);
+// The same in a row of `cells` cells instead of RowBuffer's.
+void centreDepthRowIn(int16_t* row, int cells, int width, int half);
 
 // Converts cells start..end-1 from elevations to colours in place, each cell
 // copying the cell one pattern (start) to its left moved right by its depth
 // shift (elevation * maxElevation / elevationHeader.maxValue).
 void synthesiseRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevation);
+// The same in a row of `cells` cells, elevations 0..maxValue (1..32767;
+// maxElevation 0..32767).
+void synthesiseRowIn(int16_t* row, int cells, int end, int start, int maxElevation, int maxValue);
+
+// The colours of the first pattern width's cells: colourStep
+// (plotColourStep) times one of maxColors random indices each.
+void fillRandomStrip(int16_t* row, int count, int16_t maxColors, int16_t colourStep);
 
 // Plots cells 0..count-1 at (x0+k, y) in one putpixelRow: one putpixel
 // each in meaning, k ascending.

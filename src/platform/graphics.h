@@ -183,3 +183,49 @@ bool takestruecolour();
 void getdotsperinch(int* across, int* down);
 void putpixelRowRgb(int x, int y, const uint32_t* colours, int count);
 void bar(int left, int top, int right, int bottom);
+
+// ---- Pages printed at a size (mirl plot's --size and --dpi) ----------------
+// The setup screen never calls these; without them every page is as its
+// mode makes it.
+
+// What the next printer page is asked to be. It holds for the next
+// initgraph alone and is forgotten there.
+struct PrinterPageRequest {
+    // PostScript: the page at this many dots per inch each way (72 to 2400);
+    // 0 keeps the mode's. Printers of a fixed grid ignore it.
+    int dotsPerInch = 0;
+    // The picture holds only paper (0) and one colour of ink: a language that
+    // can says so with 1 bit a dot (PostScript).
+    bool twoColours = false;
+};
+void requestPrinterPage(const PrinterPageRequest& request);
+
+// The open printer's page, in the picture's coordinates (x to the right,
+// y down, as getmaxx and getmaxy count; in landscape the paper's down is
+// the picture's across): dots per inch along each axis, the paper's name
+// ("a4", "letter", "210x297mm") and the rectangle every printer can print
+// on (a quarter inch in from each edge), corners included.
+struct PrinterPageFacts {
+    int dotsPerInchX = 0;
+    int dotsPerInchY = 0;
+    const char* paperName = "";
+    int printableLeft = 0, printableTop = 0, printableRight = -1, printableBottom = -1;
+};
+// False when no printer is open.
+bool getprinterpage(PrinterPageFacts* facts);
+
+// The rows of a picture made on demand, top row first.
+struct PictureRows {
+    virtual ~PictureRows() = default;
+    // Colours of picture row `row` (0 the top) into colours[0..width);
+    // asked for in order, each row once. False when the picture cannot be
+    // made (what it is made from failed): no more rows are asked for, and
+    // a printer abandons its page.
+    virtual bool makeRow(int row, int16_t* colours) = 0;
+};
+// The same as putpixelRow(x, y + r, row r, width) for r = 0..height-1, the
+// rows made by `source` in turn. A printer whose page is not turned takes
+// them while it sends the page, band by band, so that a page never lies in
+// memory whole: `source` must then live until closegraph, and a page that
+// is abandoned asks for no more rows.
+void drawrows(int x, int y, int width, int height, PictureRows& source);

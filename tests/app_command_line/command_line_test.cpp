@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app_command_line/program_run.h"
 #include "app/plot_run.h"
 #include "app/setup_screen.h"
 #include "devices/device_table.h"
@@ -37,52 +38,9 @@
 #include "tui/tui_state.h"
 
 namespace fs = std::filesystem;
+using namespace programrun;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes readFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string readText(const std::string& name) {
-    const Bytes bytes = readFile(name);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// The program with these arguments in the current directory (or in
-// `directory`), standard input from /dev/null, both outputs to files in the
-// current directory (no terminal anywhere).
-ProgramRun runMirl(const std::vector<std::string>& arguments, const std::string& environment = "",
-                   const std::string& directory = ".") {
-    const std::string here = fs::current_path().string();
-    std::string command =
-        "cd " + quoted(directory) + " && " + environment + " " + quoted(MIRL_PROGRAM);
-    for (const std::string& argument : arguments) command += " " + quoted(argument);
-    command += " </dev/null >" + quoted(here + "/run.out") + " 2>" + quoted(here + "/run.err");
-    const int waited = std::system(command.c_str());
-    ProgramRun run;
-    run.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
-    run.out = readText("run.out");
-    run.err = readText("run.err");
-    fs::remove("run.out");
-    fs::remove("run.err");
-    return run;
-}
 
 // A depth map with steps, slopes and a plateau, so that every part of the
 // synthesis shows in the picture.

@@ -224,9 +224,12 @@ TEST(PlotOptions, TheHelpNamesEveryOptionAndEveryDevice) {
     const std::string help(text, size);
     std::free(text);
     for (const char* line :
-         {"  --pattern-width N  0 to 8000; 0: the file's width / 8 (default 0)\n",
+         {"  --pattern-width N  0 to 8000; 0: the file's width / 8 (default 0);\n"
+          "                     or a length on paper for a printer (25mm, 1in)\n",
           "  --max-elevation N  0 to 8000, not above the pattern width;\n"
-          "                     0: the pattern width / 3 (default 0)\n",
+          "                     0: the pattern width / 3 (default 0);\n",
+          "  --size LENGTH      a printer's picture this wide on paper (150mm, 12.5cm,\n",
+          "  --dpi N            Generic Postscript's page at N dots per inch, 72 to\n",
           "  --landscape        a printer's picture turned a quarter on the page\n",
           "  -o PATH            a printer's page in its language to PATH (default: the\n",
           "  --help             this text\n"})
@@ -248,6 +251,53 @@ TEST(PlotOptionsText, ControlBytesAreShownEscaped) {
         {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"}, // letters of UTF-8 stay
     };
     for (const auto& [text, shown] : cases) EXPECT_EQ(escapeControls(text), shown) << shown;
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlotOptions, LengthsAreANumberAndAUnitAndAreToldInTheirUnitsStep) {
+    struct Case {
+        const char* text;
+        long micrometres; // 0: refused
+        LengthUnit unit;
+    };
+    const Case cases[] = {
+        {"150mm", 150000, LengthUnit::mm},
+        {"12.5cm", 125000, LengthUnit::cm},
+        {"6in", 152400, LengthUnit::in},
+        {"0.01in", 254, LengthUnit::in},
+        {"2000mm", 2000000, LengthUnit::mm},
+        {"31.75MM", 31750, LengthUnit::mm},
+        {".5cm", 5000, LengthUnit::cm},
+        {"2000.1mm", 0, LengthUnit::mm},
+        {"0mm", 0, LengthUnit::mm},
+        {"1.2.3mm", 0, LengthUnit::mm},
+        {"mm", 0, LengthUnit::mm},
+        {"5 mm", 0, LengthUnit::mm},
+        {"-5mm", 0, LengthUnit::mm},
+        {"5m", 0, LengthUnit::mm},
+        {"5", 0, LengthUnit::mm},
+        {"1e3mm", 0, LengthUnit::mm},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<Length> length = parseLength(c.text);
+        if (c.micrometres == 0) {
+            EXPECT_FALSE(length);
+            continue;
+        }
+        ASSERT_TRUE(length);
+        EXPECT_EQ(length->micrometres, c.micrometres);
+        EXPECT_EQ(length->unit, c.unit);
+    }
+    EXPECT_EQ(lengthText(197500, LengthUnit::mm), "197 mm");
+    EXPECT_EQ(lengthText(195000, LengthUnit::cm), "19.5 cm");
+    EXPECT_EQ(lengthText(197104, LengthUnit::in), "7.76 in");
+    EXPECT_EQ(lengthText(197103, LengthUnit::in), "7.75 in"); // never more than fits
+    EXPECT_EQ(lengthText(254, LengthUnit::in), "0.01 in");
+    EXPECT_EQ(lengthText(1000, LengthUnit::cm), "0.1 cm");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 #include <utility>
@@ -122,6 +123,17 @@ struct GraphicsDriver {
     virtual void dotsPerInch(int& across, int& down) const { across = down = 0; }
     // Gives the device back; a printer sends its page now. grOk or an error.
     virtual int close() { return grOk; }
+
+    // What the next open is asked for (initgraph passes it on before open).
+    virtual void requestPage(const PrinterPageRequest&) {}
+    // A printer's page facts; false for other devices.
+    virtual bool pageFacts(PrinterPageFacts&) const { return false; }
+    // Takes the rows [y, y + height) of columns [x, x + width), all on the
+    // device, from `rows` (device colours, a row at a time, in order) when
+    // it needs them, up to close (a row that cannot be made: false). False:
+    // the library draws them now.
+    using DeviceRows = std::function<bool(int row, uint8_t* dots)>;
+    virtual bool takeRowsLater(int, int, int, int, DeviceRows) { return false; }
 };
 
 // A driver "file": printer drivers make themselves known to the library
