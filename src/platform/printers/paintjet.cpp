@@ -20,10 +20,9 @@
 // between rows, never between the planes of one row. Neither mode reads
 // the row before (only delta-row compression, which the page does not use,
 // works against a seed row), so a change touches no row but the ones it
-// is given for. The modes are picked for the page as a whole, the bytes of
-// the mode commands counted: a row changes mode only where what it saves,
-// with the rows after it, pays for the commands. The page is therefore
-// measured first and then sent.
+// is given for. A row changes the mode only when the other saves it more
+// than the mode command's bytes. Each row is read once, in order, as a
+// page whose picture rows are made while it is sent requires.
 //
 // Readers of PaintJet files do not follow a mode change: netpbm's pjtoppm
 // decodes every row in the last mode it was given, so a page that changes
@@ -82,7 +81,6 @@ void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution
         const auto lastByteDots = static_cast<uint8_t>(0xFF00 >> ((width - 1) % 8 + 1));
         std::vector<uint8_t> dots(static_cast<std::size_t>(width));
         std::vector<uint8_t> planeBits(static_cast<std::size_t>(planes) * rowBytes);
-        std::vector<uint8_t> code;
         // The three planes of paper row y. A plane's bit is set where the
         // printer's palette index 7 - c has it, that is where the dot's
         // colour c has it clear (and past the raster width). Rows above the
@@ -102,57 +100,38 @@ void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution
                              static_cast<std::size_t>(rowBytes));
         };
 
-        // The data of row y's plane `plane` in `mode`: the plane's bytes up to
-        // the last with a bit set, or its run-length pairs (held in `code`).
-        const auto planeData = [&](int plane, int mode) -> std::span<const uint8_t> {
-            if (mode == plainMode)
-                return planeOf(plane).first(plainLength(planeOf(plane), lastByteDots));
-            code.clear();
-            appendRepeatPairs(planeOf(plane), code);
-            return code;
-        };
-
-        // The cheapest page up to each row for either mode of that row, and
-        // the mode of the row before it on that page.
-        std::array<std::size_t, modes> pageBytes{};
-        std::vector<std::array<uint8_t, modes>> modeBefore(static_cast<std::size_t>(rows));
-        for (int y = 0; y < rows; ++y) {
-            makePlanes(y);
-            std::array<std::size_t, modes> rowCost{};
-            for (int mode = 0; mode < modes; ++mode)
-                for (int plane = 0; plane < planes; ++plane)
-                    rowCost[mode] += transferBytes(planeData(plane, mode).size());
-            std::array<std::size_t, modes> next{};
-            for (int mode = 0; mode < modes; ++mode) {
-                const int other = modes - 1 - mode;
-                const bool stays = pageBytes[mode] <= pageBytes[other] + modeCommandBytes;
-                modeBefore[static_cast<std::size_t>(y)][mode] =
-                    static_cast<uint8_t>(stays ? mode : other);
-                next[mode] =
-                    rowCost[mode] + (stays ? pageBytes[mode] : pageBytes[other] + modeCommandBytes);
-            }
-            pageBytes = next;
-        }
-        // Each row's mode, back from the cheaper last row.
-        std::vector<uint8_t> rowMode(static_cast<std::size_t>(rows));
-        int mode = pageBytes[plainMode] < pageBytes[repeatPairsMode] ? plainMode : repeatPairsMode;
-        for (int y = rows - 1; y >= 0; --y) {
-            rowMode[static_cast<std::size_t>(y)] = static_cast<uint8_t>(mode);
-            mode = modeBefore[static_cast<std::size_t>(y)][mode];
-        }
-
         out.print("\x1b*r%dS", width);
         out.print("\x1b*r%dT", rows);
         out.print("\x1b*r%dU", planes);
-        out.print("\x1b*b%dM", static_cast<int>(rowMode.front()));
-        out.print("\x1b*r0A");
+        int mode = -1; // none sent yet
+        std::array<std::vector<uint8_t>, planes> pairs;
         for (int y = 0; y < rows; ++y) {
-            const int sentMode = rowMode[static_cast<std::size_t>(y)];
-            if (y > 0 && sentMode != rowMode[static_cast<std::size_t>(y) - 1])
-                out.print("\x1b*b%dM", sentMode);
             makePlanes(y);
+            // The row's bytes in either mode.
+            std::array<std::size_t, modes> rowCost{};
             for (int plane = 0; plane < planes; ++plane) {
-                const auto data = planeData(plane, sentMode);
+                auto& code = pairs[static_cast<std::size_t>(plane)];
+                code.clear();
+                appendRepeatPairs(planeOf(plane), code);
+                rowCost[repeatPairsMode] += transferBytes(code.size());
+                rowCost[plainMode] += transferBytes(plainLength(planeOf(plane), lastByteDots));
+            }
+            int shorter =
+                rowCost[plainMode] < rowCost[repeatPairsMode] ? plainMode : repeatPairsMode;
+            // A change of mode costs its command.
+            if (mode >= 0 && shorter != mode &&
+                rowCost[shorter] + modeCommandBytes >= rowCost[mode])
+                shorter = mode;
+            if (shorter != mode) {
+                mode = shorter;
+                out.print("\x1b*b%dM", mode);
+            }
+            if (y == 0) out.print("\x1b*r0A");
+            for (int plane = 0; plane < planes; ++plane) {
+                const std::span<const uint8_t> data =
+                    mode == plainMode
+                        ? planeOf(plane).first(plainLength(planeOf(plane), lastByteDots))
+                        : std::span<const uint8_t>(pairs[static_cast<std::size_t>(plane)]);
                 out.print("\x1b*b%zu%c", data.size(), plane == planes - 1 ? 'W' : 'V');
                 out.put(data.data(), data.size());
             }
