@@ -282,6 +282,38 @@ TEST_F(PaintJetTest, PaintJetSendsEachRowInItsShorterMode) {
     }
 }
 
+// A page whose picture rows are made while it is sent keeps only its last
+// rows: the PaintJet page reads each row once, in order. A picture taller
+// than the rows kept, its rows taking turns between random dots and paper,
+// comes back whole.
+TEST_F(PaintJetTest, PaintJetPageOfRowsMadeWhileItIsSentIsThePicture) {
+    paperSize.set("2x5in");
+    ASSERT_EQ(openPrinter("HPPJ", 0 | printerModeFlag), grOk);
+    const int width = getmaxx() + 1, height = printers::PrinterPage::streamedRows + 100;
+    ASSERT_LE(height, getmaxy() + 1);
+    struct Rows final : PictureRows {
+        Raster picture;
+        bool makeRow(int row, int16_t* colours) override {
+            for (int x = 0; x < picture.width; ++x)
+                colours[x] = static_cast<int16_t>(picture.at(x, row));
+            return true;
+        }
+    } rows;
+    rows.picture = Raster(width, height);
+    uint32_t seed = 5;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            if (y % 40 < 20 || x == y % width) rows.picture.set(x, y, seed >> 16 & 7);
+        }
+    drawrows(0, 0, width, height, rows);
+    closegraph();
+    ASSERT_EQ(graphresult(), grOk);
+    const std::string bytes = printed();
+    EXPECT_GT(scanPaintJet(bytes).stretches.size(), 10u);
+    EXPECT_EQ(firstDifference(rows.picture, decodePaintJetPage(bytes)), "");
+}
+
 // A plain PaintJet row leaves off each plane's tail of clear bits, which
 // the printer fills back in, and nothing else: pages of noise whose rows
 // end in cyan (red's bits clear), or in black (every bit clear) after
