@@ -511,4 +511,38 @@ PaintJetScan scanPaintJet(const std::string& text) {
     return scan;
 }
 
+PaintJetPage readPaintJetPage(const std::string& bytes) {
+    const PaintJetScan scan = scanPaintJet(bytes);
+    const int rows = static_cast<int>(scan.planeBytes.size());
+    PaintJetPage page{Raster(scan.rasterWidth, rows), scan.error};
+    const std::string header = bytes.substr(0, scan.firstModeAt);
+    for (std::size_t i = 0; i < scan.stretches.size() && page.error.empty(); ++i) {
+        const PaintJetStretch& stretch = scan.stretches[i];
+        const std::string where =
+            "stretch " + std::to_string(i) + " from row " + std::to_string(stretch.firstRow) + ": ";
+        const bool last = i + 1 == scan.stretches.size();
+        const int stretchRows = (last ? rows : scan.stretches[i + 1].firstRow) - stretch.firstRow;
+        if (i > 0 && stretch.mode == scan.stretches[i - 1].mode)
+            page.error = where + "the mode in force again";
+        else if (stretchRows <= 0)
+            page.error = where + "no rows";
+        if (!page.error.empty()) break;
+        bool ok = false;
+        const Raster part = readPnm(runFilter(
+            "pjtoppm",
+            header + "\x1b*b" + std::to_string(stretch.mode) + "M\x1b*r0A" +
+                bytes.substr(stretch.rowsAt, stretch.rowsEnd - stretch.rowsAt) + "\x1b*rB",
+            ok));
+        if (!ok)
+            page.error = where + "pjtoppm failed";
+        else if (part.height != stretchRows)
+            page.error = where + std::to_string(part.height) + " rows from pjtoppm";
+        else
+            for (int y = 0; y < stretchRows; ++y)
+                for (int x = 0; x < page.rgb.width; ++x)
+                    page.rgb.set(x, stretch.firstRow + y, part.at(x, y));
+    }
+    return page;
+}
+
 } // namespace printertest

@@ -90,6 +90,18 @@ struct PaintJetScan {
 };
 PaintJetScan scanPaintJet(const std::string& bytes);
 
+// The PaintJet page as pjtoppm shows it, in RGB at the raster width, one
+// row for each row sent. pjtoppm decodes every row in the last mode it was
+// given, so the page goes to it cut at each mode command: each stretch of
+// one mode is a page of its own behind the job's header, and the rows of
+// the stretches are stacked. An error as well where a mode command repeats
+// the mode in force or has no rows after it.
+struct PaintJetPage {
+    Raster rgb;
+    std::string error;
+};
+PaintJetPage readPaintJetPage(const std::string& bytes);
+
 // Run-length decoders, for tests of the shared codes.
 std::vector<uint8_t> unpackBits(const std::vector<uint8_t>& code, std::size_t& used,
                                 std::size_t limit = SIZE_MAX);

@@ -118,43 +118,14 @@ void expectLaserJetSheet(const std::string& bytes, const PageCase& page, const R
     EXPECT_EQ(firstDifference(onLogicalPage(ink, page.dotsPerInchAcross, offset), sheet), "");
 }
 
-// The PaintJet page as pjtoppm shows it, in RGB at the raster width, one
-// row for each row sent. pjtoppm decodes every row in the last mode it was
-// given, so the page goes to it cut at each mode command: each stretch of
-// one mode is a page of its own behind the job's header, and the rows of
-// the stretches are stacked. A mode command comes only where the mode
-// changes, never between the planes of a row, and is followed by rows.
-Raster readPaintJetPage(const std::string& bytes) {
-    const PaintJetScan scan = scanPaintJet(bytes);
-    EXPECT_EQ(scan.error, "");
-    const int rows = static_cast<int>(scan.planeBytes.size());
-    Raster rgb(scan.rasterWidth, rows);
-    const std::string header = bytes.substr(0, scan.firstModeAt);
-    for (std::size_t i = 0; i < scan.stretches.size(); ++i) {
-        const PaintJetStretch& stretch = scan.stretches[i];
-        SCOPED_TRACE(testing::Message() << "stretch " << i << " from row " << stretch.firstRow);
-        const bool last = i + 1 == scan.stretches.size();
-        const int stretchRows = (last ? rows : scan.stretches[i + 1].firstRow) - stretch.firstRow;
-        if (i > 0) {
-            EXPECT_NE(stretch.mode, scan.stretches[i - 1].mode);
-        }
-        EXPECT_GT(stretchRows, 0);
-        if (stretchRows <= 0) continue;
-        const std::string page = header + "\x1b*b" + std::to_string(stretch.mode) + "M\x1b*r0A" +
-                                 bytes.substr(stretch.rowsAt, stretch.rowsEnd - stretch.rowsAt) +
-                                 "\x1b*rB";
-        bool ok = false;
-        const Raster part = readPnm(runFilter("pjtoppm", page, ok));
-        EXPECT_TRUE(ok) << "pjtoppm failed";
-        EXPECT_EQ(part.height, stretchRows);
-        for (int y = 0; y < std::min(part.height, stretchRows); ++y)
-            for (int x = 0; x < rgb.width; ++x) rgb.set(x, stretch.firstRow + y, part.at(x, y));
-    }
-    return rgb;
+Raster paintJetRgb(const std::string& bytes) {
+    PaintJetPage page = printertest::readPaintJetPage(bytes);
+    EXPECT_EQ(page.error, "");
+    return std::move(page.rgb);
 }
 
 Raster decodePaintJetPage(const std::string& bytes) {
-    const Raster rgb = readPaintJetPage(bytes);
+    const Raster rgb = paintJetRgb(bytes);
     // The printer's palette index from its planes (red 1, green 2, blue 4);
     // our colour is 7 minus it.
     Raster colours(rgb.width, rgb.height);
@@ -386,7 +357,7 @@ TEST_F(PrinterTest, ColoursPrintAsGetrgbcolourSays) {
         if (palette) {
             shown = renderPostScript(bytes);
         } else {
-            shown = readPaintJetPage(bytes);
+            shown = paintJetRgb(bytes);
             ASSERT_EQ(shown.width, expected.width);
             // pjtoppm gives the rows that were sent: the rest is paper.
             shown.height = expected.height;
