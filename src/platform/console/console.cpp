@@ -205,11 +205,10 @@ int requestedExitStatus() {
     return quitStatus;
 }
 
-void takeTypedKey(KeyQueue& queue, BiosKey key) {
-    if (isInterruptKey(key))
-        requestQuit(SIGINT);
-    else
-        queue.push(key);
+bool takeInterrupt(BiosKey key) {
+    if (!isInterruptKey(key)) return false;
+    requestQuit(SIGINT);
+    return true;
 }
 
 uint8_t* screenAddress(uint16_t /*segment*/, uint16_t offset) {

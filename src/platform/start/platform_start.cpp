@@ -7,9 +7,9 @@
 
 #include "platform/console/backend.h"
 #include "platform/printers/printer_driver.h"
+#include "platform/start/display_choice.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminal_start.h"
-#include "platform/terminal_picture/display_choice.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ bool startInteractivePlatform() {
     ignoreBrokenPipes();
     if (!startTerminalConsole()) return false;
     // Asked once the console has the terminal: its replies are read by the
-    // question itself and never reach the keys.
-    startDisplay(STDIN_FILENO, STDOUT_FILENO);
+    // question itself, and the keys typed meanwhile go to the console.
+    startDisplay(STDIN_FILENO, STDOUT_FILENO, startedTerminal());
     installPrinterDriverFiles();
     return true;
 }

@@ -8,6 +8,7 @@
 // costs the short time-out and shows nothing.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 struct TerminalGraphics {
@@ -19,20 +20,23 @@ struct TerminalGraphics {
     int textAreaWidth_px = 0;
     int textAreaHeight_px = 0;
     int colourRegisters = 0; // 0: not told
+    std::string typed;       // the bytes that were no reply: keys typed meanwhile, in order
 };
 
 // The questions, in one write.
 extern const std::string_view terminalGraphicsQueries;
 
-// Reads the replies in `input` into `graphics`; returns how many leading
-// bytes of it belong to replies that are complete (the rest may be the
-// beginning of one still arriving). Bytes that are no reply are skipped.
+// Reads the replies in `input` into `graphics` and the bytes that are no
+// reply (typed keys, their sequences whole) onto graphics.typed; returns
+// how many leading bytes it took (the rest is the beginning of a reply that
+// may still be arriving).
 std::size_t parseTerminalReplies(std::string_view input, TerminalGraphics& graphics);
 
 // Asks the terminal on inputFd/outputFd (a terminal device): its input is
 // put in raw mode without echo for the exchange, so that no reply shows or
 // reaches the keys, and given back as it was. Waits at most timeout_ms for
-// the device attributes reply.
+// the device attributes reply. The bytes typed meanwhile come back in
+// `typed`, to be decoded as keys before any that follow.
 TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms);
 
 // Under tmux or GNU screen, which keep pictures from reaching the terminal

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/terminal_picture/display_choice.h"
+#include "platform/start/display_choice.h"
 #include "platform/terminal_picture/terminal_picture.h"
 #include "platform/terminal_picture/terminal_query.h"
 
@@ -59,6 +59,28 @@ TEST(TerminalReplies, AreReadIntoWhatTheTerminalCanDo) {
         EXPECT_EQ(got.textAreaWidth_px, c.wanted.textAreaWidth_px);
         EXPECT_EQ(got.textAreaHeight_px, c.wanted.textAreaHeight_px);
         EXPECT_EQ(got.colourRegisters, c.wanted.colourRegisters);
+    }
+}
+
+TEST(TerminalReplies, BytesThatAreNoReplyAreHandedBackAsTyped) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::string typed;
+    } cases[] = {
+        {"letters around the replies", "ab\033[6;16;8tc\033[?62;4cd", "abcd"},
+        {"key sequences whole", "\033OA\033[A\033[5;5~\033x\033[?62;4c",
+         "\033OA\033[A\033[5;5~\033x"},
+        {"a letter beyond ASCII", "\xc3\xa9\033[?62;4c", "\xc3\xa9"},
+        {"every reply dropped",
+         "\033_Gi=31;OK\033\\\033[4;585;720t\033[?1;0;256S\033[?2;0;1000;845S\033[?62c", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalGraphics got;
+        EXPECT_EQ(parseTerminalReplies(c.input, got), c.input.size());
+        EXPECT_EQ(got.typed, c.typed);
+        EXPECT_TRUE(got.answered);
     }
 }
 

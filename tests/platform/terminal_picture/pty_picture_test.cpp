@@ -17,14 +17,15 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "kitty_decoder.h"
 #include "platform/console/backend.h"
 #include "platform/graphics.h"
 #include "platform/graphics/display_window.h"
+#include "platform/start/display_choice.h"
 #include "platform/terminal/pty_fixture.h"
 #include "platform/terminal/terminal_backend.h"
-#include "platform/terminal_picture/display_choice.h"
 #include "platform/terminal_picture/terminal_picture.h"
 
 namespace {
@@ -38,7 +39,9 @@ constexpr int cellHeight_px = 16;
 // (the device attributes), and keeps all the program wrote.
 class FarEnd {
   public:
-    FarEnd(const Pty& pty, bool kitty) : pty_(pty), kitty_(kitty) {
+    // `typed`: keys typed at the terminal while it answers, among the replies.
+    FarEnd(const Pty& pty, bool kitty, std::string typed = "")
+        : pty_(pty), kitty_(kitty), typed_(std::move(typed)) {
         thread_ = std::thread([this] { run(); });
     }
     ~FarEnd() { stop(); }
@@ -66,15 +69,17 @@ class FarEnd {
             output_ += got;
             if (answered || output_.find("\033[c") == std::string::npos) continue;
             answered = true;
-            std::string reply;
+            std::string reply = typed_.substr(0, typed_.size() / 2);
             if (kitty_) {
                 if (output_.find("\033_Gi=31,") != std::string::npos)
                     reply += "\033_Gi=31;OK\033\\";
                 if (output_.find("\033[16t") != std::string::npos)
                     reply += "\033[6;" + std::to_string(cellHeight_px) + ";" +
                              std::to_string(cellWidth_px) + "t";
+                reply += typed_.substr(typed_.size() / 2);
                 reply += "\033[?62;c";
             } else {
+                reply += typed_.substr(typed_.size() / 2);
                 reply += "\033[?1;2c";
             }
             pty_.type(reply);
@@ -82,6 +87,7 @@ class FarEnd {
     }
     const Pty& pty_;
     bool kitty_;
+    std::string typed_;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::string output_;
@@ -136,7 +142,7 @@ class PictureOnPty : public ::testing::Test {
 TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
     FarEnd farEnd(pty, true);
     startTerminal();
-    ASSERT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::terminal);
+    ASSERT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::terminal);
     BiosKey pending;
     EXPECT_FALSE(biosKeyAvailable(pending)) << "a reply reached the keys";
     // A mark on the text screen, shown before the picture covers it.
@@ -215,7 +221,7 @@ TEST_F(PictureOnPty, APictureLeftOpenAtTheEndDrawsNothingOnTheUsersScreen) {
 TEST_F(PictureOnPty, ModeLargerThanTheTerminalSaysWhatToDoAndSendsNothing) {
     FarEnd farEnd(pty, true);
     startTerminal();
-    ASSERT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::terminal);
+    ASSERT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::terminal);
     const std::size_t before = farEnd.size();
     int driver = svga16DriverNumber, mode = 5; // 1024x768 on 800x640
     initgraph(&driver, &mode, "");
@@ -242,7 +248,7 @@ TEST_F(PictureOnPty, ModeLargerThanTheTerminalSaysWhatToDoAndSendsNothing) {
 TEST_F(PictureOnPty, TerminalWithoutGraphicsGetsNoPictureData) {
     FarEnd farEnd(pty, false);
     startTerminal();
-    EXPECT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::window);
+    EXPECT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::window);
     int driver = svga256DriverNumber, mode = 0;
     initgraph(&driver, &mode, "");
     EXPECT_EQ(graphresult(), grNotDetected) << "no display server, no terminal pictures";
@@ -256,11 +262,33 @@ TEST_F(PictureOnPty, TerminalWithoutGraphicsGetsNoPictureData) {
     for (const auto& command : decoded.otherCommands) EXPECT_EQ(command.at("a"), "q");
 }
 
+TEST_F(PictureOnPty, KeysTypedWhileTheTerminalIsAskedReachTheConsoleInOrder) {
+    for (const bool kitty : {true, false}) {
+        SCOPED_TRACE(kitty ? "kitty" : "no graphics");
+        FarEnd farEnd(pty, kitty, "MIRL\033OA.PCX");
+        startTerminal();
+        startDisplay(pty.slave, pty.slave, &terminal);
+        pty.type("\r");
+        std::string keys;
+        for (int i = 0; i < 10; ++i) {
+            const int code = keyCodeOf(biosReadKey());
+            keys += code == -72 ? std::string("<Up>") : std::string(1, static_cast<char>(code));
+        }
+        EXPECT_EQ(keys, "MIRL<Up>.PCX\r");
+        BiosKey pending;
+        EXPECT_FALSE(biosKeyAvailable(pending)) << "a reply reached the keys";
+        farEnd.stop();
+        setDisplayWindow(nullptr);
+        setConsoleBackend(nullptr);
+        terminal.shutdown();
+    }
+}
+
 TEST_F(PictureOnPty, TerminalSettingWithoutGraphicsFindsNoHardware) {
     FarEnd farEnd(pty, false);
     startTerminal();
     setenv("MIRL_DISPLAY", "terminal", 1);
-    EXPECT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::none);
+    EXPECT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::none);
     unsetenv("MIRL_DISPLAY");
     int driver = svga256DriverNumber, mode = 0;
     initgraph(&driver, &mode, "");

@@ -1,5 +1,5 @@
 // The choice of display back end; see display_choice.h.
-#include "platform/terminal_picture/display_choice.h"
+#include "platform/start/display_choice.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 
 #include "platform/display/sdl_display.h"
 #include "platform/graphics/display_window.h"
+#include "platform/terminal/terminal_backend.h"
 #include "platform/terminal_picture/terminal_picture.h"
 
 namespace {
@@ -50,7 +51,7 @@ DisplayChoice chooseDisplay(const DisplaySituation& situation, TerminalGraphics 
     return DisplayChoice::window;
 }
 
-DisplayChoice startDisplay(int inputFd, int outputFd) {
+DisplayChoice startDisplay(int inputFd, int outputFd, TerminalBackend* terminal) {
     static NoDisplay noDisplay;
     static std::unique_ptr<TerminalPicture> picture;
     const char* setting = std::getenv("MIRL_DISPLAY");
@@ -63,6 +64,7 @@ DisplayChoice startDisplay(int inputFd, int outputFd) {
     queryOutputFd = outputFd;
     lastAnswer = TerminalGraphics{};
     const DisplayChoice choice = chooseDisplay(situation, rememberAnswer);
+    if (terminal) terminal->takeTypedAhead(lastAnswer.typed);
     switch (choice) {
     case DisplayChoice::window:
         useDisplayWindows();

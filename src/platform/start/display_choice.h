@@ -11,6 +11,8 @@
 
 #include "platform/terminal_picture/terminal_query.h"
 
+struct TerminalBackend;
+
 enum class DisplayChoice { window, terminal, none };
 
 // The choice for a setting (MIRL_DISPLAY's value, or empty) and what is known
@@ -25,8 +27,9 @@ DisplayChoice chooseDisplay(const DisplaySituation& situation, TerminalGraphics 
 
 // Chooses with the real environment, asking the terminal on inputFd/outputFd
 // when need be, and sets the chosen back end (setDisplayWindow). Returns
-// the choice.
-DisplayChoice startDisplay(int inputFd, int outputFd);
+// the choice. The keys typed while the terminal was asked go to `terminal`
+// (the console's back end on the same terminal), in order.
+DisplayChoice startDisplay(int inputFd, int outputFd, TerminalBackend* terminal);
 
 // Whether an answer lets the terminal show pictures (a protocol, and cell
 // sizes known through the answer or the window size).
