@@ -14,7 +14,10 @@
 
 namespace {
 
-constexpr int queryTimeout_ms = 500; // a terminal that answers does so within a round trip
+// The device attributes reply ends the wait the moment it comes; this long
+// it is waited for at most, for a slow link (replies after it are dropped
+// by the key decoder).
+constexpr int queryTimeout_ms = 2000;
 
 // The back end of a setting that cannot be met: no graphics hardware.
 struct NoDisplay final : DisplayWindow {

@@ -5,7 +5,8 @@
 // the primary device attributes (CSI c), which every terminal of the VT100
 // family answers: replies come in order, so once that reply is in, every
 // other answer that will come has come. A terminal that answers nothing
-// costs the short time-out and shows nothing.
+// costs the time-out (2 s, a slow link's round trip and more) and shows
+// nothing.
 #pragma once
 
 #include <string>

@@ -40,8 +40,9 @@ constexpr int cellHeight_px = 16;
 class FarEnd {
   public:
     // `typed`: keys typed at the terminal while it answers, among the replies.
-    FarEnd(const Pty& pty, bool kitty, std::string typed = "")
-        : pty_(pty), kitty_(kitty), typed_(std::move(typed)) {
+    // `replyDelay_ms`: how long the replies take to come (a slow link).
+    FarEnd(const Pty& pty, bool kitty, std::string typed = "", int replyDelay_ms = 0)
+        : pty_(pty), kitty_(kitty), typed_(std::move(typed)), replyDelay_ms_(replyDelay_ms) {
         thread_ = std::thread([this] { run(); });
     }
     ~FarEnd() { stop(); }
@@ -82,12 +83,15 @@ class FarEnd {
                 reply += typed_.substr(typed_.size() / 2);
                 reply += "\033[?1;2c";
             }
+            if (replyDelay_ms_ > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(replyDelay_ms_));
             pty_.type(reply);
         }
     }
     const Pty& pty_;
     bool kitty_;
     std::string typed_;
+    int replyDelay_ms_;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::string output_;
@@ -282,6 +286,16 @@ TEST_F(PictureOnPty, KeysTypedWhileTheTerminalIsAskedReachTheConsoleInOrder) {
         setConsoleBackend(nullptr);
         terminal.shutdown();
     }
+}
+
+TEST_F(PictureOnPty, ASlowLinkStillGetsThePictureAndKeepsTheKeys) {
+    FarEnd farEnd(pty, true, "ab", 600);
+    startTerminal();
+    EXPECT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::terminal);
+    EXPECT_EQ(keyCodeOf(biosReadKey()), 'a');
+    EXPECT_EQ(keyCodeOf(biosReadKey()), 'b');
+    BiosKey pending;
+    EXPECT_FALSE(biosKeyAvailable(pending));
 }
 
 TEST_F(PictureOnPty, TerminalSettingWithoutGraphicsFindsNoHardware) {
