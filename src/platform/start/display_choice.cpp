@@ -84,9 +84,14 @@ DisplayChoice startDisplay(int inputFd, int outputFd, TerminalBackend* terminal)
             cellWidth = lastAnswer.textAreaWidth_px / size.ws_col;
             cellHeight = lastAnswer.textAreaHeight_px / size.ws_row;
         }
-        picture = std::make_unique<TerminalPicture>(
-            outputFd, lastAnswer.kitty ? PictureProtocol::kitty : PictureProtocol::sixel, cellWidth,
-            cellHeight, lastAnswer.colourRegisters);
+        TerminalAbilities abilities;
+        abilities.protocol = lastAnswer.kitty ? PictureProtocol::kitty : PictureProtocol::sixel;
+        abilities.cellWidth_px = cellWidth;
+        abilities.cellHeight_px = cellHeight;
+        abilities.colourRegisters = lastAnswer.colourRegisters;
+        abilities.maxImageWidth_px = lastAnswer.maxImageWidth_px;
+        abilities.maxImageHeight_px = lastAnswer.maxImageHeight_px;
+        picture = std::make_unique<TerminalPicture>(outputFd, abilities);
         setDisplayWindow(picture.get());
         break;
     }

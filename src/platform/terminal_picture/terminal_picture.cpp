@@ -43,13 +43,16 @@ int terminalScaleFactor(const TerminalPixels& terminal, PictureProtocol protocol
     // In 64 bits: the cell sizes may come from the terminal's own replies.
     const long long byWidth = 1LL * terminal.columns * terminal.cellWidth_px / width;
     const long long byHeight = 1LL * std::max(usableRows, 0) * terminal.cellHeight_px / height;
-    return static_cast<int>(std::max(0LL, std::min({byWidth, byHeight, 1LL * maxScaleFactor})));
+    long long scale = std::min({byWidth, byHeight, 1LL * maxScaleFactor});
+    if (terminal.maxImageWidth_px > 0)
+        scale = std::min(scale, 1LL * terminal.maxImageWidth_px / width);
+    if (terminal.maxImageHeight_px > 0)
+        scale = std::min(scale, 1LL * terminal.maxImageHeight_px / height);
+    return static_cast<int>(std::max(0LL, scale));
 }
 
-TerminalPicture::TerminalPicture(int outputFd, PictureProtocol protocol, int cellWidth_px,
-                                 int cellHeight_px, int colourRegisters)
-    : outputFd_(outputFd), protocol_(protocol), toldCellWidth_px_(cellWidth_px),
-      toldCellHeight_px_(cellHeight_px), colourRegisters_(colourRegisters) {
+TerminalPicture::TerminalPicture(int outputFd, const TerminalAbilities& abilities)
+    : outputFd_(outputFd), told_(abilities), protocol_(abilities.protocol) {
     int ends[2];
     if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
         wakeRead_ = ends[0];
@@ -80,8 +83,12 @@ TerminalPixels TerminalPicture::measure() const {
         terminal.cellWidth_px = size.ws_xpixel / size.ws_col;
         terminal.cellHeight_px = size.ws_ypixel / size.ws_row;
     } else {
-        terminal.cellWidth_px = toldCellWidth_px_;
-        terminal.cellHeight_px = toldCellHeight_px_;
+        terminal.cellWidth_px = told_.cellWidth_px;
+        terminal.cellHeight_px = told_.cellHeight_px;
+    }
+    if (protocol_ == PictureProtocol::sixel) {
+        terminal.maxImageWidth_px = told_.maxImageWidth_px;
+        terminal.maxImageHeight_px = told_.maxImageHeight_px;
     }
     return terminal;
 }
@@ -97,8 +104,8 @@ bool TerminalPicture::open(const FrameBuffer& frame, const Palette& palette, con
     const TerminalPixels terminal = measure();
     if (terminal.cellWidth_px <= 0 || terminal.cellHeight_px <= 0) return false;
     scale_ = terminalScaleFactor(terminal, protocol_, frame.width, frame.height);
-    tooFewColours_ = protocol_ == PictureProtocol::sixel && colourRegisters_ > 0 &&
-                     colourRegisters_ < frame.colours;
+    tooFewColours_ = protocol_ == PictureProtocol::sixel && told_.colourRegisters > 0 &&
+                     told_.colourRegisters < frame.colours;
     if (scale_ < 1 || tooFewColours_) {
         failure_ = grInvalidMode;
         return false;

@@ -27,27 +27,40 @@
 
 enum class PictureProtocol { sixel, kitty };
 
-// The size of the terminal in text cells and pixels.
+// The size of the terminal in text cells and pixels, and the largest image
+// it draws (0: no limit told).
 struct TerminalPixels {
     int columns = 0;
     int rows = 0;
     int cellWidth_px = 0;
     int cellHeight_px = 0;
+    int maxImageWidth_px = 0;
+    int maxImageHeight_px = 0;
+};
+
+// What the terminal told of itself at start-up.
+struct TerminalAbilities {
+    PictureProtocol protocol = PictureProtocol::sixel;
+    // The cell size told, used where the window size carries no pixels.
+    int cellWidth_px = 0;
+    int cellHeight_px = 0;
+    int colourRegisters = 0;  // sixel colour registers; 0: not told
+    int maxImageWidth_px = 0; // the largest sixel image; 0: not told
+    int maxImageHeight_px = 0;
 };
 
 // The whole enlargement of a width x height mode on `terminal`; 0 when it
-// does not fit at all.
+// does not fit at all (in the terminal's text area, or beyond the largest
+// image it draws).
 int terminalScaleFactor(const TerminalPixels& terminal, PictureProtocol protocol, int width,
                         int height);
 
 class TerminalPicture final : public DisplayWindow, public KeySource {
   public:
-    // The terminal on outputFd. `cellWidth_px` x `cellHeight_px`:
-    // the cell size the terminal told, used where its window size carries no
-    // pixels; `colourRegisters`: how many sixel colours it said it has (0:
-    // not told). A mode with more colours than that fails with grInvalidMode.
-    TerminalPicture(int outputFd, PictureProtocol protocol, int cellWidth_px, int cellHeight_px,
-                    int colourRegisters = 0);
+    // The terminal on outputFd, as it told of itself. A mode that does not
+    // fit, or that needs more colour registers than it has, fails with
+    // grInvalidMode.
+    TerminalPicture(int outputFd, const TerminalAbilities& abilities);
     ~TerminalPicture() override;
     TerminalPicture(const TerminalPicture&) = delete;
     TerminalPicture& operator=(const TerminalPicture&) = delete;
@@ -73,10 +86,8 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     TerminalPixels measure() const;
 
     int outputFd_;
+    TerminalAbilities told_;
     PictureProtocol protocol_;
-    int toldCellWidth_px_;
-    int toldCellHeight_px_;
-    int colourRegisters_;
 
     const FrameBuffer* frame_ = nullptr;
     Palette palette_{};

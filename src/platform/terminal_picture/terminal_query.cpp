@@ -59,8 +59,13 @@ void readControlSequence(bool private_, std::string_view params, char final,
             graphics.textAreaWidth_px = values[2];
         }
     } else if (private_ && final == 'S' && values.size() >= 3) {
-        // XTSMGRAPHICS: item 1 (colour registers), status 0 (success), value.
+        // XTSMGRAPHICS: item 1 (colour registers) or 2 (the largest image),
+        // status 0 (success), the value(s).
         if (values[0] == 1 && values[1] == 0) graphics.colourRegisters = values[2];
+        if (values[0] == 2 && values[1] == 0 && values.size() >= 4) {
+            graphics.maxImageWidth_px = values[2];
+            graphics.maxImageHeight_px = values[3];
+        }
     }
 }
 
@@ -86,6 +91,7 @@ const std::string_view terminalGraphicsQueries =
     "\033[16t"                                   // the cell size in pixels
     "\033[14t"                                   // the text area in pixels
     "\033[?1;1;0S"                               // how many colour registers
+    "\033[?2;1S"                                 // the largest sixel image
     "\033[c";                                    // primary device attributes
 
 std::size_t parseTerminalReplies(std::string_view input, TerminalGraphics& graphics) {

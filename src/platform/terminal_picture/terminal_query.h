@@ -1,7 +1,8 @@
 // Asking the terminal whether it draws pictures, and how large its cells are
 // in pixels. The questions are escape sequences a terminal either answers or
 // ignores: the kitty graphics query, the cell and text area sizes (CSI 16 t,
-// CSI 14 t), the number of sixel colour registers (XTSMGRAPHICS), and last
+// CSI 14 t), the number of sixel colour registers and the largest sixel
+// image (XTSMGRAPHICS), and last
 // the primary device attributes (CSI c), which every terminal of the VT100
 // family answers: replies come in order, so once that reply is in, every
 // other answer that will come has come. A terminal that answers nothing
@@ -20,8 +21,10 @@ struct TerminalGraphics {
     int cellHeight_px = 0;
     int textAreaWidth_px = 0;
     int textAreaHeight_px = 0;
-    int colourRegisters = 0; // 0: not told
-    std::string typed;       // the bytes that were no reply: keys typed meanwhile, in order
+    int colourRegisters = 0;  // 0: not told
+    int maxImageWidth_px = 0; // the largest sixel image; 0: not told
+    int maxImageHeight_px = 0;
+    std::string typed; // the bytes that were no reply: keys typed meanwhile, in order
 };
 
 // The questions, in one write.

@@ -19,7 +19,7 @@ struct ReplyCase {
 
 TEST(TerminalReplies, AreReadIntoWhatTheTerminalCanDo) {
     auto graphics = [](bool answered, bool sixel, bool kitty, int cw, int ch, int aw, int ah,
-                       int registers) {
+                       int registers, int maxWidth = 0, int maxHeight = 0) {
         TerminalGraphics g;
         g.answered = answered;
         g.sixel = sixel;
@@ -29,11 +29,16 @@ TEST(TerminalReplies, AreReadIntoWhatTheTerminalCanDo) {
         g.textAreaWidth_px = aw;
         g.textAreaHeight_px = ah;
         g.colourRegisters = registers;
+        g.maxImageWidth_px = maxWidth;
+        g.maxImageHeight_px = maxHeight;
         return g;
     };
     const ReplyCase cases[] = {
-        {"xterm as a VT340", "\033[6;13;6t\033[4;585;720t\033[?1;0;256S\033[?63;1;2;4;6;9;15;22c",
-         graphics(true, true, false, 6, 13, 720, 585, 256)},
+        {"xterm as a VT340",
+         "\033[6;13;6t\033[4;585;720t\033[?1;0;256S\033[?2;0;1000;845S\033[?63;1;2;4;6;9;15;22c",
+         graphics(true, true, false, 6, 13, 720, 585, 256, 1000, 845)},
+        {"largest image refused", "\033[?2;3;0S\033[?62;4c",
+         graphics(true, true, false, 0, 0, 0, 0, 0)},
         {"kitty", "\033_Gi=31;OK\033\\\033[6;20;10t\033[4;800;1000t\033[?62;c",
          graphics(true, false, true, 10, 20, 1000, 800, 0)},
         {"no graphics", "\033[?1;2c", graphics(true, false, false, 0, 0, 0, 0, 0)},
@@ -59,6 +64,8 @@ TEST(TerminalReplies, AreReadIntoWhatTheTerminalCanDo) {
         EXPECT_EQ(got.textAreaWidth_px, c.wanted.textAreaWidth_px);
         EXPECT_EQ(got.textAreaHeight_px, c.wanted.textAreaHeight_px);
         EXPECT_EQ(got.colourRegisters, c.wanted.colourRegisters);
+        EXPECT_EQ(got.maxImageWidth_px, c.wanted.maxImageWidth_px);
+        EXPECT_EQ(got.maxImageHeight_px, c.wanted.maxImageHeight_px);
     }
 }
 
@@ -159,6 +166,7 @@ struct ScaleCase {
     PictureProtocol protocol;
     int width, height;
     int wanted;
+    int maxImageWidth = 0, maxImageHeight = 0; // the largest image the terminal draws
 };
 
 TEST(TerminalScaleFactor, IsTheLargestWholeFactorThatFits) {
@@ -174,12 +182,18 @@ TEST(TerminalScaleFactor, IsTheLargestWholeFactorThatFits) {
         // Cells a terminal claims beyond any screen: no overflow, a bounded factor.
         {65535, 65535, 65535, 65535, PictureProtocol::kitty, 320, 200, 64},
         {80, 25, 999999999, 999999999, PictureProtocol::kitty, 320, 200, 64},
+        // xterm's largest sixel image, 1000x1000 by default, in a window that holds more.
+        {200, 70, 6, 13, PictureProtocol::sixel, 1024, 768, 0, 1000, 1000},
+        {200, 70, 6, 13, PictureProtocol::sixel, 800, 600, 1, 1000, 1000},
+        {200, 70, 6, 13, PictureProtocol::sixel, 320, 200, 3, 1000, 1000},
+        {200, 70, 6, 13, PictureProtocol::sixel, 640, 480, 1, 1000, 845},
     };
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.columns << "x" << c.rows << " cells of " << c.cellWidth << "x"
                      << c.cellHeight << ", mode " << c.width << "x" << c.height);
-        TerminalPixels terminal{c.columns, c.rows, c.cellWidth, c.cellHeight};
+        const TerminalPixels terminal{c.columns,    c.rows,          c.cellWidth,
+                                      c.cellHeight, c.maxImageWidth, c.maxImageHeight};
         EXPECT_EQ(terminalScaleFactor(terminal, c.protocol, c.width, c.height), c.wanted);
     }
 }

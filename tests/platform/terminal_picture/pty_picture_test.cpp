@@ -213,8 +213,11 @@ TEST_F(PictureOnPty, APictureLeftOpenAtTheEndDrawsNothingOnTheUsersScreen) {
     for (const PictureProtocol protocol : {PictureProtocol::kitty, PictureProtocol::sixel}) {
         FrameBuffer frame;
         frame.reset(64, 32, 16);
-        auto shown =
-            std::make_unique<TerminalPicture>(pty.slave, protocol, cellWidth_px, cellHeight_px);
+        TerminalAbilities abilities;
+        abilities.protocol = protocol;
+        abilities.cellWidth_px = cellWidth_px;
+        abilities.cellHeight_px = cellHeight_px;
+        auto shown = std::make_unique<TerminalPicture>(pty.slave, abilities);
         ASSERT_TRUE(shown->open(frame, vgaDefaultPalette(), ""));
         pty.drain(50);
         shown.reset();
@@ -360,8 +363,11 @@ std::vector<uint32_t> sixelCanvas(const std::string& sent, int width, int height
 TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanItHas) {
     FarEnd farEnd(pty, false); // takes the output; the picture is set up by hand
     startTerminal();
-    picture = std::make_unique<TerminalPicture>(pty.slave, PictureProtocol::sixel, cellWidth_px,
-                                                cellHeight_px, 16);
+    TerminalAbilities abilities;
+    abilities.cellWidth_px = cellWidth_px;
+    abilities.cellHeight_px = cellHeight_px;
+    abilities.colourRegisters = 16;
+    picture = std::make_unique<TerminalPicture>(pty.slave, abilities);
     setDisplayWindow(picture.get());
 
     int driver = svga256DriverNumber, mode = 0;
