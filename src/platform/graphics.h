@@ -69,6 +69,13 @@ struct DisplayPicture {
 };
 DisplayPicture lastDisplayPicture();
 
+// How many colours the plots to come draw with at most (the setup's maximum
+// colours; 0: as many as the mode has): a display that shows fewer colours
+// than a mode has (a terminal's sixel colour registers) still opens the
+// mode when the plot stays within them.
+void setPlotColourLimit(int colours);
+int plotColourLimit();
+
 // Binds the image to the built-in number of the driver whose name it carries;
 // returns that number, or grInvalidDriver for a name the library does not know.
 int registerfarbgidriver(GraphicsDriver* image);

@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "platform/console/backend.h"
+#include "platform/graphics.h"
 
 namespace {
 
@@ -35,6 +36,13 @@ long long nowMilliseconds() {
 }
 
 } // namespace
+
+int sixelRegistersNeeded(int modeColours, int plotColours) {
+    const int used = plotColours > 0 ? std::min(plotColours, modeColours) : modeColours;
+    constexpr int twoColourBright = 15;
+    if (used == 2 && modeColours > 2) return twoColourBright + 1;
+    return used;
+}
 
 int terminalScaleFactor(const TerminalPixels& terminal, PictureProtocol protocol, int width,
                         int height) {
@@ -105,7 +113,7 @@ bool TerminalPicture::open(const FrameBuffer& frame, const Palette& palette, con
     if (terminal.cellWidth_px <= 0 || terminal.cellHeight_px <= 0) return false;
     scale_ = terminalScaleFactor(terminal, protocol_, frame.width, frame.height);
     tooFewColours_ = protocol_ == PictureProtocol::sixel && told_.colourRegisters > 0 &&
-                     told_.colourRegisters < frame.colours;
+                     told_.colourRegisters < sixelRegistersNeeded(frame.colours, plotColourLimit());
     if (scale_ < 1 || tooFewColours_) {
         failure_ = grInvalidMode;
         return false;

@@ -49,6 +49,12 @@ struct TerminalAbilities {
     int maxImageHeight_px = 0;
 };
 
+// The colour registers a plot on a mode of `modeColours` needs, when it
+// draws with at most `plotColours` of them (0: all): as many as its
+// highest colour index + 1 (a two-colour plot on a larger mode draws 0 and
+// 15, a brighter second colour).
+int sixelRegistersNeeded(int modeColours, int plotColours);
+
 // The whole enlargement of a width x height mode on `terminal`; 0 when it
 // does not fit at all (in the terminal's text area, or beyond the largest
 // image it draws).

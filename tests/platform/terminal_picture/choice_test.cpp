@@ -161,6 +161,18 @@ TEST(DisplayChoice, FollowsTheSettingThenTheDisplayServerThenTheTerminal) {
     }
 }
 
+TEST(SixelRegisters, AreThoseOfTheColoursThePlotCanUse) {
+    const struct {
+        int modeColours, plotColours, wanted;
+    } cases[] = {
+        {256, 0, 256}, {256, 256, 256}, {256, 100, 100}, {256, 2, 16}, {256, 3, 3},
+        {16, 256, 16}, {16, 2, 16},     {2, 2, 2},       {2, 256, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sixelRegistersNeeded(c.modeColours, c.plotColours), c.wanted)
+            << c.modeColours << "-colour mode, " << c.plotColours << " colours";
+}
+
 struct ScaleCase {
     int columns, rows, cellWidth, cellHeight;
     PictureProtocol protocol;

@@ -376,6 +376,20 @@ TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanI
     EXPECT_EQ(error, grInvalidMode) << "256 colours on 16 colour registers";
     EXPECT_STREQ(grapherrormsg(error),
                  "The terminal has too few colours for this mode: pick another");
+    // The colours the plot can use decide, not the mode's.
+    const struct {
+        int plotColours;
+        int result;
+    } limits[] = {{2, grOk}, {16, grOk}, {17, grInvalidMode}, {256, grInvalidMode}};
+    for (const auto& limit : limits) {
+        setPlotColourLimit(limit.plotColours);
+        driver = svga256DriverNumber;
+        mode = 0;
+        initgraph(&driver, &mode, "");
+        EXPECT_EQ(graphresult(), limit.result) << limit.plotColours << " colours";
+        closegraph();
+    }
+    setPlotColourLimit(0);
 
     const std::size_t before = farEnd.size();
     driver = svga16DriverNumber; // 320x200 in 16 colours: twice, in 39 rows of 16
