@@ -76,8 +76,9 @@ struct ConsoleScreen {
     virtual bool needsFullRedraw() { return false; }
 
     // While `covered`, something else owns the terminal's screen (a picture
-    // drawn in it): nothing is drawn. Uncovered, what the terminal showed is
-    // lost: the next flush clears it and paints every cell again.
+    // drawn in it): nothing is drawn, not even after a resize (which the
+    // screen reports with coveredScreenLost). Uncovered, what the terminal
+    // showed is lost: the next flush clears it and paints every cell again.
     virtual void screenCovered(bool /*covered*/) {}
 
     // INT 10h facts.
@@ -145,6 +146,10 @@ void removeKeySource(KeySource* source);
 // showTextScreen, which then repaints the terminal whole.
 void hideTextScreen(const char* notice);
 void showTextScreen();
+// The terminal lost what the picture that covers it showed (it was resized):
+// said by the screen, taken by the picture, which then draws itself again.
+void coveredScreenLost();
+bool takeCoveredScreenLost();
 
 // Set from a signal handler (every signal that would end the program) or
 // for Ctrl-C: the next key look or screen update ends the program cleanly

@@ -26,6 +26,7 @@ bool redrawAll = true;
 uint8_t noticeScreen[screenBytes];
 bool textScreenHidden = false;
 bool terminalCovered = false; // a picture in the terminal: draw nothing
+bool coverLost = false;       // ... and the terminal lost it
 
 // The cursor as the back end was last told it.
 struct ShownCursor {
@@ -334,6 +335,16 @@ void hideTextScreen(const char* notice) {
         noticeScreen[(start + i) * 2] = static_cast<uint8_t>(notice[i]);
     textScreenHidden = true;
     presentScreen();
+}
+
+void coveredScreenLost() {
+    coverLost = true;
+}
+
+bool takeCoveredScreenLost() {
+    const bool lost = coverLost;
+    coverLost = false;
+    return lost;
 }
 
 void showTextScreen() {

@@ -198,7 +198,12 @@ void TerminalBackend::bindKeys() {
 
 void TerminalBackend::updateSize() {
     tooSmall_ = LINES < screenRows || COLS < screenColumns;
-    if (covered_) return; // shown when the picture goes
+    if (covered_) {
+        // ncurses has put its own (blank) screen back; the picture draws
+        // itself again, and the text waits until the picture goes.
+        coveredScreenLost();
+        return;
+    }
     if (tooSmall_)
         showSizeRequest();
     else
@@ -283,6 +288,11 @@ void TerminalBackend::screenCovered(bool covered) {
         // Through ncurses, so that it knows to show the cursor again later.
         curs_set(0);
         cursorVisibility_ = 0;
+        // ncurses' own screen made blank without a word to the terminal: what
+        // it paints by itself (after a resize) is then nothing, not the text
+        // under the picture.
+        erase();
+        wnoutrefresh(stdscr);
         return;
     }
     // The terminal shows the picture's leftovers, not what ncurses thinks:

@@ -121,32 +121,54 @@ bool TerminalPicture::open(const FrameBuffer& frame, const Palette& palette, con
     failure_ = grOk;
     frame_ = &frame;
     palette_ = palette;
-    cellHeight_px_ = terminal.cellHeight_px;
-    bandCount_ = (frame.height * scale_ + cellHeight_px_ - 1) / cellHeight_px_;
+    setBands(terminal);
     sent_.assign(frame.pixels.begin(), frame.pixels.end());
-    dirty_.assign(static_cast<std::size_t>(bandCount_), 0);
-    busy_.assign(static_cast<std::size_t>(bandCount_), 0);
     lastCompare_ms_ = 0;
     broken_ = false;
-
-    // The terminal becomes the monitor: cursor off, all of it colour 0.
-    out_.clear();
-    out_ += "\033[0m\033[?25l";
-    if (protocol_ == PictureProtocol::sixel) out_ += "\033[?80l"; // sixels start at the cursor
-    out_ += "\033[48;2;";
-    appendDecimal(out_, palette[0] >> 16 & 0xFF);
-    out_ += ';';
-    appendDecimal(out_, palette[0] >> 8 & 0xFF);
-    out_ += ';';
-    appendDecimal(out_, palette[0] & 0xFF);
-    out_ += "m\033[H\033[2J";
-    writeAll(out_);
+    clearScreen();
     addKeySource(this);
     return true;
 }
 
+// The terminal becomes the monitor: cursor off, all of it colour 0.
+void TerminalPicture::clearScreen() {
+    out_.clear();
+    out_ += "\033[0m\033[?25l";
+    if (protocol_ == PictureProtocol::sixel) out_ += "\033[?80l";    // sixels start at the cursor
+    if (protocol_ == PictureProtocol::kitty) out_ += kittyDeleteAll; // of an earlier size
+    out_ += "\033[48;2;";
+    appendDecimal(out_, palette_[0] >> 16 & 0xFF);
+    out_ += ';';
+    appendDecimal(out_, palette_[0] >> 8 & 0xFF);
+    out_ += ';';
+    appendDecimal(out_, palette_[0] & 0xFF);
+    out_ += "m\033[H\033[2J";
+    writeAll(out_);
+}
+
+void TerminalPicture::setBands(const TerminalPixels& terminal) {
+    cellHeight_px_ = std::max(terminal.cellHeight_px, 1);
+    bandCount_ = scale_ < 1 ? 0 : (frame_->height * scale_ + cellHeight_px_ - 1) / cellHeight_px_;
+    dirty_.assign(static_cast<std::size_t>(bandCount_), 0);
+    busy_.assign(static_cast<std::size_t>(bandCount_), 0);
+}
+
+// The same whole-number rule at the new size; a terminal now too small
+// shows colour 0 until it is large enough again.
+void TerminalPicture::drawAgain() {
+    const TerminalPixels terminal = measure();
+    scale_ = terminal.cellWidth_px > 0 && terminal.cellHeight_px > 0
+                 ? terminalScaleFactor(terminal, protocol_, frame_->width, frame_->height)
+                 : 0;
+    setBands(terminal);
+    // What was compared is sent again whole; what changed since follows as ever.
+    std::fill(dirty_.begin(), dirty_.end(), 1);
+    clearScreen();
+}
+
 bool TerminalPicture::pollKey(int, BiosKey&) {
     if (!frame_ || broken_) return false;
+    if (takeCoveredScreenLost()) drawAgain();
     const long long now = nowMilliseconds();
     if (now - lastCompare_ms_ >= compareInterval_ms) {
         lastCompare_ms_ = now;
@@ -158,6 +180,7 @@ bool TerminalPicture::pollKey(int, BiosKey&) {
 
 bool TerminalPicture::beforeWait() {
     if (!frame_ || broken_) return false;
+    if (takeCoveredScreenLost()) drawAgain();
     compare(true);
     sendReadyBands(outputBudget_bytes);
     return false;
@@ -187,13 +210,14 @@ void TerminalPicture::compare(bool frameSettled) {
         const std::size_t start = static_cast<std::size_t>(row) * width;
         if (std::memcmp(&frame_->pixels[start], &sent_[start], width) == 0) continue;
         std::memcpy(&sent_[start], &frame_->pixels[start], width);
+        if (bandCount_ == 0) continue; // nothing shown at this size
         const int firstBand = row * scale_ / cellHeight_px_;
         const int lastBand = ((row + 1) * scale_ - 1) / cellHeight_px_;
         for (int band = firstBand; band <= lastBand; ++band) dirty_[band] = 1;
         lowestChanged = row;
     }
     std::fill(busy_.begin(), busy_.end(), 0);
-    if (lowestChanged < 0 || frameSettled) return;
+    if (lowestChanged < 0 || frameSettled || bandCount_ == 0) return;
     const int firstBand = lowestChanged * scale_ / cellHeight_px_;
     const int lastBand = ((lowestChanged + 1) * scale_ - 1) / cellHeight_px_;
     for (int band = firstBand; band <= lastBand; ++band) busy_[band] = 1;

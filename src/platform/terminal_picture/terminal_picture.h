@@ -85,6 +85,11 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     bool beforeWait() override;
 
   private:
+    // Measures the terminal, works out the scale anew and sends the whole
+    // picture again (the terminal was resized and lost it).
+    void drawAgain();
+    void setBands(const TerminalPixels& terminal);
+    void clearScreen();
     void compare(bool frameSettled);
     void sendReadyBands(std::size_t budget_bytes);
     void keepAwake(bool bandsWait);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,50 @@ class FarEnd {
     std::thread thread_;
 };
 
+// The terminal's output without its graphics commands (kitty's APC and
+// sixel's DCS strings, whose data may hold any letter).
+std::string withoutGraphics(const std::string& sent) {
+    std::string text;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (sent.compare(i, 2, "\033_") == 0 || sent.compare(i, 2, "\033P") == 0) {
+            const std::size_t end = sent.find("\033\\", i + 2);
+            if (end == std::string::npos) break;
+            i = end + 1;
+            continue;
+        }
+        text += sent[i];
+    }
+    return text;
+}
+
+// The kitty images in `decoded`, put where the cursor was before each, show
+// `frame` enlarged `scale` times, every dot exactly.
+void expectKittyShows(const KittyOutput& decoded, const FrameBuffer& frame, int scale) {
+    const int width = frame.width * scale, height = frame.height * scale;
+    std::vector<uint32_t> canvas(static_cast<std::size_t>(width) * height, 0xFFFFFFFF);
+    for (const KittyImage& image : decoded.images) {
+        ASSERT_TRUE(image.chunksValid);
+        ASSERT_EQ(image.width, width);
+        const int top = (image.cursorRow - 1) * cellHeight_px;
+        ASSERT_GE(top, 0);
+        ASSERT_LE(top + image.height, height);
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* rgb = &image.rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+                canvas[static_cast<std::size_t>(top + y) * width + x] =
+                    uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+            }
+    }
+    int wrong = 0;
+    for (int y = 0; y < height && wrong < 5; ++y)
+        for (int x = 0; x < width && wrong < 5; ++x)
+            if (canvas[static_cast<std::size_t>(y) * width + x] !=
+                vgaDefaultPalette()[frame.at(x / scale, y / scale)]) {
+                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
+                ++wrong;
+            }
+}
+
 class PictureOnPty : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -124,11 +169,13 @@ class PictureOnPty : public ::testing::Test {
         terminal.shutdown();
     }
 
-    // Draws a picture of all 256 colours row by row, looking for keys after
-    // each row as the plot does.
-    static void plotRows() {
+    // Draws a picture of all 256 colours row by row (rows first to last - 1),
+    // looking for keys after each row as the plot does.
+    static void plotRows(int first = 0, int last = -1) {
         uint32_t state = 12345;
-        for (int y = 0; y <= getmaxy(); ++y) {
+        for (int skipped = 0; skipped < first * (getmaxx() + 1); ++skipped)
+            state = state * 22695477u + 1;
+        for (int y = first; y <= (last < 0 ? getmaxy() : last - 1); ++y) {
             for (int x = 0; x <= getmaxx(); ++x) {
                 state = state * 22695477u + 1;
                 putpixel(x, y, static_cast<int>(state >> 16 & 0xFF));
@@ -173,36 +220,69 @@ TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
 
     const KittyOutput decoded = decodeKitty(sent);
     ASSERT_FALSE(decoded.images.empty());
-    constexpr int scale = 2;
-    const int width = frame.width * scale, height = frame.height * scale;
-    std::vector<uint32_t> canvas(static_cast<std::size_t>(width) * height, 0xFFFFFFFF);
-    for (const KittyImage& image : decoded.images) {
-        ASSERT_TRUE(image.chunksValid);
-        ASSERT_EQ(image.width, width);
-        const int top = (image.cursorRow - 1) * cellHeight_px;
-        ASSERT_GE(top, 0);
-        ASSERT_LE(top + image.height, height);
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const uint8_t* rgb = &image.rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-                canvas[static_cast<std::size_t>(top + y) * width + x] =
-                    uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
-            }
-    }
-    int wrong = 0;
-    for (int y = 0; y < height && wrong < 5; ++y)
-        for (int x = 0; x < width && wrong < 5; ++x)
-            if (canvas[static_cast<std::size_t>(y) * width + x] !=
-                vgaDefaultPalette()[frame.at(x / scale, y / scale)]) {
-                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
-                ++wrong;
-            }
+    expectKittyShows(decoded, frame, 2);
     ASSERT_FALSE(decoded.otherCommands.empty());
     EXPECT_EQ(decoded.otherCommands.back().at("a"), "d") << "the picture is removed at close";
     EXPECT_EQ(decoded.otherCommands.back().at("d"), "A");
     const std::size_t removed = sent.rfind("\033_Ga=d");
     EXPECT_NE(sent.find('Q', removed), std::string::npos)
         << "the text screen is painted again whole, the mark included";
+}
+
+// A resize while the picture shows, during the plot and after it: the
+// picture is sent again at the new size (the same whole-number rule), the
+// text screen never shows through, and comes back when the key does.
+TEST_F(PictureOnPty, AResizeDuringAndAfterThePlotKeepsThePicture) {
+    FarEnd farEnd(pty, true);
+    startTerminal();
+    ASSERT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::terminal);
+    screenAddress(colourTextSegment, 0)[0] = 'Q';
+    presentScreen();
+    int driver = svga256DriverNumber, mode = 0; // 320x200: twice on 800x640
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    const auto resizeTo = [this](int newColumns, int newRows) {
+        pty.resize(newColumns, newRows);
+        std::raise(SIGWINCH);
+        BiosKey pending;
+        biosKeyAvailable(pending); // the terminal takes the resize in
+    };
+    plotRows(0, 100);
+    std::size_t resized = farEnd.size();
+    resizeTo(60, 30); // 480x480: once
+    plotRows(100);
+    waitForKeyOrTimeout(100); // the plot is over: every band goes out
+    const FrameBuffer& frame = lastDisplayFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string sent = farEnd.output().substr(resized);
+    EXPECT_EQ(withoutGraphics(sent).find('Q'), std::string::npos)
+        << "the text screen came back over the picture: " << withoutGraphics(sent).substr(0, 200);
+    {
+        SCOPED_TRACE("resized during the plot");
+        expectKittyShows(decodeKitty(sent), frame, 1);
+    }
+
+    resized = farEnd.size();
+    resizeTo(columns, rows); // back to twice
+    waitForKeyOrTimeout(100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sent = farEnd.output().substr(resized);
+    EXPECT_EQ(withoutGraphics(sent).find('Q'), std::string::npos)
+        << "the text screen came back over the picture";
+    {
+        SCOPED_TRACE("resized after the plot");
+        expectKittyShows(decodeKitty(sent), frame, 2);
+    }
+
+    pty.type("x");
+    EXPECT_EQ(keyCodeOf(biosReadKey()), 'x');
+    const std::size_t beforeClose = farEnd.size();
+    closegraph();
+    BiosKey pending;
+    biosKeyAvailable(pending);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(farEnd.output().find('Q', beforeClose), std::string::npos)
+        << "the text screen is back once the picture goes";
 }
 
 // A quit signal during a plot ends the program with the picture open: the
