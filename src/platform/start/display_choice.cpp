@@ -11,6 +11,7 @@
 #include "platform/graphics/display_window.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/terminal_picture/terminal_picture.h"
+#include "platform/terminal_picture/tmux_passthrough.h"
 
 namespace {
 
@@ -27,8 +28,9 @@ struct NoDisplay final : DisplayWindow {
 
 int queryInputFd = -1;
 int queryOutputFd = -1;
+bool queryThroughTmux = false;
 TerminalGraphics askTerminal() {
-    return queryTerminalGraphics(queryInputFd, queryOutputFd, queryTimeout_ms);
+    return queryTerminalGraphics(queryInputFd, queryOutputFd, queryTimeout_ms, queryThroughTmux);
 }
 
 TerminalGraphics lastAnswer;
@@ -46,10 +48,12 @@ bool terminalShowsPictures(const TerminalGraphics& graphics) {
 DisplayChoice chooseDisplay(const DisplaySituation& situation, TerminalGraphics (*ask)()) {
     if (situation.setting == "window") return DisplayChoice::window;
     if (situation.setting == "terminal")
-        return situation.terminalConsole && terminalShowsPictures(ask()) ? DisplayChoice::terminal
-                                                                         : DisplayChoice::none;
+        return situation.terminalConsole && !situation.unreachable && terminalShowsPictures(ask())
+                   ? DisplayChoice::terminal
+                   : DisplayChoice::none;
     if (situation.displayServer) return DisplayChoice::window;
-    if (situation.terminalConsole && !situation.notToBeAsked && terminalShowsPictures(ask()))
+    if (situation.terminalConsole && !situation.notToBeAsked && !situation.unreachable &&
+        terminalShowsPictures(ask()))
         return DisplayChoice::terminal;
     return DisplayChoice::window;
 }
@@ -63,8 +67,18 @@ DisplayChoice startDisplay(int inputFd, int outputFd, TerminalBackend* terminal)
     situation.displayServer = displayServerReachable();
     situation.terminalConsole = isatty(inputFd) && isatty(outputFd);
     situation.notToBeAsked = terminalNotToBeAsked();
+    // Inside tmux the terminal is asked through its passthrough, or not at all.
+    TmuxPane pane;
+    const bool answerMatters = situation.setting == "terminal" ||
+                               (situation.setting != "window" && !situation.displayServer);
+    if (insideTmux() && situation.terminalConsole && answerMatters) {
+        pane = askTmuxPane();
+        situation.notToBeAsked = false;
+        situation.unreachable = !pane.passthrough;
+    }
     queryInputFd = inputFd;
     queryOutputFd = outputFd;
+    queryThroughTmux = pane.passthrough;
     lastAnswer = TerminalGraphics{};
     const DisplayChoice choice = chooseDisplay(situation, rememberAnswer);
     if (terminal) terminal->takeTypedAhead(lastAnswer.typed);
@@ -91,6 +105,8 @@ DisplayChoice startDisplay(int inputFd, int outputFd, TerminalBackend* terminal)
         abilities.colourRegisters = lastAnswer.colourRegisters;
         abilities.maxImageWidth_px = lastAnswer.maxImageWidth_px;
         abilities.maxImageHeight_px = lastAnswer.maxImageHeight_px;
+        abilities.throughTmux = pane.passthrough;
+        abilities.pane = pane;
         picture = std::make_unique<TerminalPicture>(outputFd, abilities);
         setDisplayWindow(picture.get());
         break;

@@ -2,7 +2,8 @@
 // MIRL_DISPLAY=window: the SDL2 window; MIRL_DISPLAY=terminal: the picture
 // in the terminal. Otherwise: the window where a display server can be
 // reached; else the terminal's own pictures where it answers that it draws
-// them (tmux and GNU screen are not asked: they keep pictures to
+// them (inside tmux with passthrough on it is asked through tmux; tmux
+// without it and GNU screen are not asked: they keep pictures to
 // themselves; nor is the Linux console, which would show the questions);
 // else the window, which then finds no graphics hardware.
 #pragma once
@@ -22,6 +23,7 @@ struct DisplaySituation {
     bool displayServer = false;
     bool terminalConsole = false; // the console is a terminal (not headless)
     bool notToBeAsked = false;    // tmux, screen, the Linux console
+    bool unreachable = false;     // tmux without passthrough: asking would only show the questions
 };
 DisplayChoice chooseDisplay(const DisplaySituation& situation, TerminalGraphics (*ask)());
 

@@ -134,8 +134,8 @@ bool TerminalPicture::open(const FrameBuffer& frame, const Palette& palette, con
 void TerminalPicture::clearScreen() {
     out_.clear();
     out_ += "\033[0m\033[?25l";
-    if (protocol_ == PictureProtocol::sixel) out_ += "\033[?80l";    // sixels start at the cursor
-    if (protocol_ == PictureProtocol::kitty) out_ += kittyDeleteAll; // of an earlier size
+    if (protocol_ == PictureProtocol::sixel) appendToTerminal("\033[?80l"); // sixels at the cursor
+    if (protocol_ == PictureProtocol::kitty) appendToTerminal(kittyDeleteAll); // an earlier size
     out_ += "\033[48;2;";
     appendDecimal(out_, palette_[0] >> 16 & 0xFF);
     out_ += ';';
@@ -223,6 +223,24 @@ void TerminalPicture::compare(bool frameSettled) {
     for (int band = firstBand; band <= lastBand; ++band) busy_[band] = 1;
 }
 
+void TerminalPicture::appendToTerminal(std::string_view sequence) {
+    if (told_.throughTmux)
+        appendTmuxPassthrough(out_, sequence);
+    else
+        out_ += sequence;
+}
+
+// The cursor at the start of the band's text row: tmux moves its own pane's
+// cursor lazily, so inside it the terminal is told, at the pane's place.
+void TerminalPicture::placeBand(int band) {
+    std::string move = "\033[";
+    appendDecimal(move, static_cast<uint32_t>(band + 1 + (told_.throughTmux ? told_.pane.top : 0)));
+    move += ';';
+    appendDecimal(move, static_cast<uint32_t>(1 + (told_.throughTmux ? told_.pane.left : 0)));
+    move += 'H';
+    appendToTerminal(move);
+}
+
 void TerminalPicture::sendReadyBands(std::size_t budget_bytes) {
     out_.clear();
     const int scaledHeight = frame_->height * scale_;
@@ -231,14 +249,14 @@ void TerminalPicture::sendReadyBands(std::size_t budget_bytes) {
         dirty_[band] = 0;
         const int firstRow = band * cellHeight_px_;
         const int rowCount = std::min(cellHeight_px_, scaledHeight - firstRow);
-        out_ += "\033[";
-        appendDecimal(out_, static_cast<uint32_t>(band + 1));
-        out_ += ";1H";
+        placeBand(band);
+        band_.clear();
         if (protocol_ == PictureProtocol::sixel)
-            sixel_.encodeBand(*frame_, palette_, scale_, firstRow, rowCount, out_);
+            sixel_.encodeBand(*frame_, palette_, scale_, firstRow, rowCount, band_);
         else
             kitty_.encodeBand(*frame_, palette_, scale_, firstRow, rowCount,
-                              firstBandImageId + static_cast<uint32_t>(band), out_);
+                              firstBandImageId + static_cast<uint32_t>(band), band_);
+        appendToTerminal(band_);
     }
     if (!out_.empty()) writeAll(out_);
     bool bandsWait = false;
@@ -270,8 +288,23 @@ void TerminalPicture::close() {
     removeKeySource(this);
     keepAwake(false);
     out_ = "\033[0m";
-    if (protocol_ == PictureProtocol::kitty) out_ += kittyDeleteAll;
+    if (protocol_ == PictureProtocol::kitty) appendToTerminal(kittyDeleteAll);
+    if (told_.throughTmux && protocol_ == PictureProtocol::sixel) eraseInTerminal();
     out_ += "\033[H\033[2J";
     writeAll(out_);
     frame_ = nullptr;
+}
+
+// tmux does not know the picture is there: its rows are erased in the
+// terminal itself, within the pane.
+void TerminalPicture::eraseInTerminal() {
+    winsize size{};
+    if (ioctl(outputFd_, TIOCGWINSZ, &size) != 0) return;
+    for (int row = 0; row < bandCount_ && row < size.ws_row; ++row) {
+        placeBand(row);
+        std::string erase = "\033[";
+        appendDecimal(erase, size.ws_col);
+        erase += 'X';
+        appendToTerminal(erase);
+    }
 }

@@ -24,6 +24,7 @@
 #include "platform/console/backend.h"
 #include "platform/graphics/display_window.h"
 #include "platform/terminal_picture/picture_encoders.h"
+#include "platform/terminal_picture/tmux_passthrough.h"
 
 enum class PictureProtocol { sixel, kitty };
 
@@ -47,6 +48,10 @@ struct TerminalAbilities {
     int colourRegisters = 0;  // sixel colour registers; 0: not told
     int maxImageWidth_px = 0; // the largest sixel image; 0: not told
     int maxImageHeight_px = 0;
+    // Inside tmux with passthrough: the graphics go through it to the
+    // terminal it runs in, placed at the pane's place there.
+    bool throughTmux = false;
+    TmuxPane pane;
 };
 
 // The colour registers a plot on a mode of `modeColours` needs, when it
@@ -90,6 +95,7 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     void drawAgain();
     void setBands(const TerminalPixels& terminal);
     void clearScreen();
+    void eraseInTerminal();
     void compare(bool frameSettled);
     void sendReadyBands(std::size_t budget_bytes);
     void keepAwake(bool bandsWait);
@@ -115,7 +121,13 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     int wakeRead_ = -1;   // the pipe that holds a byte while bands wait
     int wakeWrite_ = -1;
     bool awake_ = false;
+    // What goes to the terminal itself, not to tmux: wrapped in its
+    // passthrough inside tmux, else appended as it is.
+    void appendToTerminal(std::string_view sequence);
+    void placeBand(int band);
+
     std::string out_;
+    std::string band_; // one band's graphics, before they join out_
     SixelEncoder sixel_;
     KittyEncoder kitty_;
 };

@@ -2,6 +2,7 @@
 #include "platform/terminal_picture/terminal_query.h"
 
 #include "platform/terminal/terminal_replies.h"
+#include "platform/terminal_picture/tmux_passthrough.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -91,7 +92,7 @@ const std::string_view terminalGraphicsQueries =
     "\033[16t"                                   // the cell size in pixels
     "\033[14t"                                   // the text area in pixels
     "\033[?1;1;0S"                               // how many colour registers
-    "\033[?2;1S"                                 // the largest sixel image
+    "\033[?2;1;0S"                               // the largest sixel image
     "\033[c";                                    // primary device attributes
 
 std::size_t parseTerminalReplies(std::string_view input, TerminalGraphics& graphics) {
@@ -113,7 +114,8 @@ std::size_t parseTerminalReplies(std::string_view input, TerminalGraphics& graph
     return i;
 }
 
-TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms) {
+TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms,
+                                       bool throughTmux) {
     TerminalGraphics graphics;
     termios saved{};
     if (tcgetattr(inputFd, &saved) != 0) return graphics;
@@ -124,10 +126,14 @@ TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms
     quiet.c_cc[VTIME] = 0;
     if (tcsetattr(inputFd, TCSANOW, &quiet) != 0) return graphics;
 
+    std::string queries;
+    if (throughTmux)
+        appendTmuxPassthrough(queries, terminalGraphicsQueries);
+    else
+        queries = terminalGraphicsQueries;
     std::size_t written = 0;
-    while (written < terminalGraphicsQueries.size()) {
-        const ssize_t n = ::write(outputFd, terminalGraphicsQueries.data() + written,
-                                  terminalGraphicsQueries.size() - written);
+    while (written < queries.size()) {
+        const ssize_t n = ::write(outputFd, queries.data() + written, queries.size() - written);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         written += static_cast<std::size_t>(n);
@@ -136,7 +142,7 @@ TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms
     std::string replies;
     std::size_t parsed = 0;
     const long long deadline = nowMilliseconds() + timeout_ms;
-    while (written == terminalGraphicsQueries.size() && !graphics.answered) {
+    while (written == queries.size() && !graphics.answered) {
         const int left_ms = static_cast<int>(deadline - nowMilliseconds());
         if (left_ms <= 0) break;
         pollfd ready{inputFd, POLLIN, 0};

@@ -40,10 +40,13 @@ std::size_t parseTerminalReplies(std::string_view input, TerminalGraphics& graph
 // put in raw mode without echo for the exchange, so that no reply shows or
 // reaches the keys, and given back as it was. Waits at most timeout_ms for
 // the device attributes reply. The bytes typed meanwhile come back in
-// `typed`, to be decoded as keys before any that follow.
-TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms);
+// `typed`, to be decoded as keys before any that follow. `throughTmux`:
+// the questions go through tmux's passthrough to the terminal it runs in.
+TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms,
+                                       bool throughTmux = false);
 
 // Under tmux or GNU screen, which keep pictures from reaching the terminal
-// unless told otherwise, and on terminals known to show a question they do
+// unless told otherwise (tmux with passthrough is asked through it, see
+// tmux_passthrough.h), and on terminals known to show a question they do
 // not understand as text (the Linux console, a dumb terminal).
 bool terminalNotToBeAsked();

@@ -8,6 +8,7 @@
 #include "platform/start/display_choice.h"
 #include "platform/terminal_picture/terminal_picture.h"
 #include "platform/terminal_picture/terminal_query.h"
+#include "platform/terminal_picture/tmux_passthrough.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ struct ChoiceCase {
     bool terminalDraws; // what the terminal would answer
     DisplayChoice wanted;
     bool asked;
+    bool unreachable = false; // tmux without passthrough
 };
 
 bool answerPictures = false;
@@ -143,6 +145,9 @@ TEST(DisplayChoice, FollowsTheSettingThenTheDisplayServerThenTheTerminal) {
         {"terminal", true, true, true, true, DisplayChoice::terminal, true},
         {"terminal", true, true, false, false, DisplayChoice::none, true},
         {"terminal", true, false, false, true, DisplayChoice::none, false},
+        // tmux without passthrough: the questions would become the pane's title.
+        {"", false, true, false, true, DisplayChoice::window, false, true},
+        {"terminal", false, true, false, true, DisplayChoice::none, false, true},
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -156,6 +161,7 @@ TEST(DisplayChoice, FollowsTheSettingThenTheDisplayServerThenTheTerminal) {
         situation.displayServer = c.displayServer;
         situation.terminalConsole = c.terminalConsole;
         situation.notToBeAsked = c.notToBeAsked;
+        situation.unreachable = c.unreachable;
         EXPECT_EQ(chooseDisplay(situation, fakeAnswer), c.wanted);
         EXPECT_EQ(wasAsked, c.asked);
     }
@@ -207,6 +213,38 @@ TEST(TerminalScaleFactor, IsTheLargestWholeFactorThatFits) {
         const TerminalPixels terminal{c.columns,    c.rows,          c.cellWidth,
                                       c.cellHeight, c.maxImageWidth, c.maxImageHeight};
         EXPECT_EQ(terminalScaleFactor(terminal, c.protocol, c.width, c.height), c.wanted);
+    }
+}
+
+TEST(TmuxPassthrough, WrapsASequenceWithEveryEscDoubled) {
+    std::string out;
+    appendTmuxPassthrough(out, "\033_Ga=d\033\\\033[c");
+    EXPECT_EQ(out, "\033Ptmux;\033\033_Ga=d\033\033\\\033\033[c\033\\");
+}
+
+TEST(TmuxPassthrough, TheAnswerOfTmuxGivesThePaneAndWhetherItPassesThrough) {
+    const struct {
+        const char* answer;
+        bool passthrough;
+        int top, left;
+    } cases[] = {
+        {"1|0|0|on|bottom\n", true, 0, 0},
+        {"0|0|0|on|bottom\n", false, 0, 0},
+        {"on|12|40|on|bottom\n", true, 12, 40},
+        {"all|3|0|on|top\n", true, 4, 0}, // a status line above the pane
+        {"1|3|0|2|top\n", true, 5, 0},
+        {"1|3|0|off|top\n", true, 3, 0},
+        {"|0|0|on|bottom\n", false, 0, 0}, // tmux before 3.3 has no such option
+        {"", false, 0, 0},
+        {"garbage", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const TmuxPane pane = parseTmuxPane(c.answer);
+        EXPECT_EQ(pane.passthrough, c.passthrough);
+        if (!c.passthrough) continue;
+        EXPECT_EQ(pane.top, c.top);
+        EXPECT_EQ(pane.left, c.left);
     }
 }
 

@@ -61,6 +61,17 @@ class FarEnd {
         std::lock_guard<std::mutex> lock(mutex_);
         return output_.size();
     }
+    // How much has come once the program has sent nothing for 50 ms: all it
+    // wrote so far.
+    std::size_t settledSize() {
+        std::size_t last = size();
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const std::size_t now = size();
+            if (now == last) return now;
+            last = now;
+        }
+    }
 
   private:
     void run() {
@@ -248,26 +259,34 @@ TEST_F(PictureOnPty, AResizeDuringAndAfterThePlotKeepsThePicture) {
         biosKeyAvailable(pending); // the terminal takes the resize in
     };
     plotRows(0, 100);
-    std::size_t resized = farEnd.size();
+    std::size_t resized = farEnd.settledSize();
     resizeTo(60, 30); // 480x480: once
     plotRows(100);
     waitForKeyOrTimeout(100); // the plot is over: every band goes out
     const FrameBuffer& frame = lastDisplayFrame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::string sent = farEnd.output().substr(resized);
-    EXPECT_EQ(withoutGraphics(sent).find('Q'), std::string::npos)
-        << "the text screen came back over the picture: " << withoutGraphics(sent).substr(0, 200);
+    farEnd.settledSize();
+    // What was sent from the picture's new start on (bands that waited from
+    // before the resize may go first, at the old size).
+    const auto sentAgain = [&farEnd](std::size_t from) {
+        const std::string sent = farEnd.output().substr(from);
+        const std::size_t start = sent.find(kittyDeleteAll);
+        EXPECT_NE(start, std::string::npos) << "the picture did not start again";
+        return start == std::string::npos ? std::string() : sent.substr(start);
+    };
+    std::string sent = sentAgain(resized);
+    EXPECT_EQ(withoutGraphics(farEnd.output().substr(resized)).find('Q'), std::string::npos)
+        << "the text screen came back over the picture";
     {
         SCOPED_TRACE("resized during the plot");
         expectKittyShows(decodeKitty(sent), frame, 1);
     }
 
-    resized = farEnd.size();
+    resized = farEnd.settledSize();
     resizeTo(columns, rows); // back to twice
     waitForKeyOrTimeout(100);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    sent = farEnd.output().substr(resized);
-    EXPECT_EQ(withoutGraphics(sent).find('Q'), std::string::npos)
+    farEnd.settledSize();
+    sent = sentAgain(resized);
+    EXPECT_EQ(withoutGraphics(farEnd.output().substr(resized)).find('Q'), std::string::npos)
         << "the text screen came back over the picture";
     {
         SCOPED_TRACE("resized after the plot");
@@ -280,9 +299,57 @@ TEST_F(PictureOnPty, AResizeDuringAndAfterThePlotKeepsThePicture) {
     closegraph();
     BiosKey pending;
     biosKeyAvailable(pending);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    farEnd.settledSize();
     EXPECT_NE(farEnd.output().find('Q', beforeClose), std::string::npos)
         << "the text screen is back once the picture goes";
+}
+
+// Inside tmux the graphics go through its passthrough, placed at the pane's
+// place in the outer terminal; nothing of them reaches tmux bare, and at
+// close the picture is removed there too.
+TEST_F(PictureOnPty, InsideTmuxThePictureGoesThroughToThePanesPlace) {
+    FarEnd farEnd(pty, false); // takes the output; the picture is set up by hand
+    startTerminal();
+    TerminalAbilities abilities;
+    abilities.protocol = PictureProtocol::kitty;
+    abilities.cellWidth_px = cellWidth_px;
+    abilities.cellHeight_px = cellHeight_px;
+    abilities.throughTmux = true;
+    abilities.pane = {true, 2, 3};
+    picture = std::make_unique<TerminalPicture>(pty.slave, abilities);
+    setDisplayWindow(picture.get());
+    const std::size_t before = farEnd.size();
+    int driver = svga256DriverNumber, mode = 0;
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    plotRows();
+    waitForKeyOrTimeout(100);
+    closegraph();
+    farEnd.settledSize();
+    farEnd.stop();
+    const std::string sent = farEnd.output().substr(before);
+
+    std::string bare, inner;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (sent.compare(i, 7, "\033Ptmux;") != 0) {
+            bare += sent[i];
+            continue;
+        }
+        std::size_t j = i + 7;
+        for (; j + 1 < sent.size() && sent.compare(j, 2, "\033\\") != 0; ++j) {
+            if (sent[j] == '\033') ++j; // the doubled ESC
+            inner += sent[j];
+        }
+        i = j + 1;
+    }
+    EXPECT_EQ(bare.find("\033_G"), std::string::npos) << "kitty graphics reached tmux bare";
+    EXPECT_NE(inner.find("\033[3;4H\033_Ga=T"), std::string::npos)
+        << "the first band goes to the pane's place";
+    const KittyOutput decoded = decodeKitty(inner);
+    ASSERT_FALSE(decoded.images.empty());
+    for (const KittyImage& image : decoded.images) EXPECT_TRUE(image.chunksValid);
+    ASSERT_FALSE(decoded.otherCommands.empty());
+    EXPECT_EQ(decoded.otherCommands.back().at("a"), "d") << "the picture is removed at close";
 }
 
 // A quit signal during a plot ends the program with the picture open: the
