@@ -230,15 +230,15 @@ void TerminalPicture::appendToTerminal(std::string_view sequence) {
         out_ += sequence;
 }
 
-// The cursor at the start of the band's text row: tmux moves its own pane's
-// cursor lazily, so inside it the terminal is told, at the pane's place.
-void TerminalPicture::placeBand(int band) {
-    std::string move = "\033[";
-    appendDecimal(move, static_cast<uint32_t>(band + 1 + (told_.throughTmux ? told_.pane.top : 0)));
-    move += ';';
-    appendDecimal(move, static_cast<uint32_t>(1 + (told_.throughTmux ? told_.pane.left : 0)));
-    move += 'H';
-    appendToTerminal(move);
+// The cursor at the start of the band's text row, onto `out`. Inside tmux
+// the terminal itself is told, at the pane's place, in the same passthrough
+// as what follows: tmux puts the terminal's cursor home after each one.
+void TerminalPicture::placeBand(int band, std::string& out) const {
+    out += "\033[";
+    appendDecimal(out, static_cast<uint32_t>(band + 1 + (told_.throughTmux ? told_.pane.top : 0)));
+    out += ';';
+    appendDecimal(out, static_cast<uint32_t>(1 + (told_.throughTmux ? told_.pane.left : 0)));
+    out += 'H';
 }
 
 void TerminalPicture::sendReadyBands(std::size_t budget_bytes) {
@@ -249,8 +249,8 @@ void TerminalPicture::sendReadyBands(std::size_t budget_bytes) {
         dirty_[band] = 0;
         const int firstRow = band * cellHeight_px_;
         const int rowCount = std::min(cellHeight_px_, scaledHeight - firstRow);
-        placeBand(band);
         band_.clear();
+        placeBand(band, band_);
         if (protocol_ == PictureProtocol::sixel)
             sixel_.encodeBand(*frame_, palette_, scale_, firstRow, rowCount, band_);
         else
@@ -300,11 +300,12 @@ void TerminalPicture::close() {
 void TerminalPicture::eraseInTerminal() {
     winsize size{};
     if (ioctl(outputFd_, TIOCGWINSZ, &size) != 0) return;
+    band_.clear();
     for (int row = 0; row < bandCount_ && row < size.ws_row; ++row) {
-        placeBand(row);
-        std::string erase = "\033[";
-        appendDecimal(erase, size.ws_col);
-        erase += 'X';
-        appendToTerminal(erase);
+        placeBand(row, band_);
+        band_ += "\033[";
+        appendDecimal(band_, size.ws_col);
+        band_ += 'X';
     }
+    appendToTerminal(band_);
 }

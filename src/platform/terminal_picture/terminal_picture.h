@@ -124,7 +124,7 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     // What goes to the terminal itself, not to tmux: wrapped in its
     // passthrough inside tmux, else appended as it is.
     void appendToTerminal(std::string_view sequence);
-    void placeBand(int band);
+    void placeBand(int band, std::string& out) const;
 
     std::string out_;
     std::string band_; // one band's graphics, before they join out_

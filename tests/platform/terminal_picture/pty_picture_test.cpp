@@ -343,8 +343,8 @@ TEST_F(PictureOnPty, InsideTmuxThePictureGoesThroughToThePanesPlace) {
         i = j + 1;
     }
     EXPECT_EQ(bare.find("\033_G"), std::string::npos) << "kitty graphics reached tmux bare";
-    EXPECT_NE(inner.find("\033[3;4H\033_Ga=T"), std::string::npos)
-        << "the first band goes to the pane's place";
+    EXPECT_NE(sent.find("\033Ptmux;\033\033[3;4H\033\033_Ga=T"), std::string::npos)
+        << "the first band goes to the pane's place, in the passthrough of its picture";
     const KittyOutput decoded = decodeKitty(inner);
     ASSERT_FALSE(decoded.images.empty());
     for (const KittyImage& image : decoded.images) EXPECT_TRUE(image.chunksValid);
