@@ -20,6 +20,7 @@
 #include "engine/stereogram.h"
 #include "platform/graphics.h"
 #include "platform/printers/printer_driver.h"
+#include "support/printer_drivers.h"
 
 // ---- Heap accounting: every allocation of the process counted ------------
 
@@ -72,7 +73,7 @@ constexpr double bytesPerMegabyte = 1024.0 * 1024.0;
 
 void encodeLetterPage(benchmark::State& state, const char* name, int mode) {
     setenv("PAPERSIZE", "letter", 1);
-    installPrinterDriverFiles();
+    providePrinterDriverFiles();
     int driverNumber = installuserdriver(name, nullptr), modeWord = mode;
     initgraph(&driverNumber, &modeWord, ""); // no print flag: the page stays in memory
     if (graphresult() != grOk) {
@@ -124,7 +125,7 @@ void printLetterPage(benchmark::State& state, const char* name, int mode) {
     const std::filesystem::path directory = pattern;
     const std::string portFile = (directory / "page.prn").string();
     setenv("MIRL_LPT1", portFile.c_str(), 1);
-    installPrinterDriverFiles();
+    providePrinterDriverFiles();
     const int driverNumber = installuserdriver(name, nullptr);
     const printers::PrinterDriver& driver = *printers::printerDriverNamed(name);
 

@@ -6,7 +6,8 @@
 // time through the buffered stream, and moving back a line reads chunks of
 // at most 81 bytes backwards, so the only memory taken is the area saved
 // under the window (and, during a search, the 320 bytes under its box and
-// the 64 KB block on the stack it reads the file in).
+// the 64 KB block on the stack the search, text_search.h, reads the file
+// in).
 //
 // Line ends: a line feed ends a line, for moving and for drawing alike, so
 // files with bare line feeds show line by line; a carriage return before
@@ -24,8 +25,11 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "browse/text_search.h"
 #include "forms/line_editor.h"
 #include "forms/navigation.h"
 #include "forms/strings.h"
@@ -33,10 +37,6 @@
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/windows.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -61,8 +61,6 @@ constexpr const char* keyBarText = "<UP>\xC4\xC4<DOWN>\xC4\xC4<PGUP>\xC4\xC4<PGD
 constexpr int16_t searchBoxColumn = 15, searchBoxRow = 15, searchBoxWidth = 40, searchBoxHeight = 4;
 constexpr int16_t searchPromptColumn = 16, searchTextRow = 16, caseRow = 17;
 constexpr int searchTextLength = 38;
-// Longer texts than the search field holds are never found.
-constexpr std::size_t maxSearchLength = 255;
 
 std::string formatted(const char* format, const char* text) {
     const int length = std::snprintf(nullptr, 0, format, text);
@@ -90,39 +88,6 @@ int32_t fileSize(FILE* file) {
     const long size = dos::ftell(file);
     if (size < 0) return 0;
     return static_cast<int32_t>(std::min<long>(size, maxOffset));
-}
-
-// A search that ignores case compares bytes through this table: the ASCII
-// letters a-z as A-Z, every other byte as it is.
-constexpr std::array<uint8_t, 256> foldedByte = [] {
-    std::array<uint8_t, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[static_cast<std::size_t>(c)] =
-            static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return table;
-}();
-
-// The search reads the file this many bytes at a time.
-constexpr std::size_t searchBlockBytes = 64 * 1024;
-
-// Folds `count` bytes in place as foldedByte does, sixteen at a time where
-// SSE2 is there.
-void foldBytes(uint8_t* bytes, std::size_t count) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // a-z are the bytes that, less 'a' + 128, come out below -128 + 26 as
-    // signed bytes; those lose 0x20.
-    const __m128i shift = _mm_set1_epi8(static_cast<char>('a' + 128));
-    const __m128i letters = _mm_set1_epi8(static_cast<char>(-128 + 26));
-    const __m128i caseBit = _mm_set1_epi8(0x20);
-    for (; i + 16 <= count; i += 16) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        const __m128i lower = _mm_cmpgt_epi8(letters, _mm_sub_epi8(sixteen, shift));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i),
-                         _mm_sub_epi8(sixteen, _mm_and_si128(lower, caseBit)));
-    }
-#endif
-    for (; i < count; ++i) bytes[i] = foldedByte[bytes[i]];
 }
 
 // The viewer's state for one call.
@@ -384,61 +349,22 @@ int findText(FILE* file, int32_t startOffset, const char* text, const char* case
              int16_t textRows, int32_t& topOffset) {
     const std::size_t length = std::strlen(text);
     const bool exact = caseAnswer && caseAnswer[0] == 'Y';
-
-    // The file is read in blocks behind the last length - 1 bytes of the
-    // block before (where a hit may begin); the bytes before any hit still
-    // to come are passed over for the last line feed, whose next byte is
-    // the start of the hit's line.
-    bool found = false;
-    int64_t hitOffset = 0; // the file offset of the hit's first byte
-    int64_t lineStart = startOffset;
-    if (length > 0 && length <= maxSearchLength && seekTo(file, startOffset)) {
-        std::array<uint8_t, maxSearchLength> wanted;
-        for (std::size_t i = 0; i < length; ++i) {
-            const auto c = static_cast<uint8_t>(text[i]);
-            wanted[i] = exact ? c : foldedByte[c];
-        }
-        std::array<uint8_t, maxSearchLength + searchBlockBytes> buffer;
-        std::size_t kept = 0;              // bytes carried over from the block before
-        int64_t bufferStart = startOffset; // the file offset of buffer[0]
-        int64_t position = startOffset;    // the next byte to read
-        const auto passLineFeeds = [&](std::size_t count) {
-            if (const void* lineFeedAt = memrchr(buffer.data(), lineFeed, count))
-                lineStart =
-                    bufferStart + (static_cast<const uint8_t*>(lineFeedAt) - buffer.data()) + 1;
-        };
-        while (position < maxOffset) {
-            // A search of a huge file looks at no key: a quit signal ends
-            // the program here, at the next block.
-            exitIfQuitRequested();
-            const std::size_t asked =
-                static_cast<std::size_t>(std::min<int64_t>(searchBlockBytes, maxOffset - position));
-            const std::size_t got = dos::fread(buffer.data() + kept, 1, asked, file);
-            if (got == 0) break;
-            if (!exact) foldBytes(buffer.data() + kept, got);
-            position += static_cast<int64_t>(got);
-            const std::size_t filled = kept + got;
-            if (const void* hit = memmem(buffer.data(), filled, wanted.data(), length)) {
-                const std::size_t at =
-                    static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - buffer.data());
-                passLineFeeds(at);
-                hitOffset = bufferStart + static_cast<int64_t>(at);
-                found = true;
-                break;
-            }
-            const std::size_t carried = std::min(filled, length - 1);
-            const std::size_t passed = filled - carried;
-            passLineFeeds(passed);
-            std::memmove(buffer.data(), buffer.data() + passed, carried);
-            kept = carried;
-            bufferStart += static_cast<int64_t>(passed);
-            if (got < asked) break; // the end of the file
-        }
-    }
-    if (!found) {
+    std::optional<TextHit> hit;
+    if (seekTo(file, startOffset))
+        hit = findInStream(std::string_view(text, length), exact, startOffset, maxOffset,
+                           [file](uint8_t* into, std::size_t most) {
+                               // A search of a huge file looks at no key: a
+                               // quit signal ends the program here, at the
+                               // next block.
+                               exitIfQuitRequested();
+                               return dos::fread(into, 1, most, file);
+                           });
+    if (!hit) {
         warnMessage("Not found");
         return 0;
     }
+    const int64_t hitOffset = hit->offset;
+    const int64_t lineStart = hit->lineStart;
 
     // The hit's columns in its line: [hitEnd - length, hitEnd).
     const int64_t hitEnd = hitOffset + int64_t(length) - lineStart;

@@ -1,10 +1,10 @@
 // The driver slots and the look-ups between table rows and (group,
 // position), and the start-up that makes every group's driver reachable.
+// (The printer rows' resolution names are checked against the drivers'
+// modes beside them: platform/printers/printer_mode_names.cpp.)
 #include "devices/device_table.h"
 
 #include "platform/graphics.h"
-#include "platform/printers/printer_driver.h"
-#include "platform/printers/printer_modes.h"
 
 constinit DevicesState devicesState;
 
@@ -19,53 +19,6 @@ int16_t* slotOf(int16_t entry) {
     if (!inTable(entry)) return nullptr;
     return &DriverSlots[DeviceTable[entry].group - 1];
 }
-
-// The printer rows name their resolutions as "<across>x<down> dpi"; the
-// drivers print by the numbers of printer_modes.h. Every printer row must
-// name its driver's resolution for its mode, and every mode of a driver
-// must have its row.
-struct DotsPerInch {
-    int across = -1, down = -1;
-};
-constexpr DotsPerInch parseDotsPerInch(std::string_view name) {
-    DotsPerInch dpi;
-    std::size_t at = 0;
-    auto number = [&](int& value) {
-        value = 0;
-        const std::size_t start = at;
-        while (at < name.size() && name[at] >= '0' && name[at] <= '9')
-            value = value * 10 + (name[at++] - '0');
-        if (at == start) value = -1;
-    };
-    number(dpi.across);
-    if (at >= name.size() || name[at++] != 'x') return {};
-    number(dpi.down);
-    if (name.substr(at) != " dpi") return {};
-    return dpi;
-}
-
-constexpr bool printerRowsMatchTheDrivers() {
-    std::size_t printerRows = 0;
-    for (const DeviceEntry& row : DeviceTable) {
-        if (!row.isPrinter) continue;
-        ++printerRows;
-        const DotsPerInch named = parseDotsPerInch(row.resolutionName);
-        bool found = false;
-        for (const printers::PrinterModes& driver : printers::printerModeTable) {
-            if (std::string_view(driver.driverName) != row.driverName) continue;
-            for (const printers::PrinterResolution& mode : driver.resolutions())
-                if (mode.mode == row.mode)
-                    found = mode.dotsPerInchAcross == named.across &&
-                            mode.dotsPerInchDown == named.down;
-        }
-        if (!found) return false;
-    }
-    std::size_t driverModes = 0;
-    for (const printers::PrinterModes& driver : printers::printerModeTable)
-        driverModes += driver.count;
-    return printerRows == driverModes;
-}
-static_assert(printerRowsMatchTheDrivers());
 
 } // namespace
 
@@ -107,7 +60,6 @@ void registerDisplayDrivers() {
 }
 
 void installPrinterDrivers() {
-    installPrinterDriverFiles();
     for (int16_t entry = 0; entry < deviceCount; ++entry) {
         const DeviceEntry& row = DeviceTable[entry];
         if (!row.isPrinter || deviceGroupOf(entry).position != 0) continue;

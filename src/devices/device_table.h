@@ -103,7 +103,7 @@ int16_t getDriverSlot(int16_t entry);
 // Start-up, before any device is opened: registers the three linked display
 // drivers and fills slots 6, 7 and 8.
 void registerDisplayDrivers();
-// Start-up: makes the printer driver files known to the graphics library,
-// installs each printer group's driver by its name and stores the number it
-// got in the group's slot (slots 1 to 5).
+// Start-up: installs each printer group's driver by its name and stores the
+// number it got in the group's slot (slots 1 to 5). The driver files behind
+// the names are the platform's (its start-up provides them).
 void installPrinterDrivers();

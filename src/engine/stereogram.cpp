@@ -118,6 +118,13 @@ int16_t drawAlignmentBars(int16_t width, int16_t patternWidth, int16_t colour, i
     return static_cast<int16_t>(2 * h);
 }
 
+PictureExtent ownSizePictureExtent(int16_t width, int16_t length) {
+    const int columns = std::max<int>(width, 1);
+    const int h = columns / barDivisor;
+    const int rows = std::max<int>(length, 1);
+    return {columns, rows + (h > 0 ? 4 * h - 1 : 0)};
+}
+
 void centreDepthRow(int16_t* row, int16_t width, int16_t half) {
     const int shift = std::clamp<int>(half, 0, rowBufferCells);
     const int samples = std::clamp<int>(width, 0, rowBufferCells - shift);

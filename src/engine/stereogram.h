@@ -38,6 +38,16 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
 int16_t drawAlignmentBars(int16_t width, int16_t patternWidth, int16_t colour, int16_t xOffset,
                           int16_t yOffset);
 
+// The own-size picture: as wide as the file, and taller by the band the
+// alignment bars stand in. The synthesis centres the rows and then moves
+// them down by the bars' 2h (h = width / 200), so the least height that
+// shows every row is the length plus 4h - 1. At least 1 x 1.
+struct PictureExtent {
+    int width = 0;
+    int height = 0;
+};
+PictureExtent ownSizePictureExtent(int16_t width, int16_t length);
+
 // Rotates the row's elevations right by `half` cells (half = patternWidth/2).
 void centreDepthRow(int16_t* row, int16_t width, int16_t half);
 

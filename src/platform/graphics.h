@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum graphics_errors {
     grOk = 0,
@@ -75,13 +76,23 @@ DisplayPicture lastDisplayPicture();
 // mode when the plot stays within them.
 void setPlotColourLimit(int colours);
 int plotColourLimit();
+// Writes a display's picture to the host path `path` as a palette PNG of
+// the colours the picture uses (in index order), at the smallest bit depth
+// that holds them (1, 2, 4 or 8), each dot the colour the display shows for
+// it. A regular file (or a name for a new one) is written beside it under a
+// temporary name and renamed over it once complete, so a failure leaves no
+// partial file and the old one as it was; anything else (a device, a pipe)
+// is written in place. False, with the reason in *why, when the picture
+// could not be written; false too when a quit is requested while it is
+// written (nothing is left of the new file).
+bool writePalettePng(const std::string& path, const DisplayPicture& picture, std::string* why);
 
 // Binds the image to the built-in number of the driver whose name it carries;
 // returns that number, or grInvalidDriver for a name the library does not know.
 int registerfarbgidriver(GraphicsDriver* image);
 // Installs a driver "file" by name ("EP9PIN", ...); returns its number (10 and
 // up). A name no driver file answers to fails later, in initgraph (-3). The
-// printer drivers provide theirs (installPrinterDriverFiles, printers/).
+// platform's start-up provides the printer drivers' files (printers/).
 int installuserdriver(const char* name, int (*detect)());
 
 void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver);

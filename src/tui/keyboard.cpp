@@ -2,7 +2,7 @@
 #include "tui/keyboard.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <new>
 
 #include "platform/console.h"
 #include "tui/screen.h"
@@ -19,10 +19,6 @@ constexpr unsigned tone_ms = 50;
 // A key, a signal or the window's events end the idle wait at once; the
 // time-out only bounds a wait nothing ended, so it can be long.
 constexpr unsigned idleWait_ms = 1000;
-
-// The last error's text, kept whole up to this many bytes; no allocation,
-// as errors are told from anywhere.
-char lastError[256] = "";
 
 KeyCode toKeyCode(BiosKey key) {
     const uint8_t character = key & 0xFF;
@@ -55,9 +51,12 @@ bool keyFilterHook() {
 }
 
 KeyCode getKey() {
-    if (!keyHistory) {
+    if (keyHistory.empty()) {
         // Without the history the keys still work; they just go unrecorded.
-        keyHistory = static_cast<KeyCode*>(std::calloc(keyHistorySize, sizeof(KeyCode)));
+        try {
+            keyHistory.assign(keyHistorySize, 0);
+        } catch (const std::bad_alloc&) {
+        }
         keyHistoryIndex = -1;
     }
     for (;;) {
@@ -68,7 +67,7 @@ KeyCode getKey() {
         }
         lastKey = hookKey != 0 ? hookKey : readKey();
         keyHistoryIndex = static_cast<int16_t>((keyHistoryIndex + 1) % keyHistorySize);
-        if (keyHistory) keyHistory[keyHistoryIndex] = lastKey;
+        if (!keyHistory.empty()) keyHistory[static_cast<std::size_t>(keyHistoryIndex)] = lastKey;
         if (!keyFilterHook()) return lastKey;
     }
 }
@@ -97,13 +96,13 @@ void showMessage(const char* text) {
 }
 
 void errorMessage(const char* text) {
-    std::snprintf(lastError, sizeof lastError, "%s", text);
+    std::snprintf(tuiState.lastError.data(), tuiState.lastError.size(), "%s", text);
     showMessage(text);
     beepHigh();
 }
 
 const char* lastErrorText() {
-    return lastError;
+    return tuiState.lastError.data();
 }
 
 void warnMessage(const char* text) {

@@ -1,5 +1,5 @@
 // The text interface's state in one record: the colour scheme of the screen
-// writes and the keyboard's last key and history.
+// writes, the keyboard's last key and history, and the last error told.
 //
 // The whole system reads and sets these under their own names
 // (lastKey, attrNormal, currentPaper, ...), so each name stays a reference
@@ -9,7 +9,9 @@
 // keep no state between calls.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 struct TuiState {
     // ColourScheme (screen.h): all zero until initVideo sets them.
@@ -33,12 +35,16 @@ struct TuiState {
     // to 0 or 13 themselves.
     int16_t lastKey = 0;
     // KeyHistory: a ring of keyHistorySize keys, allocated by the first
-    // getKey; the index of the latest key, -1 before the first.
-    int16_t* keyHistory = nullptr;
+    // getKey (empty before); the index of the latest key, -1 before the first.
+    std::vector<int16_t> keyHistory;
     int16_t keyHistoryIndex = -1;
 
-    // Back to the start values; the key history is freed.
-    void reset();
+    // The text of the last errorMessage (lastErrorText), kept whole up to
+    // this many bytes; no allocation, as errors are told from anywhere.
+    std::array<char, 256> lastError{};
+
+    // Back to the start values (the key history given back).
+    void reset() { *this = TuiState{}; }
 };
 
 extern constinit TuiState tuiState;

@@ -30,6 +30,7 @@
 #include "platform/graphics.h"
 #include "support/headless.h"
 #include "support/png_fixture.h"
+#include "support/printer_drivers.h"
 #include "support/scratch_directory.h"
 #include "tui/keyboard.h"
 #include "tui/tui_state.h"
@@ -143,6 +144,7 @@ class CommandLine : public ::testing::Test {
   protected:
     void SetUp() override {
         headless::start();
+        providePrinterDriverFiles(); // the platform's start-up, for the setup screen
         tuiState.reset();
         appState.reset();
         fs::create_directory(temporaryFolder);

@@ -26,6 +26,7 @@
 #include "support/graphics_call_log.h"
 #include "support/headless.h"
 #include "support/plain_console.h"
+#include "support/printer_drivers.h"
 #include "support/scratch_directory.h"
 #include "support/screen_spy.h"
 #include "tui/keyboard.h"
@@ -91,6 +92,7 @@ class PlotRunTest : public ::testing::Test {
         ::unsetenv("MIRL_LPT1");
         startPlainConsole();
         registerDisplayDrivers();
+        providePrinterDriverFiles();
         installPrinterDrivers();
         appState.reset();
         engineState.reset();

@@ -16,6 +16,7 @@
 #include "platform/graphics/graphics_driver.h"
 #include "support/headless.h"
 #include "support/plain_console.h"
+#include "support/printer_drivers.h"
 #include "support/scratch_directory.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
@@ -37,6 +38,8 @@ class DevicesTest : public ::testing::Test {
     void SetUp() override {
         ::unsetenv("MIRL_LPT1");
         startPlainConsole();
+        // The platform's part of the start-up: the printer driver files.
+        providePrinterDriverFiles();
         devicesState.reset();
         headless::clearRecords();
     }

@@ -22,6 +22,7 @@
 #include "platform/graphics/display_window.h"
 #include "platform/printers/printer_driver.h"
 #include "support/headless.h"
+#include "support/printer_drivers.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
         driver = registerfarbgidriver(hercDriverImage());
         palette = &monochromePalette();
     } else {
-        installPrinterDriverFiles();
+        providePrinterDriverFiles();
         driver = installuserdriver(driverName.c_str(), nullptr);
         mode |= printerModeFlag;
         isPrinter = 1;

@@ -66,12 +66,27 @@ TEST_F(TuiTest, HistoryRingWrapsAfter101Keys) {
     headless::pushKeyCode('a');
     getKey();
     const int16_t start = keyHistoryIndex;
-    ASSERT_NE(keyHistory, nullptr);
+    ASSERT_EQ(keyHistory.size(), 101u);
     for (int i = 0; i < 101; ++i) headless::pushKeyCode(static_cast<KeyCode>(1 + i % 100));
     for (int i = 0; i < 101; ++i) getKey();
     EXPECT_EQ(keyHistoryIndex, start);
-    EXPECT_EQ(keyHistory[start], 1 + 100 % 100);
-    EXPECT_EQ(keyHistory[(start + 1) % 101], 1);
+    EXPECT_EQ(keyHistory[static_cast<std::size_t>(start)], 1 + 100 % 100);
+    EXPECT_EQ(keyHistory[static_cast<std::size_t>((start + 1) % 101)], 1);
+}
+
+// The last error is kept whole, beyond the 80 columns the line shows, up to
+// its 255 bytes, and goes with the rest of the state at a reset.
+TEST_F(TuiTest, TheLastErrorIsKeptWholeUntilTheStateIsReset) {
+    EXPECT_STREQ(lastErrorText(), "");
+    const std::string wide = "Cannot open " + std::string(100, 'X') + ".PNG";
+    errorMessage(wide.c_str());
+    EXPECT_EQ(lastErrorText(), wide);
+    EXPECT_EQ(headless::rowText(25), wide.substr(0, 80));
+    errorMessage(std::string(300, 'Y').c_str());
+    EXPECT_EQ(lastErrorText(), std::string(255, 'Y'));
+    tuiState.reset();
+    EXPECT_STREQ(lastErrorText(), "");
+    EXPECT_TRUE(keyHistory.empty());
 }
 
 TEST_F(TuiTest, MessageLineCentresInReverseAndClearsInNormal) {

@@ -124,6 +124,13 @@ int connectionDescriptor(SDL_Window* window) {
 // names is tried, and only a connection it made counts.
 bool SdlDisplayWindow::startVideo() {
     if (videoStarted_) return true;
+    // The environment first: where it names no server and no driver, SDL is
+    // not even loaded.
+    const bool driverNamed = namedInEnvironment("SDL_VIDEODRIVER");
+    bool serverNamed = false;
+    for (const ServerDriver& server : serverDrivers)
+        serverNamed = serverNamed || namedInEnvironment(server.environment);
+    if (!driverNamed && !serverNamed) return false;
     // SIGINT and SIGTERM stay the console's: it ends the program cleanly.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window surface in memory, sent by the X server's own means: SDL
@@ -131,7 +138,7 @@ bool SdlDisplayWindow::startVideo() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Closing the window is the program's business (one Esc), not a quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (namedInEnvironment("SDL_VIDEODRIVER")) {
+    if (driverNamed) {
         videoStarted_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         return videoStarted_;
     }

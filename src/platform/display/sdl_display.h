@@ -12,6 +12,8 @@
 // on it, or on the driver the user names in SDL_VIDEODRIVER. A named
 // server nobody serves is none: SDL's offscreen fall-back and KMS/DRM under
 // the terminal are no windows. The video stays started when it answers.
+// Where the environment names neither a server nor a driver, the answer is
+// no without a call of SDL (libSDL2 stays unloaded).
 bool displayServerReachable();
 
 // Makes the SDL2 window the one the display drivers open (setDisplayWindow).
@@ -23,5 +25,5 @@ void useDisplayWindows();
 int displayScaleFactor(int desktopWidth, int desktopHeight, int width, int height);
 
 // What the open window shows now, as 0xRRGGBB row by row at its scaled size
-// (read back from the renderer). False when no window is open.
+// (read back from the window's surface). False when no window is open.
 bool readShownPicture(std::vector<uint32_t>& pixels, int& width, int& height);

@@ -1,6 +1,9 @@
 // What the files of the DOS services share among themselves.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +29,20 @@ bool retryAfter(int error, bool writing, int code = -1);
 // ASCII case only: for host paths, whose bytes above 7Fh are UTF-8.
 bool equalIgnoringCase(std::string_view a, std::string_view b);
 char upperAscii(char c);
+char lowerAscii(char c);
+
+// The ways a name of one directory is found (dos_names.cpp). The spellings
+// of an ASCII name that differ from it only in the case of its letters:
+// 2 to the number of its letters (UINT64_MAX beyond 62), 0 for a name with
+// a byte above 7Fh. The first of them in byte order for which `exists`
+// holds, or none (also for a name of more than 62 letters).
+std::uint64_t caseSpellingCount(std::string_view name);
+std::optional<std::string> firstCaseSpelling(std::string_view name,
+                                             const std::function<bool(const std::string&)>& exists);
+// The directory read: the first entry of `directory` ("" for the current
+// one) in byte order whose DOS form equals the DOS name `component`
+// ignoring case, or "" for none.
+std::string firstEntryMatching(const std::string& directory, std::string_view component);
 
 // Names between code page 437 (DOS) and UTF-8 (the host), and the case of
 // DOS names (dos_codepage.cpp).

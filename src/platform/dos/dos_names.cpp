@@ -8,13 +8,27 @@
 // a name listed with the stand-in glyph for a character code page 437 lacks
 // finds its file again. Components that find nothing are kept as typed (in
 // UTF-8), so that a new file gets the name the program gave it.
+//
+// Reading a directory costs with its size (100,000 files: tens of
+// milliseconds, and a plot looks its input up twice), so a component is
+// first tried by its name: one lstat of the exact spelling. Failing that,
+// a name of ASCII characters can only match ASCII entries that differ from
+// it in the case of its letters, and those spellings, tried with lstat in
+// byte order, find the same entry as the read would: the first that exists.
+// They are tried so only while there are fewer of them than the directory
+// has entries (judged by its size); otherwise, and for any other name, the
+// directory is read.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_internal.h"
@@ -27,7 +41,7 @@ char upperAscii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-static char lowerAscii(char c) {
+char lowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
@@ -47,33 +61,88 @@ std::string absoluteHostPath(const std::string& hostPath) {
     return std::filesystem::path(path).lexically_normal().string();
 }
 
+std::uint64_t caseSpellingCount(std::string_view name) {
+    constexpr int mostLetters = 62; // beyond: more than a 64-bit count
+    int letters = 0;
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80) return 0;
+        if (upperAscii(c) != lowerAscii(c) && ++letters > mostLetters) return UINT64_MAX;
+    }
+    return std::uint64_t{1} << letters;
+}
+
+std::optional<std::string>
+firstCaseSpelling(std::string_view name, const std::function<bool(const std::string&)>& exists) {
+    std::vector<std::size_t> letters;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (upperAscii(name[i]) != lowerAscii(name[i])) letters.push_back(i);
+    const std::uint64_t count = caseSpellingCount(name);
+    if (count == UINT64_MAX) return std::nullopt; // not to be counted through
+    std::string spelling(name);
+    // Spelling k has letter j (of n) in lower case where bit n-1-j of k is
+    // set: upper case sorts first, so counting up is byte order.
+    for (std::uint64_t k = 0; k < count; ++k) {
+        for (std::size_t j = 0; j < letters.size(); ++j) {
+            const bool lower = (k >> (letters.size() - 1 - j)) & 1;
+            const char c = name[letters[j]];
+            spelling[letters[j]] = lower ? lowerAscii(c) : upperAscii(c);
+        }
+        if (exists(spelling)) return spelling;
+    }
+    return std::nullopt;
+}
+
+std::string firstEntryMatching(const std::string& directory, std::string_view component) {
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (!dir) return {};
+    std::string best;
+    while (dirent* entry = readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (equalIgnoringDosCase(dosNameFromHost(name), component) && (best.empty() || name < best))
+            best = name;
+    }
+    closedir(dir);
+    return best;
+}
+
 } // namespace detail
 
 namespace {
 
+// An lstat of one spelling costs about what reading and comparing this
+// many directory entries does (bench/dos: 1 us against 0.33 us an entry);
+// and what an entry takes of a directory's size (ext4 stores about 20 to 30
+// bytes for a short name, tmpfs counts 20). A file system whose directories
+// tell no size by their entries gets the read.
+constexpr std::uint64_t entriesPerSpelling = 4;
+constexpr std::uint64_t directoryBytesPerEntry = 24;
+
 bool isSeparator(char c) {
     return c == '\\' || c == '/';
+}
+
+bool entryExists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
 }
 
 // The entry of `directory` that `component` names, spelt as on disk, or the
 // component itself when none does.
 std::string resolveComponent(const std::string& directory, const std::string& component) {
     if (component == "." || component == "..") return component;
-    const std::string dirPath = directory.empty() ? "." : directory;
     const std::string typed = detail::hostNameFromDos(component);
-    std::string exact = directory.empty() ? typed : directory + "/" + typed;
-    struct stat info;
-    if (lstat(exact.c_str(), &info) == 0) return typed;
-    DIR* dir = opendir(dirPath.c_str());
-    if (!dir) return typed;
-    std::string best;
-    while (dirent* entry = readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (detail::equalIgnoringDosCase(detail::dosNameFromHost(name), component) &&
-            (best.empty() || name < best))
-            best = name;
+    const std::string prefix = directory.empty() ? "" : directory + "/";
+    if (entryExists(prefix + typed)) return typed;
+    const std::uint64_t spellings = detail::caseSpellingCount(component);
+    struct stat folder;
+    if (spellings > 0 && stat(directory.empty() ? "." : directory.c_str(), &folder) == 0 &&
+        spellings <= static_cast<std::uint64_t>(folder.st_size) / directoryBytesPerEntry /
+                         entriesPerSpelling) {
+        const auto found = detail::firstCaseSpelling(
+            component, [&](const std::string& spelling) { return entryExists(prefix + spelling); });
+        return found ? *found : typed;
     }
-    closedir(dir);
+    const std::string best = detail::firstEntryMatching(directory, component);
     return best.empty() ? typed : best;
 }
 

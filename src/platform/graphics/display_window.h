@@ -5,13 +5,8 @@
 // one (the tests), displays live in memory only.
 #pragma once
 
-#include <array>
-#include <cstdint>
-
 #include "platform/graphics/graphics_driver.h"
-
-// 0xRRGGBB for each colour index.
-using Palette = std::array<uint32_t, 256>;
+#include "platform/graphics/palettes.h"
 
 struct DisplayWindow {
     virtual ~DisplayWindow() = default;
@@ -33,12 +28,6 @@ struct DisplayWindow {
 };
 
 void setDisplayWindow(DisplayWindow* window);
-
-// The palettes of the display modes: the 16 EGA colours, the VGA default
-// 256-colour palette, and Hercules' black and white.
-const Palette& egaPalette();
-const Palette& vgaDefaultPalette();
-const Palette& monochromePalette();
 
 // The frame of the display opened last; it stays readable after closegraph
 // until the next initgraph (tests read the picture from it).

@@ -6,9 +6,9 @@
 // replicating the top bits into the bottom ones, (v << 2) | (v >> 4), so 0
 // stays 00, 63 becomes FF and every level keeps its place on the ramp
 // (2Ah -> AA, 15h -> 55, 10h -> 41, 27h -> 9E).
-#include <cstddef>
+#include "platform/graphics/palettes.h"
 
-#include "platform/graphics/display_window.h"
+#include <cstddef>
 
 namespace {
 

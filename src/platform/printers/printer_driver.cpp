@@ -4,7 +4,7 @@
 #include <array>
 #include <strings.h>
 
-#include "platform/graphics/display_window.h"
+#include "platform/graphics/palettes.h"
 #include "platform/printers/paper.h"
 
 namespace printers {
@@ -142,6 +142,10 @@ int PrinterDriver::close() {
     return result;
 }
 
+std::span<PrinterDriver> printerDrivers() {
+    return drivers;
+}
+
 PrinterDriver* printerDriverNamed(const char* name) {
     for (PrinterDriver& driver : drivers)
         if (strcasecmp(driver.name(), name) == 0) return &driver;
@@ -149,8 +153,3 @@ PrinterDriver* printerDriverNamed(const char* name) {
 }
 
 } // namespace printers
-
-void installPrinterDriverFiles() {
-    for (const printers::PrinterFamily& family : printers::families)
-        provideDriverFile(printers::printerDriverNamed(family.name));
-}

@@ -27,11 +27,6 @@
 #include "platform/printers/printer_page.h"
 #include "platform/printers/printer_port.h"
 
-// Makes the five printer driver "files" (EP9PIN, EP24PIN, HPLJ2, HPPJ, PSBGI)
-// known to the graphics library; called at start-up, before
-// installuserdriver.
-void installPrinterDriverFiles();
-
 namespace printers {
 
 enum class PrinterLanguage { epson9, escP2, laserJet, paintJet, postScript };
@@ -84,6 +79,11 @@ class PrinterDriver final : public GraphicsDriver {
     std::uint64_t bytesSent = 0;
 };
 
+// The five drivers, EP9PIN, EP24PIN, HPLJ2, HPPJ and PSBGI. Whoever builds
+// the platform (the start-up unit, a test's fixture) makes them known to the
+// graphics library as driver files (provideDriverFile), before
+// installuserdriver names them.
+std::span<PrinterDriver> printerDrivers();
 // The driver of that name ("EP9PIN", ...; case ignored), or nullptr.
 PrinterDriver* printerDriverNamed(const char* name);
 // The colours of PostScript pages: the VGA default palette with colour 0

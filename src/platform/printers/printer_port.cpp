@@ -41,6 +41,7 @@ constexpr auto commandEndGrace = std::chrono::milliseconds(1000);
 
 std::chrono::milliseconds stallLimit = portStallLimit;
 PortWrite portWrite = ::write;
+std::string portPathSet; // setPortPath's path, "" for MIRL_LPT1
 
 // Asks the critical-error handler about a port that does not take data:
 // true to try again.
@@ -128,13 +129,20 @@ bool PrinterPort::startCommand(const std::string& command) {
     return true;
 }
 
+void setPortPath(const std::string& path) {
+    portPathSet = path;
+}
+
 bool PrinterPort::open() {
     abandon();
     const char* setting = std::getenv(printerPortVariable);
-    const bool named = setting && *setting;
-    const std::string port = named ? setting : defaultPortFile;
+    const bool fromSetting = portPathSet.empty() && setting && *setting;
+    const bool named = !portPathSet.empty() || fromSetting;
+    const std::string port = !portPathSet.empty() ? portPathSet
+                             : fromSetting        ? setting
+                                                  : defaultPortFile;
 
-    if (port[0] == '|') {
+    if (fromSetting && port[0] == '|') {
         if (!startCommand(port.substr(1))) return false;
         makeNonBlocking(descriptor);
         kind = Kind::command;

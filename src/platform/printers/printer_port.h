@@ -2,7 +2,8 @@
 // path (a file, a device, a named pipe), or "|command" to hand the job to a
 // command run by the shell (its own output goes to /dev/null, so it cannot
 // disturb the screen); unset or empty, the job goes to the file "LPT1.PRN"
-// in the current directory.
+// in the current directory. A path set by setPortPath (the command line's
+// -o) takes the place of all that: always a path, never a command.
 //
 // A job for a path that is a regular file (or does not exist yet) is written
 // to a temporary file beside it and renamed over it when the page is done:
@@ -33,6 +34,9 @@ inline constexpr const char* printerPortVariable = "MIRL_LPT1";
 inline constexpr const char* defaultPortFile = "LPT1.PRN";
 // How long a port may take nothing before it counts as off-line.
 inline constexpr std::chrono::milliseconds portStallLimit{5000};
+// The path every later job goes to instead of what MIRL_LPT1 names; ""
+// puts MIRL_LPT1 back.
+void setPortPath(const std::string& path);
 // Tests make the wait shorter; zero puts portStallLimit back.
 void setPortStallLimitForTests(std::chrono::milliseconds limit);
 // Tests stand in for the port's write(2); nullptr puts it back.
@@ -46,7 +50,8 @@ class PrinterPort {
     PrinterPort& operator=(const PrinterPort&) = delete;
     ~PrinterPort() { abandon(); }
 
-    // Opens the port named now by MIRL_LPT1. False when it cannot be opened.
+    // Opens the port set by setPortPath, else named now by MIRL_LPT1. False when it cannot be
+    // opened.
     bool open();
     bool isOpen() const { return kind != Kind::closed; }
     // Sends all of `bytes`; false when the port failed and the handler said

@@ -64,9 +64,12 @@ DisplayChoice startDisplay(int inputFd, int outputFd, TerminalBackend* terminal)
     const char* setting = std::getenv("MIRL_DISPLAY");
     DisplaySituation situation;
     situation.setting = setting ? setting : "";
-    situation.displayServer = displayServerReachable();
     situation.terminalConsole = isatty(inputFd) && isatty(outputFd);
     situation.notToBeAsked = terminalNotToBeAsked();
+    // The environment is read first: the look for a display server is the
+    // one SDL call, made only when the setting leaves the choice open.
+    const bool settingDecides = situation.setting == "window" || situation.setting == "terminal";
+    situation.displayServer = !settingDecides && displayServerReachable();
     // Inside tmux the terminal is asked through its passthrough, or not at all.
     TmuxPane pane;
     const bool answerMatters = situation.setting == "terminal" ||

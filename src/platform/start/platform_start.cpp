@@ -7,6 +7,7 @@
 
 #include "platform/console/backend.h"
 #include "platform/printers/printer_driver.h"
+#include "platform/printers/printer_port.h"
 #include "platform/start/display_choice.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminal_start.h"
@@ -20,6 +21,12 @@ void ignoreBrokenPipes() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+// The five printer drivers made known to the graphics library by name, for
+// installuserdriver.
+void providePrinterDriverFiles() {
+    for (printers::PrinterDriver& driver : printers::printerDrivers()) provideDriverFile(&driver);
+}
+
 } // namespace
 
 bool startInteractivePlatform() {
@@ -28,7 +35,7 @@ bool startInteractivePlatform() {
     // Asked once the console has the terminal: its replies are read by the
     // question itself, and the keys typed meanwhile go to the console.
     startDisplay(STDIN_FILENO, STDOUT_FILENO, startedTerminal());
-    installPrinterDriverFiles();
+    providePrinterDriverFiles();
     return true;
 }
 
@@ -53,5 +60,9 @@ void startPlatformWithoutConsole(void (*onKeyLook)()) {
     static KeyLookWatch watch;
     watch.onKeyLook = onKeyLook;
     setConsoleBackend(onKeyLook ? &watch : nullptr);
-    installPrinterDriverFiles();
+    providePrinterDriverFiles();
+}
+
+void setPrinterPortPath(const std::string& path) {
+    printers::setPortPath(path);
 }

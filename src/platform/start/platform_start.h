@@ -4,6 +4,8 @@
 // command line) are chosen here too.
 #pragma once
 
+#include <string>
+
 // Both ignore SIGPIPE for the whole run: a port or pipe whose reader went
 // away fails its write with EPIPE instead of ending the program.
 
@@ -25,3 +27,8 @@ bool startInteractivePlatform();
 // each time the program looks for a key (the plot does before every row):
 // how a command line follows the plot's progress.
 void startPlatformWithoutConsole(void (*onKeyLook)() = nullptr);
+
+// Every printer job from now on goes to this host path (a file, a device or
+// a named pipe; never read as a command) instead of the port MIRL_LPT1
+// names: the command line's -o.
+void setPrinterPortPath(const std::string& path);

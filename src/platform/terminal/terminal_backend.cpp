@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/console/cp437.h"
-#include "platform/terminal/speaker.h"
+#include "platform/sdl/sdl_speaker.h"
 #include "platform/terminal/terminal_replies.h"
 #include "platform/terminal/terminal_signals.h"
 
@@ -115,9 +115,11 @@ bool TerminalBackend::open(int inputFd, int outputFd, const TerminalOptions& opt
         const cc_t erase = savedTermios_.c_cc[VERASE];
         keys_.eraseByte = erase == backspaceByte ? backspaceByte : deleteByte;
     }
-    // The audio device is probed before the screen is taken, so that any
-    // complaint of the sound system cannot land on it.
-    bellOnly_ = !(options.audio && openSpeaker());
+    // The audio device is opened at the first tone (openSpeaker keeps the
+    // sound system's complaints off the screen): a run that sounds none
+    // never loads SDL.
+    bellOnly_ = true;
+    audioUntried_ = options.audio;
 
     chooseUtf8Locale();
     use_tioctl(TRUE); // the window's size wins over LINES and COLUMNS
@@ -478,6 +480,10 @@ bool TerminalBackend::waitForSize() {
 
 void TerminalBackend::toneOn(unsigned frequency) {
     if (!screen_) return;
+    if (audioUntried_) {
+        audioUntried_ = false;
+        bellOnly_ = !openSpeaker();
+    }
     if (bellOnly_)
         beep();
     else
@@ -519,6 +525,7 @@ void TerminalBackend::shutdown() {
     termiosTaken_ = false;
     if (!bellOnly_) closeSpeaker();
     bellOnly_ = true;
+    audioUntried_ = false;
 }
 
 void TerminalBackend::emergencyRestore() {

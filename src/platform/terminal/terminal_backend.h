@@ -22,7 +22,7 @@ struct screen; // ncurses' SCREEN
 
 struct TerminalOptions {
     const char* terminalType = nullptr; // null: $TERM
-    bool audio = true;                  // try an SDL2 audio device for the speaker
+    bool audio = true;                  // try an SDL2 audio device at the first tone
 };
 
 struct TerminalBackend final : ConsoleBackend {
@@ -115,4 +115,5 @@ struct TerminalBackend final : ConsoleBackend {
     bool covered_ = false; // a picture owns the screen: draw nothing
     bool bellOnly_ = true;
     bool termiosTaken_ = false; // ncurses changed the settings: put them back
+    bool audioUntried_ = false; // the audio device is tried at the first tone
 };

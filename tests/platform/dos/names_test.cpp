@@ -2,8 +2,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "dos_fixture.h"
+#include "platform/dos/dos_internal.h"
 
 namespace {
 
@@ -67,6 +73,78 @@ TEST_F(HostPathTest, CodePage437NamesFindTheirUtf8Files) {
     EXPECT_EQ(dos::fread(text, 1, 6, file), 6u);
     EXPECT_STREQ(text, "summer");
     dos::fclose(file);
+}
+
+// The spellings of a name in the case of its letters, tried in byte order,
+// find what reading a directory of those names finds: the first of the
+// names that equal it ignoring case. Every subset of the spellings of a
+// short name is a directory.
+TEST(CaseSpellings, FindTheFirstInByteOrderAsTheDirectoryReadDoes) {
+    for (const std::string query : {"AB.1", "ab.1", "aB.1", "x-Y_z", "9.9"}) {
+        std::vector<std::string> spellings;
+        dos::detail::firstCaseSpelling(query, [&](const std::string& spelling) {
+            spellings.push_back(spelling);
+            return false;
+        });
+        ASSERT_EQ(spellings.size(), dos::detail::caseSpellingCount(query)) << query;
+        ASSERT_TRUE(std::is_sorted(spellings.begin(), spellings.end())) << query;
+        for (std::uint64_t subset = 0; subset < (std::uint64_t{1} << spellings.size()); ++subset) {
+            std::set<std::string> directory;
+            for (std::size_t k = 0; k < spellings.size(); ++k)
+                if (subset >> k & 1) directory.insert(spellings[k]);
+            directory.insert("zz-other");
+            std::optional<std::string> read;
+            for (const std::string& entry : directory) // in byte order
+                if (!read && dos::detail::equalIgnoringDosCase(entry, query)) read = entry;
+            EXPECT_EQ(dos::detail::firstCaseSpelling(
+                          query, [&](const std::string& s) { return directory.count(s) > 0; }),
+                      read)
+                << query << " in a directory of " << directory.size();
+        }
+    }
+}
+
+TEST(CaseSpellings, CountTwoToTheLettersAndNoneForAccentedNames) {
+    struct Case {
+        const char* name;
+        std::uint64_t count;
+    };
+    for (const Case& c :
+         {Case{"MAP.PNG", 64}, Case{"123.456", 1}, Case{"", 1}, Case{"CAF\x82.RAW", 0},
+          Case{"A\xFE", 0},
+          Case{"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJK", UINT64_MAX}})
+        EXPECT_EQ(dos::detail::caseSpellingCount(c.name), c.count) << c.name;
+    EXPECT_EQ(dos::detail::firstCaseSpelling(std::string(63, 'a'),
+                                             [](const std::string&) { return true; }),
+              std::nullopt);
+}
+
+// In a directory of thousands of entries a name is found by its spellings,
+// without reading the directory: the same entries as the read finds, and a
+// new name kept as typed.
+TEST_F(HostPathTest, ALargeDirectoryFindsTheSameEntriesAsItsRead) {
+    makeDirectory("Many");
+    for (int k = 0; k < 4000; ++k) writeFile("Many/filler" + std::to_string(k) + ".dat", "");
+    for (const char* name : {"moon.pcx", "MOON.pcx", "Moon.Pcx", "sun.raw", "a\xC3\xA9.raw"})
+        writeFile(std::string("Many/") + name, name);
+    const NameCase cases[] = {
+        {"MANY\\MOON.PCX", "Many/MOON.pcx"}, // no exact match: first in byte order
+        {"MANY\\moon.pcx", "Many/moon.pcx"}, // exact
+        {"MANY\\mOOn.pCX", "Many/MOON.pcx"},       {"MANY\\SUN.RAW", "Many/sun.raw"},
+        {"MANY\\A\x90.RAW", "Many/a\xC3\xA9.raw"}, // read: an accented name
+        {"MANY\\NEW.RAW", "Many/NEW.RAW"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dos::hostPath(c.dosName), c.expected) << c.dosName;
+        // The lookup by reading: the exact spelling, else the read's entry.
+        const std::string component = std::string(c.dosName).substr(5);
+        const std::string typed = dos::detail::hostNameFromDos(component);
+        const std::string read = dos::detail::firstEntryMatching("Many", component);
+        const bool exact =
+            std::filesystem::exists(std::filesystem::symlink_status("Many/" + typed));
+        EXPECT_EQ("Many/" + (exact || read.empty() ? typed : read), std::string(c.expected))
+            << c.dosName;
+    }
 }
 
 TEST_F(HostPathTest, ALeadingSeparatorStartsAtTheRoot) {

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "platform/graphics/display_window.h"
+#include "platform/graphics/palettes.h"
 
 namespace {
 

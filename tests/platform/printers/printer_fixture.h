@@ -16,6 +16,7 @@
 #include "platform/printers/printer_driver.h"
 #include "raster.h"
 #include "support/headless.h"
+#include "support/printer_drivers.h"
 #include "support/scratch_directory.h"
 
 namespace printertest {
@@ -54,7 +55,7 @@ class PrinterTest : public ::testing::Test {
         // fails the write with EPIPE.
         std::signal(SIGPIPE, SIG_IGN);
         headless::start();
-        installPrinterDriverFiles();
+        providePrinterDriverFiles();
         graphresult();
     }
     void TearDown() override {

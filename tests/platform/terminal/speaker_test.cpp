@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/terminal/speaker.h"
+#include "platform/sdl/sdl_speaker.h"
 #include "platform/terminal/terminal_backend.h"
 #include "pty_fixture.h"
 
@@ -63,9 +63,11 @@ TEST(Speaker, AnAudioDeviceTakesTheToneInsteadOfTheBell) {
     TerminalOptions options;
     options.terminalType = "tmux-256color";
     ASSERT_TRUE(terminal.open(pty.slave, pty.slave, options));
-    EXPECT_TRUE(speakerIsAudio());
+    // The device waits for the first tone.
+    EXPECT_FALSE(speakerIsAudio());
     pty.drain(100);
     terminal.toneOn(2000);
+    EXPECT_TRUE(speakerIsAudio());
     terminal.sleep(20);
     terminal.toneOff();
     const std::string out = pty.drain(100);

@@ -1,5 +1,7 @@
 // The PC speaker on today's machines: a square wave through SDL2 audio when
-// an audio device opens, else the terminal bell, once per tone.
+// an audio device opens, else the terminal bell, once per tone. The terminal
+// back end opens it at the first tone, so that SDL is loaded only by a run
+// that sounds one.
 //
 // Only SDL's audio subsystem is touched (SDL_InitSubSystem / QuitSubSystem):
 // the display window uses SDL video in the same process, so SDL_Quit is

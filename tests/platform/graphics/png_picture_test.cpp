@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/png_picture.h"
+#include "platform/graphics.h"
 #include "platform/console/backend.h"
 #include "support/scratch_directory.h"
 

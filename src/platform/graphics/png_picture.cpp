@@ -1,6 +1,6 @@
-// The PNG writer, through libpng, one packed row at a time. libpng reports
-// errors by longjmp: the function that calls it after setjmp (encodeRows)
-// owns nothing that needs a destructor.
+// The PNG writer of display pictures, through libpng, one packed row at a
+// time. libpng reports errors by longjmp: the function that calls it after
+// setjmp (encodeRows) owns nothing that needs a destructor.
 //
 // Rows go unfiltered (the best choice for palette pictures). The zlib level
 // follows the bit depth, as measured on 2048 x 1575 stereograms: a 2-colour
@@ -9,7 +9,7 @@
 // times the rest of its writing, so it is stored; with more colours the
 // rows repeat whole bytes and level 1 shrinks them 2 to 6 times (4 colours
 // 808 KB to 439 KB, 256 colours 3.2 MB to 550 KB), a ratio worth its time.
-#include "app/png_picture.h"
+#include "platform/graphics.h"
 
 #include <fcntl.h>
 #include <png.h>
@@ -29,6 +29,7 @@
 #endif
 
 #include "platform/console.h"
+#include "platform/dos/file_beside.h"
 
 namespace {
 
@@ -220,12 +221,6 @@ bool encodeRows(png_structp png, png_infop info, FILE* file, const DisplayPictur
     return true;
 }
 
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 } // namespace
 
 bool writePalettePng(const std::string& path, const DisplayPicture& picture, std::string* why) {
@@ -243,13 +238,7 @@ bool writePalettePng(const std::string& path, const DisplayPicture& picture, std
     std::string temporary;
     int descriptor = -1;
     if (replaced) {
-        temporary = directoryOf(path) + "/.mirl-png-XXXXXX";
-        descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-        if (descriptor >= 0) {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::fchmod(descriptor, 0666 & ~mask);
-        }
+        descriptor = dos::createFileBeside(path, ".mirl-png-", temporary);
     } else {
         descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     }

@@ -1,5 +1,5 @@
-// The speaker as SDL2 audio; see speaker.h.
-#include "platform/terminal/speaker.h"
+// The speaker as SDL2 audio; see sdl_speaker.h.
+#include "platform/sdl/sdl_speaker.h"
 
 #include <SDL2/SDL.h>
 #include <fcntl.h>

@@ -1,0 +1,196 @@
+// `mirl plot`'s options in process: each option reaches its value, each
+// usage error is told in its own words, and the checks of the options as a
+// whole find the device table's row.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/plot_options.h"
+#include "devices/device_table.h"
+
+namespace {
+
+// The arguments after "plot", as main hands them over.
+struct Arguments {
+    explicit Arguments(std::vector<std::string> words) : texts(std::move(words)) {
+        for (std::string& text : texts) pointers.push_back(text.data());
+    }
+    std::span<char* const> span() const { return pointers; }
+    std::vector<std::string> texts;
+    std::vector<char*> pointers;
+};
+
+Complaint parse(std::vector<std::string> words, PlotOptions& options) {
+    const Arguments arguments(std::move(words));
+    return parsePlotOptions(arguments.span(), options);
+}
+
+TEST(PlotOptions, EveryOptionReachesItsValue) {
+    PlotOptions options;
+    ASSERT_EQ(parse({"--pattern-width", "80", "--max-elevation=26", "--colors", "16", "--seed",
+                     "32767", "--device", "vga 256", "--resolution=SVGA 640x480", "--landscape",
+                     "MAP.PNG", "--output", "x.png"},
+                    options),
+              std::nullopt);
+    EXPECT_EQ(options.file, "MAP.PNG");
+    EXPECT_EQ(options.settings.patternWidth, 80);
+    EXPECT_EQ(options.settings.maxElevation, 26);
+    EXPECT_EQ(options.settings.maxColors, 16);
+    EXPECT_EQ(options.settings.seed, 32767);
+    EXPECT_EQ(options.device, "vga 256");
+    EXPECT_EQ(options.resolution, "SVGA 640x480");
+    EXPECT_TRUE(options.landscape);
+    EXPECT_EQ(options.output, "x.png");
+    EXPECT_FALSE(options.help);
+
+    // The setup screen's start values where no option is given; "--" ends
+    // the options, "-" is a file.
+    PlotOptions plain;
+    ASSERT_EQ(parse({"-o", "y.png", "--", "--seed"}, plain), std::nullopt);
+    EXPECT_EQ(plain.file, "--seed");
+    EXPECT_EQ(plain.settings.patternWidth, 0);
+    EXPECT_EQ(plain.settings.maxElevation, 0);
+    EXPECT_EQ(plain.settings.maxColors, 2);
+    EXPECT_EQ(plain.settings.seed, 0);
+    EXPECT_FALSE(plain.device || plain.resolution || plain.landscape);
+    PlotOptions dash;
+    ASSERT_EQ(parse({"-"}, dash), std::nullopt);
+    EXPECT_EQ(dash.file, "-");
+}
+
+TEST(PlotOptions, HelpStopsTheReadingWhereverItStands) {
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"X.RAW", "--help", "--bogus"}}) {
+        PlotOptions options;
+        EXPECT_EQ(parse(words, options), std::nullopt);
+        EXPECT_TRUE(options.help);
+    }
+}
+
+struct UsageCase {
+    std::vector<std::string> words;
+    const char* complaint;
+};
+
+TEST(PlotOptions, EachUsageErrorIsToldInItsOwnWords) {
+    const UsageCase cases[] = {
+        {{}, "plot wants a FILE"},
+        {{"A.PNG", "B.PNG"}, "one file at a time: 'B.PNG' is one too many"},
+        {{"A.PNG", "--sharpness", "3"}, "unknown option '--sharpness'"},
+        {{"A.PNG", "--landscape=yes"}, "unknown option '--landscape=yes'"},
+        {{"A.PNG", "--help=me"}, "unknown option '--help=me'"},
+        {{"A.PNG", "--seed"}, "--seed wants a value"},
+        {{"A.PNG", "-o"}, "-o wants a value"},
+        {{"A.PNG", "--output="}, "--output wants a path"},
+        {{"A.PNG", "--pattern-width", "8001"},
+         "--pattern-width wants a number from 0 to 8000, not '8001'"},
+        {{"A.PNG", "--max-elevation", "-1"},
+         "--max-elevation wants a number from 0 to 8000, not '-1'"},
+        {{"A.PNG", "--colors", "1"}, "--colors wants a number from 2 to 256, not '1'"},
+        {{"A.PNG", "--colors", "257"}, "--colors wants a number from 2 to 256, not '257'"},
+        {{"A.PNG", "--seed", "32768"}, "--seed wants a number from 0 to 32767, not '32768'"},
+        {{"A.PNG", "--seed", "12x"}, "--seed wants a number from 0 to 32767, not '12x'"},
+        {{"A.PNG", "--seed", ""}, "--seed wants a number from 0 to 32767, not ''"},
+        {{"A.PNG", "--seed", " 1"}, "--seed wants a number from 0 to 32767, not ' 1'"},
+        {{"*.PNG"}, "the file name has a wildcard: name one file"},
+        {{std::string(61, 'A')}, "the file name is longer than the file field's 60 characters"},
+    };
+    for (const UsageCase& c : cases) {
+        std::string shown;
+        for (const std::string& word : c.words) shown += " " + word;
+        SCOPED_TRACE("plot" + shown);
+        PlotOptions options;
+        EXPECT_EQ(parse(c.words, options), c.complaint);
+    }
+    PlotOptions longest;
+    EXPECT_EQ(parse({std::string(60, 'A'), "-o", "x.png"}, longest), std::nullopt);
+}
+
+struct CheckCase {
+    std::vector<std::string> words;
+    const char* complaint; // nullptr: accepted
+    const char* device = nullptr; // the row's device when accepted (nullptr: own size)
+    const char* resolution = nullptr;
+};
+
+TEST(PlotOptions, TheOptionsAsAWholeFindTheirDeviceOrSayWhatIsMissing) {
+    const CheckCase cases[] = {
+        {{"A.PNG", "-o", "x.png"}, nullptr, nullptr, nullptr},
+        {{"A.PNG", "-o", "X.PNG"}, nullptr, nullptr, nullptr},
+        {{"A.PNG"}, "name a --device, or -o NAME.png for the picture at the file's own size"},
+        {{"A.PNG", "-o", "page.ps"},
+         "name a --device, or -o NAME.png for the picture at the file's own size"},
+        {{"A.PNG", "-o", ".png"},
+         "name a --device, or -o NAME.png for the picture at the file's own size"},
+        {{"A.PNG", "--device", "Plotter"},
+         "no device named 'Plotter' (mirl plot --help lists them)"},
+        {{"A.PNG", "--device", "HP PaintJet", "--resolution", "300x300 dpi"},
+         "HP PaintJet has no resolution '300x300 dpi' (mirl plot --help lists them)"},
+        {{"A.PNG", "--device", "VGA 256"},
+         "a display's picture needs -o NAME.png (no window opens)"},
+        {{"A.PNG", "--device", "VGA 256", "--landscape", "-o", "x.png"},
+         "--landscape is for printers"},
+        {{"A.PNG", "--device", "generic postscript"}, nullptr, "Generic Postscript", nullptr},
+        {{"A.PNG", "--device", "EPSON 24 PIN", "--resolution", "360X360 DPI", "--landscape"},
+         nullptr,
+         "Epson 24 pin",
+         "360x360 dpi"},
+        {{"A.PNG", "--device", "vga 256", "--resolution", "svga 1024x768", "-o", "v.png"},
+         nullptr,
+         "VGA 256",
+         "SVGA 1024x768"},
+    };
+    for (const CheckCase& c : cases) {
+        std::string shown;
+        for (const std::string& word : c.words) shown += " " + word;
+        SCOPED_TRACE("plot" + shown);
+        PlotOptions options;
+        ASSERT_EQ(parse(c.words, options), std::nullopt);
+        PlotRequest request;
+        const Complaint complaint = checkPlotOptions(options, request);
+        if (c.complaint) {
+            EXPECT_EQ(complaint, c.complaint);
+            continue;
+        }
+        ASSERT_EQ(complaint, std::nullopt);
+        if (!c.device) {
+            EXPECT_TRUE(request.ownSize);
+            EXPECT_EQ(request.entry, -1);
+            EXPECT_STREQ(request.row.driverName, ownSizeDriverName);
+            continue;
+        }
+        EXPECT_FALSE(request.ownSize);
+        ASSERT_GE(request.entry, 0);
+        EXPECT_STREQ(request.row.deviceName, DeviceTable[request.entry].deviceName);
+        EXPECT_STREQ(request.row.deviceName, c.device);
+        if (c.resolution) {
+            EXPECT_STREQ(request.row.resolutionName, c.resolution);
+        }
+    }
+}
+
+TEST(PlotOptions, TheHelpNamesEveryOptionAndEveryDevice) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    printPlotUsage(out);
+    std::fclose(out);
+    const std::string help(text, size);
+    std::free(text);
+    for (const char* line :
+         {"  --pattern-width N  0 to 8000; 0: the file's width / 8 (default 0)\n",
+          "  --max-elevation N  0 to 8000, not above the pattern width;\n"
+          "                     0: the pattern width / 3 (default 0)\n",
+          "  --landscape        a printer's picture turned a quarter on the page\n",
+          "  -o PATH            a printer's page in its language to PATH (default: the\n",
+          "  --help             this text\n"})
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+    for (const DeviceEntry& row : DeviceTable) {
+        EXPECT_NE(help.find(row.deviceName), std::string::npos) << row.deviceName;
+        EXPECT_NE(help.find(row.resolutionName), std::string::npos) << row.resolutionName;
+    }
+}
+
+} // namespace
