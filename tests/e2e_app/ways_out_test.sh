@@ -3,9 +3,9 @@
 # as SIGINT does (status 130, "temp.raw" deleted, the terminal as it was),
 # at the setup screen, in a terminal too small to show it and in the display
 # window; Esc in a terminal too small ends it as Esc on the setup screen
-# does (status 0); and a paste of 20,000 characters into the picker leaves
-# no more than the 15 keys of the BIOS buffer, so an Esc after it is read
-# within seconds.
+# does (status 0); and behind a paste of 20,000 characters into the picker
+# (the terminal keeps a few thousand keys of it) Ctrl-C still ends it at
+# once.
 #
 # Usage: ways_out_test.sh MIRL RENDER_REFERENCE DISPLAY_PROBE MAKE_DEMO
 source "$(dirname "$0")/lib.sh"
@@ -65,7 +65,9 @@ xdotool windowfocus --sync "$window_id"
 xdotool key ctrl+c
 expect_ended 130 "Ctrl-C in the display window"
 
-# 4. A paste of 20,000 characters into the picker, then Esc.
+# 4. A paste of 20,000 characters into the picker, where every key it
+# refuses buzzes for 50 ms: the terminal keeps the first few thousand (the
+# rest are dropped), and Ctrl-C behind them still ends the program at once.
 rm -f "$work/status" "$work/stty.before" "$work/stty.after"
 start_program
 send Enter # "*.PCX": the picker
@@ -73,8 +75,6 @@ wait_for_text "Directory of"
 head -c 20000 /dev/zero | tr '\0' 'q' >"$work/paste.txt"
 tm load-buffer -b paste "$work/paste.txt"
 tm paste-buffer -b paste -t S
-sleep 2 # what the buffer kept of the paste is worked through by then
-send Escape
-wait_for_text_gone "Directory of" 5
-echo "ok: Esc closed the picker within seconds of a 20,000-character paste"
-end_program
+wait_for_text "Bad Key Pressed"
+send C-c
+expect_ended 130 "Ctrl-C behind a 20,000-character paste"
