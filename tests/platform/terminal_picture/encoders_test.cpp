@@ -98,6 +98,22 @@ TEST(PictureEncoders, SixelBandsDecodeToTheFrame) {
     sixel_allocator_unref(allocator);
 }
 
+// Every dot of the decoded image is the frame's, `scale` times enlarged,
+// from scaled row `firstRow` on.
+void expectImageShows(const KittyImage& image, const FrameBuffer& frame, const Palette& palette,
+                      int scale, int firstRow) {
+    int wrong = 0;
+    for (int y = 0; y < image.height && wrong < 5; ++y)
+        for (int x = 0; x < image.width && wrong < 5; ++x) {
+            const uint8_t* rgb = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
+            const uint32_t shown = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+            if (shown != palette[frame.at(x / scale, (firstRow + y) / scale)]) {
+                ADD_FAILURE() << "dot " << x << "," << y;
+                ++wrong;
+            }
+        }
+}
+
 TEST(PictureEncoders, KittyBandsCarryTheFrameExactlyInChunks) {
     KittyEncoder encoder;
     std::string out;
@@ -118,19 +134,7 @@ TEST(PictureEncoders, KittyBandsCarryTheFrameExactlyInChunks) {
         ASSERT_EQ(image.width, c.width * c.band.scale);
         ASSERT_EQ(image.height, rows);
         ASSERT_EQ(image.rgb.size(), static_cast<std::size_t>(image.width) * rows * 3);
-        int wrong = 0;
-        for (int y = 0; y < rows && wrong < 5; ++y)
-            for (int x = 0; x < image.width && wrong < 5; ++x) {
-                const uint8_t* rgb =
-                    &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
-                const uint32_t shown = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
-                const uint32_t wanted =
-                    c.palette()[frame.at(x / c.band.scale, (c.band.firstRow + y) / c.band.scale)];
-                if (shown != wanted) {
-                    ADD_FAILURE() << "dot " << x << "," << y;
-                    ++wrong;
-                }
-            }
+        expectImageShows(image, frame, c.palette(), c.band.scale, c.band.firstRow);
     }
 }
 
@@ -175,17 +179,7 @@ TEST(PictureEncoders, KittyBandsGoCompressedInTheSmallerPacking) {
         ASSERT_TRUE(image.chunksValid);
         EXPECT_LE(image.payloadBytes, c.mostBytes);
         ASSERT_EQ(image.rgb.size(), static_cast<std::size_t>(image.width) * rows * 3);
-        int wrong = 0;
-        for (int y = 0; y < rows && wrong < 5; ++y)
-            for (int x = 0; x < image.width && wrong < 5; ++x) {
-                const uint8_t* rgb =
-                    &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
-                const uint32_t shown = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
-                if (shown != vgaDefaultPalette()[frame.at(x / c.scale, y / c.scale)]) {
-                    ADD_FAILURE() << "dot " << x << "," << y;
-                    ++wrong;
-                }
-            }
+        expectImageShows(image, frame, vgaDefaultPalette(), c.scale, 0);
     }
 }
 
