@@ -159,13 +159,13 @@ TEST(PictureEncoders, KittyBandsGoCompressedInTheSmallerPacking) {
         int colours;
         int scale;
         std::size_t mostBytes; // of the payload, for a 320x32 band
-    } cases[] = {
+    } packings[] = {
         {"two colours (0 and 15)", 2, 1, 320u * 32 * 3 / 12},
         {"two colours enlarged", 2, 3, 960u * 32 * 3 / 30},
         {"256 colours", 256, 1, 320u * 32 * 3 / 2},
     };
     KittyEncoder encoder;
-    for (const auto& c : cases) {
+    for (const auto& c : packings) {
         SCOPED_TRACE(c.name);
         FrameBuffer frame = randomFrame(320, 32, c.colours, 5);
         if (c.colours == 2)
