@@ -38,7 +38,8 @@ write_run_script() {
 cd '$work/run'
 stty -g >'$work/stty.before'
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u MIRL_DISPLAY ${2:-} \
-    '$pty_relay' --delay ${1:-0} --log '$work/screen.log' -- '$mirl' 2>'$work/stderr'
+    '$pty_relay' --delay ${1:-0} --log '$work/screen.log' --delivered '$work/delivered.log' \
+    -- '$mirl' 2>'$work/stderr'
 echo \$? >'$work/status'
 stty -g >'$work/stty.after'
 sleep 60
@@ -128,8 +129,9 @@ reference() {
         fail "reference renderer failed"
 }
 
-# Esc on the setup screen (or on a graphics error, $1 "at-error") ends the
-# program with status 0 and the terminal settings as they were.
+# Esc on the setup screen ends the program with status 0 and the terminal
+# settings as they were. With $1 "at-error" the screen is not waited for
+# (a graphics error, a closed menu: nothing new is sent, but Esc ends it).
 end_program() {
     if [ "${1:-}" != at-error ]; then wait_for_screen "Press <F1>"; fi
     key Escape

@@ -2,10 +2,11 @@
 // started in, as a remote login does: everything the terminal sends (keys
 // and replies) reaches the command `--delay MS` later, as over a slow link,
 // and everything the command writes goes to the terminal at once and to
-// `--log FILE`, where a test reads what the screen was sent. The window
-// size follows the terminal's. Ends with the command's exit status.
+// `--log FILE`, where a test reads what the screen was sent; what reached
+// the command goes to `--delivered FILE` as it does. The window size
+// follows the terminal's. Ends with the command's exit status.
 //
-// Usage: pty_relay [--delay MS] [--log FILE] -- COMMAND [ARGUMENTS...]
+// Usage: pty_relay [--delay MS] [--log FILE] [--delivered FILE] -- COMMAND...
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -57,22 +58,28 @@ void writeAll(int fd, const char* data, std::size_t size) {
 int main(int argc, char** argv) {
     int delay_ms = 0;
     const char* logName = nullptr;
+    const char* deliveredName = nullptr;
     int first = 1;
     for (; first < argc; ++first) {
         if (std::strcmp(argv[first], "--delay") == 0 && first + 1 < argc)
             delay_ms = std::atoi(argv[++first]);
         else if (std::strcmp(argv[first], "--log") == 0 && first + 1 < argc)
             logName = argv[++first];
+        else if (std::strcmp(argv[first], "--delivered") == 0 && first + 1 < argc)
+            deliveredName = argv[++first];
         else if (std::strcmp(argv[first], "--") == 0) {
             ++first;
             break;
         }
     }
     if (first >= argc) {
-        std::fprintf(stderr, "usage: pty_relay [--delay MS] [--log FILE] -- COMMAND...\n");
+        std::fprintf(
+            stderr,
+            "usage: pty_relay [--delay MS] [--log FILE] [--delivered FILE] -- COMMAND...\n");
         return 2;
     }
     FILE* log = logName ? std::fopen(logName, "wb") : nullptr;
+    FILE* delivered = deliveredName ? std::fopen(deliveredName, "wb") : nullptr;
 
     winsize size{};
     ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
@@ -103,7 +110,12 @@ int main(int argc, char** argv) {
         }
         const long long now = nowMilliseconds();
         while (!waiting.empty() && waiting.front().first <= now) {
-            writeAll(master, waiting.front().second.data(), waiting.front().second.size());
+            const std::string& bytes = waiting.front().second;
+            writeAll(master, bytes.data(), bytes.size());
+            if (delivered) {
+                std::fwrite(bytes.data(), 1, bytes.size(), delivered);
+                std::fflush(delivered);
+            }
             waiting.pop_front();
         }
         int timeout_ms = -1;
@@ -134,5 +146,6 @@ int main(int argc, char** argv) {
     waitpid(child, &status, 0);
     if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     if (log) std::fclose(log);
+    if (delivered) std::fclose(delivered);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -6,6 +6,8 @@
 # draws; a resize after drawing sends it again at the new size; and in a
 # window that holds 1024x768 the mode is still refused, beyond xterm's
 # largest sixel image (1000x1000 by default), with the message that says so.
+# Over a link slower than the program waits (2.5 s) the replies that come
+# late never reach the file field.
 #
 # Usage: xterm_test.sh MIRL RENDER_REFERENCE DISPLAY_PROBE MAKE_DEMO PTY_RELAY
 source "$(dirname "$0")/lib.sh"
@@ -49,3 +51,23 @@ wait_for_screen "Mode too big for the terminal: enlarge it or pick a smaller mod
 echo "ok: 1024x768 beyond xterm's largest sixel image is refused with the message"
 end_program at-error
 echo "ok: Esc ended the program, terminal settings restored"
+
+# A link slower than the wait (2.5 s): no picture, and the replies that
+# come after the wait are dropped, never read as keys into the file field.
+kill "$terminal_pid"
+wait_until '! xwininfo -name mirl-terminal >/dev/null 2>&1' 50 || fail "the first xterm stayed"
+rm -f "$work/status" "$work/stty.before" "$work/stty.after" "$work/run/temp.raw"
+write_run_script 2500
+start_xterm 100 40 "bash $work/run.sh"
+wait_for_screen "Press <F1>" 20
+# The replies reach the program before the name typed after them does: once
+# the name has loaded the file, the replies were taken in too.
+wait_until 'grep -qaF "63;1;2" "$work/delivered.log" 2>/dev/null' 100 ||
+    fail "the relay never delivered the terminal's replies"
+typed MIRL.PCX
+key Return
+load_and_accept MIRL.PCX typed
+screen_sent | grep -qaF "63;1;2" && fail "a late reply reached the screen"
+echo "ok: replies 2.5 s late never reached the screen; the name typed after them was loaded"
+key Escape # the device menu; the next Esc, on the form, ends the program
+end_program at-error
