@@ -1,8 +1,12 @@
 // The engine's speed: a 1024 x 768 plot with pattern width 128 on the
 // in-memory 1024 x 768 display (time per pixel), the same plot at
-// 4096 x 3072 on an in-memory display of that size, and the import of a
-// 1024 x 768 PCX picture (decoded megabytes a second on the clock), over
-// a temp.raw still in memory and over one written to the disk.
+// 4096 x 3072 on an in-memory display of that size (each with the classic
+// and the symmetric synthesis), the 1024 x 768 plot with a texture (a
+// 256-colour palette from the tile, true colour, the symmetric synthesis),
+// the reductions of a 256 x 256 tile, the import of a 1024 x 768 PCX picture
+// (decoded megabytes a second on the clock), over a temp.raw still in
+// memory and over one written to the disk, and the reveal of a 1024 x 768
+// stereogram's depth.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,11 +16,15 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/colour_reduction.h"
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
 #include "engine/pcx_import.h"
+#include "engine/plot_texture.h"
 #include "engine/stereogram.h"
+#include "engine/stereogram_reveal.h"
 #include "platform/graphics.h"
+#include "platform/graphics/display_window.h"
 #include "platform/graphics/graphics_driver.h"
 #include "support/headless.h"
 #include "support/sized_display.h"
@@ -75,9 +83,8 @@ int elevationAt(int x, int y, int width = pictureWidth, int length = pictureLeng
     return d < 255 ? 255 - d : 0;
 }
 
-// Plots a width x length hill with pattern width 128 on an open display of
-// the same size, once per iteration; the counters give the time per pixel.
-void plotHill(benchmark::State& state, int width, int length) {
+// The hill as the elevation file hill.raw.
+void writeHill(int width, int length) {
     std::vector<uint8_t> bytes;
     putWord(bytes, width);
     putWord(bytes, length);
@@ -87,15 +94,31 @@ void plotHill(benchmark::State& state, int width, int length) {
         for (int x = 0; x < width; ++x)
             bytes.push_back(static_cast<uint8_t>(elevationAt(x, y, width, length)));
     writeBytes("hill.raw", bytes);
+}
+
+// Plots a width x length hill with pattern width 128 on an open display of
+// the same size, once per iteration; the counters give the time per pixel.
+void plotHill(benchmark::State& state, int width, int length,
+              PlotAlgorithm algorithm = PlotAlgorithm::classic, const TextureTile* tile = nullptr) {
+    writeHill(width, length);
 
     plotSettings.maxColors = 256;
     isPrinter = 0;
+    plotAlgorithm = algorithm;
+    // The tile is made ready once, as a plot does before its first row.
+    static PlotTexture texture;
+    if (tile) {
+        seedGenerator(1);
+        prepareTexture(*tile, fillShiftRows(96), texture);
+    }
     for (auto _ : state) {
         FILE* file = dos::fopen("hill.raw", "rb");
         readElevationHeader(file, &elevationHeader);
         seedGenerator(1);
+        engineState.texture = tile ? &texture : nullptr;
         const int16_t finished = plotStereogram(file, elevationHeader.width, elevationHeader.length,
                                                 elevationHeader.dataSize, 128, 40);
+        engineState.texture = nullptr;
         dos::fclose(file);
         // A plot that ended early (a key it took for Esc) measures nothing.
         if (finished != 1) {
@@ -107,19 +130,28 @@ void plotHill(benchmark::State& state, int width, int length) {
     state.counters["time_per_pixel"] = benchmark::Counter(
         pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pixels));
+    plotAlgorithm = PlotAlgorithm::classic;
 }
 
-void BM_PlotStereogram(benchmark::State& state) {
+void plotOn1024x768(benchmark::State& state, PlotAlgorithm algorithm) {
     BenchSetting setting;
     int driver = svga256DriverNumber, mode = highResolutionMode;
     initgraph(&driver, &mode, "");
     if (graphresult() != grOk) std::abort();
-    plotHill(state, pictureWidth, pictureLength);
+    plotHill(state, pictureWidth, pictureLength, algorithm);
     closegraph();
 }
+void BM_PlotStereogram(benchmark::State& state) {
+    plotOn1024x768(state, PlotAlgorithm::classic);
+}
 BENCHMARK(BM_PlotStereogram)->Unit(benchmark::kMillisecond);
+// The symmetric synthesis of the same hill, to set beside the classic one.
+void BM_PlotSymmetric(benchmark::State& state) {
+    plotOn1024x768(state, PlotAlgorithm::symmetric);
+}
+BENCHMARK(BM_PlotSymmetric)->Unit(benchmark::kMillisecond);
 
-void BM_PlotStereogram4096x3072(benchmark::State& state) {
+void plotOn4096x3072(benchmark::State& state, PlotAlgorithm algorithm) {
     BenchSetting setting;
     // A frame device as the linked displays are, registered under the name
     // SVGA256 so that it takes that driver's number for this benchmark.
@@ -128,11 +160,87 @@ void BM_PlotStereogram4096x3072(benchmark::State& state) {
     int driver = svga256DriverNumber, mode = 0;
     initgraph(&driver, &mode, "");
     if (graphresult() != grOk) std::abort();
-    plotHill(state, 4096, 3072);
+    plotHill(state, 4096, 3072, algorithm);
     closegraph();
     registerfarbgidriver(svga256DriverImage());
 }
+void BM_PlotStereogram4096x3072(benchmark::State& state) {
+    plotOn4096x3072(state, PlotAlgorithm::classic);
+}
 BENCHMARK(BM_PlotStereogram4096x3072)->Unit(benchmark::kMillisecond);
+void BM_PlotSymmetric4096x3072(benchmark::State& state) {
+    plotOn4096x3072(state, PlotAlgorithm::symmetric);
+}
+BENCHMARK(BM_PlotSymmetric4096x3072)->Unit(benchmark::kMillisecond);
+
+// A 256 x 256 tile of smooth colours with noise: about 40,000 colours.
+TextureTile benchTile() {
+    TextureTile tile;
+    tile.width = tile.height = 256;
+    uint32_t state = 5;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            state = state * 1103515245u + 12345u;
+            const uint32_t noise = state >> 16 & 0x1F1F1F;
+            tile.pixels.push_back((static_cast<uint32_t>(x) << 16 | static_cast<uint32_t>(y) << 8 |
+                                   static_cast<uint32_t>((x + y) / 2)) ^
+                                  noise);
+        }
+    return tile;
+}
+
+void plotTexturedHill(benchmark::State& state, PlotAlgorithm algorithm, bool trueColour) {
+    BenchSetting setting;
+    const TextureTile tile = benchTile();
+    int driver = svga256DriverNumber, mode = highResolutionMode;
+    if (trueColour) {
+        providePictureDriverFile(pictureWidth, pictureLength, true);
+        driver = installuserdriver("PICTURE", nullptr);
+        mode = 0;
+    }
+    initgraph(&driver, &mode, "");
+    if (graphresult() != grOk) std::abort();
+    plotHill(state, pictureWidth, pictureLength, algorithm, &tile);
+    closegraph();
+}
+
+void BM_PlotTexturedPalette(benchmark::State& state) {
+    plotTexturedHill(state, PlotAlgorithm::classic, false);
+}
+BENCHMARK(BM_PlotTexturedPalette)->Unit(benchmark::kMillisecond);
+
+void BM_PlotTexturedTrueColour(benchmark::State& state) {
+    plotTexturedHill(state, PlotAlgorithm::classic, true);
+}
+BENCHMARK(BM_PlotTexturedTrueColour)->Unit(benchmark::kMillisecond);
+
+void BM_PlotTexturedSymmetric(benchmark::State& state) {
+    plotTexturedHill(state, PlotAlgorithm::symmetric, true);
+}
+BENCHMARK(BM_PlotTexturedSymmetric)->Unit(benchmark::kMillisecond);
+
+// The tile's reductions: median cut to a display's 254 colours and to the
+// true-colour table of 32767, and the ordered dither to the 16 EGA colours.
+void BM_ReduceTileMedianCut254(benchmark::State& state) {
+    const TextureTile tile = benchTile();
+    for (auto _ : state) benchmark::DoNotOptimize(medianCut(tile.pixels, 254));
+}
+BENCHMARK(BM_ReduceTileMedianCut254)->Unit(benchmark::kMillisecond);
+
+void BM_ReduceTileTrueColourTable(benchmark::State& state) {
+    const TextureTile tile = benchTile();
+    for (auto _ : state) benchmark::DoNotOptimize(medianCut(tile.pixels, 32767));
+}
+BENCHMARK(BM_ReduceTileTrueColourTable)->Unit(benchmark::kMillisecond);
+
+void BM_DitherTileToSixteen(benchmark::State& state) {
+    const TextureTile tile = benchTile();
+    std::vector<DeviceColour> ega;
+    for (int k = 0; k < 16; ++k)
+        ega.push_back({static_cast<int16_t>(k), egaPalette()[static_cast<std::size_t>(k)]});
+    for (auto _ : state) benchmark::DoNotOptimize(orderedDither(tile.pixels, tile.width, ega));
+}
+BENCHMARK(BM_DitherTileToSixteen)->Unit(benchmark::kMillisecond);
 
 // Imports the hill as a PCX picture into temp.raw, once per iteration, over
 // the temp.raw of the iteration before. With `oldFileOnDisk` that file is
@@ -191,5 +299,34 @@ void BM_ImportPcxOverFileOnDisk(benchmark::State& state) {
     importHill(state, true);
 }
 BENCHMARK(BM_ImportPcxOverFileOnDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reveals the depth of the symmetric hill's 1024 x 768 picture (its
+// pattern width found from the picture, as mirl reveal does); the counter
+// gives the time per pixel.
+void BM_RevealDepth(benchmark::State& state) {
+    BenchSetting setting;
+    int driver = svga256DriverNumber, mode = highResolutionMode;
+    initgraph(&driver, &mode, "");
+    if (graphresult() != grOk) std::abort();
+    writeHill(pictureWidth, pictureLength);
+    plotSettings.maxColors = 16;
+    plotAlgorithm = PlotAlgorithm::symmetric;
+    FILE* file = dos::fopen("hill.raw", "rb");
+    readElevationHeader(file, &elevationHeader);
+    seedGenerator(1);
+    plotStereogram(file, pictureWidth, pictureLength, 1, 128, 40);
+    dos::fclose(file);
+    plotAlgorithm = PlotAlgorithm::classic;
+    const DisplayPicture shown = lastDisplayPicture();
+    ColourPicture picture{shown.width, shown.height, {}};
+    for (int k = 0; k < shown.width * shown.height; ++k)
+        picture.colours.push_back(shown.palette[shown.dots[k]]);
+    closegraph();
+    for (auto _ : state) benchmark::DoNotOptimize(revealDepth(picture, 0));
+    const double pixels = double{1.0} * picture.width * picture.height;
+    state.counters["time_per_pixel"] = benchmark::Counter(
+        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RevealDepth)->Unit(benchmark::kMillisecond);
 
 } // namespace

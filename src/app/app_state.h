@@ -46,6 +46,9 @@ struct AppState {
     // setup screen's "temp.raw" in the current directory, or `mirl plot`'s
     // own private file.
     const char* conversionFileName = "temp.raw";
+    // The tile the pattern is taken from (`mirl plot --texture`); nullptr:
+    // random dots, as on the setup screen.
+    const struct TextureTile* textureTile = nullptr;
 
     // Back to the start values. An open plotFile is not closed: its owner
     // closes it first.

@@ -1,5 +1,6 @@
 // The program's commands: `mirl plot` (options read and checked by
-// app/plot_options, run by app/plot_command), `--help` and `--version`.
+// app/plot_options, run by app/plot_command), `mirl reveal`
+// (app/reveal_command), `--help` and `--version`.
 #include "app/command_line.h"
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "app/plot_command.h"
 #include "app/plot_options.h"
+#include "app/reveal_command.h"
 
 #ifndef MIRL_VERSION
 #define MIRL_VERSION "1.0"
@@ -46,7 +48,8 @@ int runCommandLine(int argc, char** argv) {
         std::printf("mirl (Mirl Depthmaker) %s\n", MIRL_VERSION);
         return exitPlotted;
     }
-    if (command == "plot")
-        return plotCommand(std::span<char* const>(argv + 2, static_cast<std::size_t>(argc - 2)));
+    const std::span<char* const> rest(argv + 2, static_cast<std::size_t>(argc > 2 ? argc - 2 : 0));
+    if (command == "plot") return plotCommand(rest);
+    if (command == "reveal") return runRevealCommand(rest);
     return complain("unknown command '" + command + "' (mirl --help)", exitUsage);
 }

@@ -30,6 +30,7 @@
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
 #include "engine/stereogram.h"
+#include "engine/texture_tile.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/start/platform_start.h"
@@ -43,6 +44,10 @@ namespace {
 // directory of a script may be read-only.
 constexpr const char* conversionDirectoryPattern = "mirl-plot-XXXXXX";
 constexpr const char* conversionLeafName = "temp.raw";
+
+// The tile of --texture, for the whole run.
+TextureTile textureTile;
+constexpr int16_t largestColourCount = 256;
 
 int complain(const std::string& line, int status) {
     std::fprintf(stderr, "mirl: %s\n", line.c_str());
@@ -130,6 +135,15 @@ void startPlot() {
 // its load, then the setting rules. False after the complaint.
 bool loadPlot(const PlotRequest& request, int& status) {
     plotSettings = request.options.settings;
+    if (request.options.texture) {
+        std::string why;
+        if (!loadTextureTile(*request.options.texture, textureTile, &why)) {
+            status = complain(why, exitPlotFailed);
+            return false;
+        }
+        appState.textureTile = &textureTile;
+        if (!request.options.coloursGiven) plotSettings.maxColors = largestColourCount;
+    }
     std::size_t k = 0;
     for (char c : request.options.file)
         plotSettings.fileName[k++] = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -157,7 +171,7 @@ int driverFor(const PlotRequest& request) {
     if (!request.ownSize) return getDriverSlot(static_cast<int16_t>(request.entry));
     const PictureExtent extent =
         ownSizePictureExtent(elevationHeader.width, elevationHeader.length);
-    providePictureDriverFile(extent.width, extent.height);
+    providePictureDriverFile(extent.width, extent.height, appState.textureTile != nullptr);
     return installuserdriver(ownSizeDriverName, nullptr);
 }
 
@@ -167,6 +181,7 @@ bool plotOnDevice(const PlotRequest& request, int& status) {
     const DeviceEntry& row = request.row;
     int driver = driverFor(request);
     isPrinter = static_cast<uint8_t>(row.isPrinter);
+    plotAlgorithm = request.options.algorithm;
     orientation = request.options.landscape ? landscape : portrait;
     if (row.isPrinter && request.options.output) setPrinterPortPath(*request.options.output);
 

@@ -48,6 +48,17 @@ Complaint applyNumber(PlotOptions& options, const std::string& name, const std::
     return std::nullopt;
 }
 
+Complaint applyColours(PlotOptions& options, const std::string& name, const std::string& value) {
+    options.coloursGiven = true;
+    return applyNumber<&PlotSettings::maxColors, 2, 256>(options, name, value);
+}
+
+Complaint applyTexture(PlotOptions& options, const std::string& name, const std::string& value) {
+    if (value.empty()) return name + " wants a path";
+    options.texture = value;
+    return std::nullopt;
+}
+
 Complaint applyDevice(PlotOptions& options, const std::string&, const std::string& value) {
     options.device = value;
     return std::nullopt;
@@ -62,6 +73,25 @@ Complaint applyOutput(PlotOptions& options, const std::string& name, const std::
     if (value.empty()) return name + " wants a path";
     options.output = value;
     return std::nullopt;
+}
+
+// The names of the syntheses, as --algorithm takes them.
+struct AlgorithmName {
+    const char* name;
+    PlotAlgorithm algorithm;
+};
+constexpr AlgorithmName algorithmNames[] = {
+    {"classic", PlotAlgorithm::classic},
+    {"symmetric", PlotAlgorithm::symmetric},
+};
+
+Complaint applyAlgorithm(PlotOptions& options, const std::string& name, const std::string& value) {
+    for (const AlgorithmName& known : algorithmNames)
+        if (sameTextIgnoringCase(value, known.name)) {
+            options.algorithm = known.algorithm;
+            return std::nullopt;
+        }
+    return name + " wants classic or symmetric, not '" + value + "'";
 }
 
 Complaint applyLandscape(PlotOptions& options, const std::string&, const std::string&) {
@@ -81,9 +111,18 @@ constexpr OptionRow optionRows[] = {
     {"--max-elevation", nullptr, "N",
      "0 to 8000, not above the pattern width;\n0: the pattern width / 3 (default 0)",
      applyNumber<&PlotSettings::maxElevation, 0, 8000>},
-    {"--colors", nullptr, "N", "2 to 256 (default 2)",
-     applyNumber<&PlotSettings::maxColors, 2, 256>},
-    {"--seed", nullptr, "N", "0 to 32767 (default 0)", applyNumber<&PlotSettings::seed, 0, 32767>},
+    {"--colors", nullptr, "N", "2 to 256 (default 2; with --texture the device's)", applyColours},
+    {"--seed", nullptr, "N", "0 to 32767 (default 0); with --texture, where the\ntile starts",
+     applyNumber<&PlotSettings::seed, 0, 32767>},
+    {"--algorithm", nullptr, "NAME",
+     "classic (the setup screen's, the default) or symmetric:\n"
+     "links symmetric about each point, hidden surfaces\n"
+     "removed, no echoes; the map unshifted",
+     applyAlgorithm},
+    {"--texture", nullptr, "TILE.png",
+     "the pattern's colours from the picture TILE.png,\n"
+     "repeated across and down, instead of random dots",
+     applyTexture},
     {"--device", nullptr, "NAME", "a device as its menu names it (below; case ignored)",
      applyDevice},
     {"--resolution", nullptr, "NAME", "one of its resolutions (default: the first)",
@@ -211,14 +250,17 @@ Complaint checkPlotOptions(const PlotOptions& options, PlotRequest& request) {
 }
 
 void printPlotUsage(FILE* to) {
-    std::fputs("Usage: mirl                      the setup screen, in a terminal\n"
-               "       mirl plot FILE [OPTIONS]  the same plot without the setup screen\n"
-               "       mirl --help | --version\n"
-               "\n"
-               "FILE is an elevation file (.RAW), a 256-colour PCX picture or a PNG depth map.\n"
-               "\n"
-               "Options of mirl plot (the setup screen's fields, ranges and defaults):\n",
-               to);
+    std::fputs(
+        "Usage: mirl                      the setup screen, in a terminal\n"
+        "       mirl plot FILE [OPTIONS]  the same plot without the setup screen\n"
+        "       mirl reveal PICTURE.png -o DEPTH.png [--pattern-width N]\n"
+        "                                 the depth a stereogram holds (mirl reveal --help)\n"
+        "       mirl --help | --version\n"
+        "\n"
+        "FILE is an elevation file (.RAW), a 256-colour PCX picture or a PNG depth map.\n"
+        "\n"
+        "Options of mirl plot (the setup screen's fields, ranges and defaults):\n",
+        to);
     for (const OptionRow& row : optionRows) printOptionHelp(to, row);
     std::fputs("\nDevices and their resolutions:\n", to);
     for (int entry = 0; entry < deviceCount; ++entry) {

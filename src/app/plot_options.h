@@ -29,6 +29,11 @@ struct PlotOptions {
     std::optional<std::string> resolution;
     bool landscape = false;
     std::optional<std::string> output;
+    PlotAlgorithm algorithm = PlotAlgorithm::classic; // the setup screen's
+    // --texture: the PNG the pattern is taken from; with it, --colors not
+    // given means as many colours as the device has.
+    std::optional<std::string> texture;
+    bool coloursGiven = false;
     bool help = false; // --help: nothing else is read or checked
 };
 

@@ -10,6 +10,7 @@
 #include "devices/device_table.h"
 #include "devices/printer_files.h"
 #include "engine/engine_state.h"
+#include "engine/plot_texture.h"
 #include "engine/stereogram.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -53,6 +54,14 @@ bool settingsPlottable() {
     return plottable;
 }
 
+// The open device's dots per inch down the picture; a screen's about 96.
+constexpr int screenDotsPerInch = 96;
+int dotsPerInchDown() {
+    int across = 0, down = 0;
+    getdotsperinch(&across, &down);
+    return down > 0 ? down : screenDotsPerInch;
+}
+
 } // namespace
 
 bool settingsAccepted() {
@@ -80,9 +89,16 @@ int16_t drawOnOpenDevice(const DeviceEntry& row) {
     if (!row.isPrinter) showMessage("Your video card does not support this mode, press <ESC>");
 
     seedGenerator(static_cast<uint32_t>(plotSettings.seed));
-    return plotStereogram(plotFile, elevationHeader.width, elevationHeader.length,
-                          elevationHeader.dataSize, plotSettings.patternWidth,
-                          plotSettings.maxElevation);
+    static PlotTexture texture;
+    if (appState.textureTile) {
+        prepareTexture(*appState.textureTile, fillShiftRows(dotsPerInchDown()), texture);
+        engineState.texture = &texture;
+    }
+    const int16_t plotted = plotStereogram(plotFile, elevationHeader.width, elevationHeader.length,
+                                           elevationHeader.dataSize, plotSettings.patternWidth,
+                                           plotSettings.maxElevation);
+    engineState.texture = nullptr;
+    return plotted;
 }
 
 bool showGraphicsError() {

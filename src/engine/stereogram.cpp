@@ -16,6 +16,8 @@
 #include <cstring>
 
 #include "engine/engine_state.h"
+#include "engine/plot_texture.h"
+#include "engine/symmetric_stereogram.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "tui/keyboard.h"
@@ -155,6 +157,24 @@ void drawRow(const int16_t* row, int16_t count, int16_t x0, int16_t y) {
     putpixelRow(x0, y, row, cells);
 }
 
+int16_t plotColourStep(int16_t maxColors) {
+    return maxColors == 2 && getmaxcolor() + 1 > 2 ? twoColourBright : 1;
+}
+
+namespace {
+
+// A row of cell values through the texture's colour table, in one
+// true-colour row.
+void drawTrueColourRow(const PlotTexture& texture, const int16_t* row, int count, int x0, int y) {
+    static std::array<uint32_t, rowBufferCells> colours;
+    const int cells = std::min(count, rowBufferCells);
+    for (int k = 0; k < cells; ++k)
+        colours[static_cast<std::size_t>(k)] = texture.trueColourOf(row[k]);
+    putpixelRowRgb(x0, y, colours.data(), cells);
+}
+
+} // namespace
+
 int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16_t dataSize,
                        int16_t patternWidth, int16_t maxElevation) {
     lastKey = 0;
@@ -165,7 +185,9 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
 
     // 1. Colour step, message line.
     const int16_t maxColors = plotSettings.maxColors;
-    const int16_t colourStep = maxColors == 2 && getmaxcolor() + 1 > 2 ? twoColourBright : 1;
+    const int16_t colourStep = plotColourStep(maxColors);
+    const PlotTexture* texture = engineState.texture;
+    const bool trueColour = texture && !texture->trueColours.empty();
     if (isPrinter) clearMessageLine();
 
     // 2. Geometry: the picture centred on the device, cut where it is larger.
@@ -180,9 +202,13 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
     yOffset += drawAlignmentBars(width, patternWidth, colourStep, static_cast<int16_t>(xOffset),
                                  static_cast<int16_t>(yOffset));
 
-    // 4. Row by row; the keyboard is looked at once before each.
+    // 4. Row by row; the keyboard is looked at once before each. The
+    // symmetric synthesis shows the map unrotated: the whole buffer holds it.
+    const bool symmetric = plotAlgorithm == PlotAlgorithm::symmetric;
+    const FreePixelColours freeColours =
+        texture ? textureFreePixelColours(*texture) : freePixelColours;
     const int16_t half = static_cast<int16_t>(patternWidth / 2);
-    const int stored = rowBufferCells - half;
+    const int stored = symmetric ? rowBufferCells : rowBufferCells - half;
     for (int i = 0; lastKey != keyEsc && i < rows; ++i) {
         if (keyWaiting() != 0) lastKey = readKey();
         if (isPrinter) {
@@ -190,15 +216,28 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
             presentScreen();
         }
         readElevationRow(file, RowBuffer, width, dataSize, stored);
-        centreDepthRow(RowBuffer, static_cast<int16_t>(std::min<int>(width, stored)), half);
-        for (int j = 0; j < patternWidth; ++j) {
-            const int32_t r = nextRandom();
-            const int32_t index = int32_t{maxColors} * r / 32768;
-            RowBuffer[j] = static_cast<int16_t>(colourStep * index);
+        if (symmetric) {
+            synthesiseSymmetricRow(RowBuffer, static_cast<int16_t>(cols), static_cast<int16_t>(i),
+                                   patternWidth, maxElevation, maxColors, colourStep, freeColours);
+        } else {
+            centreDepthRow(RowBuffer, static_cast<int16_t>(std::min<int>(width, stored)), half);
+            if (texture) {
+                fillTextureStrip(*texture, i, RowBuffer,
+                                 std::min<int>(patternWidth, rowBufferCells));
+            } else {
+                for (int j = 0; j < patternWidth; ++j) {
+                    const int32_t r = nextRandom();
+                    const int32_t index = int32_t{maxColors} * r / 32768;
+                    RowBuffer[j] = static_cast<int16_t>(colourStep * index);
+                }
+            }
+            synthesiseRow(RowBuffer, static_cast<int16_t>(cols), patternWidth, maxElevation);
         }
-        synthesiseRow(RowBuffer, static_cast<int16_t>(cols), patternWidth, maxElevation);
-        drawRow(RowBuffer, static_cast<int16_t>(cols), static_cast<int16_t>(xOffset),
-                static_cast<int16_t>(yOffset + i));
+        if (trueColour)
+            drawTrueColourRow(*texture, RowBuffer, cols, xOffset, yOffset + i);
+        else
+            drawRow(RowBuffer, static_cast<int16_t>(cols), static_cast<int16_t>(xOffset),
+                    static_cast<int16_t>(yOffset + i));
     }
 
     // 5. The message line again.

@@ -17,6 +17,10 @@
 void seedGenerator(uint32_t seed);
 int16_t nextRandom();
 
+// The colour step of a plot: 15 when it draws two colours on a device of
+// more (black and bright white), else 1. Asks getmaxcolor only for two.
+int16_t plotColourStep(int16_t maxColors);
+
 // The message that refuses a plot of this input (no samples, a maximum
 // value below 1, a pattern width or elevation outside 0..8000, the header
 // being elevationHeader), or nullptr when it can be plotted. The plot run
@@ -24,7 +28,10 @@ int16_t nextRandom();
 const char* plotRefusal(int16_t width, int16_t length, int16_t patternWidth, int16_t maxElevation);
 
 // Draws the whole stereogram of the open file (positioned after its header)
-// on the open device. Reads plotSettings.maxColors, isPrinter,
+// on the open device. With a texture (engineState.texture) the first
+// pattern width of each row comes from the tile instead of the generator,
+// and on a true-colour device the rows go out in true colour.
+// Reads plotSettings.maxColors, isPrinter,
 // elevationHeader.maxValue and the device extent. Esc between rows stops it
 // after the next row and leaves lastKey at 27; lastKey is 0 otherwise
 // (or the last key swallowed). Returns 1 when the plot ran (to the end or to

@@ -57,7 +57,9 @@ GraphicsDriver* hercDriverImage();
 // window, of width_px x height_px dots in 256 colours with the VGA default
 // palette (mode 0). Makes it known as a driver file of that size;
 // installuserdriver("PICTURE") reaches it.
-void providePictureDriverFile(int width_px, int height_px);
+// With trueColour the picture also takes true-colour rows
+// (putpixelRowRgb), kept beside its colour indices.
+void providePictureDriverFile(int width_px, int height_px, bool trueColour = false);
 
 // The dots of the display open now, else of the one closed last (empty
 // before any): one colour index a dot, row by row, and the colour
@@ -67,7 +69,12 @@ struct DisplayPicture {
     int height = 0;
     const uint8_t* dots = nullptr;
     const uint32_t* palette = nullptr;
+    // A true-colour picture's dots: trueColourSet | 0xRRGGBB where a
+    // true-colour row set the dot, 0 where the colour index stands; nullptr
+    // for a picture of colour indices only.
+    const uint32_t* trueColour = nullptr;
 };
+inline constexpr uint32_t trueColourSet = 0x1000000;
 DisplayPicture lastDisplayPicture();
 
 // How many colours the plots to come draw with at most (the setup's maximum
@@ -79,12 +86,11 @@ int plotColourLimit();
 // Writes a display's picture to the host path `path` as a palette PNG of
 // the colours the picture uses (in index order), at the smallest bit depth
 // that holds them (1, 2, 4 or 8), each dot the colour the display shows for
-// it. A regular file (or a name for a new one) is written beside it under a
-// temporary name and renamed over it once complete, so a failure leaves no
-// partial file and the old one as it was; anything else (a device, a pipe)
-// is written in place. False, with the reason in *why, when the picture
-// could not be written; false too when a quit is requested while it is
-// written (nothing is left of the new file).
+// it; a picture with true-colour dots as an 8-bit RGB PNG. A regular file (or a name for a new one)
+// is written beside it under a temporary name and renamed over it once complete, so a failure
+// leaves no partial file and the old one as it was; anything else (a device, a pipe) is written in
+// place. False, with the reason in *why, when the picture could not be written; false too when a
+// quit is requested while it is written (nothing is left of the new file).
 bool writePalettePng(const std::string& path, const DisplayPicture& picture, std::string* why);
 
 // Binds the image to the built-in number of the driver whose name it carries;
@@ -109,4 +115,23 @@ void putpixel(int x, int y, int colour);
 // clipped once for the whole row.
 void putpixelRow(int x, int y, const int16_t* colours, int count);
 void setfillstyle(int pattern, int colour);
+
+// Colours as the open device shows or prints them, 0xRRGGBB.
+// setrgbpalette (as BGI's, with channels 0 to 255): the colour `colour` of a
+// device with a palette of 256 colours (the SVGA256 modes, the picture
+// display, PostScript pages) becomes red, green, blue; on any other device
+// it does nothing. hasrgbpalette: whether it would change anything.
+void setrgbpalette(int colour, int red, int green, int blue);
+bool hasrgbpalette();
+// How `colour` (taken modulo the device's count) looks: the screen's
+// palette, or the ink on white paper.
+uint32_t getrgbcolour(int colour);
+// Whether the open device takes true-colour rows, and such a row: the same
+// as putpixelRow, with each dot's colour 0xRRGGBB. Nothing on other devices.
+bool takestruecolour();
+// The open device's dots per inch across and down the picture (a printer's
+// resolution, turned with a landscape page); 0 and 0 for a display, whose
+// size on the screen is not known.
+void getdotsperinch(int* across, int* down);
+void putpixelRowRgb(int x, int y, const uint32_t* colours, int count);
 void bar(int left, int top, int right, int bottom);

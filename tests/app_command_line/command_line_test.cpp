@@ -12,6 +12,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -119,6 +120,35 @@ Decoded decodePng(const std::string& name) {
     for (std::size_t k = 0; k + 2 < pixels.size(); k += 3)
         decoded.rgb.push_back(uint32_t{pixels[k]} << 16 | uint32_t{pixels[k + 1]} << 8 |
                               pixels[k + 2]);
+    return decoded;
+}
+
+// A plain PNM picture (P1, P2 or P3) as 0xRRGGBB dots: ink black.
+Decoded readPlainPnm(const std::string& name) {
+    std::ifstream in(name);
+    Decoded decoded;
+    std::string magic;
+    int maximum = 1;
+    in >> magic >> decoded.width >> decoded.height;
+    if (magic != "P1") in >> maximum;
+    const int channels = magic == "P3" ? 3 : 1;
+    for (long k = 0; k < long{decoded.width} * decoded.height; ++k) {
+        uint32_t rgb = 0;
+        for (int c = 0; c < channels; ++c) {
+            int value = 0;
+            if (magic == "P1") { // bits, with or without blanks between; 1 is ink
+                char bit = ' ';
+                while (in.get(bit) && bit != '0' && bit != '1') {
+                }
+                value = bit == '1' ? 0 : 1;
+            } else {
+                in >> value;
+            }
+            rgb = rgb << 8 | static_cast<uint32_t>(value * 255 / std::max(maximum, 1));
+        }
+        if (channels == 1) rgb *= 0x010101;
+        decoded.rgb.push_back(rgb);
+    }
     return decoded;
 }
 
@@ -336,6 +366,24 @@ struct UsageCase {
     std::string said; // part of the one line on standard error
 };
 
+// Each run: its status, nothing on standard output, its one line on
+// standard error, and no output file or converted picture left.
+template <std::size_t N> void expectEachSaysWhy(const UsageCase (&cases)[N]) {
+    for (const UsageCase& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments) shown += " " + argument;
+        SCOPED_TRACE("mirl" + shown);
+        const ProgramRun run = runMirl(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
+        EXPECT_EQ(run.err.rfind("mirl: ", 0), 0u) << run.err;
+        EXPECT_FALSE(fs::exists("x.png"));
+        EXPECT_FALSE(fs::exists("temp.raw"));
+    }
+}
+
 TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
     pngfixture::writePng("MAP.PNG", depthMap(64, 40));
     std::ofstream("BAD.PNG") << "\x89PNG\r\n\x1a\nnothing more";
@@ -376,22 +424,162 @@ TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
          1,
          "Maximum elevation cannot be greater than pattern width"},
         {{"plot", "MAP.PNG", "-o", "nodir/x.png"}, 1, "cannot write nodir/x.png"},
+        {{"plot", "MAP.PNG", "--texture", "NONE.PNG", "-o", "x.png"},
+         1,
+         "cannot read the texture NONE.PNG"},
+        {{"plot", "MAP.PNG", "--texture", "BAD.PNG", "-o", "x.png"},
+         1,
+         "the texture BAD.PNG is not a PNG picture"},
+        {{"plot", "MAP.PNG", "--texture=", "-o", "x.png"}, 2, "--texture wants a path"},
         {{"plot", "MAP.PNG", "--device", "generic postscript", "-o", "nodir/page.ps"},
          1,
          "GRAPHICS ERROR: "},
     };
-    for (const UsageCase& c : cases) {
-        std::string shown;
-        for (const std::string& argument : c.arguments) shown += " " + argument;
-        SCOPED_TRACE("mirl" + shown);
-        const ProgramRun run = runMirl(c.arguments);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
-        EXPECT_EQ(run.err.rfind("mirl: ", 0), 0u) << run.err;
-        EXPECT_FALSE(fs::exists("x.png"));
-        EXPECT_FALSE(fs::exists("temp.raw"));
+    expectEachSaysWhy(cases);
+}
+
+// A tile of 30 x 20 in 600 colours.
+pngfixture::PngPicture colourTile() {
+    std::vector<unsigned> values;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            values.insert(values.end(),
+                          {static_cast<unsigned>(x * 8), static_cast<unsigned>(y * 12),
+                           static_cast<unsigned>((x + y) % 7 * 30)});
+    return {30, 20, PNG_COLOR_TYPE_RGB, 8, false, values};
+}
+
+// Whether every row of the raster repeats every `period` dots from column
+// `from` to `to` (a flat map's stereogram: each pixel linked to the one a
+// pattern to its left).
+bool repeatsAlongEveryRow(const std::vector<uint32_t>& dots, int width, int from, int to,
+                          int period, int firstRow = 0) {
+    const int height = static_cast<int>(dots.size()) / width;
+    for (int y = firstRow; y < height; ++y)
+        for (int x = from; x + period < to; ++x)
+            if (dots[static_cast<std::size_t>(y * width + x)] !=
+                dots[static_cast<std::size_t>(y * width + x + period)])
+                return false;
+    return true;
+}
+
+TEST_F(CommandLine, ATexturedPictureAtItsOwnSizeIsInTheTilesOwnColours) {
+    pngfixture::writePng("TILE.PNG", colourTile());
+    pngfixture::writePng(
+        "FLAT.PNG", {64, 40, PNG_COLOR_TYPE_GRAY, 8, false, std::vector<unsigned>(64 * 40, 0)});
+    const ProgramRun run = runMirl({"plot", "FLAT.PNG", "--texture", "TILE.PNG", "--pattern-width",
+                                    "16", "--max-elevation", "5", "-o", "own.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Decoded picture = decodePng("own.png");
+    EXPECT_EQ(picture.colourType, PNG_COLOR_TYPE_RGB);
+    EXPECT_EQ(picture.bitDepth, 8);
+    ASSERT_EQ(picture.width, 64);
+    ASSERT_EQ(picture.height, 40);
+    const pngfixture::PngPicture tile = colourTile();
+    std::set<uint32_t> tileColours;
+    for (std::size_t k = 0; k + 2 < tile.values.size(); k += 3)
+        tileColours.insert(tile.values[k] << 16 | tile.values[k + 1] << 8 | tile.values[k + 2]);
+    const std::set<uint32_t> used(picture.rgb.begin(), picture.rgb.end());
+    EXPECT_TRUE(std::includes(tileColours.begin(), tileColours.end(), used.begin(), used.end()));
+    EXPECT_GT(used.size(), 100u);
+    EXPECT_TRUE(repeatsAlongEveryRow(picture.rgb, 64, 0, 64, 16));
+    // The same seed, the same picture; the --seed moves the tile.
+    const Bytes first = readFile("own.png");
+    ASSERT_EQ(runMirl({"plot", "FLAT.PNG", "--texture", "TILE.PNG", "--pattern-width", "16",
+                       "--max-elevation", "5", "-o", "own.png"})
+                  .status,
+              0);
+    EXPECT_EQ(readFile("own.png"), first);
+    ASSERT_EQ(runMirl({"plot", "FLAT.PNG", "--texture", "TILE.PNG", "--pattern-width", "16",
+                       "--max-elevation", "5", "--seed", "9", "-o", "own.png"})
+                  .status,
+              0);
+    EXPECT_NE(readFile("own.png"), first);
+}
+
+// Textured pages read back by netpbm and Ghostscript: a flat map repeats
+// every pattern width along every row of the page, in dithered black and
+// white (escp2topbm), the PaintJet's colours (pjtoppm) and the PostScript
+// page's palette (gs).
+TEST_F(CommandLine, TexturedPagesReadBackByTheIndependentDecodersKeepTheirLinks) {
+    pngfixture::writePng("TILE.PNG", colourTile());
+    pngfixture::writePng(
+        "FLAT.PNG", {64, 40, PNG_COLOR_TYPE_GRAY, 8, false, std::vector<unsigned>(64 * 40, 0)});
+    struct Case {
+        const char* device;
+        const char* decoder;
+        int dotsAcross; // of the 1.5 x 1 inch sheet
+        std::size_t fewestColours;
+    };
+    const Case cases[] = {
+        {"Epson 24 pin", "escp2topbm", 270, 2},
+        {"HP PaintJet", "pjtoppm", 135, 4},
+        {"Generic Postscript",
+         "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r720 -dGraphicsAlphaBits=1 "
+         "-sOutputFile=- -",
+         1080, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        const ProgramRun run =
+            runMirl({"plot", "FLAT.PNG", "--texture", "TILE.PNG", "--pattern-width", "16",
+                     "--max-elevation", "5", "--device", c.device, "-o", "page.prn"},
+                    "PAPERSIZE=1.5x1in");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string converted = "page.pnm";
+        const std::string command =
+            std::string(c.decoder) + " <page.prn | pamtopnm | pnmtoplainpnm >" + converted;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const Decoded page = readPlainPnm(converted);
+        ASSERT_GT(page.width, 0);
+        // The picture's 40 rows are the last with ink; the first of them
+        // covers the alignment bars' last line, the rows above hold the bars.
+        const int x0 = (c.dotsAcross - 64) / 2;
+        int lastInk = -1;
+        for (int y = 0; y < page.height; ++y)
+            for (int x = x0; x < x0 + 64; ++x)
+                if (page.rgb[static_cast<std::size_t>(y * page.width + x)] != 0xFFFFFF) lastInk = y;
+        ASSERT_GE(lastInk, 39);
+        EXPECT_TRUE(repeatsAlongEveryRow(page.rgb, page.width, x0, x0 + 64, 16, lastInk - 38));
+        const std::set<uint32_t> used(page.rgb.begin(), page.rgb.end());
+        EXPECT_GE(used.size(), c.fewestColours);
+        fs::remove(converted);
+        fs::remove("page.prn");
+    }
+}
+
+// The sample pictures kept with the tests (tests/data/texture) are what the
+// program makes of them now, byte for byte.
+TEST_F(CommandLine, TheTextureSamplesAreWhatTheProgramMakes) {
+    const std::string samples = MIRL_TEXTURE_SAMPLES;
+    // The map here: the file field takes 60 characters, a checkout's path may be longer.
+    fs::copy_file(samples + "/ring.png", "RING.PNG");
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"own-size.png", {}},
+        {"vga256.png", {"--device", "VGA 256"}},
+        {"vga16.png", {"--device", "VGA/EGA 16"}},
+        {"mono.png", {"--device", "Mono Graphics"}},
+    };
+    for (const auto& [name, device] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> arguments{"plot",
+                                           samples + "/ring.png",
+                                           "--texture",
+                                           samples + "/tile.png",
+                                           "--pattern-width",
+                                           "64",
+                                           "--max-elevation",
+                                           "16",
+                                           "--seed",
+                                           "3",
+                                           "-o",
+                                           "made.png"};
+        arguments.insert(arguments.end(), device.begin(), device.end());
+        const ProgramRun run = runMirl(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(readFile("made.png") == readFile(samples + "/" + name))
+            << "scripts/make_texture_samples.sh makes them again";
+        fs::remove("made.png");
     }
 }
 
@@ -640,6 +828,160 @@ TEST_F(CommandLine, EveryQuitSignalEndsAPlotWithNothingLeftAndTheTargetAsItWas) 
         }
     }
     ::close(stuckReader);
+}
+
+// A plateau on a flat background: what any stereogram of it holds is
+// plain to see.
+pngfixture::PngPicture plateauMap(int width, int height) {
+    std::vector<unsigned> values;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool plateau =
+                x >= width / 3 && x < 2 * width / 3 && y >= height / 3 && y < 2 * height / 3;
+            values.push_back(plateau ? 255u : 0u);
+        }
+    return {width, height, PNG_COLOR_TYPE_GRAY, 8, false, values};
+}
+
+TEST_F(CommandLine, SymmetricDrawsOnEveryDeviceAndClassicStaysTheDefault) {
+    pngfixture::writePng("MAP.PNG", depthMap(160, 90));
+    struct Device {
+        const char* name;
+        const char* output;
+    };
+    const Device devices[] = {
+        {"Epson 9 pin", "page.prn"},
+        {"Epson 24 pin", "page.prn"},
+        {"HP LaserJet/DeskJet", "page.prn"},
+        {"HP PaintJet", "page.prn"},
+        {"Generic Postscript", "page.ps"},
+        {"VGA 256", "frame.png"},
+        {"VGA/EGA 16", "frame.png"},
+        {"Mono Graphics", "frame.png"},
+        {nullptr, "own.png"},
+    };
+    ::setenv("PAPERSIZE", "a4", 1);
+    for (const Device& device : devices) {
+        SCOPED_TRACE(device.name ? device.name : "own size");
+        std::vector<std::string> arguments{"plot", "MAP.PNG", "--seed", "3", "-o", device.output};
+        if (device.name) arguments.insert(arguments.end(), {"--device", device.name});
+        auto with = [&](const char* algorithm) {
+            std::vector<std::string> all = arguments;
+            if (algorithm) all.insert(all.end(), {"--algorithm", algorithm});
+            const ProgramRun run = runMirl(all);
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            return readFile(device.output);
+        };
+        const Bytes plain = with(nullptr);
+        ASSERT_GT(plain.size(), 50u);
+        EXPECT_TRUE(with("classic") == plain) << "classic is not the default";
+        const Bytes symmetric = with("symmetric");
+        EXPECT_GT(symmetric.size(), 50u);
+        EXPECT_FALSE(symmetric == plain) << "the symmetric picture is the classic one";
+    }
+}
+
+// The grey levels of a revealed depth picture inside and outside the
+// plateau (its middle third), away from the edges where no pair fits.
+struct PlateauGreys {
+    double inside = 0, outside = 0;
+};
+PlateauGreys plateauGreys(const Decoded& depth, int top) {
+    double in = 0, out = 0;
+    int ins = 0, outs = 0;
+    const int height = depth.height - top;
+    for (int y = top + height / 10; y < depth.height - height / 10; ++y)
+        for (int x = depth.width / 5; x < depth.width * 4 / 5; ++x) {
+            const int grey =
+                static_cast<int>(depth.rgb[static_cast<std::size_t>(y) * depth.width + x] & 0xFF);
+            const int my = y - top;
+            const bool plateau = x >= depth.width / 3 + 8 && x < 2 * depth.width / 3 - 8 &&
+                                 my >= height / 3 + 4 && my < 2 * height / 3 - 4;
+            const bool background = x < depth.width / 3 - 8 || x >= 2 * depth.width / 3 + 8 ||
+                                    my < height / 3 - 4 || my >= 2 * height / 3 + 4;
+            if (plateau) in += grey, ++ins;
+            if (background) out += grey, ++outs;
+        }
+    return {ins ? in / ins : 0, outs ? out / outs : 0};
+}
+
+TEST_F(CommandLine, RevealShowsTheDepthOfTheSymmetricAndTheClassicPictures) {
+    pngfixture::writePng("MAP.PNG", plateauMap(400, 240));
+    for (const char* algorithm : {"symmetric", "classic"}) {
+        SCOPED_TRACE(algorithm);
+        ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--pattern-width", "64", "--max-elevation", "16",
+                           "--colors", "16", "--algorithm", algorithm, "-o", "own.png"})
+                      .status,
+                  0);
+        for (const std::vector<std::string>& width :
+             {std::vector<std::string>{}, {"--pattern-width", "64"}}) {
+            std::vector<std::string> arguments{"reveal", "own.png", "-o", "depth.png"};
+            arguments.insert(arguments.end(), width.begin(), width.end());
+            const ProgramRun run = runMirl(arguments);
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "");
+            const Decoded picture = decodePng("own.png");
+            const Decoded depth = decodePng("depth.png");
+            ASSERT_EQ(depth.width, picture.width);
+            ASSERT_EQ(depth.height, picture.height);
+            for (uint32_t dot : depth.rgb)
+                ASSERT_TRUE((dot & 0xFF) * 0x010101u == dot) << "not grey: " << std::hex << dot;
+            // The own-size picture's rows start below the bars' band (4h, h = 2).
+            const PlateauGreys greys = plateauGreys(depth, 8);
+            EXPECT_GT(greys.inside, 230) << "the plateau is the nearest";
+            EXPECT_LT(greys.outside, 30) << "the background is the farthest";
+        }
+    }
+}
+
+// A textured picture in the tile's own colours, with either synthesis,
+// reveals its depth as plainly as random dots do.
+TEST_F(CommandLine, RevealShowsTheDepthOfTexturedPictures) {
+    pngfixture::writePng("MAP.PNG", plateauMap(400, 240));
+    pngfixture::writePng("TILE.PNG", colourTile());
+    for (const char* algorithm : {"symmetric", "classic"}) {
+        SCOPED_TRACE(algorithm);
+        ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--texture", "TILE.PNG", "--pattern-width", "64",
+                           "--max-elevation", "16", "--algorithm", algorithm, "-o", "own.png"})
+                      .status,
+                  0);
+        const ProgramRun run = runMirl({"reveal", "own.png", "-o", "depth.png"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Decoded depth = decodePng("depth.png");
+        ASSERT_EQ(depth.width, 400);
+        const PlateauGreys greys = plateauGreys(depth, 8);
+        EXPECT_GT(greys.inside, 230) << "the plateau is the nearest";
+        EXPECT_LT(greys.outside, 30) << "the background is the farthest";
+    }
+}
+
+TEST_F(CommandLine, RevealSaysWhyInOneLineWithItsStatus) {
+    pngfixture::writePng("MAP.PNG", plateauMap(200, 100));
+    ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--algorithm", "symmetric", "-o", "own.png"}).status, 0);
+    std::ofstream("BAD.PNG") << "\x89PNG\r\n\x1a\nnothing more";
+    std::ofstream("TEXT.PNG") << "no picture";
+    const UsageCase cases[] = {
+        {{"reveal"}, 2, "reveal wants a PICTURE"},
+        {{"reveal", "own.png"}, 2, "reveal wants -o DEPTH.png"},
+        {{"reveal", "own.png", "-o"}, 2, "-o wants a value"},
+        {{"reveal", "own.png", "other.png", "-o", "x.png"}, 2, "one too many"},
+        {{"reveal", "own.png", "--pattern-width", "8001", "-o", "x.png"},
+         2,
+         "--pattern-width wants a number from 0 to 8000, not '8001'"},
+        {{"reveal", "own.png", "--depth", "-o", "x.png"}, 2, "unknown option '--depth'"},
+        {{"reveal", "NONE.PNG", "-o", "x.png"}, 1, "cannot read NONE.PNG"},
+        {{"reveal", "TEXT.PNG", "-o", "x.png"}, 1, "TEXT.PNG is not a PNG picture"},
+        {{"reveal", "BAD.PNG", "-o", "x.png"}, 1, "BAD.PNG: "},
+        {{"reveal", "MAP.PNG", "-o", "x.png"}, 1, "no repeating pattern found in MAP.PNG"},
+        {{"reveal", "own.png", "-o", "nodir/x.png"}, 1, "cannot write nodir/x.png"},
+    };
+    expectEachSaysWhy(cases);
+    const ProgramRun help = runMirl({"reveal", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("mirl reveal PICTURE.png -o DEPTH.png"), std::string::npos);
+    EXPECT_NE(runMirl({"--help"}).out.find("mirl reveal"), std::string::npos);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ TEST(PlotOptions, EveryOptionReachesItsValue) {
     PlotOptions options;
     ASSERT_EQ(parse({"--pattern-width", "80", "--max-elevation=26", "--colors", "16", "--seed",
                      "32767", "--device", "vga 256", "--resolution=SVGA 640x480", "--landscape",
-                     "MAP.PNG", "--output", "x.png"},
+                     "MAP.PNG", "--output", "x.png", "--algorithm", "Symmetric"},
                     options),
               std::nullopt);
     EXPECT_EQ(options.file, "MAP.PNG");
@@ -43,6 +43,7 @@ TEST(PlotOptions, EveryOptionReachesItsValue) {
     EXPECT_EQ(options.resolution, "SVGA 640x480");
     EXPECT_TRUE(options.landscape);
     EXPECT_EQ(options.output, "x.png");
+    EXPECT_EQ(options.algorithm, PlotAlgorithm::symmetric);
     EXPECT_FALSE(options.help);
 
     // The setup screen's start values where no option is given; "--" ends
@@ -55,9 +56,29 @@ TEST(PlotOptions, EveryOptionReachesItsValue) {
     EXPECT_EQ(plain.settings.maxColors, 2);
     EXPECT_EQ(plain.settings.seed, 0);
     EXPECT_FALSE(plain.device || plain.resolution || plain.landscape);
+    EXPECT_EQ(plain.algorithm, PlotAlgorithm::classic);
+    PlotOptions classic;
+    ASSERT_EQ(parse({"A.PNG", "--algorithm=classic", "-o", "y.png"}, classic), std::nullopt);
+    EXPECT_EQ(classic.algorithm, PlotAlgorithm::classic);
     PlotOptions dash;
     ASSERT_EQ(parse({"-"}, dash), std::nullopt);
     EXPECT_EQ(dash.file, "-");
+}
+
+TEST(PlotOptions, TextureNamesItsTileAndLeavesTheColoursToTheDeviceUnlessGiven) {
+    PlotOptions textured;
+    ASSERT_EQ(parse({"MAP.PNG", "--texture", "tile.png", "-o", "x.png"}, textured), std::nullopt);
+    EXPECT_EQ(textured.texture, "tile.png");
+    EXPECT_FALSE(textured.coloursGiven);
+    PlotOptions counted;
+    ASSERT_EQ(parse({"MAP.PNG", "--texture=t.png", "--colors", "2", "-o", "x.png"}, counted),
+              std::nullopt);
+    EXPECT_EQ(counted.texture, "t.png");
+    EXPECT_TRUE(counted.coloursGiven);
+    EXPECT_EQ(counted.settings.maxColors, 2);
+    PlotOptions plain;
+    ASSERT_EQ(parse({"MAP.PNG", "-o", "x.png"}, plain), std::nullopt);
+    EXPECT_FALSE(plain.texture);
 }
 
 TEST(PlotOptions, HelpStopsTheReadingWhereverItStands) {
@@ -94,6 +115,8 @@ TEST(PlotOptions, EachUsageErrorIsToldInItsOwnWords) {
         {{"A.PNG", "--seed", "12x"}, "--seed wants a number from 0 to 32767, not '12x'"},
         {{"A.PNG", "--seed", ""}, "--seed wants a number from 0 to 32767, not ''"},
         {{"A.PNG", "--seed", " 1"}, "--seed wants a number from 0 to 32767, not ' 1'"},
+        {{"A.PNG", "--algorithm", "fast"}, "--algorithm wants classic or symmetric, not 'fast'"},
+        {{"A.PNG", "--algorithm"}, "--algorithm wants a value"},
         {{"*.PNG"}, "the file name has a wildcard: name one file"},
         {{std::string(61, 'A')}, "the file name is longer than the file field's 60 characters"},
     };
@@ -110,7 +133,7 @@ TEST(PlotOptions, EachUsageErrorIsToldInItsOwnWords) {
 
 struct CheckCase {
     std::vector<std::string> words;
-    const char* complaint; // nullptr: accepted
+    const char* complaint;        // nullptr: accepted
     const char* device = nullptr; // the row's device when accepted (nullptr: own size)
     const char* resolution = nullptr;
 };

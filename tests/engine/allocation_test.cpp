@@ -64,24 +64,27 @@ using AllocationTest = EngineTest;
 TEST_F(AllocationTest, PlottingAllocatesNothingForDisplaysOrPrinters) {
     const auto map = makeMap(640, 300, [](int x, int y) { return (x ^ y) & 0xFF; });
     writeFile("plot.raw", elevationBytes(640, 300, 1, 255, map));
-    for (uint8_t printer : {0, 1}) {
-        openDisplay(svga256DriverNumber, 2);
-        isPrinter = printer;
-        plotSettings.maxColors = 256;
-        FILE* file = dos::fopen("plot.raw", "rb");
-        ASSERT_NE(file, nullptr);
-        readElevationHeader(file, &elevationHeader);
-        seedGenerator(5);
-        // The graphics library's call log (a test facility) grows on its own.
-        graphicsCallLog().reserve(graphicsCallLog().size() + 64);
-        allocations = 0;
-        countingAllocations = true;
-        const int16_t result = plotStereogram(file, 640, 300, 1, 64, 20);
-        countingAllocations = false;
-        dos::fclose(file);
-        EXPECT_EQ(result, 1);
-        EXPECT_EQ(allocations, 0) << "printer " << int{printer};
-    }
+    for (const uint8_t printer : {0, 1})
+        for (const PlotAlgorithm algorithm : {PlotAlgorithm::classic, PlotAlgorithm::symmetric}) {
+            openDisplay(svga256DriverNumber, 2);
+            isPrinter = printer;
+            plotAlgorithm = algorithm;
+            plotSettings.maxColors = 256;
+            FILE* file = dos::fopen("plot.raw", "rb");
+            ASSERT_NE(file, nullptr);
+            readElevationHeader(file, &elevationHeader);
+            seedGenerator(5);
+            // The graphics library's call log (a test facility) grows on its own.
+            graphicsCallLog().reserve(graphicsCallLog().size() + 64);
+            allocations = 0;
+            countingAllocations = true;
+            const int16_t result = plotStereogram(file, 640, 300, 1, 64, 20);
+            countingAllocations = false;
+            dos::fclose(file);
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(allocations, 0)
+                << "printer " << int{printer} << " algorithm " << static_cast<int>(algorithm);
+        }
 }
 
 } // namespace

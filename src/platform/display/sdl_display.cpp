@@ -72,6 +72,11 @@ constexpr ServerDriver serverDrivers[] = {{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY"
 class SdlDisplayWindow final : public DisplayWindow, public KeySource {
   public:
     bool open(const FrameBuffer& frame, const Palette& palette, const char* title) override;
+    // Every row is converted again at the next present.
+    void setPalette(const Palette& palette) override {
+        palette_ = palette;
+        everPresented_ = false;
+    }
     void refresh() override { present(true); }
     void close() override;
 

@@ -3,6 +3,7 @@
 // show that buffer as it is drawn.
 #include <array>
 #include <span>
+#include <vector>
 
 #include "platform/console/backend.h"
 #include "platform/graphics/display_window.h"
@@ -21,6 +22,13 @@ struct DisplayDriver final : GraphicsDriver {
     const Palette& (*palette)();
     bool inWindow;
     FrameBuffer buffer;
+    // The colours shown: the mode's palette from each open, as setrgbpalette
+    // leaves it.
+    Palette shown{};
+    // The picture display's true-colour dots (DisplayPicture::trueColour),
+    // empty unless it was provided with true colour.
+    bool trueColour = false;
+    std::vector<uint32_t> trueColourDots;
 
     DisplayDriver(const char* name, std::span<const DisplayMode> modeTable,
                   const Palette& (*modePalette)(), bool shownInWindow = true)
@@ -30,6 +38,17 @@ struct DisplayDriver final : GraphicsDriver {
     FrameBuffer& frame() override { return buffer; }
     void putPixel(int x, int y, uint8_t colour) override { buffer.at(x, y) = colour; }
     bool isFrameDevice() const override { return true; }
+    uint32_t rgbOf(uint8_t colour) const override { return shown[colour]; }
+    bool hasRgbPalette() const override { return buffer.colours == 256; }
+    void setRgb(uint8_t colour, uint32_t rgb) override {
+        shown[colour] = rgb;
+        if (window && inWindow) window->setPalette(shown);
+    }
+    bool takesTrueColour() const override { return trueColour; }
+    void putRowRgb(int x, int y, const uint32_t* colours, int count) override {
+        uint32_t* dots = trueColourDots.data() + static_cast<std::size_t>(y) * buffer.width + x;
+        for (int k = 0; k < count; ++k) dots[k] = trueColourSet | (colours[k] & 0xFFFFFF);
+    }
 
     int open(int modeWord) override {
         if (modeWord < 0 || modeWord >= static_cast<int>(modes.size()) ||
@@ -37,8 +56,12 @@ struct DisplayDriver final : GraphicsDriver {
             return grInvalidMode;
         const DisplayMode& mode = modes[modeWord];
         buffer.reset(mode.width, mode.height, mode.colours);
+        shown = palette();
+        trueColourDots.clear();
+        if (trueColour)
+            trueColourDots.assign(static_cast<std::size_t>(mode.width) * mode.height, 0);
         if (window && inWindow) {
-            if (!window->open(buffer, palette(), "Mirl Depthmaker")) {
+            if (!window->open(buffer, shown, "Mirl Depthmaker")) {
                 const int error = window->failure();
                 setGraphicsErrorText(error, window->failureText());
                 return error;
@@ -104,8 +127,9 @@ const FrameBuffer& lastDisplayFrame() {
     return display ? display->buffer : empty;
 }
 
-void providePictureDriverFile(int width_px, int height_px) {
+void providePictureDriverFile(int width_px, int height_px, bool trueColour) {
     pictureModes[0] = {width_px, height_px, 256};
+    pictureDriver.trueColour = trueColour;
     provideDriverFile(&pictureDriver);
 }
 
@@ -125,5 +149,6 @@ DisplayPicture lastDisplayPicture() {
     const DisplayDriver* display = currentDisplay();
     if (!display) return {};
     const FrameBuffer& frame = display->buffer;
-    return {frame.width, frame.height, frame.pixels.data(), display->palette().data()};
+    return {frame.width, frame.height, frame.pixels.data(), display->shown.data(),
+            display->trueColourDots.empty() ? nullptr : display->trueColourDots.data()};
 }

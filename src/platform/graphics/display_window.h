@@ -16,6 +16,8 @@ struct DisplayWindow {
     // Shows the frame as it is now (called at close and whenever convenient;
     // the window may also refresh by itself while keys are polled).
     virtual void refresh() {}
+    // The frame's colours changed (setrgbpalette): shown from now on.
+    virtual void setPalette(const Palette&) {}
     virtual void close() = 0;
     // True when the window is the terminal itself: while it is open the text
     // screen is not drawn at all (not even a notice).

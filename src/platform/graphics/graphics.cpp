@@ -259,17 +259,31 @@ void putpixel(int x, int y, int colour) {
         openDriver->putPixel(x, y, deviceColour(colour));
 }
 
-void putpixelRow(int x, int y, const int16_t* colours, int count) {
-    if (!openDriver || count <= 0) return;
-    if (static_cast<unsigned>(y) >= static_cast<unsigned>(openHeight)) return;
-    // The part of [x, x + count) on the device.
+namespace {
+
+// The part of the row [x, x + count) at y that lies on the open device:
+// its first column and length, and how many dots were cut on the left.
+struct RowOnDevice {
+    int left = 0, dots = 0, skipped = 0;
+};
+bool clipRow(int x, int y, int count, RowOnDevice& row) {
+    if (!openDriver || count <= 0) return false;
+    if (static_cast<unsigned>(y) >= static_cast<unsigned>(openHeight)) return false;
     const int64_t first = std::max<int64_t>(x, 0);
     const int64_t end = std::min<int64_t>(int64_t{x} + count, openWidth);
-    if (first >= end) return;
-    const int skipped = static_cast<int>(first - x);
-    colours += skipped;
-    const int dots = static_cast<int>(end - first);
-    const int left = static_cast<int>(first);
+    if (first >= end) return false;
+    row = {static_cast<int>(first), static_cast<int>(end - first), static_cast<int>(first - x)};
+    return true;
+}
+
+} // namespace
+
+void putpixelRow(int x, int y, const int16_t* colours, int count) {
+    RowOnDevice row;
+    if (!clipRow(x, y, count, row)) return;
+    colours += row.skipped;
+    const int dots = row.dots;
+    const int left = row.left;
     if (framePixels) {
         deviceColours(colours, dots, framePixels + static_cast<std::size_t>(y) * openWidth + left);
         return;
@@ -312,4 +326,36 @@ void bar(int left, int top, int right, int bottom) {
         for (int done = 0; done < across; done += rowPieceDots)
             openDriver->putRow(left + done, y, piece.data(), std::min(rowPieceDots, across - done));
     }
+}
+
+void setrgbpalette(int colour, int red, int green, int blue) {
+    if (!hasrgbpalette() || colour < 0 || colour > 255) return;
+    const auto channel = [](int value) { return static_cast<uint32_t>(std::clamp(value, 0, 255)); };
+    openDriver->setRgb(static_cast<uint8_t>(colour),
+                       channel(red) << 16 | channel(green) << 8 | channel(blue));
+}
+
+bool hasrgbpalette() {
+    return openDriver && openDriver->hasRgbPalette();
+}
+
+uint32_t getrgbcolour(int colour) {
+    return openDriver ? openDriver->rgbOf(deviceColour(colour)) : 0;
+}
+
+void getdotsperinch(int* across, int* down) {
+    int x = 0, y = 0;
+    if (openDriver) openDriver->dotsPerInch(x, y);
+    *across = x;
+    *down = y;
+}
+
+bool takestruecolour() {
+    return openDriver && openDriver->takesTrueColour();
+}
+
+void putpixelRowRgb(int x, int y, const uint32_t* colours, int count) {
+    RowOnDevice row;
+    if (!takestruecolour() || !clipRow(x, y, count, row)) return;
+    openDriver->putRowRgb(row.left, y, colours + row.skipped, row.dots);
 }

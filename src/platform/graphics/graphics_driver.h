@@ -77,6 +77,17 @@ struct GraphicsDriver {
     // True when putPixel only stores the colour in frame().pixels, whose
     // storage stays put from open to close.
     virtual bool isFrameDevice() const { return false; }
+    // How a colour looks on the device (0xRRGGBB): by default black and white.
+    virtual uint32_t rgbOf(uint8_t colour) const { return colour == 0 ? 0x000000 : 0xFFFFFF; }
+    // Whether setRgb changes how a colour looks (devices of 256 colours with
+    // a palette); setRgb does nothing where they are fixed.
+    virtual bool hasRgbPalette() const { return false; }
+    virtual void setRgb(uint8_t, uint32_t) {}
+    // True-colour rows (points all on the device), where the device takes them.
+    virtual bool takesTrueColour() const { return false; }
+    virtual void putRowRgb(int, int, const uint32_t*, int) {}
+    // Dots per inch across and down the picture; 0 where not known.
+    virtual void dotsPerInch(int& across, int& down) const { across = down = 0; }
     // Gives the device back; a printer sends its page now. grOk or an error.
     virtual int close() { return grOk; }
 };

@@ -194,16 +194,36 @@ void packRow(const DisplayPicture& picture, const UsedColours& colours, int y, u
     }
 }
 
+// A row of a true-colour picture as RGB: each dot's own colour where it has
+// one, else its index's.
+void packTrueColourRow(const DisplayPicture& picture, int y, uint8_t* row) {
+    const std::size_t start = static_cast<std::size_t>(y) * picture.width;
+    for (int x = 0; x < picture.width; ++x, row += 3) {
+        const uint32_t own = picture.trueColour[start + x];
+        const uint32_t rgb = own & trueColourSet ? own : picture.palette[picture.dots[start + x]];
+        row[0] = static_cast<uint8_t>(rgb >> 16 & 0xFF);
+        row[1] = static_cast<uint8_t>(rgb >> 8 & 0xFF);
+        row[2] = static_cast<uint8_t>(rgb & 0xFF);
+    }
+}
+
 bool encodeRows(png_structp png, png_infop info, FILE* file, const DisplayPicture& picture,
                 const UsedColours& colours, uint8_t* row) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
+    const bool trueColour = picture.trueColour != nullptr;
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-                 static_cast<png_uint_32>(picture.height), colours.bitDepth, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, colours.palette.data(), static_cast<int>(colours.palette.size()));
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    if (colours.bitDepth == 1) {
+                 static_cast<png_uint_32>(picture.height), trueColour ? 8 : colours.bitDepth,
+                 trueColour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!trueColour)
+        png_set_PLTE(png, info, colours.palette.data(), static_cast<int>(colours.palette.size()));
+    // A textured picture's rows repeat along themselves: the Sub filter
+    // finds that.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, trueColour ? PNG_FILTER_SUB : PNG_FILTER_NONE);
+    if (trueColour) {
+        png_set_compression_level(png, fastestLevel);
+    } else if (colours.bitDepth == 1) {
         png_set_compression_level(png, storedLevel);
         png_set_compression_window_bits(png, storedWindowBits);
         png_set_compression_mem_level(png, storedMemoryLevel);
@@ -214,7 +234,10 @@ bool encodeRows(png_structp png, png_infop info, FILE* file, const DisplayPictur
     png_write_info(png, info);
     for (int y = 0; y < picture.height; ++y) {
         if (quitRequested()) return false; // the file is put away, then the quit
-        packRow(picture, colours, y, row);
+        if (trueColour)
+            packTrueColourRow(picture, y, row);
+        else
+            packRow(picture, colours, y, row);
         png_write_row(png, row);
     }
     png_write_end(png, info);
@@ -250,9 +273,10 @@ bool writePalettePng(const std::string& path, const DisplayPicture& picture, std
         return false;
     }
 
-    const UsedColours colours = usedColours(picture);
+    const UsedColours colours = picture.trueColour ? UsedColours{} : usedColours(picture);
     const std::size_t rowBytes =
-        (static_cast<std::size_t>(picture.width) * colours.bitDepth + 7) / 8;
+        picture.trueColour ? static_cast<std::size_t>(picture.width) * 3
+                           : (static_cast<std::size_t>(picture.width) * colours.bitDepth + 7) / 8;
     std::vector<uint8_t> row(rowBytes);
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, stopEncoding, ignoreWarning);

@@ -1,6 +1,7 @@
 // The printer drivers: their mode tables, opening a page, and sending it.
 #include "platform/printers/printer_driver.h"
 
+#include <algorithm>
 #include <array>
 #include <strings.h>
 
@@ -65,6 +66,7 @@ int PrinterDriver::open(int modeWord) {
     if (!found) return grInvalidMode;
 
     current = *found;
+    std::copy(postScriptPalette().begin(), postScriptPalette().end(), inks.begin());
     paperInForce = currentPaperSize();
     printing = (modeWord & printerModeFlag) != 0;
     removeStaleCancelFile();
@@ -75,6 +77,7 @@ int PrinterDriver::open(int modeWord) {
     const int across = dotsAcross(paperInForce.width_um, current.dotsPerInchAcross);
     const int down = dotsAcross(paperInForce.height_um, current.dotsPerInchDown);
     const bool landscape = (modeWord & landscapeModeFlag) != 0;
+    turned = landscape;
     const int width = landscape ? down : across;
     const int height = landscape ? across : down;
     page.reset(width, height, landscape);
@@ -100,7 +103,7 @@ void PrinterDriver::encode(PrintOutput& out) const {
         encodePaintJet(page, current, out);
         break;
     case PrinterLanguage::postScript:
-        encodePostScript(page, current, postScriptPalette(), out);
+        encodePostScript(page, current, inks, out);
         break;
     }
 }

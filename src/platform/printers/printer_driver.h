@@ -19,6 +19,7 @@
 // sent. closegraph then reports grIOerror when the port failed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -54,6 +55,13 @@ class PrinterDriver final : public GraphicsDriver {
         page.setRow(x, y, colours, count);
     }
     int close() override;
+    // The inks on white paper and the resolution of the picture
+    // (printer_colours.cpp); PostScript pages take a palette of 256
+    // colours, the others have fixed inks.
+    uint32_t rgbOf(uint8_t colour) const override;
+    bool hasRgbPalette() const override;
+    void setRgb(uint8_t colour, uint32_t rgb) override;
+    void dotsPerInch(int& across, int& down) const override;
 
     // The page drawn so far (tests and benchmarks read it).
     const PrinterPage& drawnPage() const { return page; }
@@ -72,6 +80,9 @@ class PrinterDriver final : public GraphicsDriver {
     FrameBuffer size;
     PrinterPage page;
     PrinterResolution current{};
+    // The colours of a PostScript page: postScriptPalette() from each open.
+    std::array<uint32_t, 256> inks{};
+    bool turned = false; // the open page is landscape
     PaperSize paperInForce{};
     PrinterPort port;
     bool printing = false;

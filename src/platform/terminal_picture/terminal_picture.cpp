@@ -166,6 +166,12 @@ void TerminalPicture::drawAgain() {
     clearScreen();
 }
 
+void TerminalPicture::setPalette(const Palette& palette) {
+    if (!frame_) return;
+    palette_ = palette;
+    std::fill(dirty_.begin(), dirty_.end(), 1);
+}
+
 bool TerminalPicture::pollKey(int, BiosKey&) {
     if (!frame_ || broken_) return false;
     if (takeCoveredScreenLost()) drawAgain();

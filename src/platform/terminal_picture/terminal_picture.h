@@ -77,6 +77,8 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     TerminalPicture& operator=(const TerminalPicture&) = delete;
 
     bool open(const FrameBuffer& frame, const Palette& palette, const char* title) override;
+    // Bands already sent go again in the new colours (sixel: its registers).
+    void setPalette(const Palette& palette) override;
     void close() override;
     bool coversTerminal() const override { return true; }
     int failure() const override { return failure_; }

@@ -217,6 +217,69 @@ TEST_F(PrinterTest, PaintJetSendsThePageInItsShorterModeAndPjtoppmReadsIt) {
     }
 }
 
+// What getrgbcolour says a colour looks like on paper is what the page's
+// readers show: the PaintJet's inks, and PostScript's palette as
+// setrgbpalette leaves it (what a textured plot reduces its tile to).
+TEST_F(PrinterTest, ColoursPrintAsGetrgbcolourSays) {
+    for (const char* name : {"HPPJ", "PSBGI"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(openPrinter(name, 0 | printerModeFlag), grOk);
+        const bool palette = hasrgbpalette();
+        EXPECT_EQ(palette, std::string(name) == "PSBGI");
+        // Colours 2 and up made up; 0 stays the paper.
+        for (int colour = 2; colour < 256; ++colour)
+            setrgbpalette(colour, colour * 7 % 256, 255 - colour, colour * 13 % 256);
+        const int width = getmaxx() + 1, height = 40;
+        Raster expected(width, getmaxy() + 1);
+        std::fill(expected.dots.begin(), expected.dots.end(), 0xFFFFFFu);
+        std::vector<int16_t> row(static_cast<std::size_t>(width));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                row[static_cast<std::size_t>(x)] = static_cast<int16_t>((x / 3 + y * 5) % 256);
+                expected.set(x, y + 10, getrgbcolour(row[static_cast<std::size_t>(x)]));
+            }
+            putpixelRow(0, y + 10, row.data(), width);
+        }
+        closegraph();
+        ASSERT_EQ(graphresult(), grOk);
+        const std::string bytes = printed();
+        Raster shown;
+        if (palette) {
+            shown = renderPostScript(bytes);
+        } else {
+            bool ok = false;
+            shown = readPnm(runFilter("pjtoppm", bytes, ok));
+            ASSERT_TRUE(ok);
+            // pjtoppm gives the rows that were sent: the rest is paper.
+            shown.height = expected.height;
+            shown.dots.resize(expected.dots.size(), 0xFFFFFF);
+        }
+        EXPECT_EQ(firstDifference(expected, shown), "");
+    }
+}
+
+// The picture's dots per inch, turned with a landscape page: the 9-pin's
+// 60 across and 72 down the paper are 72 across and 60 down the picture.
+TEST_F(PrinterTest, DotsPerInchAreThePicturesTurnedWithTheLandscapePage) {
+    struct Case {
+        int modeWord;
+        int across, down;
+    };
+    for (const Case& c : {Case{0, 60, 72}, Case{landscapeModeFlag, 72, 60}, Case{2, 240, 216}}) {
+        SCOPED_TRACE(c.modeWord);
+        ASSERT_EQ(openPrinter("EP9PIN", c.modeWord), grOk);
+        int across = -1, down = -1;
+        getdotsperinch(&across, &down);
+        EXPECT_EQ(across, c.across);
+        EXPECT_EQ(down, c.down);
+        closegraph();
+    }
+    int across = -1, down = -1;
+    getdotsperinch(&across, &down);
+    EXPECT_EQ(across, 0) << "no device open";
+    EXPECT_EQ(down, 0);
+}
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<PageCase, bool, bool>>& info) {
     const auto [page, landscape, island] = info.param;
     return std::string(page.driver) + "_" + std::to_string(page.dotsPerInchAcross) + "x" +

@@ -127,8 +127,9 @@ std::string withoutGraphics(const std::string& sent) {
 }
 
 // The kitty images in `decoded`, put where the cursor was before each, show
-// `frame` enlarged `scale` times, every dot exactly.
-void expectKittyShows(const KittyOutput& decoded, const FrameBuffer& frame, int scale) {
+// `frame` enlarged `scale` times, every dot exactly in the colours of `palette`.
+void expectKittyShows(const KittyOutput& decoded, const FrameBuffer& frame, int scale,
+                      const Palette& palette = vgaDefaultPalette()) {
     const int width = frame.width * scale, height = frame.height * scale;
     std::vector<uint32_t> canvas(static_cast<std::size_t>(width) * height, 0xFFFFFFFF);
     for (const KittyImage& image : decoded.images) {
@@ -148,7 +149,7 @@ void expectKittyShows(const KittyOutput& decoded, const FrameBuffer& frame, int 
     for (int y = 0; y < height && wrong < 5; ++y)
         for (int x = 0; x < width && wrong < 5; ++x)
             if (canvas[static_cast<std::size_t>(y) * width + x] !=
-                vgaDefaultPalette()[frame.at(x / scale, y / scale)]) {
+                palette[frame.at(x / scale, y / scale)]) {
                 ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
                 ++wrong;
             }
@@ -196,6 +197,17 @@ class PictureOnPty : public ::testing::Test {
         }
     }
 
+    // The finished picture waits for a key, as after a plot: one is typed
+    // while the console waits.
+    void keyTypedWhileWaiting(char key) {
+        std::thread typist([this, key] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            pty.type(std::string(1, key));
+        });
+        EXPECT_EQ(keyCodeOf(biosReadKey()), key);
+        typist.join();
+    }
+
     Pty pty;
     TerminalBackend terminal;
     std::unique_ptr<TerminalPicture> picture; // set up by hand; outlives TearDown's closegraph
@@ -217,12 +229,7 @@ TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
     ASSERT_EQ(graphresult(), grOk);
     plotRows();
     // The finished picture waits for a key, as after a plot.
-    std::thread typist([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        pty.type("x");
-    });
-    EXPECT_EQ(keyCodeOf(biosReadKey()), 'x');
-    typist.join();
+    keyTypedWhileWaiting('x');
     const FrameBuffer frame = lastDisplayFrame();
     closegraph();
     biosKeyAvailable(pending); // the text screen comes back at the next look
@@ -293,8 +300,7 @@ TEST_F(PictureOnPty, AResizeDuringAndAfterThePlotKeepsThePicture) {
         expectKittyShows(decodeKitty(sent), frame, 2);
     }
 
-    pty.type("x");
-    EXPECT_EQ(keyCodeOf(biosReadKey()), 'x');
+    keyTypedWhileWaiting('x');
     const std::size_t beforeClose = farEnd.size();
     closegraph();
     BiosKey pending;
@@ -350,6 +356,30 @@ TEST_F(PictureOnPty, InsideTmuxThePictureGoesThroughToThePanesPlace) {
     for (const KittyImage& image : decoded.images) EXPECT_TRUE(image.chunksValid);
     ASSERT_FALSE(decoded.otherCommands.empty());
     EXPECT_EQ(decoded.otherCommands.back().at("a"), "d") << "the picture is removed at close";
+}
+
+// A palette set after the mode opened (a textured plot's colours from its
+// tile) is the one the terminal shows, exactly.
+TEST_F(PictureOnPty, KittyTerminalShowsThePaletteSetAfterTheModeOpened) {
+    FarEnd farEnd(pty, true);
+    startTerminal();
+    ASSERT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::terminal);
+    const std::size_t before = farEnd.size();
+    int driver = svga256DriverNumber, mode = 0;
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    Palette colours = vgaDefaultPalette();
+    for (int k = 1; k < 256; ++k) {
+        colours[static_cast<std::size_t>(k)] =
+            static_cast<uint32_t>((k * 3 & 0xFF) << 16 | k << 8 | (255 - k));
+        setrgbpalette(k, k * 3 & 0xFF, k, 255 - k);
+    }
+    plotRows();
+    keyTypedWhileWaiting('x');
+    const FrameBuffer frame = lastDisplayFrame();
+    closegraph();
+    farEnd.stop();
+    expectKittyShows(decodeKitty(farEnd.output().substr(before)), frame, 2, colours);
 }
 
 // A quit signal during a plot ends the program with the picture open: the
@@ -507,6 +537,28 @@ std::vector<uint32_t> sixelCanvas(const std::string& sent, int width, int height
     return canvas;
 }
 
+// The frame, twice as large, in the colours of the palette as the sixels
+// sent paint it (each channel within the 1.3 of sixel's percent levels).
+void expectSixelsShow(const std::string& sent, const FrameBuffer& frame, const Palette& palette) {
+    constexpr int scale = 2;
+    const int width = frame.width * scale, height = frame.height * scale;
+    const std::vector<uint32_t> canvas = sixelCanvas(sent, width, height);
+    int wrong = 0;
+    for (int y = 0; y < height && wrong < 5; ++y)
+        for (int x = 0; x < width && wrong < 5; ++x) {
+            const uint32_t shown = canvas[static_cast<std::size_t>(y) * width + x];
+            const uint32_t wanted = palette[frame.at(x / scale, y / scale)];
+            bool near = true;
+            for (int shift = 0; shift <= 16; shift += 8)
+                near = near && std::abs(static_cast<int>(shown >> shift & 0xFF) -
+                                        static_cast<int>(wanted >> shift & 0xFF)) <= 2;
+            if (!near) {
+                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
+                ++wrong;
+            }
+        }
+}
+
 TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanItHas) {
     FarEnd farEnd(pty, false); // takes the output; the picture is set up by hand
     startTerminal();
@@ -543,35 +595,44 @@ TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanI
     initgraph(&driver, &mode, "");
     ASSERT_EQ(graphresult(), grOk);
     plotRows();
-    std::thread typist([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        pty.type(" ");
-    });
-    EXPECT_EQ(keyCodeOf(biosReadKey()), ' ');
-    typist.join();
+    keyTypedWhileWaiting(' ');
     pollfd wake{picture->waitDescriptor(), POLLIN, 0};
     EXPECT_EQ(::poll(&wake, 1, 0), 0) << "all is sent: nothing keeps the console awake";
     const FrameBuffer frame = lastDisplayFrame();
     closegraph();
     farEnd.stop();
 
-    constexpr int scale = 2;
-    const int width = frame.width * scale, height = frame.height * scale;
-    const std::vector<uint32_t> canvas = sixelCanvas(farEnd.output().substr(before), width, height);
-    int wrong = 0;
-    for (int y = 0; y < height && wrong < 5; ++y)
-        for (int x = 0; x < width && wrong < 5; ++x) {
-            const uint32_t shown = canvas[static_cast<std::size_t>(y) * width + x];
-            const uint32_t wanted = egaPalette()[frame.at(x / scale, y / scale)];
-            bool near = true;
-            for (int shift = 0; shift <= 16; shift += 8)
-                near = near && std::abs(static_cast<int>(shown >> shift & 0xFF) -
-                                        static_cast<int>(wanted >> shift & 0xFF)) <= 2;
-            if (!near) {
-                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
-                ++wrong;
-            }
-        }
+    expectSixelsShow(farEnd.output().substr(before), frame, egaPalette());
+}
+
+// A palette set after the mode opened (a textured plot's colours from its
+// tile) is the one the terminal shows: the sixel registers carry it.
+TEST_F(PictureOnPty, SixelTerminalShowsThePaletteSetAfterTheModeOpened) {
+    FarEnd farEnd(pty, false);
+    startTerminal();
+    TerminalAbilities abilities;
+    abilities.cellWidth_px = cellWidth_px;
+    abilities.cellHeight_px = cellHeight_px;
+    abilities.colourRegisters = 256;
+    picture = std::make_unique<TerminalPicture>(pty.slave, abilities);
+    setDisplayWindow(picture.get());
+    const std::size_t before = farEnd.size();
+    int driver = svga256DriverNumber, mode = 0;
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    Palette colours = vgaDefaultPalette();
+    for (int k = 1; k < 256; ++k) {
+        colours[static_cast<std::size_t>(k)] =
+            static_cast<uint32_t>(k << 16 | (255 - k) << 8 | (k * 7 & 0xFF));
+        setrgbpalette(k, k, 255 - k, k * 7 & 0xFF);
+    }
+    plotRows();
+    keyTypedWhileWaiting(' ');
+    const FrameBuffer frame = lastDisplayFrame();
+    closegraph();
+    farEnd.stop();
+
+    expectSixelsShow(farEnd.output().substr(before), frame, colours);
 }
 
 } // namespace

@@ -1,0 +1,125 @@
+// The picture read (any PNG), decoded by the engine, and written through the
+// display pictures' PNG writer (a picture of grey dots: written beside the
+// name and renamed, so a failure leaves the old file as it was).
+#include "app/reveal_command.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/plot_options.h"
+#include "engine/colour_png.h"
+#include "engine/stereogram_reveal.h"
+#include "platform/graphics.h"
+
+namespace {
+
+constexpr int largestPatternWidth = 8000;
+
+struct RevealOptions {
+    std::string picture;
+    std::optional<std::string> output;
+    int patternWidth = 0; // 0: found from the picture
+    bool help = false;
+};
+
+int complain(const std::string& line, int status) {
+    std::fprintf(stderr, "mirl: %s\n", line.c_str());
+    return status;
+}
+
+Complaint parseRevealOptions(std::span<char* const> arguments, RevealOptions& options) {
+    bool haveFile = false, optionsEnded = false;
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+        const std::string argument = arguments[k];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            if (haveFile) return "one picture at a time: '" + argument + "' is one too many";
+            options.picture = argument;
+            haveFile = true;
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            return std::nullopt;
+        }
+        std::string name = argument;
+        std::optional<std::string> value;
+        if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
+            name = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+        }
+        if (name != "-o" && name != "--output" && name != "--pattern-width")
+            return "unknown option '" + argument + "'";
+        if (!value) {
+            if (k + 1 >= arguments.size()) return name + " wants a value";
+            value = arguments[++k];
+        }
+        if (name == "--pattern-width") {
+            char* end = nullptr;
+            errno = 0;
+            const long width = std::strtol(value->c_str(), &end, 10);
+            if (value->empty() || *end != '\0' || errno != 0 || width < 0 ||
+                width > largestPatternWidth)
+                return name + " wants a number from 0 to " + std::to_string(largestPatternWidth) +
+                       ", not '" + *value + "'";
+            options.patternWidth = static_cast<int>(width);
+        } else {
+            if (value->empty()) return name + " wants a path";
+            options.output = *value;
+        }
+    }
+    if (!haveFile) return "reveal wants a PICTURE";
+    if (!options.output) return "reveal wants -o DEPTH.png";
+    return std::nullopt;
+}
+
+} // namespace
+
+void printRevealUsage(FILE* to) {
+    std::fputs("Usage: mirl reveal PICTURE.png -o DEPTH.png [--pattern-width N]\n"
+               "\n"
+               "The depth a single-image stereogram holds (any program's, for wall-eyed\n"
+               "viewing) as a grey picture of its size: 0 farthest to 255 nearest found,\n"
+               "0 where nothing matches. PICTURE is a PNG of any colour type.\n"
+               "\n"
+               "  --pattern-width N  the background's repeat in dots, 0 to 8000; 0: found\n"
+               "                     from the picture (default 0)\n"
+               "  -o PATH            the depth picture, a PNG\n"
+               "  --help             this text\n"
+               "\n"
+               "Exit status: 0 revealed, 1 the picture could not be read, decoded or\n"
+               "written, 2 a usage error.\n",
+               to);
+}
+
+int runRevealCommand(std::span<char* const> arguments) {
+    RevealOptions options;
+    if (const Complaint complaint = parseRevealOptions(arguments, options))
+        return complain(*complaint + " (mirl reveal --help)", exitUsage);
+    if (options.help) {
+        printRevealUsage(stdout);
+        return exitPlotted;
+    }
+    ColourPicture picture;
+    std::string why;
+    if (!readColourPng(options.picture, picture, &why)) return complain(why, exitPlotFailed);
+    const int patternWidth =
+        options.patternWidth > 0 ? options.patternWidth : findPatternWidth(picture);
+    if (patternWidth <= 0)
+        return complain("no repeating pattern found in " + options.picture +
+                            " (name it with --pattern-width)",
+                        exitPlotFailed);
+    const DepthPicture depth = revealDepth(picture, patternWidth);
+    std::array<uint32_t, 256> greys{};
+    for (uint32_t k = 0; k < greys.size(); ++k) greys[k] = k * 0x010101u;
+    const DisplayPicture dots{depth.width, depth.height, depth.greys.data(), greys.data()};
+    if (!writePalettePng(*options.output, dots, &why)) return complain(why, exitPlotFailed);
+    return exitPlotted;
+}

@@ -1,0 +1,77 @@
+// A texture made ready for the open device: the tile's pixels as the cell
+// values the synthesis copies (colours of the device, or on a true-colour
+// device places in a table of the tile's colours), the tile's starting
+// offset and the fill shift. The reduction is done on the tile, before any
+// row, so that pixels the synthesis links carry one value and stay equal on
+// every device.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "engine/texture_tile.h"
+
+struct PlotTexture {
+    int width = 0;
+    int height = 0;
+    std::vector<int16_t> cells; // row by row, the cell value of each tile pixel
+    // On a true-colour device the colour of each cell value; empty otherwise.
+    std::vector<uint32_t> trueColours;
+    int offsetX = 0; // the tile's pixel at the picture's first column and row
+    int offsetY = 0;
+    int fillShift = 0; // rows the tile moves down at each new fill
+
+    // The cell value for picture column x of row y in fill number `fill`
+    // (each fill takes the tile fillShift rows further down).
+    int16_t cellAt(int x, int y, int fill) const { return tileRow(y, fill)[tileColumn(x)]; }
+    // The tile's column that picture column x shows.
+    unsigned tileColumn(int x) const {
+        return static_cast<unsigned>(x + offsetX) % static_cast<unsigned>(width);
+    }
+    // The tile's row that picture row y of fill number `fill` shows.
+    const int16_t* tileRow(int y, int fill) const {
+        const auto down =
+            static_cast<unsigned>(y + offsetY + fill * fillShift) % static_cast<unsigned>(height);
+        return cells.data() + down * static_cast<unsigned>(width);
+    }
+    // The colour (0xRRGGBB) of a cell value on a true-colour device.
+    uint32_t trueColourOf(int16_t cell) const {
+        const auto place = static_cast<uint16_t>(cell);
+        // A cell past the table (an elevation a whole-pattern shift keeps)
+        // wraps round it as device colours do.
+        return trueColours[place < trueColours.size() ? place : place % trueColours.size()];
+    }
+};
+
+// Rows a fill moves the tile down: about a sixteenth of an inch at the
+// device's dots per inch down the picture, at least one row.
+int fillShiftRows(int dotsPerInchDown);
+
+// Makes the tile ready for the open device, plotSettings.maxColors already
+// lowered to its colours, the generator already seeded: the device's colours
+// (below), then the offset, two draws of the generator. Colours:
+// - a device taking true colour: the tile's own colours (median cut to
+//   32767 beyond that many);
+// - a device with a palette of 256 (maxColors 3 or more): colour 0 stays
+//   the background and colour 1, the alignment bars, is set to white on a
+//   dark background or black on paper; the tile is reduced by median cut
+//   to maxColors - 2 colours, set as colours 2 and up;
+// - any other: the tile ordered-dithered to the colours the random dots
+//   use (0 to maxColors - 1, times the colour step).
+void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture);
+
+// The free pixels' colours of the symmetric synthesis from the texture:
+// the tile at the pixel's place, a new fill (fillShift rows further down
+// the tile) each time a run of free pixels starts and each time a run
+// goes on into the next repeat of the tile, so that the tile never
+// repeats along a row as it is. The synthesis colours a
+// row from its centre outward, so the first free pixel of a row is its
+// centre, and a free pixel continues the run of the free pixel coloured
+// last on its side of the centre when it is that pixel's neighbour. Made
+// for one plot: the runs are counted from its first row.
+FreePixelColours textureFreePixelColours(const PlotTexture& texture);
+
+// Cells 0..count-1 of picture row y: the tile across from the offset, each
+// repeat of the tile within the strip a new fill.
+void fillTextureStrip(const PlotTexture& texture, int y, int16_t* cells, int count);

@@ -1,0 +1,183 @@
+// The symmetric synthesis: its geometry, its links in the frame, its
+// colouring order and seam, and what an independent decoder sees in its
+// pictures beside the classic ones.
+#include <cstdio>
+
+#include "engine/symmetric_stereogram.h"
+#include "test_maps.h"
+
+namespace enginetest {
+namespace {
+
+class SymmetricStereogramTest : public StereogramPictureTest {
+  protected:
+    // Decodes the picture and judges it against the map's true separations.
+    static DecodeFigures measure(const TestMap& map, PlotAlgorithm algorithm, const Grid& picture) {
+        const EyeGeometry eyes{patternWidth, maxElevation};
+        Grid truth(mapWidth, mapLength), seen(mapWidth, mapLength);
+        std::vector<double> z(mapWidth);
+        for (int y = 0; y < mapLength; ++y) {
+            for (int x = 0; x < mapWidth; ++x) z[x] = double(map.elevation(x, y)) / maxValue;
+            for (int x = 0; x < mapWidth; ++x) {
+                const int v = map.elevation(x, y);
+                truth.at(x, y) = algorithm == PlotAlgorithm::classic
+                                     ? patternWidth - v * maxElevation / maxValue
+                                     : static_cast<int>(std::lround(eyes.separation(z[x])));
+                seen.at(x, y) = eyes.seenByBoth(z, x);
+            }
+        }
+        const Grid decoded =
+            decodeSeparations(picture, patternWidth - maxElevation - 4, patternWidth + 4);
+        return judgeDecoding(decoded, truth, seen, patternWidth / 2 + 3, 3);
+    }
+};
+
+TEST_F(SymmetricStereogramTest, SeparationKeepsTheSettingsAtTheEndsAndFollowsTheEyesBetween) {
+    struct Case {
+        int v, maxValue, pattern, elevation, separation;
+    };
+    const Case cases[] = {
+        {0, 255, 90, 18, 90},  {255, 255, 90, 18, 72},       {128, 255, 90, 18, 82},
+        {0, 1, 128, 40, 128},  {1, 1, 128, 40, 88},          {300, 255, 90, 18, 72},
+        {-5, 255, 90, 18, 90}, {17, 255, 90, 0, 90},         {3, 7, 0, 0, 0},
+        {7, 7, 100, 100, 0},   {0, 32767, 8000, 8000, 8000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(symmetricSeparation(c.v, c.maxValue, c.pattern, c.elevation), c.separation)
+            << c.v << " of " << c.maxValue << ", pattern " << c.pattern << " elevation "
+            << c.elevation;
+}
+
+TEST_F(SymmetricStereogramTest, EveryLinkedPairHasOneColourInTheFrame) {
+    for (const TestMap& map : testMaps) {
+        const Grid picture = plotMap(map, PlotAlgorithm::symmetric, 7);
+        elevationHeader.maxValue = maxValue;
+        RowLinks links;
+        std::vector<int16_t> row(mapWidth);
+        int linked = 0;
+        for (int y = 0; y < mapLength; ++y) {
+            for (int x = 0; x < mapWidth; ++x) row[x] = static_cast<int16_t>(map.elevation(x, y));
+            linkSymmetricRow(row.data(), mapWidth, static_cast<int16_t>(y), patternWidth,
+                             maxElevation, links);
+            for (int x = 0; x < mapWidth; ++x) {
+                const int right = links.rightOf[x];
+                if (right < 0) continue;
+                ++linked;
+                ASSERT_EQ(links.leftOf[right], x) << map.name << " row " << y;
+                ASSERT_GE(right - x, patternWidth - maxElevation) << map.name;
+                ASSERT_LE(right - x, patternWidth) << map.name;
+                ASSERT_EQ(picture.at(x, y), picture.at(right, y))
+                    << map.name << ": " << x << " and " << right << " of row " << y;
+            }
+        }
+        // Many pixels are linked: only the borders and what one eye sees
+        // are free (most of the gaps between the thin bars).
+        EXPECT_GT(linked, mapWidth * mapLength * 2 / 5) << map.name;
+    }
+}
+
+TEST_F(SymmetricStereogramTest, NoElevationGivesAFlatPictureThatRepeatsEveryPattern) {
+    const Grid picture = plotMap(testMaps[1], PlotAlgorithm::symmetric, 3, patternWidth, 0);
+    for (int y = 0; y < mapLength; ++y)
+        for (int x = 0; x + patternWidth < mapWidth; ++x)
+            ASSERT_EQ(picture.at(x, y), picture.at(x + patternWidth, y)) << x << ", " << y;
+}
+
+TEST_F(SymmetricStereogramTest, SameSeedGivesTheSamePictureAndAnotherSeedAnother) {
+    const Grid first = plotMap(testMaps[0], PlotAlgorithm::symmetric, 11);
+    const Grid again = plotMap(testMaps[0], PlotAlgorithm::symmetric, 11);
+    const Grid other = plotMap(testMaps[0], PlotAlgorithm::symmetric, 12);
+    EXPECT_EQ(first.cells, again.cells);
+    EXPECT_NE(first.cells, other.cells);
+}
+
+// The free pixels' colour source: asked once for each pixel no link fixes,
+// from the centre of the row outward, and its colours are the picture's.
+struct RecordedCalls {
+    std::vector<std::pair<int, int>> calls;
+};
+int16_t recordingColour(void* context, int16_t x, int16_t y, int16_t maxColors,
+                        int16_t colourStep) {
+    auto* recorded = static_cast<RecordedCalls*>(context);
+    recorded->calls.push_back({x, y});
+    EXPECT_EQ(maxColors, 2);
+    EXPECT_EQ(colourStep, 15);
+    return static_cast<int16_t>((x * 7 + y * 3) % 5 + 1);
+}
+
+TEST_F(SymmetricStereogramTest, FreePixelsComeFromTheColourSourceFromTheCentreOutward) {
+    RecordedCalls recorded;
+    freePixelColours = {recordingColour, &recorded};
+    const Grid picture = plotMap(testMaps[1], PlotAlgorithm::symmetric, 1);
+    ASSERT_FALSE(recorded.calls.empty());
+    const int centre = mapWidth / 2;
+    std::size_t k = 0;
+    std::vector<int> asked(mapWidth * mapLength, 0);
+    for (int y = 0; y < mapLength; ++y) {
+        int lastDistance = -1;
+        for (; k < recorded.calls.size() && recorded.calls[k].second == y; ++k) {
+            const int x = recorded.calls[k].first;
+            const int distance = 2 * std::abs(x - centre) - (x < centre ? 1 : 0);
+            EXPECT_GT(distance, lastDistance) << "row " << y << " column " << x;
+            lastDistance = distance;
+            ++asked[y * mapWidth + x];
+        }
+    }
+    EXPECT_EQ(k, recorded.calls.size()) << "rows asked in order";
+    // One colour asked for each chain of linked pixels (a pixel alone is a
+    // chain too), and the picture shows it.
+    elevationHeader.maxValue = maxValue;
+    RowLinks links;
+    std::vector<int16_t> row(mapWidth);
+    for (int y = 0; y < mapLength; ++y) {
+        for (int x = 0; x < mapWidth; ++x) row[x] = static_cast<int16_t>(ring(x, y));
+        linkSymmetricRow(row.data(), mapWidth, static_cast<int16_t>(y), patternWidth, maxElevation,
+                         links);
+        // Less the pixels no link touches beside a linked one nearer the
+        // centre: those take its colour.
+        int chains = mapWidth, askedInRow = 0;
+        for (int x = 0; x < mapWidth; ++x) {
+            if (links.rightOf[x] >= 0) --chains;
+            const int inner = x < centre ? x + 1 : x - 1;
+            const auto linked = [&](int column) {
+                return links.leftOf[column] >= 0 || links.rightOf[column] >= 0;
+            };
+            if (x != centre && !linked(x) && linked(inner)) {
+                --chains;
+                EXPECT_EQ(picture.at(x, y), picture.at(inner, y)) << x << ", " << y;
+            }
+            if (asked[y * mapWidth + x] == 0) continue;
+            ++askedInRow;
+            EXPECT_EQ(picture.at(x, y), (x * 7 + y * 3) % 5 + 1) << x << ", " << y;
+        }
+        EXPECT_EQ(askedInRow, chains) << "row " << y;
+    }
+}
+
+// In 16 colours: with two, chance matches of the random dots let a window
+// decoder see small false regions on steep slopes (figures in the note).
+TEST_F(SymmetricStereogramTest, DecodedPicturesShowNoEchoAndFewWrongPixels) {
+    constexpr int16_t colours = 16;
+    for (const TestMap& map : testMaps)
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            const DecodeFigures symmetric = measure(
+                map, PlotAlgorithm::symmetric,
+                plotMap(map, PlotAlgorithm::symmetric, seed, patternWidth, maxElevation, colours));
+            const DecodeFigures classic = measure(
+                map, PlotAlgorithm::classic,
+                plotMap(map, PlotAlgorithm::classic, seed, patternWidth, maxElevation, colours));
+            std::printf("%-10s seed %u: symmetric %5.2f %% wrong, %d echo regions; classic "
+                        "%5.2f %% wrong, %d echo regions (%d pixels judged)\n",
+                        map.name, seed, 100 * symmetric.wrongShare(), symmetric.echoRegions,
+                        100 * classic.wrongShare(), classic.echoRegions, symmetric.judged);
+            EXPECT_EQ(symmetric.echoRegions, 0) << map.name << " seed " << seed;
+            // The measure sees what the classic pictures are known for.
+            if (map.elevation == ring) {
+                EXPECT_GE(classic.echoRegions, 1) << "seed " << seed;
+            }
+            EXPECT_LE(symmetric.wrongShare(), map.mostWrong) << map.name << " seed " << seed;
+        }
+}
+
+} // namespace
+} // namespace enginetest
