@@ -30,7 +30,7 @@ plot_in_kitty() {
     geometry=$(xwininfo -name mirl-terminal)
     left=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
     top=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
-    xdotool mousemove $((left + 300)) $((top + 300))
+    focus_terminal
 
     load_and_accept MIRL.PCX
     pick_vga256 1

@@ -55,7 +55,16 @@ start_xterm() {
         2>"$work/terminal.log" &
     terminal_pid=$!
     wait_until 'xwininfo -name mirl-terminal >/dev/null 2>&1' 100 || fail "xterm did not start"
-    xdotool mousemove 300 300 # the keyboard follows the pointer: no window manager
+    focus_terminal
+}
+
+# The keyboard to the terminal's window (there is no window manager to give
+# it), once the window can take it.
+focus_terminal() {
+    local window
+    window=$(xdotool search --sync --onlyvisible --name mirl-terminal | head -n1)
+    xdotool mousemove --window "$window" 100 100
+    xdotool windowfocus --sync "$window" || fail "the terminal's window never took the keyboard"
 }
 
 # What the screen was sent since the last mark, control sequences and all.

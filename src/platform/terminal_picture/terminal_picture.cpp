@@ -262,6 +262,9 @@ void TerminalPicture::sendReadyBands(std::size_t budget_bytes) {
         else
             kitty_.encodeBand(*frame_, palette_, scale_, firstRow, rowCount,
                               firstBandImageId + static_cast<uint32_t>(band), band_);
+        // tmux takes the terminal's cursor to be shown after a passthrough,
+        // and leaves it so at its home, over the picture: hidden again here.
+        if (told_.throughTmux) band_ += "\033[?25l";
         appendToTerminal(band_);
     }
     if (!out_.empty()) writeAll(out_);
