@@ -1,8 +1,9 @@
 // Arbitrary bytes as the settings of a plot and its elevation file:
 //   bytes 0-1 pattern width, 2-3 maximum elevation, 4-5 maximum colours,
 //   6-7 seed (little-endian 16-bit, any value), 8 the device (low 3 bits: one
-//   of three small ones) and
-//   the printer flag (bit 3), 9 the row before which an Esc shows (0: none);
+//   of three small ones), the printer flag (bit 3) and the plot at a size
+//   (bit 4: the map resampled to 72 x 60 dpi, as wide as the low byte of the
+//   seed in half millimetres), 9 the row before which an Esc shows (0: none);
 //   the rest is the elevation file, header first.
 // The plot must stay inside its buffer and finish whatever the bytes say.
 #include <cstdint>
@@ -11,6 +12,8 @@
 
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
+#include "engine/row_source.h"
+#include "engine/sized_stereogram.h"
 #include "engine/stereogram.h"
 #include "fuzz_support.h"
 #include "platform/graphics.h"
@@ -31,6 +34,7 @@ SizedDisplay strip("FUZZSTRIP", 320, 12, 256);
 // row reads and synthesises that many samples, whatever the file holds):
 // claims beyond this test nothing a small one does not.
 constexpr int largestClaimedWidth = 1024;
+constexpr int64_t largestSizedDots = 1 << 18;
 
 struct Device {
     int driver;
@@ -90,8 +94,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     initgraph(&device.driver, &device.mode, "");
     if (graphresult() != grOk) std::abort();
     seedGenerator(seed);
-    const int16_t result = plotStereogram(file, elevationHeader.width, elevationHeader.length,
-                                          elevationHeader.dataSize, patternWidth, maxElevation);
+    int16_t result = 0;
+    if (data[8] & 16) {
+        const SizedGeometry geometry =
+            sizedGeometry(elevationHeader.width, elevationHeader.length, ((seed & 0xFF) + 1) * 500,
+                          72, 60, getmaxx() + 1, getmaxy() + 1, patternWidth);
+        // A sized plot costs its dots, whatever the file holds.
+        if (int64_t{geometry.width} * geometry.height > largestSizedDots) {
+            closegraph();
+            dos::fclose(file);
+            return 0;
+        }
+        FileRows rows(file, elevationHeader);
+        result = plotSizedStereogram(rows, geometry, patternWidth, maxElevation);
+    } else {
+        result = plotStereogram(file, elevationHeader.width, elevationHeader.length,
+                                elevationHeader.dataSize, patternWidth, maxElevation);
+    }
     if (result != 0 && result != 1) std::abort();
     closegraph();
     dos::fclose(file);

@@ -1,10 +1,14 @@
 // Arbitrary bytes as a PNG depth map, imported into an elevation file. When
 // the import succeeds the output must be exactly the header and one sample
 // per pixel of the picture (two bytes for 16-bit grey); when it fails there
-// must be no output at all.
+// must be no output at all. The decoder as a row source (what `mirl plot`
+// reads) must refuse exactly the pictures the import refuses, and hand out
+// the imported file's rows.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "engine/png_import.h"
 #include "fuzz_support.h"
@@ -40,12 +44,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const std::string picture = scratchPath("MAP.PNG");
     static const std::string output = scratchPath("temp.raw");
     const int16_t result = importPng(picture.c_str(), output.c_str());
+    PngRows rows;
+    bool decoded = rows.open(picture.c_str());
     if (result == 1) {
         const uint64_t expected = 8 + width * height * (sixteenBitGrey ? 2 : 1);
         if (std::filesystem::file_size(output) != expected) std::abort();
+        // The same header and rows from the file and from the decoder.
+        FILE* file = std::fopen(output.c_str(), "rb");
+        uint8_t header[8];
+        if (!decoded || !file || std::fread(header, 1, 8, file) != 8) std::abort();
+        std::vector<uint8_t> fromFile(width * (sixteenBitGrey ? 2 : 1));
+        std::vector<uint8_t> fromDecoder(fromFile.size());
+        for (uint64_t y = 0; y < height; ++y)
+            if (std::fread(fromFile.data(), 1, fromFile.size(), file) != fromFile.size() ||
+                !rows.readSamples(fromDecoder.data()) || fromFile != fromDecoder)
+                std::abort();
+        std::fclose(file);
+        if (!rows.finish()) std::abort();
         std::filesystem::remove(output);
     } else if (result != 0 || std::filesystem::exists(output)) {
         std::abort();
+    } else {
+        // Refused before the first row, at a row or at the end.
+        std::vector<int16_t> cells(16000);
+        for (int y = 0; decoded && y < rows.header.length; ++y)
+            decoded = rows.readRow(cells.data(), 16000);
+        if (decoded && rows.finish()) std::abort();
     }
     return 0;
 }

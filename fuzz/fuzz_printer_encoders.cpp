@@ -1,5 +1,8 @@
 // Arbitrary bytes as a small printer page and how its output fares:
-//   byte 0    the language (0-4) and, bit 3, landscape
+//   byte 0    the language (0-4); bit 3, landscape; bit 4, the dots as
+//             rows made on demand (streamed) instead of set; bit 5,
+//             PostScript placed in dots and two colours at 1 bit a dot;
+//             bit 6, the streamed row halfway down cannot be made
 //   byte 1    the resolution among the printer's own
 //   bytes 2-3 the picture's width and height in dots, 1-128 each
 //   byte 4    the band after which the watch abandons the page (0: never)
@@ -43,12 +46,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     page.reset(width, height, landscape);
     const uint8_t* dots = data + settingsBytes;
     const std::size_t dotCount = size - settingsBytes;
-    if (dotCount > 0)
+    const auto dotAt = [&](int x, int y) {
+        return static_cast<uint8_t>(dots[(std::size_t(y) * width + x) % dotCount] &
+                                    colourMasks[language]);
+    };
+    if (dotCount > 0 && (data[0] & 16) != 0) {
+        page.streamRows(
+            0, 0, width, height,
+            [&](int row, uint8_t* out) {
+                if ((data[0] & 64) != 0 && row == height / 2) return false;
+                for (int x = 0; x < width; ++x) out[x] = dotAt(x, row);
+                return true;
+            },
+            colourMasks[language] == 1 ? 1 : 0);
+    } else if (dotCount > 0) {
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                page.set(x, y,
-                         static_cast<uint8_t>(dots[(std::size_t(y) * width + x) % dotCount] &
-                                              colourMasks[language]));
+            for (int x = 0; x < width; ++x) page.set(x, y, dotAt(x, y));
+    }
+    const bool twoColours = (data[0] & 32) != 0;
 
     std::size_t delivered = 0;
     bool refused = false;
@@ -79,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         encodePaintJet(page, resolution, out);
         break;
     default:
-        encodePostScript(page, resolution, postScriptPalette(), out);
+        encodePostScript(page, resolution, postScriptPalette(), out,
+                         {.exactPlacement = twoColours, .twoColours = twoColours, .inkColour = 15});
         break;
     }
     out.finish();

@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # The whole `mirl plot` process against netpbm's pamstereogram on the same
-# 2048 x 1536 8-bit depth map (a smooth hill with a raised plateau on a flat
-# ground, as a 3D program renders one; made here by netpbm and compressed at
-# the PNG writer's default, 154 KB, the bytes pnmtopng writes too):
-# mirl from the PNG into a 2-colour picture at its own size, pamstereogram
-# from the same map as PGM (its own input format, so its reading costs the
-# least) into black and white, both with the same separations (pattern
-# width 128, maximum elevation 42: -planes=86,128). Runs alternate; the
-# medians of the elapsed times (bash's own clock around the bare command, so
-# no timing process is counted) and of the peak resident memory (from
-# /usr/bin/time -v, in runs of their own) are printed. Then `mirl --version`
-# (start-up alone), and a 4096 x 4096 16-bit PNG loaded (into temp.raw) and
-# plotted the same way by mirl.
+# 8-bit depth maps, at 2048 x 1536 and 8192 x 6144 (a smooth hill with a
+# raised plateau on a flat ground, as a 3D program renders one; made here
+# by netpbm and compressed at the PNG writer's default, the bytes pnmtopng
+# writes too): mirl from the PNG into a 2-colour picture at its own size,
+# pamstereogram from the same map as PGM (its own input format, so its
+# reading costs the least) into black and white, both with the same
+# separations (pattern width 128, maximum elevation 42: -planes=86,128).
+# Runs alternate; the medians of the elapsed times (bash's own clock around
+# the bare command, so no timing process is counted) and of the peak
+# resident memory (from /usr/bin/time -v, in runs of their own) are
+# printed. Then `mirl --version` (start-up alone), and a 4096 x 4096 16-bit
+# PNG plotted the same way by mirl.
 #
 # Usage: bench/png/plot_vs_pamstereogram.sh [MIRL [RUNS]]
 set -euo pipefail
@@ -21,11 +21,16 @@ work=$(mktemp -d /tmp/mirl-bench-plot-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# The map: an elliptic hill with a raised plateau in its middle.
-pgmramp -ellipse 2048 1536 >hill.pgm
-pgmmake 1.0 400 300 >plateau.pgm
-pnmpaste -replace plateau.pgm 824 618 hill.pgm >map.pgm
-pamtopng map.pgm >map.png
+# The maps: an elliptic hill with a raised plateau in its middle.
+make_map() { # WIDTH HEIGHT NAME
+    pgmramp -ellipse "$1" "$2" >hill.pgm
+    pgmmake 1.0 $(($1 / 5)) $(($2 / 5)) >plateau.pgm
+    pnmpaste -replace plateau.pgm $(($1 * 2 / 5)) $(($2 * 2 / 5)) hill.pgm >"$3.pgm"
+    pamtopng "$3.pgm" >"$3.png"
+    rm hill.pgm plateau.pgm
+}
+make_map 2048 1536 map
+make_map 8192 6144 poster
 pgmramp -ellipse 4096 4096 | pamdepth 65535 | pamtopng >big16.png
 
 measure() { # NAME COMMAND...: appends "seconds kilobytes" to NAME.runs
@@ -42,13 +47,16 @@ median() { # FILE COLUMN
     sort -n -k"$2" "$1" | awk -v c="$2" '{v[NR] = $c} END {print v[int((NR + 1) / 2)]}'
 }
 report() { # NAME LABEL
-    printf '%-44s median %6.3f s  peak %7.1f MiB  (%d runs)\n' "$2" "$(median "$1.runs" 1)" \
+    printf '%-48s median %6.3f s  peak %7.1f MiB  (%d runs)\n' "$2" "$(median "$1.runs" 1)" \
         "$(awk -v k="$(median "$1.runs" 2)" 'BEGIN {print k / 1024}')" "$(wc -l <"$1.runs")"
 }
 
-for ((i = 0; i < runs; i++)); do
-    measure mirl "$mirl" plot map.png --pattern-width 128 --max-elevation 42 --colors 2 -o mirl.png
-    measure pam pamstereogram -planes=86,128 -blackandwhite -randomseed=1 map.pgm
+for map in map poster; do
+    for ((i = 0; i < runs; i++)); do
+        measure "mirl-$map" "$mirl" plot "$map.png" --pattern-width 128 --max-elevation 42 \
+            --colors 2 -o "mirl-$map.png"
+        measure "pam-$map" pamstereogram -planes=86,128 -blackandwhite -randomseed=1 "$map.pgm"
+    done
 done
 for ((i = 0; i < runs; i++)); do
     measure version "$mirl" --version
@@ -57,11 +65,14 @@ for ((i = 0; i < 3; i++)); do
     measure big "$mirl" plot big16.png --pattern-width 512 --max-elevation 170 -o big.png
 done
 
-echo "2048 x 1536 8-bit map, pattern width 128, maximum elevation 42:"
-report mirl "mirl plot map.png -o mirl.png (own size)"
-report pam "pamstereogram -planes=86,128 -blackandwhite"
-awk -v a="$(median mirl.runs 1)" -v b="$(median pam.runs 1)" \
-    'BEGIN {printf "pamstereogram / mirl: %.1f times the time\n", b / a}'
+for map in map poster; do
+    read -r width height < <(head -c 20 "$map.pgm" | awk 'NR == 2 {print $1, $2}')
+    echo "$width x $height 8-bit map, pattern width 128, maximum elevation 42:"
+    report "mirl-$map" "mirl plot $map.png -o mirl.png (own size)"
+    report "pam-$map" "pamstereogram -planes=86,128 -blackandwhite"
+    awk -v a="$(median "mirl-$map.runs" 1)" -v b="$(median "pam-$map.runs" 1)" \
+        'BEGIN {printf "pamstereogram / mirl: %.1f times the time\n", b / a}'
+done
 report version "mirl --version"
-echo "4096 x 4096 16-bit PNG, loaded into temp.raw and plotted at its own size:"
+echo "4096 x 4096 16-bit PNG plotted at its own size:"
 report big "mirl plot big16.png -o big.png"

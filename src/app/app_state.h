@@ -42,10 +42,18 @@ struct AppState {
     uint16_t savedCursorShape = 0;
     // The form's page, moved by the form navigation when the form is left.
     int16_t pageCounter = 0;
+    // The field a plot refused by a setting rule returns the user to, its
+    // message still on the message line (0: none).
+    int16_t fieldAtFault = 0;
     // The file a PCX or PNG picture is converted into by loadPlotFile: the
     // setup screen's "temp.raw" in the current directory, or `mirl plot`'s
     // own private file.
     const char* conversionFileName = "temp.raw";
+    // The command line's file, as the user wrote it and of any length, which
+    // loadPlotFile loads instead of the file field's value (nullptr: the
+    // field); a PNG named like an elevation file is then known by its
+    // signature and converted.
+    const char* commandLineFile = nullptr;
     // The tile the pattern is taken from (`mirl plot --texture`); nullptr:
     // random dots, as on the setup screen.
     const struct TextureTile* textureTile = nullptr;

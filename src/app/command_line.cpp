@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 
 #include <cstdio>
+#include <new>
 #include <span>
 #include <string>
 
@@ -17,9 +18,9 @@
 
 namespace {
 
-int complain(const std::string& line, int status) {
-    std::fprintf(stderr, "mirl: %s\n", line.c_str());
-    return status;
+int printVersion() {
+    std::printf("mirl (Mirl Depthmaker) %s\n", MIRL_VERSION);
+    return exitPlotted;
 }
 
 int plotCommand(std::span<char* const> arguments) {
@@ -30,26 +31,35 @@ int plotCommand(std::span<char* const> arguments) {
         printPlotUsage(stdout);
         return exitPlotted;
     }
+    if (options.version) return printVersion();
     PlotRequest request;
     if (const Complaint complaint = checkPlotOptions(options, request))
         return complain(*complaint, exitUsage);
     return runPlotCommand(request);
 }
 
-} // namespace
-
-int runCommandLine(int argc, char** argv) {
+int runCommand(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "--help" || command == "-h") {
         printPlotUsage(stdout);
         return exitPlotted;
     }
-    if (command == "--version") {
-        std::printf("mirl (Mirl Depthmaker) %s\n", MIRL_VERSION);
-        return exitPlotted;
-    }
+    if (command == "--version") return printVersion();
     const std::span<char* const> rest(argv + 2, static_cast<std::size_t>(argc > 2 ? argc - 2 : 0));
     if (command == "plot") return plotCommand(rest);
     if (command == "reveal") return runRevealCommand(rest);
     return complain("unknown command '" + command + "' (mirl --help)", exitUsage);
+}
+
+} // namespace
+
+int runCommandLine(int argc, char** argv) {
+    // Memory that cannot be had ends the command as any failure does: one
+    // line, status 1, and what the run made removed (by the unwinding and
+    // the exit handlers), never an abort.
+    try {
+        return runCommand(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return complain("out of memory", exitPlotFailed);
+    }
 }

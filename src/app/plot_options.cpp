@@ -2,13 +2,12 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
 namespace {
 
-// The file field takes at most 60 characters.
-constexpr std::size_t longestFileName = sizeof PlotSettings::fileName - 1;
 // The help text's first column: two blanks, then the option and its value
 // in this many characters.
 constexpr int helpNameWidth = 19;
@@ -45,6 +44,46 @@ Complaint applyNumber(PlotOptions& options, const std::string& name, const std::
         return name + " wants a number from " + std::to_string(Lowest) + " to " +
                std::to_string(Highest) + ", not '" + value + "'";
     options.settings.*Field = static_cast<int16_t>(*parsed);
+    return std::nullopt;
+}
+
+// The setup screen's pattern width or maximum elevation: dots as the field
+// takes them, or a length on paper.
+template <int16_t PlotSettings::*Field, std::optional<Length> PlotOptions::*LengthField>
+Complaint applyDotsOrLength(PlotOptions& options, const std::string& name,
+                            const std::string& value) {
+    if (!value.empty() && std::isalpha(static_cast<unsigned char>(value.back()))) {
+        const std::optional<Length> length = parseLength(value);
+        if (!length)
+            return name + " wants dots from 0 to 8000 or a length such as 25mm, not '" + value +
+                   "'";
+        options.*LengthField = length;
+        options.settings.*Field = 0;
+        return std::nullopt;
+    }
+    options.*LengthField = std::nullopt;
+    return applyNumber<Field, 0, 8000>(options, name, value);
+}
+
+template <std::optional<Length> PlotOptions::*Field>
+Complaint applyLength(PlotOptions& options, const std::string& name, const std::string& value) {
+    const std::optional<Length> length = parseLength(value);
+    if (!length) return name + " wants a length such as 150mm, 12.5cm or 6in, not '" + value + "'";
+    options.*Field = length;
+    return std::nullopt;
+}
+
+// PostScript's resolutions.
+constexpr int fewestDots = 72;
+constexpr int mostDots = 2400;
+
+Complaint applyDotsPerInch(PlotOptions& options, const std::string& name,
+                           const std::string& value) {
+    const std::optional<long> parsed = parseNumber(value);
+    if (!parsed || *parsed < fewestDots || *parsed > mostDots)
+        return name + " wants a number from " + std::to_string(fewestDots) + " to " +
+               std::to_string(mostDots) + ", not '" + value + "'";
+    options.dotsPerInch = static_cast<int>(*parsed);
     return std::nullopt;
 }
 
@@ -99,18 +138,31 @@ Complaint applyLandscape(PlotOptions& options, const std::string&, const std::st
     return std::nullopt;
 }
 
+Complaint applyCrossEyed(PlotOptions& options, const std::string&, const std::string&) {
+    options.crossEyed = true;
+    return std::nullopt;
+}
+
 Complaint applyHelp(PlotOptions& options, const std::string&, const std::string&) {
     options.help = true;
     return std::nullopt;
 }
 
+Complaint applyVersion(PlotOptions& options, const std::string&, const std::string&) {
+    options.version = true;
+    return std::nullopt;
+}
+
 // Every option of `mirl plot`, in the order of the help text.
 constexpr OptionRow optionRows[] = {
-    {"--pattern-width", nullptr, "N", "0 to 8000; 0: the file's width / 8 (default 0)",
-     applyNumber<&PlotSettings::patternWidth, 0, 8000>},
+    {"--pattern-width", nullptr, "N",
+     "0 to 8000; 0: the file's width / 8 (default 0);\n"
+     "or a length on paper for a printer (25mm, 1in)",
+     applyDotsOrLength<&PlotSettings::patternWidth, &PlotOptions::patternLength>},
     {"--max-elevation", nullptr, "N",
-     "0 to 8000, not above the pattern width;\n0: the pattern width / 3 (default 0)",
-     applyNumber<&PlotSettings::maxElevation, 0, 8000>},
+     "0 to 8000, not above the pattern width;\n0: the pattern width / 3 (default 0);\n"
+     "or a length on paper for a printer (5mm)",
+     applyDotsOrLength<&PlotSettings::maxElevation, &PlotOptions::elevationLength>},
     {"--colors", nullptr, "N", "2 to 256 (default 2; with --texture the device's)", applyColours},
     {"--seed", nullptr, "N", "0 to 32767 (default 0); with --texture, where the\ntile starts",
      applyNumber<&PlotSettings::seed, 0, 32767>},
@@ -129,13 +181,30 @@ constexpr OptionRow optionRows[] = {
      applyResolution},
     {"--landscape", nullptr, nullptr, "a printer's picture turned a quarter on the page",
      applyLandscape},
+    {"--size", nullptr, "LENGTH",
+     "a printer's picture this wide on paper (150mm, 12.5cm,\n"
+     "6in), on the printer's own dots; with no pattern width\n"
+     "the pattern is half the eye separation, the maximum\n"
+     "elevation a fifth of the pattern",
+     applyLength<&PlotOptions::size>},
+    {"--eye-separation", nullptr, "LENGTH", "with --size: the viewer's eyes apart (default 63.5mm)",
+     applyLength<&PlotOptions::eyeSeparation>},
+    {"--dpi", nullptr, "N",
+     "Generic Postscript's page at N dots per inch, 72 to\n"
+     "2400 (default 720): one picture dot a printer dot",
+     applyDotsPerInch},
+    {"--cross-eyed", nullptr, nullptr,
+     "the depth inside out (as the inverted map), for viewing\nby crossing the eyes",
+     applyCrossEyed},
     {"-o", "--output", "PATH",
      "a printer's page in its language to PATH (default: the\n"
      "printer port, MIRL_LPT1 or LPT1.PRN); a display's whole\n"
-     "frame as a PNG picture; with no --device, PATH.png is\n"
-     "the picture at the file's own size",
+     "frame as a PNG picture (PATH.png); with no --device,\n"
+     "PATH.png is the picture at the file's own size;\n"
+     "- or /dev/stdout: standard output. Also -oPATH",
      applyOutput},
     {"--help", "-h", nullptr, "this text", applyHelp},
+    {"--version", nullptr, nullptr, "the version", applyVersion},
 };
 
 const OptionRow* findOption(std::string_view name) {
@@ -146,6 +215,11 @@ const OptionRow* findOption(std::string_view name) {
 
 bool endsWithPng(std::string_view path) {
     return path.size() > 4 && sameTextIgnoringCase(path.substr(path.size() - 4), ".png");
+}
+
+// Where a PNG picture may go: a NAME.png, standard output, or a device.
+bool takesPicture(std::string_view path) {
+    return endsWithPng(path) || path == standardStreamName || path.starts_with("/dev/");
 }
 
 // The device table row the options name, or -1 with the complaint.
@@ -170,17 +244,64 @@ int chooseRow(const PlotOptions& options, Complaint& complaint) {
 void printOptionHelp(FILE* to, const OptionRow& row) {
     std::string left = row.name;
     if (row.valueName) left = left + " " + row.valueName;
+    // A name too long for its column has its help on the lines below.
+    const bool longName = static_cast<int>(left.size()) >= helpNameWidth;
     std::fprintf(to, "  %-*s", helpNameWidth, left.c_str());
+    if (longName) std::fputc('\n', to);
     for (const char* line = row.help; *line != '\0';) {
         const char* end = line;
         while (*end != '\0' && *end != '\n') ++end;
-        if (line != row.help) std::fprintf(to, "  %-*s", helpNameWidth, "");
+        if (line != row.help || longName) std::fprintf(to, "  %-*s", helpNameWidth, "");
         std::fprintf(to, "%.*s\n", static_cast<int>(end - line), line);
         line = *end == '\n' ? end + 1 : end;
     }
 }
 
 } // namespace
+
+std::string escapeControls(std::string_view text) {
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    std::string shown;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const auto byte = static_cast<unsigned char>(text[k]);
+        const bool c1 = byte == 0xC2 && k + 1 < text.size() &&
+                        static_cast<unsigned char>(text[k + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[k + 1]) <= 0x9F;
+        if (byte >= 0x20 && byte != 0x7F && !c1) {
+            shown += text[k];
+            continue;
+        }
+        const int bytes = c1 ? 2 : 1;
+        for (int b = 0; b < bytes; ++b) {
+            const auto escaped = static_cast<unsigned char>(text[k + static_cast<std::size_t>(b)]);
+            switch (escaped) {
+            case 0x1B:
+                shown += "\\e";
+                break;
+            case '\n':
+                shown += "\\n";
+                break;
+            case '\r':
+                shown += "\\r";
+                break;
+            case '\t':
+                shown += "\\t";
+                break;
+            default:
+                shown += "\\x";
+                shown += hexDigits[escaped >> 4];
+                shown += hexDigits[escaped & 0xF];
+            }
+        }
+        k += static_cast<std::size_t>(bytes - 1);
+    }
+    return shown;
+}
+
+int complain(const std::string& line, int status) {
+    std::fprintf(stderr, "mirl: %s\n", escapeControls(line).c_str());
+    return status;
+}
 
 bool sameTextIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -206,10 +327,16 @@ Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& option
             optionsEnded = true;
             continue;
         }
-        // "--name value" or "--name=value"; a flag takes no value.
+        // "--name value" or "--name=value"; a flag takes no value; a
+        // one-letter option takes its value attached too ("-oNAME").
         std::string name = argument;
         std::optional<std::string> value;
-        if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
+        const OptionRow* oneLetter =
+            argument.size() > 2 && argument[1] != '-' ? findOption(argument.substr(0, 2)) : nullptr;
+        if (oneLetter && oneLetter->valueName) {
+            name = argument.substr(0, 2);
+            value = argument.substr(2);
+        } else if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
         }
@@ -220,12 +347,9 @@ Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& option
             value = arguments[++k];
         }
         if (Complaint complaint = row->apply(options, name, value.value_or(""))) return complaint;
-        if (options.help) return std::nullopt;
+        if (options.help || options.version) return std::nullopt;
     }
     if (!haveFile) return "plot wants a FILE";
-    if (options.file.size() > longestFileName)
-        return "the file name is longer than the file field's " + std::to_string(longestFileName) +
-               " characters";
     if (options.file.find_first_of("*?") != std::string::npos)
         return "the file name has a wildcard: name one file";
     return std::nullopt;
@@ -234,8 +358,9 @@ Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& option
 Complaint checkPlotOptions(const PlotOptions& options, PlotRequest& request) {
     request = PlotRequest{};
     request.options = options;
-    if (!options.device && (!options.output || !endsWithPng(*options.output)))
+    if (!options.device && (!options.output || !takesPicture(*options.output)))
         return "name a --device, or -o NAME.png for the picture at the file's own size";
+    if (options.resolution && !options.device) return "--resolution is for a --device";
     request.ownSize = !options.device;
     if (!request.ownSize) {
         Complaint complaint;
@@ -246,7 +371,89 @@ Complaint checkPlotOptions(const PlotOptions& options, PlotRequest& request) {
     if (!request.row.isPrinter && !options.output)
         return "a display's picture needs -o NAME.png (no window opens)";
     if (!request.row.isPrinter && options.landscape) return "--landscape is for printers";
+    if (!request.row.isPrinter && options.onPaperGeometry())
+        return std::string(options.size            ? "--size"
+                           : options.dotsPerInch   ? "--dpi"
+                           : options.eyeSeparation ? "--eye-separation"
+                                                   : "a length on paper") +
+               " is for printers";
+    if (options.dotsPerInch && !sameTextIgnoringCase(request.row.driverName, "PSBGI"))
+        return "--dpi is for Generic Postscript";
+    if (options.eyeSeparation && !options.size) return "--eye-separation goes with --size";
+    if (!request.row.isPrinter && !takesPicture(*options.output))
+        return "a display's picture is a PNG: -o NAME.png";
     return std::nullopt;
+}
+
+namespace {
+
+struct UnitName {
+    LengthUnit unit;
+    const char* name;
+    long micrometres; // one unit
+    long step;        // what a width is told to
+    int decimals;
+};
+constexpr UnitName unitNames[] = {
+    {LengthUnit::mm, "mm", 1000, 1000, 0},
+    {LengthUnit::cm, "cm", 10000, 1000, 1},
+    {LengthUnit::in, "in", micrometresPerInchOnPaper, 254, 2},
+};
+constexpr long longestLength_um = 2000000; // the largest custom paper
+
+const UnitName& unitNamed(LengthUnit unit) {
+    for (const UnitName& named : unitNames)
+        if (named.unit == unit) return named;
+    return unitNames[0];
+}
+
+} // namespace
+
+std::optional<Length> parseLength(std::string_view text) {
+    if (text.size() < 3) return std::nullopt;
+    const std::string_view unitText = text.substr(text.size() - 2);
+    const std::string number(text.substr(0, text.size() - 2));
+    for (const UnitName& named : unitNames) {
+        if (!sameTextIgnoringCase(unitText, named.name)) continue;
+        // Digits with at most one point among them, read without the
+        // locale: a whole number of tenths of a micrometre.
+        int points = 0, digits = 0, decimals = 0;
+        double value = 0;
+        for (char c : number) {
+            if (c == '.') {
+                ++points;
+            } else if (std::isdigit(static_cast<unsigned char>(c))) {
+                ++digits;
+                if (points > 0) ++decimals;
+                value = value * 10 + (c - '0');
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (points > 1 || digits == 0 || digits > 12) return std::nullopt;
+        for (int k = 0; k < decimals; ++k) value /= 10;
+        const double micrometres = value * static_cast<double>(named.micrometres);
+        if (!(micrometres >= 1 && micrometres <= static_cast<double>(longestLength_um)))
+            return std::nullopt;
+        return Length{std::lround(micrometres), named.unit};
+    }
+    return std::nullopt;
+}
+
+long lengthStep(LengthUnit unit) {
+    return unitNamed(unit).step;
+}
+
+std::string lengthText(long micrometres, LengthUnit unit) {
+    // A unit's step is one of its last decimals: the steps are the digits.
+    const UnitName& named = unitNamed(unit);
+    std::string digits = std::to_string(micrometres / named.step);
+    if (named.decimals > 0) {
+        const auto decimals = static_cast<std::size_t>(named.decimals);
+        if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
+        digits.insert(digits.size() - decimals, ".");
+    }
+    return digits + " " + named.name;
 }
 
 void printPlotUsage(FILE* to) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "app/app_state.h"
 #include "devices/device_table.h"
@@ -21,6 +22,25 @@ inline constexpr int exitUsage = 2;      // the arguments
 // A usage error: its one line (without "mirl: "), or nothing.
 using Complaint = std::optional<std::string>;
 
+// A length on paper and the unit it was given in.
+enum class LengthUnit { mm, cm, in };
+struct Length {
+    long micrometres = 0;
+    LengthUnit unit = LengthUnit::mm;
+};
+inline constexpr long micrometresPerInchOnPaper = 25400;
+// The eye separation a picture at a size is made for when none is given.
+inline constexpr long defaultEyeSeparation_um = 63500;
+
+// "150mm", "12.5cm", "6in": a number with a unit, more than 0 and at most
+// 2 m; nothing otherwise.
+std::optional<Length> parseLength(std::string_view text);
+// The length in its unit, shortened to the unit's step (1 mm, 0.1 cm,
+// 0.01 in): "195 mm", "19.5 cm", "7.68 in".
+std::string lengthText(long micrometres, LengthUnit unit);
+// A unit's step in micrometres.
+long lengthStep(LengthUnit unit);
+
 // What the arguments say, as they say it.
 struct PlotOptions {
     std::string file;
@@ -28,13 +48,27 @@ struct PlotOptions {
     std::optional<std::string> device;
     std::optional<std::string> resolution;
     bool landscape = false;
+    bool crossEyed = false; // the depth inside out, for viewing cross-eyed
     std::optional<std::string> output;
     PlotAlgorithm algorithm = PlotAlgorithm::classic; // the setup screen's
     // --texture: the PNG the pattern is taken from; with it, --colors not
     // given means as many colours as the device has.
     std::optional<std::string> texture;
     bool coloursGiven = false;
-    bool help = false; // --help: nothing else is read or checked
+    bool help = false;    // --help: nothing else is read or checked
+    bool version = false; // --version: the same
+    // Printing at a size: the picture's width on paper, the settings as
+    // lengths (instead of the fields' dots), the eye separation the pattern
+    // follows, PostScript's dots per inch.
+    std::optional<Length> size;
+    std::optional<Length> patternLength;
+    std::optional<Length> elevationLength;
+    std::optional<Length> eyeSeparation;
+    std::optional<int> dotsPerInch;
+    // Whether any of those is given: the page is then laid out by them.
+    bool onPaperGeometry() const {
+        return size || patternLength || elevationLength || eyeSeparation || dotsPerInch;
+    }
 };
 
 // The picture at the file's own size: the in-memory display "PICTURE".
@@ -60,6 +94,18 @@ Complaint checkPlotOptions(const PlotOptions& options, PlotRequest& request);
 
 // The help text of `mirl`, `mirl plot` and their options.
 void printPlotUsage(FILE* to);
+
+// `text` with every control byte shown escaped ("\e", "\n", "\t", "\r",
+// else "\xHH"; DEL and the UTF-8 C1 controls too), so that a name from the
+// arguments cannot drive the user's terminal through a message.
+std::string escapeControls(std::string_view text);
+
+// Says `line` on standard error as "mirl: LINE" (control bytes escaped);
+// returns `status`.
+int complain(const std::string& line, int status);
+
+// "-" as FILE is standard input, as -o standard output (as is /dev/stdout).
+inline constexpr const char* standardStreamName = "-";
 
 // Case-blind equality of ASCII texts, as the device names are matched.
 bool sameTextIgnoringCase(std::string_view a, std::string_view b);

@@ -1,10 +1,12 @@
 // The plot run, from the device menus to the closed device.
 #include "app/plot_run.h"
+#include "app/app_state.h"
 #include "app/setting_rules.h"
 #include "app/setup_screen.h"
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "devices/device_menus.h"
 #include "devices/device_table.h"
@@ -29,6 +31,7 @@ constexpr int16_t printerRow = 12;
 constexpr int16_t portRow = 13;
 constexpr int16_t orientationRow = 14;
 constexpr int graphicsErrorBytes = 128;
+constexpr const char* outOfMemoryText = "ERROR:  not enough memory to plot";
 
 // A form accepted without an open file (moved past the file field without
 // Enter) first loads the named file, as leaving that field with Enter would.
@@ -44,8 +47,15 @@ bool haveFileToPlot() {
     return false;
 }
 
-// A refusal's message is seen on the text screen until a key.
+// A setting rule's refusal sends the user back to the field at fault, as
+// leaving that field would, its message on the message line; any other
+// refusal's message is seen on the text screen until a key.
 bool settingsPlottable() {
+    if (const int16_t field = settingRuleFault()) {
+        appState.fieldAtFault = field;
+        lastKey = 0;
+        return false;
+    }
     const bool plottable = settingsAccepted();
     if (!plottable) {
         getKey();
@@ -82,21 +92,31 @@ int modeWord(const DeviceEntry& row) {
 }
 
 int16_t drawOnOpenDevice(const DeviceEntry& row) {
+    FileRows rows(plotFile, elevationHeader);
+    return drawOnOpenDevice(row, rows);
+}
+
+void prepareOpenDevice(const DeviceEntry& row) {
     if (row.isPrinter) deletePrinterConfig();
     if (getmaxcolor() + 1 < plotSettings.maxColors)
         plotSettings.maxColors = static_cast<int16_t>(getmaxcolor() + 1);
     // Seen only where the display stayed in text mode; Esc then stops the plot.
     if (!row.isPrinter) showMessage("Your video card does not support this mode, press <ESC>");
-
     seedGenerator(static_cast<uint32_t>(plotSettings.seed));
+    // The texture, made ready for this device, stays until the next plot:
+    // a printer may make its rows as late as closegraph.
     static PlotTexture texture;
+    engineState.texture = nullptr;
     if (appState.textureTile) {
         prepareTexture(*appState.textureTile, fillShiftRows(dotsPerInchDown()), texture);
         engineState.texture = &texture;
     }
-    const int16_t plotted = plotStereogram(plotFile, elevationHeader.width, elevationHeader.length,
-                                           elevationHeader.dataSize, plotSettings.patternWidth,
-                                           plotSettings.maxElevation);
+}
+
+int16_t drawOnOpenDevice(const DeviceEntry& row, RowSource& source) {
+    prepareOpenDevice(row);
+    const int16_t plotted =
+        plotStereogramRows(source, plotSettings.patternWidth, plotSettings.maxElevation);
     engineState.texture = nullptr;
     return plotted;
 }
@@ -152,7 +172,20 @@ void runPlot() {
         return;
     }
 
-    const int16_t plotted = drawOnOpenDevice(row);
+    // A device that cannot have the memory its page or picture needs while
+    // it is drawn: nothing goes out, the message stays until a key, and the
+    // setup screen goes on.
+    int16_t plotted = 0;
+    try {
+        plotted = drawOnOpenDevice(row);
+    } catch (const std::bad_alloc&) {
+        if (row.isPrinter) cancelPrinting();
+        closegraph();
+        errorMessage(outOfMemoryText);
+        getKey();
+        lastKey = 0;
+        return;
+    }
 
     if (!plotted) {
         // Refused before the device opened, so not met here; should the
@@ -179,7 +212,8 @@ void runPlot() {
     }
     closegraph();
     // A page the port did not take (the user chose "Ignore error" or "Stop
-    // Print", or the command failed) is said so; the user stays in the program
-    // whatever key acknowledges it.
-    if (row.isPrinter && showGraphicsError()) lastKey = 0;
+    // Print", or the command failed), or a window whose display connection
+    // was lost, is said so; the user stays in the program whatever key
+    // acknowledges it.
+    if (showGraphicsError()) lastKey = 0;
 }

@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "engine/elevation_file.h"
+#include "engine/row_source.h"
 
 struct DeviceEntry; // devices/device_table.h
 
@@ -36,6 +37,10 @@ int modeWord(const DeviceEntry& row);
 // seeded with plotSettings.seed and the stereogram of plotFile drawn.
 // plotStereogram's result.
 int16_t drawOnOpenDevice(const DeviceEntry& row);
+// The same with the rows of `source` instead of plotFile's.
+int16_t drawOnOpenDevice(const DeviceEntry& row, RowSource& source);
+// drawOnOpenDevice up to the drawing (for a plot drawn another way).
+void prepareOpenDevice(const DeviceEntry& row);
 
 // When graphresult reports an error: "GRAPHICS ERROR: " and the library's
 // text on the message line with the high beep, then waits for a key and

@@ -3,6 +3,7 @@
 // name and renamed, so a failure leaves the old file as it was).
 #include "app/reveal_command.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -23,13 +24,9 @@ struct RevealOptions {
     std::string picture;
     std::optional<std::string> output;
     int patternWidth = 0; // 0: found from the picture
+    bool crossEyed = false;
     bool help = false;
 };
-
-int complain(const std::string& line, int status) {
-    std::fprintf(stderr, "mirl: %s\n", line.c_str());
-    return status;
-}
 
 Complaint parseRevealOptions(std::span<char* const> arguments, RevealOptions& options) {
     bool haveFile = false, optionsEnded = false;
@@ -48,6 +45,10 @@ Complaint parseRevealOptions(std::span<char* const> arguments, RevealOptions& op
         if (argument == "--help" || argument == "-h") {
             options.help = true;
             return std::nullopt;
+        }
+        if (argument == "--cross-eyed") {
+            options.crossEyed = true;
+            continue;
         }
         std::string name = argument;
         std::optional<std::string> value;
@@ -83,7 +84,7 @@ Complaint parseRevealOptions(std::span<char* const> arguments, RevealOptions& op
 } // namespace
 
 void printRevealUsage(FILE* to) {
-    std::fputs("Usage: mirl reveal PICTURE.png -o DEPTH.png [--pattern-width N]\n"
+    std::fputs("Usage: mirl reveal PICTURE.png -o DEPTH.png [--pattern-width N] [--cross-eyed]\n"
                "\n"
                "The depth a single-image stereogram holds (any program's, for wall-eyed\n"
                "viewing) as a grey picture of its size: 0 farthest to 255 nearest found,\n"
@@ -91,6 +92,8 @@ void printRevealUsage(FILE* to) {
                "\n"
                "  --pattern-width N  the background's repeat in dots, 0 to 8000; 0: found\n"
                "                     from the picture (default 0)\n"
+               "  --cross-eyed       the stereogram is one for viewing cross-eyed (as\n"
+               "                     mirl plot --cross-eyed makes): its depth inside out\n"
                "  -o PATH            the depth picture, a PNG\n"
                "  --help             this text\n"
                "\n"
@@ -110,13 +113,17 @@ int runRevealCommand(std::span<char* const> arguments) {
     ColourPicture picture;
     std::string why;
     if (!readColourPng(options.picture, picture, &why)) return complain(why, exitPlotFailed);
-    const int patternWidth =
-        options.patternWidth > 0 ? options.patternWidth : findPatternWidth(picture);
+    int patternWidth = options.patternWidth > 0 ? options.patternWidth : findPatternWidth(picture);
+    // Cross-eyed, the repeat found is the background's, the nearest part's:
+    // the farther parts repeat up to half as far again (a maximum elevation
+    // of a third of the pattern, as the setup screen's default).
+    if (options.crossEyed && options.patternWidth == 0)
+        patternWidth = std::min(patternWidth * 3 / 2, largestPatternWidth);
     if (patternWidth <= 0)
         return complain("no repeating pattern found in " + options.picture +
                             " (name it with --pattern-width)",
                         exitPlotFailed);
-    const DepthPicture depth = revealDepth(picture, patternWidth);
+    const DepthPicture depth = revealDepth(picture, patternWidth, options.crossEyed);
     std::array<uint32_t, 256> greys{};
     for (uint32_t k = 0; k < greys.size(); ++k) greys[k] = k * 0x010101u;
     const DisplayPicture dots{depth.width, depth.height, depth.greys.data(), greys.data()};

@@ -45,7 +45,13 @@ bool applyMaxColorsRule() {
     return false;
 }
 
-bool applySettingRules() {
+int16_t settingRuleFault() {
     applyPatternWidthRule();
-    return applyMaxElevationRule() && applyMaxColorsRule();
+    if (!applyMaxElevationRule()) return maxElevationField;
+    if (!applyMaxColorsRule()) return maxColorsField;
+    return 0;
+}
+
+bool applySettingRules() {
+    return settingRuleFault() == 0;
 }

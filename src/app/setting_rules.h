@@ -3,6 +3,8 @@
 // Enter through every field would have given.
 #pragma once
 
+#include <cstdint>
+
 // Field 2: a pattern width of 0 becomes the loaded file's width / 8.
 void applyPatternWidthRule();
 
@@ -14,6 +16,13 @@ bool applyMaxElevationRule();
 // buzz, when maxColors is outside 2..256 (a field left blank reads as 0).
 bool applyMaxColorsRule();
 
+// The setup screen's numbers of the fields the rules refuse on.
+inline constexpr int16_t maxElevationField = 3;
+inline constexpr int16_t maxColorsField = 4;
+
 // The three rules in field order: true when every one accepts. Defaults
 // taken are shown in their fields.
 bool applySettingRules();
+// The same, telling where: 0 when every rule accepts, else the field whose
+// rule refused (after its message).
+int16_t settingRuleFault();

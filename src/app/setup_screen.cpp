@@ -5,10 +5,13 @@
 // plot run and Esc for the way out.
 #include "app/setup_screen.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "app/own_file.h"
 #include "app/plot_run.h"
 #include "app/setting_rules.h"
 #include "browse/directory_picker.h"
@@ -61,6 +64,7 @@ constinit auto& lastLoadedName = appState.lastLoadedName;
 constinit auto& savedCursorShape = appState.savedCursorShape;
 constinit auto& pageCounter = appState.pageCounter;
 constinit auto& conversionFileName = appState.conversionFileName;
+constinit auto& fieldAtFault = appState.fieldAtFault;
 
 void drawTitleLines() {
     char line[screenColumns + 1];
@@ -85,9 +89,10 @@ void editNumberField(int16_t field, int16_t& value) {
 }
 
 void showLoadError(const char* format, const char* name) {
-    char message[160];
-    std::snprintf(message, sizeof message, format, name);
-    errorMessage(message);
+    std::string message(std::strlen(format) + std::strlen(name), '\0');
+    message.resize(
+        static_cast<std::size_t>(std::snprintf(message.data(), message.size() + 1, format, name)));
+    errorMessage(message.c_str());
 }
 
 // The header rows show the file now open and nothing of the one before:
@@ -98,8 +103,10 @@ void showHeaderRow(int16_t row, const char* format, int16_t value) {
     printAt(promptColumn, row, attrNormal, "%-*s", headerRowColumns, text);
 }
 
+// Only the "temp.raw" this run wrote: another run's, or the user's own file
+// of that name, stays.
 void removeTempFile() {
-    dos::unlink(tempFileName);
+    removeOwnFile();
 }
 
 // At exit the terminal may already be given back: nobody can answer a
@@ -111,12 +118,26 @@ void removeTempFileAtExit() {
 
 } // namespace
 
+bool opensAsElevationFile(const char* name) {
+    if (!appState.commandLineFile) return isRawFileName(name);
+    // The command line's name as written: ".raw" in either case, and a PNG
+    // known by its signature whatever its name.
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return isRawFileName(upper.c_str()) && !isPngFile(name);
+}
+
 // The exit rule of the file field, also used by a plot run that finds no
 // file open: loads the file named in the field (converting a picture into
 // conversionFileName, "temp.raw" on the setup screen, opening the picker for a name with "*") and
 // shows its header.
 int loadPlotFile() {
+    std::string commandLineName;
     char* fileName = plotSettings.fileName;
+    if (appState.commandLineFile) {
+        commandLineName = appState.commandLineFile;
+        fileName = commandLineName.data();
+    }
     lastKey = 0;
     if (!hasText(fileName)) {
         errorMessage("Must enter filename!");
@@ -130,16 +151,18 @@ int loadPlotFile() {
         return 0;
     }
     closePlotFile();
-    if (isRawFileName(fileName)) {
+    if (opensAsElevationFile(fileName)) {
         plotFile = dos::fopen(fileName, "rb");
         if (!plotFile) {
             showLoadError("ERROR:  unable to open RAW file %s", fileName);
             return 0;
         }
     } else {
-        // The picture converted last is taken from the conversion file again,
-        // unless that file has gone since: then it is converted anew.
+        // The picture converted last is taken from the conversion file again
+        // while that is still the file this run wrote; gone, or another
+        // run's conversion under the same name since, it is converted anew.
         const bool reused = std::strcmp(fileName, lastLoadedName) == 0 &&
+                            isOwnFile(conversionFileName) &&
                             (plotFile = dos::fopen(conversionFileName, "rb")) != nullptr;
         if (!reused) {
             const int imported = importPicture(fileName, conversionFileName);
@@ -148,9 +171,11 @@ int loadPlotFile() {
                 // The failed conversion emptied its file: the next load of
                 // the picture converted before must convert again.
                 lastLoadedName[0] = '\0';
+                forgetOwnFile();
                 showLoadError("ERROR:  unable to open %s (or create temp file)", fileName);
                 return 0;
             }
+            noteOwnFile(conversionFileName);
             plotFile = dos::fopen(conversionFileName, "rb");
         }
         if (!plotFile) {
@@ -158,7 +183,9 @@ int loadPlotFile() {
             return 0;
         }
     }
-    std::strcpy(lastLoadedName, fileName);
+    // A name longer than the field is never met again: nothing to remember.
+    const bool remembered = std::strlen(fileName) < sizeof lastLoadedName;
+    std::strcpy(lastLoadedName, remembered ? fileName : "");
     readElevationHeader(plotFile, &elevationHeader);
     showHeaderRow(16, "Width    : %d", elevationHeader.width);
     showHeaderRow(17, "Length   : %d", elevationHeader.length);
@@ -189,13 +216,20 @@ int runSetupScreen() {
     // DOS") take "temp.raw" with them too.
     static const bool removalRegistered = std::atexit(removeTempFileAtExit) == 0;
     (void)removalRegistered;
+    // A crash takes it too.
+    forgetOwnFile();
+    setCrashCleanup(removeOwnFileAfterCrash);
 
     while (lastKey != keyEsc) {
         closePlotFile();
         drawTitleLines();
         openWindow(1, 3, 80, 22, 2, "NR", "", paperBlue);
         putText(3, 23, attrBright, "Press <F1> to view documentation (HELP)");
-        showMessage("");
+        // A plot refused by a setting rule: its message stays, and the form
+        // goes on at the field at fault.
+        const int16_t faultField = fieldAtFault;
+        fieldAtFault = 0;
+        if (faultField == 0) showMessage("");
         restoreCursor(savedCursorShape);
 
         currentField = 0;
@@ -206,7 +240,10 @@ int runSetupScreen() {
             editNumberField(3, plotSettings.maxElevation);
             editNumberField(4, plotSettings.maxColors);
             editNumberField(5, plotSettings.seed);
-            if (lastKey == keyEnter || lastKey == keyDown) {
+            if (currentField == 0 && faultField != 0) {
+                currentField = faultField; // the fields are drawn: on to the one at fault
+                lastKey = 0;
+            } else if (lastKey == keyEnter || lastKey == keyDown) {
                 switch (currentField) {
                 case 1:
                     loadPlotFile();

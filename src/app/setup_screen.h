@@ -7,10 +7,16 @@
 // Start-up, the main loop until Esc, the exit. Returns the exit status.
 int runSetupScreen();
 
-// Loads the file named in plotSettings.fileName as leaving the file field
+// Loads the file named in plotSettings.fileName (or the command line's
+// file) as leaving the file field
 // with Enter does (the plot run calls it too). 1 when it is loaded and open
 // (plotFile, elevationHeader), else 0 after showing its own message.
 int loadPlotFile();
+
+// Whether loadPlotFile opens `name` as an elevation file (else it converts
+// the picture): a ".RAW" name; for the command line's file
+// (appState.commandLineFile) a ".raw" name in either case that is no PNG.
+bool opensAsElevationFile(const char* name);
 
 // Where a shipped file is found: the name itself when it is in the current
 // directory, else the installed copy, else the name (so that the messages

@@ -42,6 +42,24 @@ void widenBytes(const uint8_t* bytes, int count, int16_t* cells) {
     for (; s < count; ++s) cells[s] = bytes[s];
 }
 
+// Stores the first `keep` samples of a block of which `got` bytes are
+// there: 16-bit, only complete samples reach the cells (the rest keep their
+// values); 8-bit, a byte that is not there reads as -1 (the end of the file).
+void storeSamples(const uint8_t* block, std::size_t got, int keep, int sampleBytes,
+                  int16_t* cells) {
+    if (sampleBytes == 2) {
+        const auto complete = static_cast<int>(std::min(got / 2, static_cast<std::size_t>(keep)));
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(cells, block, static_cast<std::size_t>(complete) * 2);
+        else
+            for (int s = 0; s < complete; ++s) cells[s] = wordFrom(block + 2 * s);
+    } else {
+        const auto present = static_cast<int>(std::min(got, static_cast<std::size_t>(keep)));
+        widenBytes(block, present, cells);
+        std::fill(cells + present, cells + keep, int16_t{-1});
+    }
+}
+
 // Reads one header word; false (and *word untouched) when it is not there.
 bool readWord(ElevationFile* file, int16_t* word) {
     uint8_t bytes[2];
@@ -85,20 +103,14 @@ void readElevationRow(ElevationFile* file, int16_t* row, int16_t width, int16_t 
             if (got < static_cast<std::size_t>(wanted * sampleBytes)) atEnd = true;
         }
         const int keep = std::clamp(stored - k, 0, wanted); // samples of this block stored
-        if (sampleBytes == 2) {
-            // Only complete samples reach the cells; the rest keep their values.
-            const int complete = std::min(static_cast<int>(got / 2), keep);
-            if constexpr (std::endian::native == std::endian::little)
-                std::memcpy(row + k, block, static_cast<std::size_t>(complete) * 2);
-            else
-                for (int s = 0; s < complete; ++s) row[k + s] = wordFrom(block + 2 * s);
-            if (atEnd) return;
-        } else {
-            // A byte that is not there reads as -1 (the end of the file).
-            const int present = std::min(static_cast<int>(got), keep);
-            widenBytes(block, present, row + k);
-            std::fill(row + k + present, row + k + keep, int16_t{-1});
-        }
+        storeSamples(block, got, keep, sampleBytes, row + k);
+        if (atEnd && sampleBytes == 2) return;
         k += wanted;
     }
+}
+
+void cellsFromSamples(const uint8_t* bytes, std::size_t present, int16_t width, int16_t dataSize,
+                      int16_t* row, int cells) {
+    const int stored = std::clamp(cells, 0, std::max<int>(width, 0));
+    storeSamples(bytes, present, stored, dataSize == 2 ? 2 : 1, row);
 }

@@ -4,6 +4,7 @@
 // 16-bit signed samples; any other value means unsigned bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -36,3 +37,9 @@ int16_t readElevationHeader(ElevationFile* file, ElevationHeader* header);
 // stays positioned at the next row.
 void readElevationRow(ElevationFile* file, int16_t* row, int16_t width, int16_t dataSize,
                       int cells = 16000);
+
+// The cells readElevationRow gives for a row of `width` samples of which
+// the first `present` bytes are `bytes` (the rest of the file missing):
+// the same conversion for samples that come from elsewhere than a file.
+void cellsFromSamples(const uint8_t* bytes, std::size_t present, int16_t width, int16_t dataSize,
+                      int16_t* row, int cells);

@@ -48,6 +48,9 @@ struct EngineState {
     PlotSettings plotSettings = {"*.PCX", 0, 0, 2, 0};
     // 1 while the open device is a printer, 0 for a display.
     uint8_t isPrinter = 0;
+    // The depth turned inside out (each elevation v drawn as maxValue - v),
+    // for those who view by crossing their eyes: `mirl plot --cross-eyed`.
+    bool crossEyed = false;
     // The synthesis of the next plot; the command line may choose another.
     PlotAlgorithm plotAlgorithm = PlotAlgorithm::classic;
     // The free pixels' colours of the symmetric synthesis.

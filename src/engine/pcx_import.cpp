@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/elevation_file.h"
 #include "engine/import_window.h"
 #include "platform/console.h"
 
@@ -282,17 +283,6 @@ void decodeLine(PcxSource& source, int bytesPerLine, Sample* line, int width) {
     if (produced < width) std::fill(line + produced, line + width, Sample{0});
 }
 
-// Gives back the files on every way out (the progress window, made
-// before, then the screen).
-struct ImportResources {
-    FILE* picture = nullptr;
-    FILE* output = nullptr;
-    ~ImportResources() {
-        if (picture) dos::fclose(picture);
-        if (output) dos::fclose(output);
-    }
-};
-
 bool writeWord(FILE* output, int16_t word) {
     const uint8_t bytes[2] = {static_cast<uint8_t>(word & 0xFF),
                               static_cast<uint8_t>((word >> 8) & 0xFF)};
@@ -301,82 +291,157 @@ bool writeWord(FILE* output, int16_t word) {
 
 } // namespace
 
+// The picture, its layout and the decoding's buffers.
+struct PcxRows::Decoder {
+    FILE* picture = nullptr;
+    int width = 0;
+    int length = 0;
+    int bytesPerLine = 0;
+    int sampleBytes = 1;
+    int next = 0; // lines decoded
+    std::unique_ptr<PcxSource> source;
+    std::vector<int16_t> wideLine; // a line of 16-bit samples
+    std::vector<uint8_t> samples;  // a line as the file's bytes, with room past it
+    ~Decoder() {
+        if (picture) dos::fclose(picture);
+    }
+
+    bool open(const char* pictureName, int16_t dataSize) {
+        picture = dos::fopen(pictureName, "rb");
+        if (!picture) return false;
+        uint8_t header[pcxHeaderBytes];
+        if (dos::fread(header, 1, pcxHeaderBytes, picture) != pcxHeaderBytes) return false;
+        if (header[0] != pcxManufacturer || header[1] != pcxVersion) return false;
+        // The palette marker.
+        if (dos::fseek(picture, -paletteBlockBytes, SEEK_END) != 0) return false;
+        if (dos::fgetc(picture) != paletteMarker) return false;
+        // Everything after the header is read as the encoding (the palette too).
+        const long pictureBytes = dos::ftell(picture) - 1 + paletteBlockBytes;
+        const auto encodedBytes =
+            static_cast<std::size_t>(std::max(pictureBytes - pcxHeaderBytes, 1L));
+        if (dos::fseek(picture, pcxHeaderBytes, SEEK_SET) != 0) return false;
+        // An empty or oversized window is refused.
+        width = headerWord(header, 8) - headerWord(header, 4) + 1;
+        length = headerWord(header, 10) - headerWord(header, 6) + 1;
+        bytesPerLine = static_cast<uint16_t>(headerWord(header, 66));
+        if (width < 1 || length < 1 || width > largestExtent || length > largestExtent)
+            return false;
+        sampleBytes = dataSize == 2 ? 2 : 1;
+        source = std::make_unique<PcxSource>(picture, std::min(sourceBufferBytes, encodedBytes));
+        if (sampleBytes == 2) wideLine.resize(static_cast<std::size_t>(width));
+        samples.resize(static_cast<std::size_t>(width) * sampleBytes + lineSlackBytes);
+        return true;
+    }
+
+    // Decodes the next line into `into` as the file's samples; a line of
+    // bytes is decoded in place, with lineSlackBytes of room past it.
+    void nextSamples(uint8_t* into) {
+        ++next;
+        if (sampleBytes == 1) return decodeLine(*source, bytesPerLine, into, width);
+        // Each value as a little-endian 16-bit sample.
+        decodeLine(*source, bytesPerLine, wideLine.data(), width);
+        for (const int16_t sample : wideLine) {
+            const auto value = static_cast<uint16_t>(sample);
+            *into++ = static_cast<uint8_t>(value & 0xFF);
+            *into++ = static_cast<uint8_t>(value >> 8);
+        }
+    }
+};
+
+PcxRows::PcxRows() = default;
+PcxRows::~PcxRows() = default;
+
+bool PcxRows::open(const char* pictureName, int16_t dataSize) {
+    decoder = std::make_unique<Decoder>();
+    if (!decoder->open(pictureName, dataSize)) {
+        decoder.reset();
+        return false;
+    }
+    header = {static_cast<int16_t>(decoder->width), static_cast<int16_t>(decoder->length), dataSize,
+              importedMaxValue};
+    return true;
+}
+
+void PcxRows::readSamples(uint8_t* samples) {
+    decoder->nextSamples(samples);
+}
+
+bool PcxRows::readRow(int16_t* row, int cells) {
+    if (!decoder) return false;
+    if (decoder->next >= decoder->length) {
+        cellsFromSamples(nullptr, 0, header.width, header.dataSize, row, cells);
+        return true;
+    }
+    decoder->nextSamples(decoder->samples.data());
+    cellsFromSamples(decoder->samples.data(),
+                     static_cast<std::size_t>(decoder->width) * decoder->sampleBytes, header.width,
+                     header.dataSize, row, cells);
+    return true;
+}
+
+bool PcxRows::finish() {
+    return decoder != nullptr;
+}
+
+namespace {
+
+// Gives back the output on every way out (the progress window, made
+// before, then the screen).
+struct ImportOutput {
+    FILE* file = nullptr;
+    ~ImportOutput() {
+        if (file) dos::fclose(file);
+    }
+};
+
+} // namespace
+
 int16_t importPcx(const char* pictureName, const char* outputName, int16_t dataSize) {
     // 1. The screen is saved first; without memory for it nothing happens.
     // 2. The progress window.
     ImportWindow window;
     if (!window.ready()) return 0;
-    ImportResources resources;
+    ImportOutput output;
 
-    // 3. Output first, then the picture.
-    resources.output = dos::fopen(outputName, "wb");
-    if (!resources.output) return 0;
-    resources.picture = dos::fopen(pictureName, "rb");
-    if (!resources.picture) return 0;
+    // 3. Output first, then the picture (its header, palette marker and
+    // window checked).
+    output.file = dos::fopen(outputName, "wb");
+    if (!output.file) return 0;
+    PcxRows rows;
+    if (!rows.open(pictureName, dataSize)) return 0;
 
-    // 4. The header.
-    uint8_t header[pcxHeaderBytes];
-    if (dos::fread(header, 1, pcxHeaderBytes, resources.picture) != pcxHeaderBytes) return 0;
-    if (header[0] != pcxManufacturer || header[1] != pcxVersion) return 0;
-
-    // 5. The palette marker.
-    if (dos::fseek(resources.picture, -paletteBlockBytes, SEEK_END) != 0) return 0;
-    if (dos::fgetc(resources.picture) != paletteMarker) return 0;
-    // Everything after the header is read as the encoding (the palette too).
-    const long pictureBytes = dos::ftell(resources.picture) - 1 + paletteBlockBytes;
-    const auto encodedBytes = static_cast<std::size_t>(std::max(pictureBytes - pcxHeaderBytes, 1L));
-    if (dos::fseek(resources.picture, pcxHeaderBytes, SEEK_SET) != 0) return 0;
-
-    // 6. The elevation file's header; an empty or oversized window is refused.
-    const int width = headerWord(header, 8) - headerWord(header, 4) + 1;
-    const int length = headerWord(header, 10) - headerWord(header, 6) + 1;
-    const int bytesPerLine = static_cast<uint16_t>(headerWord(header, 66));
-    if (width < 1 || length < 1 || width > largestExtent || length > largestExtent) return 0;
-    if (!writeWord(resources.output, static_cast<int16_t>(width)) ||
-        !writeWord(resources.output, static_cast<int16_t>(length)) ||
-        !writeWord(resources.output, dataSize) || !writeWord(resources.output, importedMaxValue))
+    // 4. The elevation file's header.
+    const ElevationHeader& header = rows.header;
+    if (!writeWord(output.file, header.width) || !writeWord(output.file, header.length) ||
+        !writeWord(output.file, header.dataSize) || !writeWord(output.file, header.maxValue))
         return 0;
 
-    // 7. Line by line, decoded into the block that goes out next (a line of
-    // bytes straight into it). The progress line is written for every line
-    // and shown on the screen at most every presentInterval (and for the
-    // last line).
-    const int sampleBytes = dataSize == 2 ? 2 : 1;
-    const std::size_t lineBytes = static_cast<std::size_t>(width) * sampleBytes;
+    // 5. Line by line, decoded into the block that goes out next. The
+    // progress line is written for every line and shown on the screen at
+    // most every presentInterval (and for the last line).
+    const std::size_t lineBytes = static_cast<std::size_t>(header.width) * (dataSize == 2 ? 2 : 1);
     UnsetBuffer<uint8_t> pending(std::max(outputBufferBytes, lineBytes) + lineBytes +
                                  lineSlackBytes);
     std::size_t filled = 0;
-    std::vector<int16_t> wideLine(sampleBytes == 2 ? static_cast<std::size_t>(width) : 0);
     const auto writePending = [&] {
-        const bool written = dos::fwrite(pending.data(), 1, filled, resources.output) == filled;
+        const bool written = dos::fwrite(pending.data(), 1, filled, output.file) == filled;
         filled = 0;
         return written;
     };
-    PcxSource source(resources.picture, std::min(sourceBufferBytes, encodedBytes));
     auto lastShown = std::chrono::steady_clock::now() - presentInterval;
-    for (int number = 1; number <= length; ++number) {
+    for (int number = 1; number <= header.length; ++number) {
         window.writeLine(number);
         const auto now = std::chrono::steady_clock::now();
-        if (now - lastShown >= presentInterval || number == length) {
+        if (now - lastShown >= presentInterval || number == header.length) {
             presentScreen();
             lastShown = now;
         }
-        if (sampleBytes == 2) {
-            // Each value as a little-endian 16-bit sample.
-            decodeLine(source, bytesPerLine, wideLine.data(), width);
-            for (const int16_t sample : wideLine) {
-                const auto value = static_cast<uint16_t>(sample);
-                pending[filled++] = static_cast<uint8_t>(value & 0xFF);
-                pending[filled++] = static_cast<uint8_t>(value >> 8);
-            }
-        } else {
-            decodeLine(source, bytesPerLine, pending.data() + filled, width);
-            filled += lineBytes;
-        }
+        rows.readSamples(pending.data() + filled);
+        filled += lineBytes;
         if (filled >= outputBufferBytes && !writePending()) return 0;
     }
     if (filled > 0 && !writePending()) return 0;
 
-    // 8. Done.
+    // 6. Done.
     return 1;
 }

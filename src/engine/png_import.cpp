@@ -15,9 +15,15 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/elevation_file.h"
 #include "engine/import_window.h"
 #include "engine/pcx_import.h"
 #include "platform/console.h"
@@ -34,6 +40,10 @@ constexpr int16_t sixteenBitMaxValue = 32767;
 constexpr std::size_t writeBytes = std::size_t{64} << 10;
 // Decoded rows an interlaced picture may hold in memory at once.
 constexpr std::size_t largestInterlacedBytes = std::size_t{256} << 20;
+
+// What libpng may keep of the chunks beside the picture (none is read).
+constexpr png_alloc_size_t largestAncillaryBytes = png_alloc_size_t{64} << 10;
+constexpr png_uint_32 mostAncillaryChunks = 16;
 
 // The luminance weights in thousandths (ITU-R BT.601).
 constexpr unsigned redWeight = 299, greenWeight = 587, blueWeight = 114;
@@ -58,25 +68,6 @@ void readFromStream(png_structp png, png_bytep bytes, png_size_t count) {
 }
 void ignoreWarning(png_structp, png_const_charp) {}
 
-// The decoder and everything the import owns, released on every way out;
-// a failed import also removes its output.
-struct PngImport {
-    const char* outputName = nullptr;
-    FILE* picture = nullptr;
-    FILE* output = nullptr;
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    bool succeeded = false;
-    ~PngImport() {
-        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-        if (picture) dos::fclose(picture);
-        if (output) {
-            dos::fclose(output);
-            if (!succeeded) dos::unlink(outputName);
-        }
-    }
-};
-
 // What a decoded row holds once the transforms are set.
 struct RowLayout {
     png_uint_32 width = 0;
@@ -87,24 +78,46 @@ struct RowLayout {
     int passes = 1;
 };
 
+// Sixteen big-endian 16-bit values halved into little-endian samples.
+void halveSixteenBigEndian(const uint8_t* row, std::size_t count, uint8_t* samples) {
+    std::size_t x = 0;
+#if defined(__SSE2__)
+    for (; x + 16 <= count; x += 16) {
+        for (std::size_t half = 0; half < 2; ++half) {
+            const __m128i v =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * x + 16 * half));
+            const __m128i swapped = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + 2 * x + 16 * half),
+                             _mm_srli_epi16(swapped, 1));
+        }
+    }
+#endif
+    for (; x < count; ++x) {
+        const unsigned value = (row[2 * x] << 8 | row[2 * x + 1]) >> 1;
+        samples[2 * x] = static_cast<uint8_t>(value & 0xFF);
+        samples[2 * x + 1] = static_cast<uint8_t>(value >> 8);
+    }
+}
+
 // Turns a decoded row into the elevation file's samples.
 void convertRow(const RowLayout& layout, const uint8_t* row, uint8_t* samples) {
     if (layout.channels == 1 && layout.bytesPerValue == 1) {
         std::memcpy(samples, row, layout.width); // 8-bit grey is the samples already
         return;
     }
+    if (layout.channels == 1) {
+        // Big-endian in the picture, little-endian in the file, halved to fit.
+        halveSixteenBigEndian(row, layout.width, samples);
+        return;
+    }
     const std::size_t step = static_cast<std::size_t>(layout.channels) * layout.bytesPerValue;
     for (png_uint_32 x = 0; x < layout.width; ++x, row += step) {
-        if (layout.bytesPerValue == 2) {
-            // Big-endian in the picture, little-endian in the file, halved to fit.
-            const unsigned value = (row[0] << 8 | row[1]) >> 1;
-            samples[2 * x] = static_cast<uint8_t>(value & 0xFF);
-            samples[2 * x + 1] = static_cast<uint8_t>(value >> 8);
-        } else if (layout.channels >= 3) {
+        if (layout.bytesPerValue == 2)
+            halveSixteenBigEndian(row, 1, samples + 2 * x);
+        else if (layout.channels >= 3)
             samples[x] = luminance(row[0], row[1], row[2]);
-        } else {
+        else
             samples[x] = row[0];
-        }
     }
 }
 
@@ -116,11 +129,9 @@ bool writeWord(FILE* output, int16_t word) {
 
 // Reads the header and sets the transforms; false when the picture is
 // refused before any row.
-bool readLayout(PngImport& import, RowLayout& layout) {
-    png_structp png = import.png;
-    png_infop info = import.info;
+bool readLayout(png_structp png, png_infop info, FILE* picture, RowLayout& layout) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_read_fn(png, import.picture, readFromStream);
+    png_set_read_fn(png, picture, readFromStream);
     png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
     // zlib's Adler-32 of the decoded rows is not computed: every compressed
     // byte already sits under its chunk's CRC-32, checked above, so damage
@@ -130,6 +141,14 @@ bool readLayout(PngImport& import, RowLayout& layout) {
     // for nearly a quarter of the import's work.
     png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_set_user_limits(png, largestExtent, largestExtent);
+    // Only the picture's own chunks are read (IHDR, PLTE, tRNS, IDAT, IEND);
+    // every other one, text, profile or unknown, is skipped unread: libpng
+    // allocates a chunk's declared length before it reads it, and its chunk
+    // size limit only warns, so a few bytes declaring a 2 GB text would
+    // cost 2 GB. The limits stay as a second bound on what is kept.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_malloc_max(png, largestAncillaryBytes);
+    png_set_chunk_cache_max(png, mostAncillaryChunks);
     png_read_info(png, info);
 
     const int colourType = png_get_color_type(png, info);
@@ -152,44 +171,134 @@ bool readLayout(PngImport& import, RowLayout& layout) {
                layout.width * static_cast<std::size_t>(layout.channels) * layout.bytesPerValue;
 }
 
-// Decodes every row (all passes), converts and writes it, then reads the
-// picture's end. `picture` holds every row of an interlaced picture, else
-// one row; `samples` holds rowsPerWrite rows of output, written together
-// (the output stream is unbuffered).
-bool decodeRows(PngImport& import, const RowLayout& layout, ImportWindow& window, uint8_t* picture,
-                uint8_t* samples, std::size_t rowSampleBytes, png_uint_32 rowsPerWrite) {
-    png_structp png = import.png;
+// Each of these calls into the decoder after setjmp and owns nothing.
+bool decodeRow(png_structp png, uint8_t* row) {
     if (setjmp(png_jmpbuf(png))) return false;
-    const bool whole = layout.passes > 1;
-    // 8-bit grey rows are the samples already: decoded in their place.
-    const bool direct = !whole && layout.channels == 1 && layout.bytesPerValue == 1 &&
-                        layout.rowBytes == rowSampleBytes;
-    if (whole)
-        for (int pass = 0; pass < layout.passes; ++pass)
-            for (png_uint_32 y = 0; y < layout.length; ++y) {
-                exitIfQuitRequested(); // no line is shown until every pass is in
-                png_read_row(png, picture + y * layout.rowBytes, nullptr);
-            }
-    png_uint_32 pending = 0;
-    for (png_uint_32 y = 0; y < layout.length; ++y) {
-        window.showLine(static_cast<int>(y + 1));
-        uint8_t* rowSamples = samples + pending * rowSampleBytes;
-        if (direct) {
-            png_read_row(png, rowSamples, nullptr);
-        } else {
-            uint8_t* row = whole ? picture + y * layout.rowBytes : picture;
-            if (!whole) png_read_row(png, row, nullptr);
-            convertRow(layout, row, rowSamples);
-        }
-        if (++pending == rowsPerWrite || y + 1 == layout.length) {
-            const std::size_t bytes = pending * rowSampleBytes;
-            if (dos::fwrite(samples, 1, bytes, import.output) != bytes) return false;
-            pending = 0;
-        }
-    }
+    png_read_row(png, row, nullptr);
+    return true;
+}
+bool decodeEnd(png_structp png) {
+    if (setjmp(png_jmpbuf(png))) return false;
     png_read_end(png, nullptr);
     return true;
 }
+
+} // namespace
+
+// The decoder and everything it owns, released on every way out.
+struct PngRows::Decoder {
+    FILE* picture = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    RowLayout layout;
+    // Every row of an interlaced picture, else one decoded row.
+    std::vector<uint8_t> decoded;
+    // One row of the elevation file's samples.
+    std::vector<uint8_t> samples;
+    png_uint_32 next = 0; // rows handed out
+    bool failed = false;
+    ~Decoder() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (picture) dos::fclose(picture);
+    }
+
+    bool open(const char* name) {
+        picture = dos::fopen(name, "rb");
+        if (!picture) return false;
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopDecoding, ignoreWarning);
+        if (!png) return false;
+        info = png_create_info_struct(png);
+        if (!info || !readLayout(png, info, picture, layout)) return false;
+        const std::size_t pictureRows = layout.passes > 1 ? layout.length : 1;
+        if (pictureRows > largestInterlacedBytes / layout.rowBytes) return false;
+        try {
+            decoded.resize(pictureRows * layout.rowBytes);
+            samples.resize(static_cast<std::size_t>(layout.width) * layout.bytesPerValue);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (layout.passes == 1) return true;
+        for (int pass = 0; pass < layout.passes; ++pass)
+            for (png_uint_32 y = 0; y < layout.length; ++y) {
+                exitIfQuitRequested(); // no line is shown until every pass is in
+                if (!decodeRow(png, decoded.data() + y * layout.rowBytes)) return false;
+            }
+        return true;
+    }
+
+    // The next row as the elevation file's samples, into `into` (a row of
+    // samples): false once a row could not be decoded.
+    bool nextSamples(uint8_t* into) {
+        if (failed) return false;
+        if (layout.passes > 1) {
+            convertRow(layout, decoded.data() + next * layout.rowBytes, into);
+        } else if (layout.channels == 1 && layout.bytesPerValue == 1 &&
+                   layout.rowBytes == samples.size()) {
+            // 8-bit grey rows are the samples already: decoded in their place.
+            failed = !decodeRow(png, into);
+        } else {
+            failed = !decodeRow(png, decoded.data());
+            if (!failed) convertRow(layout, decoded.data(), into);
+        }
+        ++next;
+        return !failed;
+    }
+};
+
+PngRows::PngRows() = default;
+PngRows::~PngRows() = default;
+
+bool PngRows::open(const char* pictureName) {
+    decoder = std::make_unique<Decoder>();
+    if (!decoder->open(pictureName)) {
+        decoder.reset();
+        return false;
+    }
+    const bool sixteenBit = decoder->layout.bytesPerValue == 2;
+    header = {static_cast<int16_t>(decoder->layout.width),
+              static_cast<int16_t>(decoder->layout.length),
+              static_cast<int16_t>(sixteenBit ? 2 : 1),
+              sixteenBit ? sixteenBitMaxValue : eightBitMaxValue};
+    return true;
+}
+
+bool PngRows::readSamples(uint8_t* samples) {
+    return decoder && decoder->next < decoder->layout.length && decoder->nextSamples(samples);
+}
+
+bool PngRows::readRow(int16_t* row, int cells) {
+    if (!decoder || decoder->failed) return false;
+    if (decoder->next >= decoder->layout.length) {
+        cellsFromSamples(nullptr, 0, header.width, header.dataSize, row, cells);
+        return true;
+    }
+    if (!decoder->nextSamples(decoder->samples.data())) return false;
+    cellsFromSamples(decoder->samples.data(), decoder->samples.size(), header.width,
+                     header.dataSize, row, cells);
+    return true;
+}
+
+bool PngRows::finish() {
+    if (!decoder || decoder->failed) return false;
+    while (decoder->next < decoder->layout.length)
+        if (!decoder->nextSamples(decoder->samples.data())) return false;
+    decoder->failed = !decodeEnd(decoder->png);
+    return !decoder->failed;
+}
+
+namespace {
+
+// The import's output file, removed unless the import succeeded.
+struct ImportOutput {
+    const char* name = nullptr;
+    FILE* file = nullptr;
+    bool succeeded = false;
+    ~ImportOutput() {
+        if (!file) return;
+        dos::fclose(file);
+        if (!succeeded) dos::unlink(name);
+    }
+};
 
 } // namespace
 
@@ -207,53 +316,59 @@ int16_t importPng(const char* pictureName, const char* outputName) {
     ImportWindow window;
     if (!window.ready()) return 0;
 
-    PngImport import;
-    import.outputName = outputName;
-    import.output = dos::fopen(outputName, "wb");
-    if (!import.output) return 0;
-    import.picture = dos::fopen(pictureName, "rb");
-    if (!import.picture) return 0;
-    import.png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopDecoding, ignoreWarning);
-    if (!import.png) return 0;
-    import.info = png_create_info_struct(import.png);
-    if (!import.info) return 0;
-
-    RowLayout layout;
-    if (!readLayout(import, layout)) return 0;
-    const bool sixteenBit = layout.bytesPerValue == 2;
-    if (!writeWord(import.output, static_cast<int16_t>(layout.width)) ||
-        !writeWord(import.output, static_cast<int16_t>(layout.length)) ||
-        !writeWord(import.output, sixteenBit ? 2 : 1) ||
-        !writeWord(import.output, sixteenBit ? sixteenBitMaxValue : eightBitMaxValue))
+    ImportOutput output;
+    output.name = outputName;
+    output.file = dos::fopen(outputName, "wb");
+    if (!output.file) return 0;
+    PngRows rows;
+    if (!rows.open(pictureName)) return 0;
+    const ElevationHeader& header = rows.header;
+    if (!writeWord(output.file, header.width) || !writeWord(output.file, header.length) ||
+        !writeWord(output.file, header.dataSize) || !writeWord(output.file, header.maxValue))
         return 0;
 
-    const std::size_t pictureRows = layout.passes > 1 ? layout.length : 1;
-    if (pictureRows > largestInterlacedBytes / layout.rowBytes) return 0;
+    // Rows are gathered rowsPerWrite at a time and written together (the
+    // output stream is unbuffered).
     const std::size_t rowSampleBytes =
-        static_cast<std::size_t>(layout.width) * layout.bytesPerValue;
-    const auto rowsPerWrite =
-        static_cast<png_uint_32>(std::max<std::size_t>(1, writeBytes / rowSampleBytes));
-    std::vector<uint8_t> picture;
+        static_cast<std::size_t>(header.width) * (header.dataSize == 2 ? 2 : 1);
+    const std::size_t rowsPerWrite = std::max<std::size_t>(1, writeBytes / rowSampleBytes);
     std::vector<uint8_t> samples;
     try {
-        picture.resize(pictureRows * layout.rowBytes);
         samples.resize(rowsPerWrite * rowSampleBytes);
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    if (!decodeRows(import, layout, window, picture.data(), samples.data(), rowSampleBytes,
-                    rowsPerWrite))
-        return 0;
+    std::size_t pending = 0;
+    for (int y = 0; y < header.length; ++y) {
+        window.showLine(y + 1);
+        if (!rows.readSamples(samples.data() + pending * rowSampleBytes)) return 0;
+        if (++pending == rowsPerWrite || y + 1 == header.length) {
+            const std::size_t bytes = pending * rowSampleBytes;
+            if (dos::fwrite(samples.data(), 1, bytes, output.file) != bytes) return 0;
+            pending = 0;
+        }
+    }
+    if (!rows.finish()) return 0;
     // The last buffered bytes go out at the close: it too can fail.
-    FILE* output = import.output;
-    import.output = nullptr;
-    if (dos::fclose(output) != 0) {
+    FILE* file = output.file;
+    output.file = nullptr;
+    if (dos::fclose(file) != 0) {
         dos::unlink(outputName);
         return 0;
     }
-    import.succeeded = true;
+    output.succeeded = true;
     return 1;
+}
+
+std::unique_ptr<RowSource> openPictureRows(const char* pictureName) {
+    if (isPngFile(pictureName)) {
+        auto rows = std::make_unique<PngRows>();
+        if (rows->open(pictureName)) return rows;
+    } else {
+        auto rows = std::make_unique<PcxRows>();
+        if (rows->open(pictureName, 1)) return rows;
+    }
+    return nullptr;
 }
 
 int16_t importPicture(const char* pictureName, const char* outputName) {

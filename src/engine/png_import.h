@@ -9,6 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "engine/row_source.h"
 
 // True when the file begins with the eight bytes of the PNG signature,
 // whatever its name.
@@ -23,3 +26,31 @@ int16_t importPng(const char* pictureName, const char* outputName);
 // The import behind the file field: a PNG (by its signature) through
 // importPng, any other picture through importPcx with one byte a sample.
 int16_t importPicture(const char* pictureName, const char* outputName);
+
+// The rows of a PNG depth map, decoded as they are asked for: the samples
+// importPng would write, without the file (rows of an interlaced picture
+// are all decoded at open, as the import does). The header is the one the
+// import writes.
+class PngRows final : public RowSource {
+  public:
+    PngRows();
+    ~PngRows() override;
+    // False when the picture is refused before its first row: not there,
+    // not a PNG, damaged or too large (the import's refusals).
+    bool open(const char* pictureName);
+    bool readRow(int16_t* row, int cells) override;
+    // The next row as the elevation file's bytes (header.width samples of
+    // 1 or 2 bytes); false past the last row or once a row was damaged.
+    bool readSamples(uint8_t* samples);
+    // The rows not read yet and the picture's end decoded and checked.
+    bool finish() override;
+
+  private:
+    struct Decoder;
+    std::unique_ptr<Decoder> decoder;
+};
+
+// The rows importPicture would write, straight from the picture's decoder
+// (a PNG by its signature, else a PCX with one byte a sample); nullptr when
+// the picture is refused before its first row.
+std::unique_ptr<RowSource> openPictureRows(const char* pictureName);

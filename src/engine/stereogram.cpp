@@ -46,17 +46,17 @@ void clearMessageLine() {
 
 } // namespace
 
-const char* plotRefusal(int16_t width, int16_t length, int16_t patternWidth, int16_t maxElevation) {
-    if (width < 1 || length < 1) return "ERROR:  elevation file has no samples to plot";
-    if (elevationHeader.maxValue < 1)
-        return "ERROR:  Max Value of elevation file must be 1 or more";
+namespace {
+
+const char* refusalOf(const ElevationHeader& header, int16_t patternWidth, int16_t maxElevation) {
+    if (header.width < 1 || header.length < 1)
+        return "ERROR:  elevation file has no samples to plot";
+    if (header.maxValue < 1) return "ERROR:  Max Value of elevation file must be 1 or more";
     if (patternWidth < 0 || patternWidth > largestSetting || maxElevation < 0 ||
         maxElevation > largestSetting)
         return "ERROR:  pattern width and elevation must be 0 to 8000";
     return nullptr;
 }
-
-namespace {
 
 // The depth shift of every cell value, made for the plot's maxValue and
 // maximum elevation and kept until they change: the synthesis looks a shift
@@ -100,6 +100,10 @@ const int16_t* depthShifts(int32_t maxValue, int32_t elevation) {
 
 } // namespace
 
+int16_t plotColourStep(int16_t maxColors, int deviceColours) {
+    return maxColors == 2 && deviceColours > 2 ? twoColourBright : 1;
+}
+
 void seedGenerator(uint32_t seed) {
     randomState = seed;
 }
@@ -107,6 +111,10 @@ void seedGenerator(uint32_t seed) {
 int16_t nextRandom() {
     randomState = randomState * 22695477u + 1u;
     return static_cast<int16_t>((randomState >> 16) & 0x7FFF);
+}
+
+int alignmentBarRows(int deviceWidth) {
+    return 2 * (deviceWidth / barDivisor) + 1;
 }
 
 int16_t drawAlignmentBars(int16_t width, int16_t patternWidth, int16_t colour, int16_t xOffset,
@@ -124,31 +132,74 @@ PictureExtent ownSizePictureExtent(int16_t width, int16_t length) {
     const int columns = std::max<int>(width, 1);
     const int h = columns / barDivisor;
     const int rows = std::max<int>(length, 1);
-    return {columns, rows + (h > 0 ? 4 * h - 1 : 0)};
+    return {columns, rows + (h > 0 ? 4 * h - 1 : 0), h > 0 ? 2 * h - 1 : 0};
+}
+
+void turnDepthInsideOut(int16_t* row, int cells) {
+    const int16_t maxValue = std::max<int16_t>(elevationHeader.maxValue, 1);
+    for (int k = 0; k < std::clamp(cells, 0, rowBufferCells); ++k)
+        row[k] = static_cast<int16_t>(maxValue - std::clamp<int16_t>(row[k], 0, maxValue));
 }
 
 void centreDepthRow(int16_t* row, int16_t width, int16_t half) {
-    const int shift = std::clamp<int>(half, 0, rowBufferCells);
-    const int samples = std::clamp<int>(width, 0, rowBufferCells - shift);
+    centreDepthRowIn(row, rowBufferCells, width, half);
+}
+
+void centreDepthRowIn(int16_t* row, int cells, int width, int half) {
+    const int shift = std::clamp<int>(half, 0, cells);
+    const int samples = std::clamp<int>(width, 0, cells - shift);
     std::memmove(row + shift, row, static_cast<std::size_t>(samples) * sizeof *row);
     // The cells that moved out on the right come back in on the left.
     std::memmove(row, row + samples, static_cast<std::size_t>(shift) * sizeof *row);
 }
 
+namespace {
+
+// synthesiseRow for the rows of a map whose maximum value is `mapMaxValue`.
+void synthesiseScaledRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevation,
+                         int16_t mapMaxValue) {
+    synthesiseRowIn(row, rowBufferCells, end, start, maxElevation, mapMaxValue);
+}
+
+} // namespace
+
+const char* plotRefusal(int16_t width, int16_t length, int16_t patternWidth, int16_t maxElevation) {
+    return refusalOf({width, length, 0, elevationHeader.maxValue}, patternWidth, maxElevation);
+}
+
 void synthesiseRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevation) {
-    const int32_t maxValue = std::max<int16_t>(elevationHeader.maxValue, 1);
-    const int32_t elevation = std::max<int16_t>(maxElevation, 0);
-    const int16_t* shiftOf = depthShifts(maxValue, elevation);
-    const int last = std::min<int>(end, rowBufferCells);
+    synthesiseScaledRow(row, end, start, maxElevation, elevationHeader.maxValue);
+}
+
+void synthesiseRowIn(int16_t* row, int cells, int end, int start, int maxElevation, int maxValue) {
+    const int32_t top = std::clamp(maxValue, 1, 32767);
+    const int32_t elevation = std::clamp(maxElevation, 0, 32767);
+    const int16_t* shiftOf = depthShifts(top, elevation);
+    const int last = std::min<int>(end, cells);
     int i = std::max<int>(start, 0);
     // Up to `safe` no source can lie past the buffer's last cell, whatever
     // the cell holds: the largest shift is the shift of maxValue.
-    const int safe = std::min<int>(last, rowBufferCells + start - shiftOf[maxValue]);
-    for (; i < safe; ++i) row[i] = row[i - start + shiftOf[static_cast<uint16_t>(row[i])]];
+    const int safe = std::min<int>(last, cells + start - shiftOf[top]);
+    // A cell that is its own source (shifted by the whole pattern, or at the
+    // buffer's end) keeps its elevation as its colour: clamped, as for its
+    // shift, so that a sample out of range draws what maxValue would.
+    const auto colourOf = [&](int cell, int32_t source) {
+        return source == cell ? std::clamp<int16_t>(row[cell], 0, static_cast<int16_t>(top))
+                              : row[source];
+    };
+    for (; i < safe; ++i) row[i] = colourOf(i, i - start + shiftOf[static_cast<uint16_t>(row[i])]);
     for (; i < last; ++i) {
-        const int32_t source = std::min<int32_t>(i - start + shiftOf[static_cast<uint16_t>(row[i])],
-                                                 rowBufferCells - 1);
-        row[i] = row[source];
+        const int32_t source =
+            std::min<int32_t>(i - start + shiftOf[static_cast<uint16_t>(row[i])], cells - 1);
+        row[i] = colourOf(i, source);
+    }
+}
+
+void fillRandomStrip(int16_t* row, int count, int16_t maxColors, int16_t colourStep) {
+    for (int j = 0; j < count; ++j) {
+        const int32_t r = nextRandom();
+        const int32_t index = int32_t{maxColors} * r / 32768;
+        row[j] = static_cast<int16_t>(colourStep * index);
     }
 }
 
@@ -158,7 +209,7 @@ void drawRow(const int16_t* row, int16_t count, int16_t x0, int16_t y) {
 }
 
 int16_t plotColourStep(int16_t maxColors) {
-    return maxColors == 2 && getmaxcolor() + 1 > 2 ? twoColourBright : 1;
+    return maxColors == 2 ? plotColourStep(maxColors, getmaxcolor() + 1) : 1;
 }
 
 namespace {
@@ -177,8 +228,15 @@ void drawTrueColourRow(const PlotTexture& texture, const int16_t* row, int count
 
 int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16_t dataSize,
                        int16_t patternWidth, int16_t maxElevation) {
+    FileRows rows(file, {width, length, dataSize, elevationHeader.maxValue});
+    return plotStereogramRows(rows, patternWidth, maxElevation);
+}
+
+int16_t plotStereogramRows(RowSource& source, int16_t patternWidth, int16_t maxElevation) {
+    const int16_t width = source.header.width;
+    const int16_t length = source.header.length;
     lastKey = 0;
-    if (const char* refusal = plotRefusal(width, length, patternWidth, maxElevation)) {
+    if (const char* refusal = refusalOf(source.header, patternWidth, maxElevation)) {
         errorMessage(refusal);
         return 0;
     }
@@ -209,13 +267,15 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
         texture ? textureFreePixelColours(*texture) : freePixelColours;
     const int16_t half = static_cast<int16_t>(patternWidth / 2);
     const int stored = symmetric ? rowBufferCells : rowBufferCells - half;
-    for (int i = 0; lastKey != keyEsc && i < rows; ++i) {
+    bool readable = true;
+    for (int i = 0; readable && lastKey != keyEsc && i < rows; ++i) {
         if (keyWaiting() != 0) lastKey = readKey();
         if (isPrinter) {
             printAt(1, screenRows, attrBright, "Scanning line %d, <ESC> to abort...    ", i);
             presentScreen();
         }
-        readElevationRow(file, RowBuffer, width, dataSize, stored);
+        readable = source.readRow(RowBuffer, stored);
+        if (engineState.crossEyed) turnDepthInsideOut(RowBuffer, std::min<int>(width, stored));
         if (symmetric) {
             synthesiseSymmetricRow(RowBuffer, static_cast<int16_t>(cols), static_cast<int16_t>(i),
                                    patternWidth, maxElevation, maxColors, colourStep, freeColours);
@@ -225,13 +285,10 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
                 fillTextureStrip(*texture, i, RowBuffer,
                                  std::min<int>(patternWidth, rowBufferCells));
             } else {
-                for (int j = 0; j < patternWidth; ++j) {
-                    const int32_t r = nextRandom();
-                    const int32_t index = int32_t{maxColors} * r / 32768;
-                    RowBuffer[j] = static_cast<int16_t>(colourStep * index);
-                }
+                fillRandomStrip(RowBuffer, patternWidth, maxColors, colourStep);
             }
-            synthesiseRow(RowBuffer, static_cast<int16_t>(cols), patternWidth, maxElevation);
+            synthesiseScaledRow(RowBuffer, static_cast<int16_t>(cols), patternWidth, maxElevation,
+                                source.header.maxValue);
         }
         if (trueColour)
             drawTrueColourRow(*texture, RowBuffer, cols, xOffset, yOffset + i);

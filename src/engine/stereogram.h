@@ -7,6 +7,7 @@
 
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
+#include "engine/row_source.h"
 
 // RowBuffer, the one row buffer of the whole run (rowBufferCells cells, zero
 // at start, never cleared), and the generator's state live in engineState.
@@ -20,6 +21,11 @@ int16_t nextRandom();
 // The colour step of a plot: 15 when it draws two colours on a device of
 // more (black and bright white), else 1. Asks getmaxcolor only for two.
 int16_t plotColourStep(int16_t maxColors);
+// The same on a device of `deviceColours` colours, open or not. The random
+// strip draws colourStep * k for k in 0..maxColors-1, the bars colourStep;
+// every other dot of the classic synthesis without a texture is a copy of
+// one of them (or, where the shift reaches its own cell, an elevation).
+int16_t plotColourStep(int16_t maxColors, int deviceColours);
 
 // The message that refuses a plot of this input (no samples, a maximum
 // value below 1, a pattern width or elevation outside 0..8000, the header
@@ -40,6 +46,18 @@ const char* plotRefusal(int16_t width, int16_t length, int16_t patternWidth, int
 int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16_t dataSize,
                        int16_t patternWidth, int16_t maxElevation);
 
+// plotStereogram of the rows of any source, its header the map's (width,
+// length, dataSize and the maxValue that scales the elevations):
+// plotStereogram is this on the FileRows of the file with elevationHeader's
+// maxValue. (The symmetric synthesis scales by elevationHeader.maxValue:
+// the run keeps it the source's.) A source that fails stops the plot after
+// the row it failed at (still 1: the caller asks the source, through finish).
+int16_t plotStereogramRows(RowSource& source, int16_t patternWidth, int16_t maxElevation);
+
+// The rows the alignment bars take on a device `deviceWidth` dots wide:
+// 2h + 1, h = deviceWidth / 200.
+int alignmentBarRows(int deviceWidth);
+
 // Draws the two square bars of 2h+1 pixels, h = (getmaxx()+1)/200, centred
 // half a pattern either side of the file's centre; returns 2h.
 int16_t drawAlignmentBars(int16_t width, int16_t patternWidth, int16_t colour, int16_t xOffset,
@@ -47,21 +65,37 @@ int16_t drawAlignmentBars(int16_t width, int16_t patternWidth, int16_t colour, i
 
 // The own-size picture: as wide as the file, and taller by the band the
 // alignment bars stand in. The synthesis centres the rows and then moves
-// them down by the bars' 2h (h = width / 200), so the least height that
-// shows every row is the length plus 4h - 1. At least 1 x 1.
+// them down by the bars' 2h (h = width / 200), so the least display that
+// shows every row is the length plus 4h - 1 tall; the picture is its rows
+// from the bars' first, firstRow = 2h - 1, on (the length plus 2h). At
+// least 1 x 1.
 struct PictureExtent {
     int width = 0;
-    int height = 0;
+    int height = 0;   // of the display
+    int firstRow = 0; // the picture's first row on the display
 };
 PictureExtent ownSizePictureExtent(int16_t width, int16_t length);
 
+// The first `cells` elevations of the row as those of the inverted map:
+// each v, clamped to 0..maxValue, becomes maxValue - v (crossEyed).
+void turnDepthInsideOut(int16_t* row, int cells);
+
 // Rotates the row's elevations right by `half` cells (half = patternWidth/2).
 void centreDepthRow(int16_t* row, int16_t width, int16_t half);
+// The same in a row of `cells` cells instead of RowBuffer's.
+void centreDepthRowIn(int16_t* row, int cells, int width, int half);
 
 // Converts cells start..end-1 from elevations to colours in place, each cell
 // copying the cell one pattern (start) to its left moved right by its depth
 // shift (elevation * maxElevation / elevationHeader.maxValue).
 void synthesiseRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevation);
+// The same in a row of `cells` cells, elevations 0..maxValue (1..32767;
+// maxElevation 0..32767).
+void synthesiseRowIn(int16_t* row, int cells, int end, int start, int maxElevation, int maxValue);
+
+// The colours of the first pattern width's cells: colourStep
+// (plotColourStep) times one of maxColors random indices each.
+void fillRandomStrip(int16_t* row, int count, int16_t maxColors, int16_t colourStep);
 
 // Plots cells 0..count-1 at (x0+k, y) in one putpixelRow: one putpixel
 // each in meaning, k ascending.

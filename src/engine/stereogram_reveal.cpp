@@ -163,7 +163,7 @@ std::vector<int16_t> revealSeparations(const ColourPicture& picture, int pattern
     return separation;
 }
 
-DepthPicture revealDepth(const ColourPicture& picture, int patternWidth) {
+DepthPicture revealDepth(const ColourPicture& picture, int patternWidth, bool crossEyed) {
     DepthPicture depth;
     depth.width = picture.width;
     depth.height = picture.height;
@@ -194,7 +194,8 @@ DepthPicture revealDepth(const ColourPicture& picture, int patternWidth) {
         if (s <= 0) continue;
         if (farthest == nearest) continue; // all of it farthest
         const int clamped = std::clamp(s, nearest, farthest);
-        depth.greys[at] = static_cast<uint8_t>((farthest - clamped) * 255 / (farthest - nearest));
+        const int towardsNear = crossEyed ? clamped - nearest : farthest - clamped;
+        depth.greys[at] = static_cast<uint8_t>(towardsNear * 255 / (farthest - nearest));
     }
     return depth;
 }

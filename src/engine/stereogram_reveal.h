@@ -33,5 +33,6 @@ int findPatternWidth(const ColourPicture& picture);
 // repeat is found (or the colours are not width x height).
 std::vector<int16_t> revealSeparations(const ColourPicture& picture, int patternWidth);
 
-// The separations as grey levels (smaller separations nearer, brighter).
-DepthPicture revealDepth(const ColourPicture& picture, int patternWidth);
+// The separations as grey levels (smaller separations nearer, brighter;
+// for a stereogram made to be viewed cross-eyed, larger ones).
+DepthPicture revealDepth(const ColourPicture& picture, int patternWidth, bool crossEyed = false);

@@ -121,5 +121,9 @@ void exitIfQuitRequested();
 // Whether a quit is requested: for a job that must put its own files away
 // before the program ends (it stops, then calls exitIfQuitRequested).
 bool quitRequested();
+// What a crash signal (SIGSEGV, SIGABRT, ...) does besides giving the
+// terminal back: `cleanup` is called from its handler, first, so it may
+// call async-signal-safe functions only. nullptr for none.
+void setCrashCleanup(void (*cleanup)());
 
 #include "platform/dos/dos_files.h"

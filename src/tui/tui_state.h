@@ -41,7 +41,7 @@ struct TuiState {
 
     // The text of the last errorMessage (lastErrorText), kept whole up to
     // this many bytes; no allocation, as errors are told from anywhere.
-    std::array<char, 256> lastError{};
+    std::array<char, 4352> lastError{}; // room for a path of any length the system takes
 
     // Back to the start values (the key history given back).
     void reset() { *this = TuiState{}; }

@@ -320,6 +320,37 @@ TEST_F(SetupScreen, ALostTemporaryFileIsMadeAgain) {
     EXPECT_EQ(headless::screenRowAtKey(17, 16).substr(2, 12), "Width    : 8");
 }
 
+// "temp.raw" belongs to the run that wrote it. Another setup screen in the
+// same folder converts its own picture under the name between two loads of
+// PIC.PCX: the second load converts PIC.PCX again instead of plotting the
+// other's file, and at the end the other's next conversion is left alone.
+TEST_F(SetupScreen, OnlyTheTempRawThisRunWroteIsReusedAndDeleted) {
+    writePcx("PIC.PCX", 8, 4);
+    type("PIC.PCX");
+    key(keyEnter);
+    key(keyUp);
+    headless::atKey(9, [] { writeRaw("temp.raw", 5, 2, 255); }); // the other run's
+    type("PIC.PCX");
+    key(keyEnter);
+    key(keyUp); // key 17: what the second load showed
+    headless::atKey(18, [] { writeRaw("temp.raw", 3, 3, 255); }); // the Esc that ends it
+    run();
+    EXPECT_EQ(headless::screenRowAtKey(17, 16).substr(2, 12), "Width    : 8");
+    ASSERT_TRUE(fs::exists("temp.raw")) << "the other run's file was deleted";
+    EXPECT_EQ(fs::file_size("temp.raw"), 8u + 9u);
+}
+
+// A user's own file named "temp.raw" outlives a run that converted nothing.
+TEST_F(SetupScreen, AUsersOwnTempRawIsLeftAlone) {
+    writeRaw("temp.raw", 4, 4, 255);
+    writeRaw("OK.RAW", 2, 2, 255);
+    type("OK.RAW");
+    key(keyEnter);
+    run();
+    ASSERT_TRUE(fs::exists("temp.raw"));
+    EXPECT_EQ(fs::file_size("temp.raw"), 8u + 16u);
+}
+
 // A field left blank reads as 0; the maximum colours field refuses it with
 // the number editor's own range message and keeps the user there.
 TEST_F(SetupScreen, BlankMaximumColoursIsRefusedOnItsField) {
@@ -332,6 +363,45 @@ TEST_F(SetupScreen, BlankMaximumColoursIsRefusedOnItsField) {
     run();
     EXPECT_EQ(messageAt(4), "Error, number must be between 2 and 256.");
     EXPECT_EQ(plotSettings.maxColors, 9);
+}
+
+// PgDn past the depth and colour fields, then Enter: a plot a setting rule
+// refuses puts the user back on the field at fault with its message on the
+// message line, as leaving that field with Enter does; the next key typed
+// goes into that field.
+TEST_F(SetupScreen, APlotRefusedAfterPgDnReturnsToTheFieldAtFault) {
+    struct FaultCase {
+        const char* name;
+        std::vector<KeyCode> keys; // after the file is loaded
+        const char* message;
+        int row;
+    };
+    const FaultCase cases[] = {
+        {"elevation above the pattern width",
+         {'1', '0', keyEnter, '1', '1', keyPgDn},
+         "Maximum elevation cannot be greater than pattern width",
+         8},
+        {"colours out of range",
+         {keyDown, keyDown, keyDel, keyPgDn},
+         "Error, number must be between 2 and 256.",
+         9},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::start();
+        tuiState.reset();
+        appState.reset();
+        writeRaw("OK.RAW", 64, 8, 255);
+        type("OK.RAW");
+        key(keyEnter);
+        for (const KeyCode code : c.keys) key(code);
+        key(keyEnter); // on the seed field: the form is accepted, the plot refused
+        const std::size_t typed = headless::pendingKeys(); // the index of the next key
+        key('7');                                          // into the field at fault
+        run();
+        EXPECT_EQ(messageAt(typed), c.message);
+        EXPECT_EQ(trimmed(headless::screenRowAtKey(typed + 1, c.row).substr(30, 48)), "7");
+    }
 }
 
 // A window that cannot open: the error's acknowledging key is used up, so

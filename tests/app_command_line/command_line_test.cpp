@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app_command_line/program_run.h"
 #include "app/plot_run.h"
 #include "app/setup_screen.h"
 #include "devices/device_table.h"
@@ -37,52 +38,9 @@
 #include "tui/tui_state.h"
 
 namespace fs = std::filesystem;
+using namespace programrun;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes readFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string readText(const std::string& name) {
-    const Bytes bytes = readFile(name);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// The program with these arguments in the current directory (or in
-// `directory`), standard input from /dev/null, both outputs to files in the
-// current directory (no terminal anywhere).
-ProgramRun runMirl(const std::vector<std::string>& arguments, const std::string& environment = "",
-                   const std::string& directory = ".") {
-    const std::string here = fs::current_path().string();
-    std::string command =
-        "cd " + quoted(directory) + " && " + environment + " " + quoted(MIRL_PROGRAM);
-    for (const std::string& argument : arguments) command += " " + quoted(argument);
-    command += " </dev/null >" + quoted(here + "/run.out") + " 2>" + quoted(here + "/run.err");
-    const int waited = std::system(command.c_str());
-    ProgramRun run;
-    run.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
-    run.out = readText("run.out");
-    run.err = readText("run.err");
-    fs::remove("run.out");
-    fs::remove("run.err");
-    return run;
-}
 
 // A depth map with steps, slopes and a plateau, so that every part of the
 // synthesis shows in the picture.
@@ -167,9 +125,8 @@ struct Settings {
     std::string patternWidth, maxElevation, colours, seed; // "" keeps the field's value
 };
 
-// Every run's TMPDIR is a folder of the scratch directory, empty again
-// after each test: a converted picture goes there and nowhere else, and is
-// gone at the end whatever the way out.
+// Every run's TMPDIR is a folder of the scratch directory, empty after each
+// test: `mirl plot` leaves nothing there, whatever the way out.
 class CommandLine : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -338,9 +295,11 @@ TEST_F(CommandLine, EveryKindOfDisplayGivesTheSetupScreensDots) {
 }
 
 TEST_F(CommandLine, APictureAtItsOwnSizeIsTheFilesPictureAsTheSynthesisPlacesIt) {
-    // 1024 wide: the bars are h = 5 dots either side, so the picture is
-    // 600 + 4h - 1 = 619 tall, and its rows are those the 1024x768 display
-    // shows from (768 - 600) / 2 - (619 - 600) / 2 = 75 rows further down.
+    // 1024 wide: the bars are h = 5 dots either side. The synthesis puts
+    // them at row (619 - 600) / 2 = 9 of a display 600 + 4h - 1 = 619 tall;
+    // the picture starts there, 600 + 2h = 610 tall, and its rows are those
+    // the 1024x768 display shows from its bars' first row, (768 - 600) / 2
+    // = 84, on.
     pngfixture::writePng("WIDE.PNG", depthMap(1024, 600));
     const ProgramRun own = runMirl({"plot", "WIDE.PNG", "--seed", "4", "-o", "own.png"});
     ASSERT_EQ(own.status, 0) << own.err;
@@ -350,14 +309,163 @@ TEST_F(CommandLine, APictureAtItsOwnSizeIsTheFilesPictureAsTheSynthesisPlacesIt)
     const Decoded picture = decodePng("own.png");
     const Decoded screen = decodePng("display.png");
     ASSERT_EQ(picture.width, 1024);
-    ASSERT_EQ(picture.height, 619);
+    ASSERT_EQ(picture.height, 610);
     ASSERT_EQ(screen.height, 768);
-    EXPECT_TRUE(std::equal(picture.rgb.begin(), picture.rgb.end(), screen.rgb.begin() + 75 * 1024))
-        << "the own-size picture is not the display's rows 75 to 693";
+    EXPECT_TRUE(std::equal(picture.rgb.begin(), picture.rgb.end(), screen.rgb.begin() + 84 * 1024))
+        << "the own-size picture is not the display's rows 84 to 693";
+    // Its first row holds the bars' top, and no row is blank above them.
+    EXPECT_NE(std::set<uint32_t>(picture.rgb.begin(), picture.rgb.begin() + 1024).size(), 1u);
     // Two colours: black and white, one bit a dot.
     EXPECT_EQ(std::set<uint32_t>(picture.rgb.begin(), picture.rgb.end()),
               (std::set<uint32_t>{0x000000, 0xFFFFFF}));
     EXPECT_EQ(picture.bitDepth, 1);
+}
+
+// A 1-bit grey PNG of width x height dots, all 0, written row by row: a
+// few kilobytes for a picture of hundreds of megabytes.
+void writeBlankPng(const std::string& name, int width, int height) {
+    FILE* file = std::fopen(name.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1,
+                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<std::size_t>(width + 7) / 8, 0);
+    for (int y = 0; y < height; ++y) png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+TEST_F(CommandLine, MemoryThatCannotBeHadIsOneLineStatusOneAndLeavesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a memory limit";
+#endif
+    // 16384 x 16384: the own-size frame is 256 MB, the address space 200 MB.
+    writeBlankPng("HUGE.PNG", 16384, 16384);
+    // The symmetric synthesis draws in the whole frame (the classic one
+    // writes the own-size picture row by row).
+    const ProgramRun run = runMirl(
+        {"plot", "HUGE.PNG", "--algorithm", "symmetric", "-o", "huge.png"}, "ulimit -v 200000 && ");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mirl: GRAPHICS ERROR: Not enough memory to load driver\n");
+    EXPECT_FALSE(fs::exists("huge.png"));
+    // TearDown finds TMPDIR empty.
+}
+
+// --cross-eyed gives the picture of the inverted map, on a display and on
+// a printer's page.
+TEST_F(CommandLine, CrossEyedIsThePlotOfTheInvertedMap) {
+    pngfixture::PngPicture map = depthMap(120, 50);
+    pngfixture::PngPicture inverted = map;
+    for (unsigned& v : inverted.values) v = 255 - v; // 8-bit grey: maxValue 255
+    pngfixture::writePng("MAP.PNG", map);
+    pngfixture::writePng("INVERTED.PNG", inverted);
+    const std::vector<std::vector<std::string>> devices = {
+        {"-o", "OUT.png"},
+        {"--device", "vga 256", "--colors", "16", "-o", "OUT.png"},
+        {"--device", "hp laserjet/deskjet", "-o", "OUT.prn"}};
+    for (const std::vector<std::string>& device : devices) {
+        SCOPED_TRACE(device[1]);
+        std::vector<std::string> crossed = {"plot", "MAP.PNG", "--cross-eyed", "--seed", "3"};
+        std::vector<std::string> plain = {"plot", "INVERTED.PNG", "--seed", "3"};
+        crossed.insert(crossed.end(), device.begin(), device.end());
+        plain.insert(plain.end(), device.begin(), device.end());
+        const std::string out = device.back();
+        ASSERT_EQ(runMirl(plain).status, 0);
+        const Bytes expected = readFile(out);
+        const ProgramRun run = runMirl(crossed);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(readFile(out) == expected);
+        // Without it, the map's own depth: another picture.
+        crossed.erase(crossed.begin() + 2);
+        ASSERT_EQ(runMirl(crossed).status, 0);
+        EXPECT_FALSE(readFile(out) == expected);
+    }
+}
+
+// The file as the user names it: a path longer than the file field's 60
+// characters, a lower-case ".raw", and a PNG named ".raw" (known by its
+// signature and converted, not read as an elevation file).
+TEST_F(CommandLine, AFileIsTakenAsNamedWhateverItsLengthAndAPngByItsSignature) {
+    const std::string folder =
+        fs::current_path().string() + "/a-folder-whose-name-is-long/and-another-one-below-it";
+    fs::create_directories(folder);
+    pngfixture::writePng("DEPTH.PNG", depthMap(96, 40));
+    fs::copy_file("DEPTH.PNG", folder + "/depth.raw");
+    const ProgramRun reference = runMirl({"plot", "DEPTH.PNG", "-o", "reference.png"});
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    const std::string path = folder + "/depth.raw";
+    ASSERT_GT(path.size(), 60u);
+    const ProgramRun run = runMirl({"plot", path, "-o", "named.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(readFile("named.png") == readFile("reference.png"));
+    // An elevation file under a lower-case name, deep down.
+    std::ofstream(folder + "/flat.raw", std::ios::binary)
+        .write("\x04\x00\x02\x00\x01\x00\xff\x00\x01\x02\x03\x04\x05\x06\x07\x08", 16);
+    const ProgramRun flat = runMirl({"plot", folder + "/flat.raw", "-o", "flat.png"});
+    EXPECT_EQ(flat.status, 0) << flat.err;
+    EXPECT_TRUE(fs::exists("flat.png"));
+}
+
+bool anyFileStartingWith(const std::string& prefix) {
+    for (const auto& entry : fs::directory_iterator("."))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+// The own-size picture is written row by row while it is drawn, with the
+// colours the plot is foretold to use; a fifo cannot take a picture back,
+// so there it is written from the whole frame. Both give the same bytes:
+// for every kind of map, colour count and the plots whose colours differ
+// from the foretold ones (a few random draws of 256 colours; elevations
+// drawn as colours where the shift is a whole pattern), which are made
+// again the frame's way.
+TEST_F(CommandLine, TheOwnSizePictureWrittenAsItIsDrawnIsTheFramesPicture) {
+    pngfixture::writePng("MAP.PNG", depthMap(640, 300));
+    pngfixture::PngPicture deep = depthMap(410, 90);
+    deep.bitDepth = 16;
+    for (unsigned& value : deep.values) value *= 300;
+    pngfixture::writePng("DEEP.PNG", deep);
+    pngfixture::writePng("TINY.PNG", depthMap(16, 4));
+    {
+        std::ofstream raw("MAP.RAW", std::ios::binary);
+        raw.write("\x2c\x01\x50\x00\x01\x00\x64\x00", 8); // 300 x 80, maxValue 100
+        for (int i = 0; i < 300 * 80; ++i) raw.put(static_cast<char>(i * 13 % 101));
+    }
+    ASSERT_EQ(::mkfifo("fifo.png", 0600), 0);
+    const std::vector<std::vector<std::string>> cases = {
+        {"MAP.PNG"},
+        {"MAP.PNG", "--colors", "4", "--seed", "9"},
+        {"MAP.PNG", "--colors", "256", "--pattern-width", "90"},
+        {"DEEP.PNG", "--colors", "16"},
+        {"MAP.RAW", "--colors", "3"},
+        {"TINY.PNG", "--colors", "256", "--pattern-width", "2"},
+        {"MAP.PNG", "--pattern-width", "40", "--max-elevation", "40"},
+    };
+    for (const std::vector<std::string>& c : cases) {
+        std::vector<std::string> arguments{"plot"};
+        arguments.insert(arguments.end(), c.begin(), c.end());
+        std::string name;
+        for (const std::string& part : c) name += part + " ";
+        SCOPED_TRACE(name);
+        Bytes fromFrame;
+        std::thread reader([&] { fromFrame = readFile("fifo.png"); });
+        arguments.insert(arguments.end(), {"-o", "fifo.png"});
+        const ProgramRun piped = runMirl(arguments);
+        // A run that never opened the fifo leaves the reader waiting for a writer.
+        ::close(::open("fifo.png", O_WRONLY | O_NONBLOCK));
+        reader.join();
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        arguments.back() = "streamed.png";
+        const ProgramRun streamed = runMirl(arguments);
+        EXPECT_EQ(streamed.status, 0) << streamed.err;
+        EXPECT_FALSE(fromFrame.empty());
+        EXPECT_TRUE(readFile("streamed.png") == fromFrame) << "the pictures differ";
+        EXPECT_FALSE(anyFileStartingWith(".mirl-png-")) << "a temporary file is left";
+    }
 }
 
 struct UsageCase {
@@ -378,6 +486,7 @@ template <std::size_t N> void expectEachSaysWhy(const UsageCase (&cases)[N]) {
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
+        EXPECT_EQ(run.err.find_first_of("\x1b\x07"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.rfind("mirl: ", 0), 0u) << run.err;
         EXPECT_FALSE(fs::exists("x.png"));
         EXPECT_FALSE(fs::exists("temp.raw"));
@@ -409,7 +518,20 @@ TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
          2,
          "--landscape is for printers"},
         {{"plot", "*.PNG", "-o", "x.png"}, 2, "wildcard"},
-        {{"plot", std::string(61, 'A'), "-o", "x.png"}, 2, "longer than the file field's 60"},
+        // Control bytes from the arguments are shown escaped.
+        {{"plot", "a\x1b[2Jb.raw", "-o", "x.png"},
+         1,
+         "ERROR:  unable to open RAW file a\\e[2Jb.raw"},
+        {{"plot", "MAP.PNG", "--device", "bell\a\xc2\x9b"},
+         2,
+         "no device named 'bell\\x07\\xc2\\x9b'"},
+        // Names as they were written, of any length.
+        {{"plot", "maps/none.raw", "-o", "x.png"},
+         1,
+         "ERROR:  unable to open RAW file maps/none.raw"},
+        {{"plot", std::string(300, 'n') + ".png", "-o", "x.png"},
+         1,
+         "ERROR:  unable to open " + std::string(300, 'n') + ".png (or create temp file)"},
         {{"plot", "NONE.PNG", "-o", "x.png"},
          1,
          "ERROR:  unable to open NONE.PNG (or create temp file)"},
@@ -601,6 +723,103 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(version.out, "mirl (Mirl Depthmaker) 1.0\n");
 }
 
+// "-" is standard input as FILE (a PNG, or an elevation file) and standard
+// output for -o (a picture or a page), as is /dev/stdout: the same bytes as
+// the files, nothing left in TMPDIR; --version after plot works too.
+TEST_F(CommandLine, StandardInputAndOutputStandInForFiles) {
+    pngfixture::writePng("MAP.PNG", depthMap(64, 40));
+    std::ofstream("FLAT.RAW", std::ios::binary)
+        .write("\x04\x00\x02\x00\x01\x00\xff\x00\x01\x02\x03\x04\x05\x06\x07\x08", 16);
+    ASSERT_EQ(runMirl({"plot", "MAP.PNG", "-o", "file.png"}).status, 0);
+    ASSERT_EQ(runMirl({"plot", "FLAT.RAW", "-o", "flat.png"}).status, 0);
+    ASSERT_EQ(
+        runMirl({"plot", "MAP.PNG", "--device", "HP LaserJet/DeskJet", "-o", "page.prn"}).status,
+        0);
+    const std::string mirl = quoted(MIRL_PROGRAM);
+    const std::string runs[][2] = {
+        {mirl + " plot - -o - <MAP.PNG >piped.png", "file.png"},
+        {"cat FLAT.RAW | " + mirl + " plot - -o/dev/stdout | cat >piped.png", "flat.png"},
+        {mirl + " plot MAP.PNG --device 'HP LaserJet/DeskJet' -o - >piped.png", "page.prn"},
+    };
+    for (const auto& [command, expected] : runs) {
+        SCOPED_TRACE(command);
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(readFile("piped.png") == readFile(expected));
+    }
+    const ProgramRun version = runMirl({"plot", "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("mirl (Mirl Depthmaker) ", 0), 0u) << version.out;
+}
+
+// PAPERSIZE naming no paper: one warning line, then the page on the paper
+// the system falls back on.
+TEST_F(CommandLine, AnUnknownPapersizeIsOneWarningThenTheFallBack) {
+    pngfixture::writePng("MAP.PNG", depthMap(64, 40));
+    const std::vector<std::string> arguments = {
+        "plot", "MAP.PNG", "--device", "HP LaserJet/DeskJet", "-o", "page.prn"};
+    ASSERT_EQ(runMirl(arguments, "PAPERCONF=/nonexistent PAPERSIZE=letter").status, 0);
+    const Bytes letter = readFile("page.prn");
+    const ProgramRun run = runMirl(arguments, "PAPERCONF=/nonexistent PAPERSIZE=foolscap");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "mirl: PAPERSIZE 'foolscap' names no paper known here: the paper of "
+                       "/etc/papersize, else letter\n");
+    EXPECT_TRUE(readFile("page.prn") == letter);
+}
+
+// A picture wider than the LaserJet's logical page loses its outer
+// columns (1/4" in from either edge of letter paper: 75 dots at 300 dpi),
+// and mirl plot says so in one line, counting the lost columns that hold
+// ink (the random strip's outermost may not); a picture inside it is not
+// told of.
+TEST_F(CommandLine, APictureWiderThanTheLaserJetsPrintableAreaIsToldOfItsLostColumns) {
+    for (const int width : {2600, 2000}) {
+        SCOPED_TRACE(width);
+        std::ofstream map("WIDE.RAW", std::ios::binary);
+        const int16_t header[4] = {static_cast<int16_t>(width), 4, 1, 255};
+        map.write(reinterpret_cast<const char*>(header), sizeof header);
+        for (int k = 0; k < width * 4; ++k) map.put(static_cast<char>(k * 7 % 256));
+        map.close();
+        const ProgramRun run = runMirl({"plot", "WIDE.RAW", "--device", "HP LaserJet/DeskJet",
+                                        "--resolution", "300x300 dpi", "-o", "page.prn"},
+                                       "PAPERSIZE=letter");
+        EXPECT_EQ(run.status, 0);
+        int left = 0, right = 0;
+        const int read = std::sscanf(run.err.c_str(),
+                                     "mirl: the picture is wider than the LaserJet's printable "
+                                     "area: %d columns lost on the left, %d on the right\n",
+                                     &left, &right);
+        if (width < 2550 - 2 * 75) {
+            EXPECT_EQ(run.err, "");
+            continue;
+        }
+        ASSERT_EQ(read, 2) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_TRUE(left > 70 && left <= 75) << left;
+        EXPECT_TRUE(right > 70 && right <= 75) << right;
+    }
+}
+
+// A replaced -o file keeps its permission bits; a new one has a new
+// file's.
+TEST_F(CommandLine, AReplacedOutputKeepsItsPermissions) {
+    pngfixture::writePng("MAP.PNG", depthMap(64, 40));
+    for (const std::vector<std::string>& target :
+         {std::vector<std::string>{"-o", "kept.png"},
+          {"--device", "Generic Postscript", "-o", "kept.ps"}}) {
+        SCOPED_TRACE(target.back());
+        std::ofstream(target.back()) << "before";
+        fs::permissions(target.back(),
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        std::vector<std::string> arguments = {"plot", "MAP.PNG"};
+        arguments.insert(arguments.end(), target.begin(), target.end());
+        const ProgramRun run = runMirl(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(readText(target.back()), "before");
+        EXPECT_EQ(fs::status(target.back()).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+}
+
 TEST_F(CommandLine, AFailedPlotLeavesNoPartialFileAndTheOldOneAsItWas) {
     pngfixture::writePng("MAP.PNG", depthMap(64, 40));
     Bytes truncated = pngfixture::encodePng(depthMap(64, 40));
@@ -608,10 +827,18 @@ TEST_F(CommandLine, AFailedPlotLeavesNoPartialFileAndTheOldOneAsItWas) {
     std::ofstream("CUT.PNG", std::ios::binary)
         .write(reinterpret_cast<const char*>(truncated.data()),
                static_cast<std::streamsize>(truncated.size()));
+    // Damaged below the 200 rows a 320 x 200 display shows: read to its end
+    // all the same.
+    Bytes tall = pngfixture::encodePng(depthMap(64, 400));
+    tall.resize(tall.size() - 30);
+    std::ofstream("TALL.PNG", std::ios::binary)
+        .write(reinterpret_cast<const char*>(tall.data()),
+               static_cast<std::streamsize>(tall.size()));
     std::ofstream("old.png") << "the picture from before";
     std::ofstream("old.ps") << "the page from before";
     const std::vector<std::vector<std::string>> failures = {
         {"plot", "CUT.PNG", "-o", "old.png"},
+        {"plot", "TALL.PNG", "--device", "VGA 256", "--resolution", "320x200", "-o", "old.png"},
         {"plot", "CUT.PNG", "--device", "Generic Postscript", "-o", "old.ps"},
         {"plot", "MAP.PNG", "--device", "Generic Postscript", "--pattern-width", "9",
          "--max-elevation", "10", "-o", "old.ps"},
@@ -631,7 +858,8 @@ TEST_F(CommandLine, AFailedPlotLeavesNoPartialFileAndTheOldOneAsItWas) {
     const ProgramRun refused = runMirl({"plot", "MAP.PNG", "--device", "HP LaserJet/DeskJet"},
                                        "MIRL_LPT1='|cat >/dev/null; exit 3'");
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, "mirl: GRAPHICS ERROR: Graphics I/O error\n");
+    EXPECT_EQ(refused.err,
+              "mirl: GRAPHICS ERROR: Graphics I/O error: the command ended with status 3\n");
     // A port whose reader goes away, and one that takes nothing: the same
     // error (never SIGPIPE), and the port's command is ended. The page is
     // well over what a pipe holds.
@@ -640,13 +868,25 @@ TEST_F(CommandLine, AFailedPlotLeavesNoPartialFileAndTheOldOneAsItWas) {
         big.write("\x40\x01\xc8\x00\x01\x00\xff\x00", 8);
         for (int i = 0; i < 320 * 200; ++i) big.put(static_cast<char>(i * 7 % 251));
     }
-    for (const char* port : {"MIRL_LPT1='|head -c 10 >/dev/null'",
-                             "MIRL_LPT1='|echo $$ >command.pid; exec sleep 60'"}) {
+    // The system's text, then why.
+    const std::pair<const char*, const char*> stalls[] = {
+        {"MIRL_LPT1='|head -c 10 >/dev/null'", "Broken pipe"},
+        {"MIRL_LPT1='|echo $$ >command.pid; exec sleep 60'", "the port took nothing for 5 s"}};
+    for (const auto& [port, why] : stalls) {
         SCOPED_TRACE(port);
         const ProgramRun stopped =
             runMirl({"plot", "BIG.RAW", "--device", "Generic Postscript"}, port);
         EXPECT_EQ(stopped.status, 1);
-        EXPECT_EQ(stopped.err, "mirl: GRAPHICS ERROR: Graphics I/O error\n");
+        EXPECT_EQ(stopped.err,
+                  std::string("mirl: GRAPHICS ERROR: Graphics I/O error: ") + why + "\n");
+    }
+    for (const auto& [path, why] : {std::pair{"/dev/full", "No space left on device"},
+                                    std::pair{"nodir/page.prn", "No such file or directory"}}) {
+        const ProgramRun failed =
+            runMirl({"plot", "MAP.PNG", "--device", "HP LaserJet/DeskJet", "-o", path});
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_EQ(failed.err,
+                  std::string("mirl: GRAPHICS ERROR: Graphics I/O error: ") + why + "\n");
     }
     EXPECT_NE(::kill(std::stoi(readText("command.pid")), 0), 0) << "the port's command lives on";
     fs::remove("command.pid");
@@ -655,11 +895,12 @@ TEST_F(CommandLine, AFailedPlotLeavesNoPartialFileAndTheOldOneAsItWas) {
     EXPECT_EQ(decodePng("old.png").width, 64);
 }
 
-// A picture is converted in TMPDIR only: `mirl plot` works in a folder it
-// cannot write, and a setup screen's "temp.raw" beside it is left as it was,
-// whether the plot succeeds or fails. As root a mode does not stop a
-// writer, so there the program runs as the user nobody.
-TEST_F(CommandLine, APictureIsConvertedOutsideTheCurrentDirectory) {
+// A picture is plotted from its decoder, converted into no file anywhere:
+// `mirl plot` works in a folder it cannot write, TMPDIR stays empty, and a
+// setup screen's "temp.raw" beside it is left as it was, whether the plot
+// succeeds or fails. As root a mode does not stop a writer, so there the
+// program runs as the user nobody.
+TEST_F(CommandLine, APictureIsPlottedWithoutAConvertedFile) {
     const bool root = ::geteuid() == 0;
     const std::string asUser = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
     fs::permissions(scratch.path(),
@@ -709,7 +950,7 @@ TEST_F(CommandLine, APictureIsConvertedOutsideTheCurrentDirectory) {
         for (const auto& entry : fs::directory_iterator(folder))
             names.insert(entry.path().filename().string());
         EXPECT_EQ(names, (std::set<std::string>{"CUT.PNG", "MAP.PNG", "temp.raw"}));
-        EXPECT_TRUE(fs::is_empty(temporaryFolder)) << "the conversion is left in TMPDIR";
+        EXPECT_TRUE(fs::is_empty(temporaryFolder)) << "a file is left in TMPDIR";
         fs::permissions(folder, fs::perms::all);
         fs::remove_all(folder);
         fs::remove("pictures/out.png");
@@ -717,25 +958,20 @@ TEST_F(CommandLine, APictureIsConvertedOutsideTheCurrentDirectory) {
 }
 
 // Every quit signal ends `mirl plot` as it ends the setup screen: at the
-// next row or line, with status 128 + the signal, the converted picture
-// and its folder removed from TMPDIR (and none in the current directory),
-// no temporary or partial output left beside the target, the target as it
-// was and the port's command ended. The signal comes once the run has
-// reached the stage the case names (a file it makes there has appeared), or
-// while the port takes nothing.
-bool anyFileStartingWith(const std::string& prefix) {
-    for (const auto& entry : fs::directory_iterator("."))
-        if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
-    return false;
-}
+// next row or line, with status 128 + the signal, nothing in TMPDIR (and no
+// temp.raw in the current directory), no temporary or partial output left
+// beside the target, the target as it was and the port's command ended.
+// The signal comes once the run has reached the stage the case names (a
+// file it makes there has appeared, or it has the port open), or while the
+// port takes nothing.
 
-// A converted picture in a folder of its own under `folder`, while the run
-// may be making or removing it.
-bool conversionUnder(const std::string& folder) {
+// Whether the process has a file of this name open.
+bool hasOpen(pid_t process, const std::string& name) {
     std::error_code racing;
-    for (fs::directory_iterator entry(folder, racing), end; !racing && entry != end;
+    const fs::path descriptors = "/proc/" + std::to_string(process) + "/fd";
+    for (fs::directory_iterator entry(descriptors, racing), end; !racing && entry != end;
          entry.increment(racing))
-        if (fs::exists(entry->path() / "temp.raw", racing)) return true;
+        if (fs::read_symlink(entry->path(), racing).filename() == name) return true;
     return false;
 }
 
@@ -754,9 +990,13 @@ TEST_F(CommandLine, EveryQuitSignalEndsAPlotWithNothingLeftAndTheTargetAsItWas) 
         std::string port;      // MIRL_LPT1
         std::string waitedFor; // the signal comes once a file of this prefix is there
     };
-    const std::string converting = ""; // waitedFor: once the picture's conversion has begun
+    const std::string portOpen = ""; // waitedFor: once the run has the port open
     const std::vector<Case> cases = {
-        {"during the import", SIGTERM, {"plot", "BIG.PNG", "-o", "old.png"}, "", converting},
+        {"while the picture is drawn and written",
+         SIGTERM,
+         {"plot", "BIG.PNG", "-o", "old.png"},
+         "",
+         ".mirl-png-"},
         {"during the plot into a file job",
          SIGINT,
          {"plot", "BIG.PNG", "--device", "Generic Postscript", "-o", "old.ps"},
@@ -771,8 +1011,8 @@ TEST_F(CommandLine, EveryQuitSignalEndsAPlotWithNothingLeftAndTheTargetAsItWas) 
          SIGQUIT,
          {"plot", "BIG.PNG", "--device", "Generic Postscript"},
          "stuck.fifo",
-         converting},
-        {"a signal of the rest", SIGUSR1, {"plot", "BIG.PNG", "-o", "old.png"}, "", converting},
+         portOpen},
+        {"a signal of the rest", SIGUSR1, {"plot", "BIG.PNG", "-o", "old.png"}, "", ".mirl-png-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -797,8 +1037,8 @@ TEST_F(CommandLine, EveryQuitSignalEndsAPlotWithNothingLeftAndTheTargetAsItWas) 
         bool ended = false;
         bool sent = false;
         while (!ended && std::chrono::steady_clock::now() - start < 20s) {
-            const bool reached = c.waitedFor == converting ? conversionUnder(temporaryFolder)
-                                                           : anyFileStartingWith(c.waitedFor);
+            const bool reached =
+                c.waitedFor == portOpen ? hasOpen(run, c.port) : anyFileStartingWith(c.waitedFor);
             if (!sent && reached) {
                 // A port that takes nothing: let it fill first.
                 if (!c.port.empty()) std::this_thread::sleep_for(300ms);
@@ -820,7 +1060,7 @@ TEST_F(CommandLine, EveryQuitSignalEndsAPlotWithNothingLeftAndTheTargetAsItWas) 
         EXPECT_EQ(readText("old.ps"), "the page from before");
         EXPECT_FALSE(fs::exists("LPT1.PRN"));
         EXPECT_FALSE(anyFileStartingWith(".")) << "a temporary file is left";
-        EXPECT_TRUE(fs::is_empty(temporaryFolder)) << "the conversion is left in TMPDIR";
+        EXPECT_TRUE(fs::is_empty(temporaryFolder)) << "a file is left in TMPDIR";
         if (fs::exists("command.pid")) {
             const pid_t command = std::stoi(readText("command.pid"));
             EXPECT_NE(::kill(command, 0), 0) << "the port's command lives on";
@@ -934,6 +1174,28 @@ TEST_F(CommandLine, RevealShowsTheDepthOfTheSymmetricAndTheClassicPictures) {
             EXPECT_LT(greys.outside, 30) << "the background is the farthest";
         }
     }
+}
+
+// A picture plotted --cross-eyed holds its depth inside out for the
+// wall-eyed reading: reveal --cross-eyed shows the map's own depth again.
+TEST_F(CommandLine, RevealCrossEyedShowsTheDepthOfACrossEyedPicture) {
+    pngfixture::writePng("MAP.PNG", plateauMap(400, 240));
+    ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--pattern-width", "64", "--max-elevation", "16",
+                       "--colors", "16", "--cross-eyed", "-o", "own.png"})
+                  .status,
+              0);
+    for (const std::vector<std::string>& width :
+         {std::vector<std::string>{}, {"--pattern-width", "64"}}) {
+        std::vector<std::string> arguments{"reveal", "own.png", "--cross-eyed", "-o", "depth.png"};
+        arguments.insert(arguments.end(), width.begin(), width.end());
+        ASSERT_EQ(runMirl(arguments).status, 0);
+        const PlateauGreys crossed = plateauGreys(decodePng("depth.png"), 8);
+        EXPECT_GT(crossed.inside, 200) << "the plateau is the nearest";
+        EXPECT_LT(crossed.outside, 30) << "the background is the farthest";
+    }
+    ASSERT_EQ(runMirl({"reveal", "own.png", "-o", "depth.png"}).status, 0);
+    const PlateauGreys wallEyed = plateauGreys(decodePng("depth.png"), 8);
+    EXPECT_LT(wallEyed.inside, 30) << "read wall-eyed, the plateau is a hollow";
 }
 
 // A textured picture in the tile's own colours, with either synthesis,

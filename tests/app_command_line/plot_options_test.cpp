@@ -31,7 +31,7 @@ TEST(PlotOptions, EveryOptionReachesItsValue) {
     PlotOptions options;
     ASSERT_EQ(parse({"--pattern-width", "80", "--max-elevation=26", "--colors", "16", "--seed",
                      "32767", "--device", "vga 256", "--resolution=SVGA 640x480", "--landscape",
-                     "MAP.PNG", "--output", "x.png", "--algorithm", "Symmetric"},
+                     "--cross-eyed", "MAP.PNG", "--output", "x.png", "--algorithm", "Symmetric"},
                     options),
               std::nullopt);
     EXPECT_EQ(options.file, "MAP.PNG");
@@ -42,6 +42,7 @@ TEST(PlotOptions, EveryOptionReachesItsValue) {
     EXPECT_EQ(options.device, "vga 256");
     EXPECT_EQ(options.resolution, "SVGA 640x480");
     EXPECT_TRUE(options.landscape);
+    EXPECT_TRUE(options.crossEyed);
     EXPECT_EQ(options.output, "x.png");
     EXPECT_EQ(options.algorithm, PlotAlgorithm::symmetric);
     EXPECT_FALSE(options.help);
@@ -55,7 +56,7 @@ TEST(PlotOptions, EveryOptionReachesItsValue) {
     EXPECT_EQ(plain.settings.maxElevation, 0);
     EXPECT_EQ(plain.settings.maxColors, 2);
     EXPECT_EQ(plain.settings.seed, 0);
-    EXPECT_FALSE(plain.device || plain.resolution || plain.landscape);
+    EXPECT_FALSE(plain.device || plain.resolution || plain.landscape || plain.crossEyed);
     EXPECT_EQ(plain.algorithm, PlotAlgorithm::classic);
     PlotOptions classic;
     ASSERT_EQ(parse({"A.PNG", "--algorithm=classic", "-o", "y.png"}, classic), std::nullopt);
@@ -118,7 +119,6 @@ TEST(PlotOptions, EachUsageErrorIsToldInItsOwnWords) {
         {{"A.PNG", "--algorithm", "fast"}, "--algorithm wants classic or symmetric, not 'fast'"},
         {{"A.PNG", "--algorithm"}, "--algorithm wants a value"},
         {{"*.PNG"}, "the file name has a wildcard: name one file"},
-        {{std::string(61, 'A')}, "the file name is longer than the file field's 60 characters"},
     };
     for (const UsageCase& c : cases) {
         std::string shown;
@@ -129,6 +129,16 @@ TEST(PlotOptions, EachUsageErrorIsToldInItsOwnWords) {
     }
     PlotOptions longest;
     EXPECT_EQ(parse({std::string(60, 'A'), "-o", "x.png"}, longest), std::nullopt);
+}
+
+TEST(PlotOptions, VersionStopsTheReadingAndOneLetterOptionsTakeTheirValueAttached) {
+    PlotOptions options;
+    ASSERT_EQ(parse({"A.PNG", "--version", "--bogus"}, options), std::nullopt);
+    EXPECT_TRUE(options.version);
+    PlotOptions attached;
+    ASSERT_EQ(parse({"-oout.png", "A.PNG"}, attached), std::nullopt);
+    EXPECT_EQ(attached.output, "out.png");
+    EXPECT_EQ(parse({"-hx", "A.PNG"}, attached), "unknown option '-hx'");
 }
 
 struct CheckCase {
@@ -164,6 +174,17 @@ TEST(PlotOptions, TheOptionsAsAWholeFindTheirDeviceOrSayWhatIsMissing) {
          nullptr,
          "VGA 256",
          "SVGA 1024x768"},
+        // Pictures are PNG only; standard output and devices take them too.
+        {{"A.PNG", "--device", "vga 256", "-o", "v.jpg"},
+         "a display's picture is a PNG: -o NAME.png"},
+        {{"A.PNG", "--device", "vga 256", "-o", "-"}, nullptr, "VGA 256", nullptr},
+        {{"A.PNG", "-o", "/dev/stdout"}, nullptr, nullptr, nullptr},
+        {{"A.PNG", "-o-"}, nullptr, nullptr, nullptr},
+        {{"A.PNG", "--device", "generic postscript", "-opage.ps"},
+         nullptr,
+         "Generic Postscript",
+         nullptr},
+        {{"A.PNG", "--resolution", "320x200", "-o", "x.png"}, "--resolution is for a --device"},
     };
     for (const CheckCase& c : cases) {
         std::string shown;
@@ -203,9 +224,12 @@ TEST(PlotOptions, TheHelpNamesEveryOptionAndEveryDevice) {
     const std::string help(text, size);
     std::free(text);
     for (const char* line :
-         {"  --pattern-width N  0 to 8000; 0: the file's width / 8 (default 0)\n",
+         {"  --pattern-width N  0 to 8000; 0: the file's width / 8 (default 0);\n"
+          "                     or a length on paper for a printer (25mm, 1in)\n",
           "  --max-elevation N  0 to 8000, not above the pattern width;\n"
-          "                     0: the pattern width / 3 (default 0)\n",
+          "                     0: the pattern width / 3 (default 0);\n",
+          "  --size LENGTH      a printer's picture this wide on paper (150mm, 12.5cm,\n",
+          "  --dpi N            Generic Postscript's page at N dots per inch, 72 to\n",
           "  --landscape        a printer's picture turned a quarter on the page\n",
           "  -o PATH            a printer's page in its language to PATH (default: the\n",
           "  --help             this text\n"})
@@ -214,6 +238,66 @@ TEST(PlotOptions, TheHelpNamesEveryOptionAndEveryDevice) {
         EXPECT_NE(help.find(row.deviceName), std::string::npos) << row.deviceName;
         EXPECT_NE(help.find(row.resolutionName), std::string::npos) << row.resolutionName;
     }
+}
+
+TEST(PlotOptionsText, ControlBytesAreShownEscaped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain name.raw", "plain name.raw"},
+        {"a\x1b[2Jb", "a\\e[2Jb"},
+        {"tab\tnew\nline\r", "tab\\tnew\\nline\\r"},
+        {std::string("nul\0bell\a", 9), "nul\\x00bell\\x07"},
+        {"del\x7f", "del\\x7f"},
+        {"csi\xc2\x9b", "csi\\xc2\\x9b"},           // the C1 control CSI in UTF-8
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"}, // letters of UTF-8 stay
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(escapeControls(text), shown) << shown;
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlotOptions, LengthsAreANumberAndAUnitAndAreToldInTheirUnitsStep) {
+    struct Case {
+        const char* text;
+        long micrometres; // 0: refused
+        LengthUnit unit;
+    };
+    const Case cases[] = {
+        {"150mm", 150000, LengthUnit::mm},
+        {"12.5cm", 125000, LengthUnit::cm},
+        {"6in", 152400, LengthUnit::in},
+        {"0.01in", 254, LengthUnit::in},
+        {"2000mm", 2000000, LengthUnit::mm},
+        {"31.75MM", 31750, LengthUnit::mm},
+        {".5cm", 5000, LengthUnit::cm},
+        {"2000.1mm", 0, LengthUnit::mm},
+        {"0mm", 0, LengthUnit::mm},
+        {"1.2.3mm", 0, LengthUnit::mm},
+        {"mm", 0, LengthUnit::mm},
+        {"5 mm", 0, LengthUnit::mm},
+        {"-5mm", 0, LengthUnit::mm},
+        {"5m", 0, LengthUnit::mm},
+        {"5", 0, LengthUnit::mm},
+        {"1e3mm", 0, LengthUnit::mm},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<Length> length = parseLength(c.text);
+        if (c.micrometres == 0) {
+            EXPECT_FALSE(length);
+            continue;
+        }
+        ASSERT_TRUE(length);
+        EXPECT_EQ(length->micrometres, c.micrometres);
+        EXPECT_EQ(length->unit, c.unit);
+    }
+    EXPECT_EQ(lengthText(197500, LengthUnit::mm), "197 mm");
+    EXPECT_EQ(lengthText(195000, LengthUnit::cm), "19.5 cm");
+    EXPECT_EQ(lengthText(197104, LengthUnit::in), "7.76 in");
+    EXPECT_EQ(lengthText(197103, LengthUnit::in), "7.75 in"); // never more than fits
+    EXPECT_EQ(lengthText(254, LengthUnit::in), "0.01 in");
+    EXPECT_EQ(lengthText(1000, LengthUnit::cm), "0.1 cm");
 }
 
 } // namespace

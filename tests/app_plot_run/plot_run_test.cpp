@@ -359,12 +359,15 @@ struct RefusedCase {
     Bytes file;
     int16_t patternWidth, maxElevation, maxColors;
     const char* message;
+    int16_t fieldAtFault = 0; // a setting rule's field: no wait, the user goes back there
 };
 
 class RefusedPlot : public PlotRunTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 // A plot that cannot be drawn is refused before any device opens: no window
-// or page, the message on the text screen until a key, no cancel file.
+// or page, no cancel file, the message on the text screen until a key; a
+// setting rule's message instead stays on the message line while the setup
+// screen takes the user back to the field at fault.
 TEST_P(RefusedPlot, IsRefusedBeforeTheDeviceOpens) {
     const RefusedCase& c = GetParam();
     writeBytes("REFUSED.RAW", c.file);
@@ -376,11 +379,13 @@ TEST_P(RefusedPlot, IsRefusedBeforeTheDeviceOpens) {
     lastDevice = c.device;
     std::string seenAtTheKey;
     headless::atKey(0, [&] { seenAtTheKey = trimmed(headless::rowText(25)); });
-    pushKeys({keyEsc}); // the key that acknowledges the message
+    if (c.fieldAtFault == 0) pushKeys({keyEsc}); // the key that acknowledges the message
     runPlot();
     expectKeysUsedUp();
     EXPECT_EQ(lastKey, 0);
+    if (c.fieldAtFault != 0) seenAtTheKey = trimmed(headless::rowText(25));
     EXPECT_EQ(seenAtTheKey, c.message);
+    EXPECT_EQ(appState.fieldAtFault, c.fieldAtFault);
     EXPECT_FALSE(headless::tones().empty()); // the message's beep or buzz
     EXPECT_TRUE(calls("initgraph").empty());
     EXPECT_TRUE(calls("closegraph").empty());
@@ -404,12 +409,46 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"PatternTooWide", 19, rampMap, 9000, 2, 2,
                                   "ERROR:  pattern width and elevation must be 0 to 8000"},
                       RefusedCase{"ElevationAbovePattern", 0, rampMap, 8, 9, 2,
-                                  "Maximum elevation cannot be greater than pattern width"},
+                                  "Maximum elevation cannot be greater than pattern width", 3},
                       RefusedCase{"BlankColours", 19, rampMap, 8, 2, 0,
-                                  "Error, number must be between 2 and 256."},
+                                  "Error, number must be between 2 and 256.", 4},
                       RefusedCase{"ColoursAbove256", 0, rampMap, 8, 2, 300,
-                                  "Error, number must be between 2 and 256."}),
+                                  "Error, number must be between 2 and 256.", 4}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A display whose drawing cannot have its memory (it throws std::bad_alloc
+// as an allocation that fails does): the plot ends with its message until
+// a key, the device closed, and the setup screen goes on.
+TEST_F(PlotRunTest, MemoryThatCannotBeHadWhileDrawingEndsThePlotWithItsMessage) {
+    struct HungryDisplay final : GraphicsDriver {
+        FrameBuffer buffer;
+        int closes = 0;
+        const char* name() const override { return "SVGA16"; }
+        int open(int) override {
+            buffer.reset(320, 200, 16);
+            return grOk;
+        }
+        FrameBuffer& frame() override { return buffer; }
+        void putRow(int, int, const uint8_t*, int) override { throw std::bad_alloc(); }
+        void putPixel(int, int, uint8_t) override { throw std::bad_alloc(); }
+        int close() override {
+            ++closes;
+            return grOk;
+        }
+    } hungry;
+    registerfarbgidriver(&hungry);
+    loadMap();
+    lastDevice = ega16_320x200;
+    std::string seenAtTheKey;
+    headless::atKey(2, [&] { seenAtTheKey = messageLine(); });
+    pushKeys({keyEnter, keyEnter, 'x'});
+    runPlot();
+    registerfarbgidriver(svga16DriverImage());
+    expectKeysUsedUp();
+    EXPECT_EQ(seenAtTheKey, "ERROR:  not enough memory to plot");
+    EXPECT_EQ(hungry.closes, 1);
+    EXPECT_EQ(lastKey, 0);
+}
 
 // A plot started without leaving the depth fields (PgDn past them) gets the
 // defaults that Enter through each field gives: for the 64-wide map a pattern

@@ -30,6 +30,11 @@ start_program() {
     wait_for_text "Press <F1> to view documentation (HELP)"
 }
 
+# The program's process: the child of the session's shell.
+program_pid() {
+    ps -o pid= --ppid "$(tm display -p -t S '#{pane_pid}')" | tr -d ' '
+}
+
 send() { tm send-keys -t S "$@"; sleep 0.15; }
 type_text() { tm send-keys -t S -l "$1"; sleep 0.15; }
 

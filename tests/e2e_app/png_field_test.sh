@@ -41,10 +41,11 @@ cmp -s "$work/run/LPT1.PRN" "$work/run/cli.ps" || fail "mirl plot's page differs
 echo "ok: mirl plot gives the setup screen's page for the PNG"
 
 # With standard error on a terminal the plot shows its progress there, and
-# the page is the same.
+# that the page is being sent once the plot is done; the page is the same.
 start_session "PAPERSIZE=letter '$mirl' plot depth.png --device 'Generic Postscript' -o tty.ps; echo status=\$?; sleep 30" \
     "$work/run"
 wait_for_text "status=0" 60
-screen_text | grep -qF "mirl: plotting 100%" || fail "no progress on the terminal"
+screen_text | grep -qF "mirl: plotting 100%, sending the page" ||
+    fail "no progress on the terminal, or not the page being sent"
 cmp -s "$work/run/tty.ps" "$work/run/cli.ps" || fail "the page differs when a terminal watches"
 echo "ok: progress on the terminal's standard error"

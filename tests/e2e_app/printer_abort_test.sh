@@ -16,10 +16,6 @@ width=320
     head -c $((width * rows)) /dev/zero
 } >"$work/run/SLOW.RAW"
 
-program_pid() {
-    ps -o pid= --ppid "$(tm display -p -t S '#{pane_pid}')" | tr -d ' '
-}
-
 start_program "PAPERSIZE=8.5x40in"
 type_text SLOW.RAW
 send Enter

@@ -102,7 +102,8 @@ wait_for_text "Press <F1> to view documentation (HELP)"
 echo "ok: a file that cannot be plotted is refused on the text screen, no window"
 
 # A blank "Maximum colors" (moved past with PgDn) is refused by the plot run
-# before any menu or window, its message seen until a key.
+# before any menu or window, and the user is back on that field with the
+# message, as leaving the field would have done.
 send PageDown # from the file field to the last one
 send Up       # maximum colours
 send DC       # its value erased
@@ -113,9 +114,13 @@ screen_text | grep -qF "Select Printer/Display" && fail "the device menu opened"
 window_shown && fail "a window opened for a refused plot"
 sleep 0.5
 screen_text | grep -qF "Error, number must be between 2 and 256." ||
-    fail "the refusal did not stay until a key"
+    fail "the refusal's message did not stay"
+send 2 # typed into the field at fault
+wait_for_text "Maximum colors (2-256)    : 2"
+send Enter
+send Enter # from the seed: the plot, which the file's maximum value refuses next
+wait_for_text "ERROR:  Max Value of elevation file must be 1 or more"
 send Space
-wait_for_text_gone "Error, number must be between 2 and 256."
 wait_for_text "Press <F1> to view documentation (HELP)"
 [ ! -e "$work/run/bgican.\$\$\$" ] || fail "a refused plot left bgican.\$\$\$"
 echo "ok: a blank colour count is refused before any device opens"

@@ -5,7 +5,8 @@
 # port that took nothing for 5 s is "Printer off-line:", and "Stop Print"
 # ends the job with "Graphics I/O error"; a reader that went away is the
 # same error (never SIGPIPE); SIGTERM while the job waits ends the program
-# with the terminal restored, temp.raw deleted and the command ended.
+# with the terminal restored and the command ended (a temp.raw the run did
+# not write itself left alone).
 #
 # Usage: stalled_port_test.sh MIRL RENDER_REFERENCE DISPLAY_PROBE MAKE_DEMO
 source "$(dirname "$0")/lib.sh"
@@ -13,10 +14,6 @@ source "$(dirname "$0")/lib.sh"
 holder=""
 e2e_before_cleanup() {
     if [ -n "$holder" ]; then kill "$holder" 2>/dev/null || true; fi
-}
-
-program_pid() {
-    ps -o pid= --ppid "$(tm display -p -t S '#{pane_pid}')" | tr -d ' '
 }
 
 # From the setup screen with SMALL.RAW loaded: Enter through the form, then
@@ -98,7 +95,7 @@ wait_until '[ -s "$work/status" ]' 50 || fail "SIGTERM did not end the waiting p
 [ "$(cat "$work/status")" = 143 ] || fail "exit status $(cat "$work/status") after SIGTERM"
 wait_until '[ -s "$work/stty.after" ]' 50 || fail "no terminal settings after the run"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "SIGTERM left the terminal changed"
-[ ! -e "$work/run/temp.raw" ] || fail "SIGTERM left temp.raw"
+[ -e "$work/run/temp.raw" ] || fail "SIGTERM removed a temp.raw this run did not write"
 wait_until '! pgrep -fx "sleep 617" >/dev/null' 30 || fail "the port's command lives on"
 echo "ok: SIGTERM while the port waits ends the program cleanly"
 echo PASS

@@ -5,7 +5,8 @@
 # window; Esc in a terminal too small ends it as Esc on the setup screen
 # does (status 0); and behind a paste of 20,000 characters into the picker
 # (the terminal keeps a few thousand keys of it) Ctrl-C still ends it at
-# once.
+# once. A crash signal gives the terminal back and takes temp.raw with it
+# as well.
 #
 # Usage: ways_out_test.sh MIRL RENDER_REFERENCE DISPLAY_PROBE MAKE_DEMO
 source "$(dirname "$0")/lib.sh"
@@ -65,7 +66,13 @@ xdotool windowfocus --sync "$window_id"
 xdotool key ctrl+c
 expect_ended 130 "Ctrl-C in the display window"
 
-# 4. A paste of 20,000 characters into the picker, where every key it
+# 4. A crash signal: the terminal is given back and the run's temp.raw goes
+# too (status 128 + SIGSEGV).
+start_with_picture
+kill -SEGV "$(program_pid)"
+expect_ended 139 "SIGSEGV at the setup screen"
+
+# 5. A paste of 20,000 characters into the picker, where every key it
 # refuses buzzes for 50 ms: the terminal keeps the first few thousand (the
 # rest are dropped), and Ctrl-C behind them still ends the program at once.
 rm -f "$work/status" "$work/stty.before" "$work/stty.after"

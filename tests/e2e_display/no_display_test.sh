@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Without a display server that answers, initgraph finds no graphics
 # hardware: the probe reports -2 with its text and opens nothing. That holds
-# when no server is named, and when DISPLAY or WAYLAND_DISPLAY names one that
-# nobody serves (no fall-back on an invisible offscreen window).
+# when no server is named, when DISPLAY or WAYLAND_DISPLAY names one that
+# nobody serves (no fall-back on an invisible offscreen window), and when
+# the server named accepts the connection and never answers (given up on
+# after its time, about 2 s; before, the start-up hung for good).
 #
 # Usage: no_display_test.sh PATH/TO/display_probe
 set -euo pipefail
 
 probe=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/mirl-nodisplay.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+mute_pid=""
+trap '[ -z "$mute_pid" ] || kill "$mute_pid" 2>/dev/null; rm -rf "$work"' EXIT
 # In the sanitizer build: the D-Bus connection SDL's video keeps for good
 # (see suppress_sdl_dbus_leak in tests/support/e2e.sh).
 printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
@@ -23,7 +26,7 @@ check() { # what, then the environment's assignments
     local what=$1 status=0 output
     shift
     rm -f "$work/ready"
-    output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" \
+    output=$(timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" \
         "$probe" show 6 1 pattern "$work" 2>"$work/err") || status=$?
     if [ "$status" -ne 3 ] || [ "$output" != "initgraph -2 Graphics hardware not detected" ]; then
         echo "FAIL: $what: status $status, output '$output', errors: $(cat "$work/err")" >&2
@@ -39,3 +42,18 @@ check() { # what, then the environment's assignments
 check "no display server named"
 check "DISPLAY=:$absent, nobody there" DISPLAY=":$absent"
 check "WAYLAND_DISPLAY naming nothing" WAYLAND_DISPLAY=mirl-no-such-wayland-display
+
+# A server that accepts every connection (the kernel does, into the
+# listening socket's backlog) and never says a word, in the abstract
+# namespace where X clients look first.
+mute=$((absent - 1))
+while [ -e "/tmp/.X11-unix/X$mute" ]; do mute=$((mute - 1)); done
+perl -MIO::Socket::UNIX -e '
+    my $server = IO::Socket::UNIX->new(Type => SOCK_STREAM(), Local => "\0/tmp/.X11-unix/X$ARGV[0]",
+                                       Listen => 16) or die "no socket: $!";
+    open(my $ready, ">", $ARGV[1]) and close($ready);
+    sleep 600;' "$mute" "$work/listening" &
+mute_pid=$!
+for _ in $(seq 100); do [ -e "$work/listening" ] && break; sleep 0.1; done
+[ -e "$work/listening" ] || { echo "FAIL: the mute server did not start" >&2; exit 1; }
+check "DISPLAY=:$mute, a server that never answers" DISPLAY=":$mute"

@@ -53,7 +53,8 @@ tm send-keys -t S C-c
 expect_restored 130 "Ctrl-C"
 
 # --- Every signal whose default action ends the program, while it waits
-# for a key: the terminal comes back and temp.raw goes.
+# for a key: the terminal comes back, and a temp.raw the run did not write
+# (the user's own) stays.
 for signal in TERM HUP INT QUIT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ; do
     start_program "sig$signal"
     touch "$RUN_DIR/temp.raw"
@@ -61,7 +62,8 @@ for signal in TERM HUP INT QUIT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ; do
     [ -n "$pid" ] || fail "no program process under the pane's shell"
     kill "-$signal" "$pid"
     expect_restored "$((128 + $(kill -l "$signal")))" "SIG$signal"
-    [ ! -e "$RUN_DIR/temp.raw" ] || fail "SIG$signal left temp.raw"
+    [ -e "$RUN_DIR/temp.raw" ] || fail "SIG$signal removed a temp.raw the run did not write"
+    rm -f "$RUN_DIR/temp.raw"
 done
 
 # --- The terminal goes away (the window is closed): the program ends

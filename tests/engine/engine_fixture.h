@@ -15,6 +15,7 @@
 
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
+#include "engine/row_source.h"
 #include "engine/stereogram.h"
 #include "platform/graphics.h"
 #include "platform/graphics/display_window.h"
@@ -71,6 +72,31 @@ inline std::vector<int> makeMap(int width, int length, const std::function<int(i
     for (int y = 0; y < length; ++y)
         for (int x = 0; x < width; ++x) samples.push_back(f(x, y));
     return samples;
+}
+
+// Every row a source hands out, as cells of a row buffer `cells` wide.
+inline std::vector<std::vector<int16_t>> rowsOfSource(RowSource& source, int cells) {
+    std::vector<std::vector<int16_t>> rows;
+    for (int y = 0; y < source.header.length; ++y) {
+        std::vector<int16_t> row(static_cast<std::size_t>(cells), int16_t{-7});
+        EXPECT_TRUE(source.readRow(row.data(), cells));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Expects the source (just opened) to hand out the header and rows of the
+// elevation file, then to finish well.
+inline void expectTheRowsOfTheFile(RowSource& source, const char* fileName, int cells) {
+    FILE* file = dos::fopen(fileName, "rb");
+    ASSERT_NE(file, nullptr);
+    ElevationHeader fileHeader{};
+    readElevationHeader(file, &fileHeader);
+    FileRows fromFile(file, fileHeader);
+    EXPECT_EQ(std::memcmp(&source.header, &fileHeader, sizeof fileHeader), 0);
+    EXPECT_TRUE(rowsOfSource(source, cells) == rowsOfSource(fromFile, cells));
+    EXPECT_TRUE(source.finish());
+    dos::fclose(file);
 }
 
 // A display device of any size for the cases the linked modes do not cover,

@@ -246,6 +246,12 @@ TEST_F(PcxImportTest, LargePicturesGiveTheSamplesOfTheDecodingRule) {
         EXPECT_EQ(readFile("temp.raw"), elevationOutput(c.width, c.length, c.dataSize,
                                                         samplesByRule(stream, c.width, c.length,
                                                                       c.bytesPerLine, c.dataSize)));
+        // The decoder as a row source hands out the same rows, whole or cut.
+        for (const int cells : {c.width, 5}) {
+            PcxRows decoded;
+            ASSERT_TRUE(decoded.open("PIC.PCX", static_cast<int16_t>(c.dataSize)));
+            expectTheRowsOfTheFile(decoded, "temp.raw", cells);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // refusals (truncated, bad checksums, not a PNG) leaving no output, and the
 // progress window's screen area given back.
 #include <png.h>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -43,6 +44,14 @@ const std::vector<ConversionCase>& conversionCases() {
          2,
          32767,
          {0, 0, 1, 20000, 32767, 32767}},
+        {"16-bit grey halved sixteen at a time, then the rest",
+         {21, 1, PNG_COLOR_TYPE_GRAY, 16, false, {0,     1,     255,   256,   257,   32767, 32768,
+                                                  32769, 40000, 65280, 65534, 65535, 4660,  43981,
+                                                  1,     2,     3,     65535, 65533, 12345, 54321}},
+         2,
+         32767,
+         {0,     0,    127,   128, 128, 16383, 16384, 16384, 20000, 32640, 32767,
+          32767, 2330, 21990, 0,   1,   1,     32767, 32766, 6172,  27160}},
         {"1-bit grey to 0 and 255",
          {9, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0, 1, 1, 0, 0, 0, 0, 1, 1}},
          1,
@@ -182,18 +191,20 @@ TEST_F(PngImportTest, ThePictureImportKnowsAPngByItsSignatureWhateverItsName) {
     EXPECT_FALSE(isPngFile("MISSING.PNG"));
 }
 
-TEST_F(PngImportTest, DamagedPicturesAreRefusedAndLeaveNoOutput) {
+struct Damage {
+    const char* name;
+    Bytes bytes;
+};
+
+// A 16 x 16 16-bit picture damaged in every way the decoder must refuse.
+std::vector<Damage> damagedPictures() {
     PngPicture picture{16, 16, PNG_COLOR_TYPE_GRAY, 16, false, {}};
     for (int k = 0; k < 256; ++k) picture.values.push_back(static_cast<unsigned>(k * 251));
     const Bytes good = pngfixture::encodePng(picture);
     const std::size_t ihdr = pngfixture::chunkOffset(good, "IHDR");
     const std::size_t idat = pngfixture::chunkOffset(good, "IDAT");
     const std::size_t iend = pngfixture::chunkOffset(good, "IEND");
-    ASSERT_NE(idat, std::string::npos);
-    struct Damage {
-        const char* name;
-        Bytes bytes;
-    };
+    EXPECT_NE(idat, std::string::npos);
     std::vector<Damage> damages;
     auto cut = [&](std::size_t size) { return Bytes(good.begin(), good.begin() + long(size)); };
     damages.push_back({"signature only", cut(8)});
@@ -213,22 +224,17 @@ TEST_F(PngImportTest, DamagedPicturesAreRefusedAndLeaveNoOutput) {
     // only the decoder can tell (the zlib check value is not looked at).
     const std::size_t idatLength = iend - idat - 12;
     Bytes halfStream(good.begin(), good.begin() + long(idat));
-    const std::size_t halfLength = idatLength / 2;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        halfStream.push_back(static_cast<uint8_t>(halfLength >> shift));
-    halfStream.insert(halfStream.end(), good.begin() + long(idat) + 4,
-                      good.begin() + long(idat + 8 + halfLength));
-    uint32_t halfCrc = 0xFFFFFFFFu; // CRC-32 of the type and the data, bit by bit
-    for (std::size_t k = idat + 4; k < halfStream.size(); ++k) {
-        halfCrc ^= halfStream[k];
-        for (int bit = 0; bit < 8; ++bit) halfCrc = halfCrc >> 1 ^ (halfCrc & 1 ? 0xEDB88320u : 0u);
-    }
-    halfCrc ^= 0xFFFFFFFFu;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        halfStream.push_back(static_cast<uint8_t>(halfCrc >> shift));
+    const Bytes halfData(good.begin() + long(idat + 8),
+                         good.begin() + long(idat + 8 + idatLength / 2));
+    const Bytes halfChunk = pngfixture::makeChunk("IDAT", halfData);
+    halfStream.insert(halfStream.end(), halfChunk.begin(), halfChunk.end());
     halfStream.insert(halfStream.end(), good.begin() + long(iend), good.end());
     damages.push_back({"compressed data cut short under a right checksum", halfStream});
-    for (const Damage& d : damages) {
+    return damages;
+}
+
+TEST_F(PngImportTest, DamagedPicturesAreRefusedAndLeaveNoOutput) {
+    for (const Damage& d : damagedPictures()) {
         SCOPED_TRACE(d.name);
         writeFile("temp.raw", Bytes{1, 2, 3}); // a file from before goes too
         writeFile("MAP.PNG", d.bytes);
@@ -237,12 +243,101 @@ TEST_F(PngImportTest, DamagedPicturesAreRefusedAndLeaveNoOutput) {
     }
 }
 
+TEST_F(PngImportTest, TheDecodersRowsAreTheRowsOfTheImportedFile) {
+    std::vector<PngPicture> pictures;
+    for (const ConversionCase& c : conversionCases()) pictures.push_back(c.picture);
+    PngPicture wide{4100, 9, PNG_COLOR_TYPE_GRAY, 16, false, {}};
+    for (int k = 0; k < 4100 * 9; ++k)
+        wide.values.push_back(static_cast<unsigned>(k * 40503 % 65536));
+    pictures.push_back(wide);
+    for (const PngPicture& picture : pictures) {
+        SCOPED_TRACE(std::to_string(picture.width) + " x " + std::to_string(picture.height));
+        pngfixture::writePng("MAP.PNG", picture);
+        ASSERT_EQ(importPng("MAP.PNG", "temp.raw"), 1);
+        for (const int cells : {picture.width, 2, picture.width + 5}) {
+            PngRows decoded;
+            ASSERT_TRUE(decoded.open("MAP.PNG"));
+            expectTheRowsOfTheFile(decoded, "temp.raw", cells);
+        }
+    }
+}
+
+TEST_F(PngImportTest, TheDecoderRefusesEveryDamagedPictureTheImportRefuses) {
+    for (const Damage& d : damagedPictures()) {
+        SCOPED_TRACE(d.name);
+        writeFile("MAP.PNG", d.bytes);
+        PngRows rows;
+        bool good = rows.open("MAP.PNG");
+        std::vector<int16_t> row(16);
+        for (int y = 0; good && y < rows.header.length; ++y) good = rows.readRow(row.data(), 16);
+        EXPECT_FALSE(good && rows.finish());
+        EXPECT_FALSE(rows.readRow(row.data(), 16) && rows.finish());
+    }
+    // The damage that shows only after the rows a plot reads is found by finish.
+    const Bytes cut = damagedPictures()[3].bytes; // cut before the end chunk
+    writeFile("MAP.PNG", cut);
+    PngRows rows;
+    ASSERT_TRUE(rows.open("MAP.PNG"));
+    std::vector<int16_t> row(16);
+    EXPECT_TRUE(rows.readRow(row.data(), 16));
+    EXPECT_FALSE(rows.finish());
+}
+
 TEST_F(PngImportTest, ThePictureMustFitAnElevationFile) {
     // 32768 columns of one bit: the header's width cannot hold it.
     PngPicture wide{32768, 1, PNG_COLOR_TYPE_GRAY, 1, false, std::vector<unsigned>(32768, 1)};
     pngfixture::writePng("WIDE.PNG", wide);
     EXPECT_EQ(importPng("WIDE.PNG", "temp.raw"), 0);
     EXPECT_FALSE(std::filesystem::exists("temp.raw"));
+}
+
+// `chunk` put in right after the header chunk of `png`.
+Bytes withChunkAfterHeader(const Bytes& png, const Bytes& chunk) {
+    const std::size_t afterHeader = pngfixture::chunkOffset(png, "IHDR") + 12 + 13;
+    Bytes bytes(png.begin(), png.begin() + long(afterHeader));
+    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    bytes.insert(bytes.end(), png.begin() + long(afterHeader), png.end());
+    return bytes;
+}
+
+TEST_F(PngImportTest, AChunkDeclaringTwoGigabytesCostsNoMoreThanThePicture) {
+    // 141 bytes: a 1 x 1 picture's signature and header, then a text chunk
+    // that declares 2 GB and ends after 100.
+    const Bytes picture = pngfixture::encodePng({1, 1, PNG_COLOR_TYPE_GRAY, 8, false, {5}});
+    std::string text = "Comment";
+    text.push_back('\0');
+    text.resize(100, 'x');
+    Bytes chunk = pngfixture::makeChunk("tEXt", Bytes(text.begin(), text.end()), 0x7FFFFFF0u);
+    chunk.resize(chunk.size() - 4); // no checksum: the file ends inside the data
+    Bytes hostile = withChunkAfterHeader(picture, chunk);
+    hostile.resize(hostile.size() - (picture.size() - pngfixture::chunkOffset(picture, "IDAT")));
+    ASSERT_EQ(hostile.size(), 141u);
+    writeFile("HUGE.PNG", hostile);
+    // In a process of its own, whose peak memory is the import's.
+    EXPECT_EXIT(
+        {
+            const bool refused =
+                importPng("HUGE.PNG", "temp.raw") == 0 && !std::filesystem::exists("temp.raw");
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            constexpr long mostKilobytes = 256 << 10;
+            std::_Exit(refused && usage.ru_maxrss < mostKilobytes ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PngImportTest, ChunksBesideThePictureAreSkippedUnread) {
+    const Bytes picture = pngfixture::encodePng({2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {9, 99}});
+    Bytes withChunks = picture;
+    const std::string comment = std::string("Comment") + '\0' + "made by hand";
+    for (const auto& [type, data] :
+         {std::pair{"tEXt", Bytes(comment.begin(), comment.end())},
+          std::pair{"zTXt", Bytes{'C', 0, 0, 1, 2, 3}}, // not even deflate data
+          std::pair{"iCCP", Bytes{'p', 0, 0, 9, 9}}, std::pair{"prVt", Bytes(5000, 7)}})
+        withChunks = withChunkAfterHeader(withChunks, pngfixture::makeChunk(type, data));
+    writeFile("NOTES.PNG", withChunks);
+    ASSERT_EQ(importPng("NOTES.PNG", "temp.raw"), 1);
+    EXPECT_EQ(readFile("temp.raw"), elevationBytes(2, 1, 1, 255, {9, 99}));
 }
 
 // Notes row 12 each time the screen is pushed to the display.

@@ -103,13 +103,15 @@ TEST(CentreDepthRow, StaysInsideTheBufferForAnyWidth) {
 
 // Cell by cell as the rule states it: the elevation clamped to 0..maxValue,
 // the shift its product with the maximum elevation divided by maxValue, the
-// source kept inside the buffer.
+// source kept inside the buffer; a cell that is its own source keeps the
+// clamped elevation.
 void synthesiseByDivision(std::vector<int16_t>& row, int end, int start, int maxElevation,
                           int maxValue) {
     for (int i = std::max(start, 0); i < std::min(end, rowBufferCells); ++i) {
         const int64_t e = std::clamp<int64_t>(row[i], 0, maxValue);
         const int64_t shift = e * maxElevation / maxValue;
-        row[i] = row[std::min<int64_t>(i - start + shift, rowBufferCells - 1)];
+        const int64_t source = std::min<int64_t>(i - start + shift, rowBufferCells - 1);
+        row[i] = source == i ? static_cast<int16_t>(e) : row[static_cast<std::size_t>(source)];
     }
 }
 
@@ -119,12 +121,14 @@ TEST(SynthesiseRow, GivesTheShiftsOfTheDivisionForEveryScale) {
     };
     // Scales from 1 to 32767 either way, shifts of many cells per step of
     // elevation, sources past the buffer's end, the same scale again after
-    // others, a start of 0 and one past the end.
+    // others, a start of 0 and one past the end, shifts of the whole pattern
+    // (cells their own source).
     const Case cases[] = {
-        {255, 40, 128, 1024},  {1, 0, 40, 16000},       {1, 8000, 64, 16000},
-        {3, 8000, 100, 16000}, {1000, 13, 40, 15990},   {32767, 8000, 8000, 16000},
-        {32767, 1, 33, 500},   {7, 32767, 20, 16000},   {255, 40, 128, 1024},
-        {30000, 20, 0, 16000}, {200, 33, 16001, 16000}, {2, 1, 1, 16000},
+        {255, 40, 128, 1024},   {1, 0, 40, 16000},       {1, 8000, 64, 16000},
+        {3, 8000, 100, 16000},  {1000, 13, 40, 15990},   {32767, 8000, 8000, 16000},
+        {32767, 1, 33, 500},    {7, 32767, 20, 16000},   {255, 40, 128, 1024},
+        {30000, 20, 0, 16000},  {200, 33, 16001, 16000}, {2, 1, 1, 16000},
+        {255, 128, 128, 16000}, {9, 0, 0, 16000},
     };
     uint32_t state = 12345;
     for (const Case& c : cases) {
@@ -259,12 +263,17 @@ TEST_F(StereogramTest, ZeroElevationRepeatsTheRandomStripEveryPatternWidth) {
 }
 
 TEST_F(StereogramTest, ShiftOfAWholePatternKeepsTheElevationAsTheColour) {
-    openDisplay(svga256, 0);
-    plotSettings.maxColors = 256;
-    const auto map = makeMap(320, 3, [](int, int) { return 77; });
-    plotFile(elevationBytes(320, 3, 1, 77, map), 10, 10, 1);
-    const FrameBuffer& frame = lastDisplayFrame();
-    for (int x = 10; x < 320; ++x) ASSERT_EQ(frame.at(x, 98 + 2), 77) << x;
+    // A sample above maxValue is clamped for its colour as for its shift.
+    for (const int sample : {77, 200}) {
+        SCOPED_TRACE(sample);
+        reset();
+        openDisplay(svga256, 0);
+        plotSettings.maxColors = 256;
+        const auto map = makeMap(320, 3, [sample](int, int) { return sample; });
+        plotFile(elevationBytes(320, 3, 1, 77, map), 10, 10, 1);
+        const FrameBuffer& frame = lastDisplayFrame();
+        for (int x = 10; x < 320; ++x) ASSERT_EQ(frame.at(x, 98 + 2), 77) << x;
+    }
 }
 
 TEST_F(StereogramTest, ShiftBeyondThePatternCopiesTheNotYetConvertedCell) {
@@ -302,6 +311,29 @@ TEST_F(StereogramTest, ElevationsOutsideTheRangeAreClampedBeforeScaling) {
     plotSettings.maxColors = 256;
     plotFile(elevationBytes(width, length, 2, 250, clamped), 40, 30, 8);
     EXPECT_EQ(lastDisplayFrame().pixels, wildFrame);
+}
+
+// Cross-eyed, the depth is turned inside out: the picture of the map is the
+// one of the inverted map (each v becoming maxValue - v, after the clamp).
+TEST_F(StereogramTest, CrossEyedDrawsThePictureOfTheInvertedMap) {
+    const int width = 300, length = 20, maxValue = 250;
+    const auto map = makeMap(width, length, [](int x, int y) {
+        const int v = (x * 13 + y * 7) % 400 - 100; // some outside 0..250
+        return x % 9 == 0 ? -32768 : v;
+    });
+    std::vector<int> inverted(map);
+    for (int& v : inverted) v = maxValue - std::clamp(v, 0, maxValue);
+    openDisplay(svga256, 0);
+    plotSettings.maxColors = 256;
+    plotFile(elevationBytes(width, length, 2, maxValue, inverted), 40, 30, 8);
+    const FramePixels invertedFrame = lastDisplayFrame().pixels;
+    reset();
+    openDisplay(svga256, 0);
+    plotSettings.maxColors = 256;
+    engineState.crossEyed = true;
+    plotFile(elevationBytes(width, length, 2, maxValue, map), 40, 30, 8);
+    engineState.crossEyed = false;
+    EXPECT_EQ(lastDisplayFrame().pixels, invertedFrame);
 }
 
 TEST_F(StereogramTest, MissingEightBitSamplesActAsZeroElevation) {
@@ -502,6 +534,77 @@ TEST_F(StereogramTest, SameFileSettingsAndSeedGiveTheSameFrameEveryRun) {
     plotSettings.maxColors = 16;
     plotFile(bytes, 40, 13, 1235);
     EXPECT_NE(fnv1a(lastDisplayFrame().pixels), hashes[0]);
+}
+
+// --- Row sources ----------------------------------------------------------------
+
+// The rows of a map held in memory; fails at row `failAt` (-1: never).
+struct MemoryRows final : RowSource {
+    std::vector<int> samples;
+    int next = 0;
+    int failAt = -1;
+    int asked = 0;
+    MemoryRows(const ElevationHeader& mapHeader, std::vector<int> map) : samples(std::move(map)) {
+        header = mapHeader;
+    }
+    bool readRow(int16_t* row, int cells) override {
+        ++asked;
+        if (next == failAt) return false;
+        const int stored = std::min<int>(cells, header.width);
+        for (int x = 0; x < stored; ++x)
+            row[x] =
+                static_cast<int16_t>(samples[static_cast<std::size_t>(next * header.width + x)]);
+        ++next;
+        return true;
+    }
+};
+
+TEST_F(StereogramTest, AnyRowSourceGivesTheFramesOfTheFileWithTheSameRows) {
+    for (const int16_t dataSize : {int16_t{1}, int16_t{2}}) {
+        SCOPED_TRACE(dataSize);
+        // 16-bit samples below 0 are clamped; bytes are 0..255.
+        const auto map = makeMap(300, 120, [&](int x, int y) {
+            const int value = (x * 7 + y * 3) % 140 - 10;
+            return dataSize == 2 ? value : value & 0xFF;
+        });
+        reset();
+        openDisplay(svga256, 0);
+        plotSettings.maxColors = 16;
+        plotFile(elevationBytes(300, 120, dataSize, 120, map), 48, 16, 77);
+        const FramePixels fromFile = lastDisplayFrame().pixels;
+
+        reset();
+        openDisplay(svga256, 0);
+        plotSettings.maxColors = 16;
+        elevationHeader = {1, 1, 1, 1}; // the source's own header is the one used
+        MemoryRows rows({300, 120, dataSize, 120}, map);
+        seedGenerator(77);
+        EXPECT_EQ(plotStereogramRows(rows, 48, 16), 1);
+        EXPECT_TRUE(lastDisplayFrame().pixels == fromFile);
+    }
+}
+
+TEST_F(StereogramTest, ASourceThatFailsStopsThePlotAfterThatRow) {
+    openDisplay(svga256, 0);
+    paintBackground(background);
+    MemoryRows rows({100, 150, 1, 10}, makeMap(100, 150, [](int, int) { return 3; }));
+    rows.failAt = 40;
+    EXPECT_EQ(plotStereogramRows(rows, 20, 5), 1);
+    EXPECT_EQ(rows.asked, 41);
+    // The centred picture's rows start at (200 - 150) / 2 + the bars' 2h (h = 1).
+    const int firstRow = 25 + 2;
+    const Extent drawn = extentOfNot(background, firstRow);
+    EXPECT_EQ(drawn.bottom, firstRow + 40);
+}
+
+TEST_F(StereogramTest, ASourcesRefusalComesFromItsOwnHeader) {
+    openDisplay(svga256, 0);
+    elevationHeader = {10, 10, 1, 255};
+    MemoryRows rows({10, 10, 1, 0}, std::vector<int>(100, 1));
+    EXPECT_EQ(plotStereogramRows(rows, 4, 1), 0);
+    EXPECT_EQ(rows.asked, 0);
+    EXPECT_NE(headless::rowText(25).find("Max Value of elevation file must be 1 or more"),
+              std::string::npos);
 }
 
 // --- Refusals -----------------------------------------------------------------

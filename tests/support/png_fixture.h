@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +119,27 @@ inline std::size_t chunkOffset(const std::vector<uint8_t>& bytes, const char* ty
         at += 12 + length;
     }
     return std::string::npos;
+}
+
+// A chunk as it stands in the file: the length (of `data`, unless another
+// is declared), the type, the data and the CRC-32 of type and data.
+inline std::vector<uint8_t> makeChunk(const char* type, const std::vector<uint8_t>& data,
+                                      std::optional<uint32_t> declaredLength = std::nullopt) {
+    const uint32_t length = declaredLength.value_or(static_cast<uint32_t>(data.size()));
+    std::vector<uint8_t> chunk;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.push_back(static_cast<uint8_t>(length >> shift));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    uint32_t crc = 0xFFFFFFFFu; // bit by bit, from the type on
+    for (std::size_t k = 4; k < chunk.size(); ++k) {
+        crc ^= chunk[k];
+        for (int bit = 0; bit < 8; ++bit) crc = crc >> 1 ^ (crc & 1 ? 0xEDB88320u : 0u);
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.push_back(static_cast<uint8_t>(crc >> shift));
+    return chunk;
 }
 
 } // namespace pngfixture

@@ -82,8 +82,10 @@ TEST_F(TuiTest, TheLastErrorIsKeptWholeUntilTheStateIsReset) {
     errorMessage(wide.c_str());
     EXPECT_EQ(lastErrorText(), wide);
     EXPECT_EQ(headless::rowText(25), wide.substr(0, 80));
-    errorMessage(std::string(300, 'Y').c_str());
-    EXPECT_EQ(lastErrorText(), std::string(255, 'Y'));
+    errorMessage(std::string(300, 'Y').c_str()); // a path's worth: whole
+    EXPECT_EQ(lastErrorText(), std::string(300, 'Y'));
+    errorMessage(std::string(5000, 'Z').c_str()); // cut at the bound
+    EXPECT_EQ(lastErrorText(), std::string(tuiState.lastError.size() - 1, 'Z'));
     tuiState.reset();
     EXPECT_STREQ(lastErrorText(), "");
     EXPECT_TRUE(keyHistory.empty());

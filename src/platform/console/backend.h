@@ -158,6 +158,9 @@ void requestQuit(int signalNumber);
 // The same for a way out that is no signal (Esc while the terminal is too
 // small to show anything): the program ends with `status`.
 void requestExit(int status);
+// Runs the crash cleanup (setCrashCleanup, console.h) once, from a crash
+// signal's handler.
+void runCrashCleanup();
 // The status the program will end with (quitRequested, console.h: whether
 // a quit is requested).
 int requestedExitStatus();

@@ -189,6 +189,20 @@ void removeKeySource(KeySource* source) {
     addedCount = static_cast<std::size_t>(kept - addedSources.begin());
 }
 
+namespace {
+void (*volatile crashCleanup)() = nullptr;
+} // namespace
+
+void setCrashCleanup(void (*cleanup)()) {
+    crashCleanup = cleanup;
+}
+
+void runCrashCleanup() {
+    void (*const cleanup)() = crashCleanup;
+    crashCleanup = nullptr;
+    if (cleanup) cleanup();
+}
+
 void requestQuit(int signalNumber) {
     requestExit(128 + signalNumber);
 }

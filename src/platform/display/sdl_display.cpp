@@ -30,15 +30,17 @@
 //
 // SDL's video part is started when the display back end is chosen (the
 // question whether a display server answers) or at the first open, and kept
-// for the rest of the run. It is not stopped at exit: after a lost X connection Xlib exits the
-// program itself, and shutting SDL's video down from an exit handler then
-// hangs inside Xlib. SDL_Quit is never called either, as the speaker uses
-// SDL audio in the same process. SDL's own SIGINT/SIGTERM handlers are kept
-// off, so that the console's handling of those signals stays in force.
+// for the rest of the run. It is not stopped at exit: shutting SDL's video
+// down over a lost X connection hangs inside Xlib (a lost connection ends
+// the picture instead, and no window opens again in that run). SDL_Quit is never called either, as
+// the speaker uses SDL audio in the same process. SDL's own SIGINT/SIGTERM handlers are kept off,
+// so that the console's handling of those signals stays in force.
 #include "platform/display/sdl_display.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,6 +49,7 @@
 #include "platform/console/backend.h"
 #include "platform/console/bios_keys.h"
 #include "platform/display/sdl_keys.h"
+#include "platform/display/server_probe.h"
 #include "platform/graphics/display_window.h"
 
 namespace {
@@ -69,6 +72,50 @@ struct ServerDriver {
 };
 constexpr ServerDriver serverDrivers[] = {{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}};
 
+// A lost X connection (the window killed by the window manager, the server
+// gone): Xlib calls its I/O error handler, then its exit handler, which
+// would end the program with status 1 and its message on the alternate
+// screen. The handlers here only note the loss: the window then ends as a
+// closed one does, and the loss is told on the text screen. Xlib's own
+// functions are looked up in the library SDL loaded (the program links
+// none); the exit handler needs libX11 1.7 or later, else Xlib's exit
+// stays.
+volatile bool connectionLost = false;
+constexpr const char* connectionLostText = "The window's display connection was lost";
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+int noteLostConnection(Display*) {
+    connectionLost = true;
+    return 0;
+}
+void keepRunningAfterLoss(Display*, void*) {
+    connectionLost = true;
+}
+
+void watchConnection(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        !info.info.x11.display)
+        return;
+    using ExitHandler = void (*)(Display*, void*);
+    using SetExitHandler = void (*)(Display*, ExitHandler, void*);
+    using IoHandler = int (*)(Display*);
+    using SetIoHandler = IoHandler (*)(IoHandler);
+    // The Xlib SDL loaded already (locally: not in the global scope).
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return;
+    auto setExitHandler = reinterpret_cast<SetExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler"));
+    auto setIoHandler = reinterpret_cast<SetIoHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+    dlclose(xlib); // SDL holds it still
+    if (!setExitHandler || !setIoHandler) return;
+    setIoHandler(noteLostConnection);
+    setExitHandler(info.info.x11.display, keepRunningAfterLoss, nullptr);
+}
+#else
+void watchConnection(SDL_Window*) {}
+#endif
+
 class SdlDisplayWindow final : public DisplayWindow, public KeySource {
   public:
     bool open(const FrameBuffer& frame, const Palette& palette, const char* title) override;
@@ -87,6 +134,10 @@ class SdlDisplayWindow final : public DisplayWindow, public KeySource {
     bool readPicture(std::vector<uint32_t>& pixels, int& width, int& height);
     // SDL's video on a display server that answers; started once, kept.
     bool startVideo();
+    const char* lostText() const override { return lost_ ? connectionLostText : nullptr; }
+    const char* failureText() const override {
+        return connectionLost ? connectionLostText : nullptr;
+    }
 
   private:
     void pumpEvents();
@@ -104,6 +155,8 @@ class SdlDisplayWindow final : public DisplayWindow, public KeySource {
     KeyQueue keys_;
     bool textBelongsToKeyPress_ = false;
     bool videoStarted_ = false;
+    bool lost_ = false;             // the display connection went while the window was open
+    bool lossTold_ = false;         // the Esc it counts as is in the keys
     int connectionFd_ = asksToWait; // the X connection, when there is one
 };
 
@@ -149,6 +202,8 @@ bool SdlDisplayWindow::startVideo() {
     }
     for (const ServerDriver& server : serverDrivers) {
         if (!namedInEnvironment(server.environment)) continue;
+        // A server that never answers would hold SDL for good.
+        if (!displayServerAnswers(server.environment)) continue;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, server.driver);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
         const char* running = SDL_GetCurrentVideoDriver();
@@ -163,6 +218,7 @@ bool SdlDisplayWindow::startVideo() {
 
 bool SdlDisplayWindow::open(const FrameBuffer& frame, const Palette& palette, const char* title) {
     if (window_) close();
+    if (connectionLost) return false; // no window on a dead connection
     if (frame.width <= 0 || frame.height <= 0 || !startVideo()) return false;
 
     SDL_DisplayMode desktop{};
@@ -192,6 +248,8 @@ bool SdlDisplayWindow::open(const FrameBuffer& frame, const Palette& palette, co
     SDL_RaiseWindow(window_);
     present(true);
     connectionFd_ = connectionDescriptor(window_);
+    watchConnection(window_);
+    lost_ = false;
     addKeySource(this);
     return true;
 }
@@ -200,12 +258,16 @@ void SdlDisplayWindow::close() {
     removeKeySource(this);
     connectionFd_ = asksToWait;
     if (converted_) SDL_FreeSurface(converted_);
-    if (window_) SDL_DestroyWindow(window_); // its surface goes with it
+    // Over a dead connection SDL would wait for good for the server to
+    // confirm the window's end: the window is left as it is, and SDL's
+    // video with it, for the rest of the run.
+    if (window_ && !connectionLost) SDL_DestroyWindow(window_); // its surface goes with it
+    lost_ = window_ && connectionLost;
     converted_ = nullptr;
     window_ = nullptr;
     frame_ = nullptr;
     keys_.clear();
-    if (videoStarted_) {
+    if (videoStarted_ && !connectionLost) {
         // Keys typed into the window as it closed are not the text screen's.
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -213,6 +275,12 @@ void SdlDisplayWindow::close() {
 }
 
 void SdlDisplayWindow::pumpEvents() {
+    if (connectionLost) {
+        // As the close button: one Esc, once.
+        if (!lossTold_) takeTypedKey(keys_, escapeKey);
+        lossTold_ = true;
+        return;
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -312,6 +380,7 @@ bool SdlDisplayWindow::pollKey(int timeout_ms, BiosKey& key) {
 // to the console's poll, and the key would wait for the next event (its own
 // release). So the last thing before the sleep is a look at what is queued.
 bool SdlDisplayWindow::beforeWait() {
+    if (connectionLost) return window_ && !keys_.empty();
     present(true);
     if (!window_) return false;
     SDL_PumpEvents();

@@ -143,6 +143,13 @@ int createFileBeside(const std::string& path, const char* prefix, std::string& m
     made = directory + "/" + prefix + "XXXXXX";
     const int fd = ::mkostemp(made.data(), O_CLOEXEC);
     if (fd < 0) return -1;
+    // A file that replaces one keeps the permission bits of the one it
+    // replaces; a new one has those of a new file.
+    struct stat replaced {};
+    if (::lstat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+        ::fchmod(fd, replaced.st_mode & 0777);
+        return fd;
+    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, newFileMode & ~mask);

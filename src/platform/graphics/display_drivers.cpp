@@ -71,12 +71,16 @@ struct DisplayDriver final : GraphicsDriver {
         return grOk;
     }
     int close() override {
+        lastDriver = this;
         if (window && inWindow) {
             window->refresh();
             window->close();
             showTextScreen();
+            if (const char* lost = window->lostText()) {
+                setGraphicsErrorText(grError, lost);
+                return grError;
+            }
         }
-        lastDriver = this;
         return grOk;
     }
     static inline const DisplayDriver* lastDriver = nullptr;

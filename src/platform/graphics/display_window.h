@@ -27,6 +27,10 @@ struct DisplayWindow {
     // a text that says what to do instead of the library's own, or nullptr.
     virtual int failure() const { return grNotDetected; }
     virtual const char* failureText() const { return nullptr; }
+    // Why the window went before it was closed (its display connection
+    // lost, say), told by closegraph as a graphics error; nullptr when it
+    // did not. Asked once after close.
+    virtual const char* lostText() const { return nullptr; }
 };
 
 void setDisplayWindow(DisplayWindow* window);

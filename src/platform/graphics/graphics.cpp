@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ int fillColour = 0;
 int fillPattern = SOLID_FILL;
 int errorTextCode = grOk;
 const char* errorText = nullptr;
+// What the next initgraph asks its driver for (requestPrinterPage).
+PrinterPageRequest pendingPageRequest;
 
 bool sameName(const char* a, const char* b) {
     return strcasecmp(a, b) == 0;
@@ -164,7 +167,16 @@ void initgraph(int* graphdriver, int* graphmode, const char*) {
         *graphdriver = grNotDetected;
         return;
     }
-    const int result = driver->open(mode);
+    driver->requestPage(pendingPageRequest);
+    pendingPageRequest = {};
+    // A device whose frame or page cannot be had is the library's "not
+    // enough memory to load driver", told as any other error of initgraph.
+    int result = grOk;
+    try {
+        result = driver->open(mode);
+    } catch (const std::bad_alloc&) {
+        result = grNoLoadMem;
+    }
     if (result != grOk) {
         lastError = result;
         *graphdriver = result;
@@ -326,6 +338,38 @@ void bar(int left, int top, int right, int bottom) {
         for (int done = 0; done < across; done += rowPieceDots)
             openDriver->putRow(left + done, y, piece.data(), std::min(rowPieceDots, across - done));
     }
+}
+
+void requestPrinterPage(const PrinterPageRequest& request) {
+    pendingPageRequest = request;
+}
+
+bool getprinterpage(PrinterPageFacts* facts) {
+    return openDriver && openDriver->pageFacts(*facts);
+}
+
+void drawrows(int x, int y, int width, int height, PictureRows& source) {
+    if (!openDriver || width <= 0 || height <= 0) return;
+    const bool onDevice =
+        x >= 0 && y >= 0 && int64_t{x} + width <= openWidth && int64_t{y} + height <= openHeight;
+    if (onDevice) {
+        // The driver may ask for the rows later; they reach it in its colours.
+        std::vector<int16_t> colours(static_cast<std::size_t>(width));
+        const unsigned mask = colourMask;
+        const std::array<uint8_t, 256> colourOf = deviceColourOf;
+        GraphicsDriver::DeviceRows rows = [&source, colours = std::move(colours), mask,
+                                           colourOf](int row, uint8_t* dots) mutable {
+            if (!source.makeRow(row, colours.data())) return false;
+            for (std::size_t k = 0; k < colours.size(); ++k)
+                dots[k] = mask != 0 ? static_cast<uint8_t>(colours[k] & mask)
+                                    : colourOf[static_cast<uint8_t>(colours[k])];
+            return true;
+        };
+        if (openDriver->takeRowsLater(x, y, width, height, std::move(rows))) return;
+    }
+    std::vector<int16_t> colours(static_cast<std::size_t>(width));
+    for (int row = 0; row < height && source.makeRow(row, colours.data()); ++row)
+        putpixelRow(x, y + row, colours.data(), width);
 }
 
 void setrgbpalette(int colour, int red, int green, int blue) {

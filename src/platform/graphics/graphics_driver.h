@@ -7,8 +7,11 @@
 // Internal to the platform layer (display drivers, printer drivers, tests).
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 #include <utility>
@@ -21,20 +24,48 @@
 // zero: no pass over megabytes before the first dot). Only as long as the
 // vector never shrinks and grows again within its capacity, which
 // FrameBuffer::reset makes sure of by starting from empty storage.
+//
+// A frame of a few megabytes and more (a picture at a large map's own size)
+// is mapped from the kernel directly, whole 2 MB pages asked for where the
+// system offers transparent huge pages on request: its first touches then
+// fault once per 2 MB instead of once per 4 KB.
+inline constexpr std::size_t hugePageBytes = std::size_t{2} << 20;
+inline constexpr std::size_t mappedFrameBytes = 2 * hugePageBytes;
+
 template <typename T> struct ZeroedAllocator {
     using value_type = T;
     ZeroedAllocator() = default;
     template <typename U> ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    static std::size_t mappedBytes(std::size_t count) {
+        return (count * sizeof(T) + hugePageBytes - 1) / hugePageBytes * hugePageBytes;
+    }
     T* allocate(std::size_t count) {
+        if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        if (count * sizeof(T) >= mappedFrameBytes) {
+            void* cells = ::mmap(nullptr, mappedBytes(count), PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (cells == MAP_FAILED) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+            ::madvise(cells, mappedBytes(count), MADV_HUGEPAGE); // a hint: refused, still zeroed
+#endif
+            return static_cast<T*>(cells);
+        }
         if (void* cells = std::calloc(count, sizeof(T))) return static_cast<T*>(cells);
         throw std::bad_alloc();
     }
-    void deallocate(T* cells, std::size_t) { std::free(cells); }
+    void deallocate(T* cells, std::size_t count) {
+        if (count * sizeof(T) >= mappedFrameBytes)
+            ::munmap(cells, mappedBytes(count));
+        else
+            std::free(cells);
+    }
     template <typename U> void construct(U*) {} // zero already
     template <typename U, typename... Args> void construct(U* cell, Args&&... args) {
         ::new (static_cast<void*>(cell)) U(std::forward<Args>(args)...);
     }
-    template <typename U> bool operator==(const ZeroedAllocator<U>&) const { return true; }
+    template <typename U> bool operator==(const ZeroedAllocator<U>&) const {
+        return true;
+    }
 };
 using FramePixels = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
 
@@ -46,12 +77,14 @@ struct FrameBuffer {
     FramePixels pixels;
 
     // The new size, every pixel 0 (fresh zeroed storage, the old given back).
+    // A frame that cannot be had throws std::bad_alloc and leaves no frame.
     void reset(int newWidth, int newHeight, int newColours) {
+        width = height = colours = 0;
+        pixels = FramePixels();
+        pixels.resize(static_cast<std::size_t>(newWidth) * newHeight);
         width = newWidth;
         height = newHeight;
         colours = newColours;
-        pixels = FramePixels();
-        pixels.resize(static_cast<std::size_t>(newWidth) * newHeight);
     }
     uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     uint8_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
@@ -90,6 +123,17 @@ struct GraphicsDriver {
     virtual void dotsPerInch(int& across, int& down) const { across = down = 0; }
     // Gives the device back; a printer sends its page now. grOk or an error.
     virtual int close() { return grOk; }
+
+    // What the next open is asked for (initgraph passes it on before open).
+    virtual void requestPage(const PrinterPageRequest&) {}
+    // A printer's page facts; false for other devices.
+    virtual bool pageFacts(PrinterPageFacts&) const { return false; }
+    // Takes the rows [y, y + height) of columns [x, x + width), all on the
+    // device, from `rows` (device colours, a row at a time, in order) when
+    // it needs them, up to close (a row that cannot be made: false). False:
+    // the library draws them now.
+    using DeviceRows = std::function<bool(int row, uint8_t* dots)>;
+    virtual bool takeRowsLater(int, int, int, int, DeviceRows) { return false; }
 };
 
 // A driver "file": printer drivers make themselves known to the library

@@ -1,6 +1,8 @@
 // The PNG writer of display pictures, through libpng, one packed row at a
-// time. libpng reports errors by longjmp: the function that calls it after
-// setjmp (encodeRows) owns nothing that needs a destructor.
+// time: a whole frame (writePalettePng) or rows as they come
+// (PalettePngWriter), the same bytes for the same dots and colours.
+// libpng reports errors by longjmp: the functions that call it after setjmp
+// (encodeHeader, encodeRow, encodeEnd) own nothing that needs a destructor.
 //
 // Rows go unfiltered (the best choice for palette pictures). The zlib level
 // follows the bit depth, as measured on 2048 x 1575 stereograms: a 2-colour
@@ -22,6 +24,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -71,14 +75,13 @@ bool onlyTheseTwo(const uint8_t* block, uint8_t first, uint8_t second) {
 #endif
 }
 
-// Marks the indices the dots use. Most pictures use few: a block whose dots
+// Marks (adds to `used`) the indices the dots use. Most pictures use few: a block whose dots
 // all are one of two indices already marked is passed over with one test
 // the compiler vectorises; any other block is marked dot by dot and gives
 // the two indices for the next ones.
-std::array<bool, indexCount> usedIndices(const uint8_t* dots, std::size_t count) {
+void markUsedIndices(const uint8_t* dots, std::size_t count, std::array<bool, indexCount>& used) {
     constexpr std::size_t blockDots = 64;
-    std::array<bool, indexCount> used{};
-    if (count == 0) return used;
+    if (count == 0) return;
     uint8_t first = dots[0], second = dots[0];
     used[first] = true;
     std::size_t k = 0;
@@ -91,18 +94,15 @@ std::array<bool, indexCount> usedIndices(const uint8_t* dots, std::size_t count)
             if (block[i] != first) second = block[i];
     }
     for (; k < count; ++k) used[dots[k]] = true;
-    return used;
 }
 
-UsedColours usedColours(const DisplayPicture& picture) {
-    const std::array<bool, indexCount> used =
-        usedIndices(picture.dots, static_cast<std::size_t>(picture.width) * picture.height);
+UsedColours coloursOf(const std::array<bool, indexCount>& used, const uint32_t* palette) {
     UsedColours colours;
     for (int index = 0; index < indexCount; ++index) {
         if (!used[index]) continue;
         colours.placeOf[index] = static_cast<uint8_t>(colours.palette.size());
         if (colours.palette.size() == 1) colours.indexOfPlaceOne = static_cast<uint8_t>(index);
-        const uint32_t rgb = picture.palette[index];
+        const uint32_t rgb = palette[index];
         colours.palette.push_back({static_cast<png_byte>(rgb >> 16 & 0xFF),
                                    static_cast<png_byte>(rgb >> 8 & 0xFF),
                                    static_cast<png_byte>(rgb & 0xFF)});
@@ -177,43 +177,42 @@ void packTwoColourRow(const uint8_t* dots, int width, uint8_t indexOfOne, uint8_
     row[wholeBytes] = static_cast<uint8_t>(byte << (8 - rest));
 }
 
-void packRow(const DisplayPicture& picture, const UsedColours& colours, int y, uint8_t* row) {
-    const uint8_t* dots = picture.dots + static_cast<std::size_t>(y) * picture.width;
+void packRow(const uint8_t* dots, int width, const UsedColours& colours, uint8_t* row) {
     const uint8_t* placeOf = colours.placeOf.data();
     if (colours.palette.size() == 2)
-        return packTwoColourRow(dots, picture.width, colours.indexOfPlaceOne, row);
+        return packTwoColourRow(dots, width, colours.indexOfPlaceOne, row);
     switch (colours.bitDepth) {
     case 1:
-        return packRowAtDepth<1>(dots, picture.width, placeOf, row);
+        return packRowAtDepth<1>(dots, width, placeOf, row);
     case 2:
-        return packRowAtDepth<2>(dots, picture.width, placeOf, row);
+        return packRowAtDepth<2>(dots, width, placeOf, row);
     case 4:
-        return packRowAtDepth<4>(dots, picture.width, placeOf, row);
+        return packRowAtDepth<4>(dots, width, placeOf, row);
     default:
-        return packRowAtDepth<8>(dots, picture.width, placeOf, row);
+        return packRowAtDepth<8>(dots, width, placeOf, row);
     }
 }
 
 // A row of a true-colour picture as RGB: each dot's own colour where it has
 // one, else its index's.
-void packTrueColourRow(const DisplayPicture& picture, int y, uint8_t* row) {
-    const std::size_t start = static_cast<std::size_t>(y) * picture.width;
-    for (int x = 0; x < picture.width; ++x, row += 3) {
-        const uint32_t own = picture.trueColour[start + x];
-        const uint32_t rgb = own & trueColourSet ? own : picture.palette[picture.dots[start + x]];
+void packTrueColourRow(const uint8_t* dots, const uint32_t* trueColour, int width,
+                       const uint32_t* palette, uint8_t* row) {
+    for (int x = 0; x < width; ++x, row += 3) {
+        const uint32_t own = trueColour[x];
+        const uint32_t rgb = own & trueColourSet ? own : palette[dots[x]];
         row[0] = static_cast<uint8_t>(rgb >> 16 & 0xFF);
         row[1] = static_cast<uint8_t>(rgb >> 8 & 0xFF);
         row[2] = static_cast<uint8_t>(rgb & 0xFF);
     }
 }
 
-bool encodeRows(png_structp png, png_infop info, FILE* file, const DisplayPicture& picture,
-                const UsedColours& colours, uint8_t* row) {
+// The header: a palette picture of `colours`, or an RGB one.
+bool encodeHeader(png_structp png, png_infop info, FILE* file, int width, int height,
+                  const UsedColours& colours, bool trueColour) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
-    const bool trueColour = picture.trueColour != nullptr;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-                 static_cast<png_uint_32>(picture.height), trueColour ? 8 : colours.bitDepth,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                 trueColour ? 8 : colours.bitDepth,
                  trueColour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!trueColour)
@@ -232,63 +231,182 @@ bool encodeRows(png_structp png, png_infop info, FILE* file, const DisplayPictur
     }
     png_set_compression_buffer_size(png, idatBytes);
     png_write_info(png, info);
-    for (int y = 0; y < picture.height; ++y) {
-        if (quitRequested()) return false; // the file is put away, then the quit
-        if (trueColour)
-            packTrueColourRow(picture, y, row);
-        else
-            packRow(picture, colours, y, row);
-        png_write_row(png, row);
-    }
+    return true;
+}
+bool encodeRow(png_structp png, const uint8_t* row) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_write_row(png, row);
+    return true;
+}
+bool encodeEnd(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png))) return false;
     png_write_end(png, info);
     return true;
 }
 
 } // namespace
 
-bool writePalettePng(const std::string& path, const DisplayPicture& picture, std::string* why) {
-    if (picture.width < 1 || picture.height < 1) {
+// The file being written and its encoder.
+struct PalettePngWriter::State {
+    std::string path;
+    std::string temporary; // "" when written in place
+    FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    UsedColours colours;
+    std::vector<uint8_t> row;
+    int width = 0;
+    std::array<bool, indexCount> used{};
+    const uint32_t* palette = nullptr; // an RGB picture's: the colours of its indices
+    bool trueColour = false;
+    bool failed = false;
+
+    // Closes everything; true when nothing failed. The temporary file is
+    // renamed over the path when `keep`, else removed.
+    bool end(bool keep) {
+        if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+        png = nullptr;
+        info = nullptr;
+        bool written = !failed;
+        if (file) {
+            const int writeError = std::ferror(file) ? errno : 0;
+            written = std::fclose(file) == 0 && written && writeError == 0;
+            file = nullptr;
+        }
+        if (temporary.empty()) return written;
+        if (keep && written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        errno = error;
+        return false;
+    }
+};
+
+PalettePngWriter::PalettePngWriter() = default;
+PalettePngWriter::~PalettePngWriter() {
+    abandon();
+}
+
+bool PalettePngWriter::begin(const std::string& path, int width, int height,
+                             const uint32_t* palette, const std::array<bool, 256>& colours,
+                             std::string* why) {
+    return begin(path, width, height, palette, colours, false, why);
+}
+
+bool PalettePngWriter::begin(const std::string& path, int width, int height,
+                             const uint32_t* palette, const std::array<bool, 256>& colours,
+                             bool trueColour, std::string* why) {
+    abandon();
+    if (width < 1 || height < 1) {
         *why = "no picture to write";
         return false;
     }
     struct stat status {};
-    const bool exists = ::stat(path.c_str(), &status) == 0;
+    const bool toStandardOutput = dos::namesStandardOutput(path);
+    const bool exists = !toStandardOutput && ::stat(path.c_str(), &status) == 0;
     if (exists && S_ISDIR(status.st_mode)) {
         *why = path + " is a directory";
         return false;
     }
-    const bool replaced = !exists || S_ISREG(status.st_mode);
+    const bool replaced = !toStandardOutput && (!exists || S_ISREG(status.st_mode));
     std::string temporary;
     int descriptor = -1;
     if (replaced) {
         descriptor = dos::createFileBeside(path, ".mirl-png-", temporary);
+    } else if (toStandardOutput) {
+        descriptor = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     } else {
-        descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        // Opened without waiting: a pipe nobody reads would hold the open
+        // for good. Written as a blocking descriptor once open.
+        descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (descriptor >= 0)
+            ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     }
     FILE* file = descriptor >= 0 ? ::fdopen(descriptor, "wb") : nullptr;
     if (!file) {
-        *why = "cannot write " + path + ": " + std::strerror(errno);
+        const bool unread = errno == ENXIO && S_ISFIFO(status.st_mode);
+        *why = "cannot write " + path + ": " +
+               (unread ? "nobody reads the pipe" : std::strerror(errno));
         if (descriptor >= 0) ::close(descriptor);
         if (replaced && descriptor >= 0) ::unlink(temporary.c_str());
         return false;
     }
+    state = std::make_unique<State>();
+    State& s = *state;
+    s.path = path;
+    s.temporary = replaced ? temporary : "";
+    s.file = file;
+    s.colours = trueColour ? UsedColours{} : coloursOf(colours, palette);
+    s.width = width;
+    s.palette = palette;
+    s.trueColour = trueColour;
+    s.row.resize(trueColour ? static_cast<std::size_t>(width) * 3
+                            : (static_cast<std::size_t>(width) * s.colours.bitDepth + 7) / 8);
+    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, stopEncoding, ignoreWarning);
+    s.info = s.png ? png_create_info_struct(s.png) : nullptr;
+    s.failed = !s.info || !encodeHeader(s.png, s.info, file, width, height, s.colours, trueColour);
+    if (!s.failed) return true;
+    *why = "cannot write " + path + ": " + std::strerror(errno ? errno : EIO);
+    abandon();
+    return false;
+}
 
-    const UsedColours colours = picture.trueColour ? UsedColours{} : usedColours(picture);
-    const std::size_t rowBytes =
-        picture.trueColour ? static_cast<std::size_t>(picture.width) * 3
-                           : (static_cast<std::size_t>(picture.width) * colours.bitDepth + 7) / 8;
-    std::vector<uint8_t> row(rowBytes);
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, stopEncoding, ignoreWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool written = info && encodeRows(png, info, file, picture, colours, row.data());
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    const int writeError = std::ferror(file) ? errno : 0;
-    written = std::fclose(file) == 0 && written && writeError == 0;
-    if (written && replaced && ::rename(temporary.c_str(), path.c_str()) != 0) written = false;
-    if (!written) {
-        *why = "cannot write " + path + ": " + std::strerror(errno ? errno : EIO);
-        if (replaced) ::unlink(temporary.c_str());
+bool PalettePngWriter::writeRow(const uint8_t* dots, const uint32_t* trueColour) {
+    if (!state || state->failed) return false;
+    State& s = *state;
+    markUsedIndices(dots, static_cast<std::size_t>(s.width), s.used);
+    if (s.trueColour)
+        packTrueColourRow(dots, trueColour, s.width, s.palette, s.row.data());
+    else
+        packRow(dots, s.width, s.colours, s.row.data());
+    // A quit puts the file away first, then ends the program.
+    s.failed = quitRequested() || !encodeRow(s.png, s.row.data());
+    return !s.failed;
+}
+
+bool PalettePngWriter::good() const {
+    return state && !state->failed;
+}
+
+const std::array<bool, 256>& PalettePngWriter::usedColours() const {
+    static const std::array<bool, 256> none{};
+    return state ? state->used : none;
+}
+
+bool PalettePngWriter::finish(std::string* why) {
+    if (!state) {
+        *why = "no picture to write";
+        return false;
     }
+    State& s = *state;
+    if (!s.failed) s.failed = !encodeEnd(s.png, s.info);
+    const std::string path = s.path;
+    errno = 0;
+    const bool written = s.end(true);
+    state.reset();
+    if (!written) *why = "cannot write " + path + ": " + std::strerror(errno ? errno : EIO);
     return written;
+}
+
+void PalettePngWriter::abandon() {
+    if (state) state->end(false);
+    state.reset();
+}
+
+bool writePalettePng(const std::string& path, const DisplayPicture& picture, std::string* why) {
+    std::array<bool, indexCount> used{};
+    const bool trueColour = picture.trueColour != nullptr;
+    if (!trueColour && picture.width >= 1 && picture.height >= 1)
+        markUsedIndices(picture.dots, static_cast<std::size_t>(picture.width) * picture.height,
+                        used);
+    PalettePngWriter writer;
+    if (!writer.begin(path, picture.width, picture.height, picture.palette, used, trueColour, why))
+        return false;
+    for (int y = 0; y < picture.height; ++y) {
+        const std::size_t start = static_cast<std::size_t>(y) * picture.width;
+        if (!writer.writeRow(picture.dots + start,
+                             trueColour ? picture.trueColour + start : nullptr))
+            break;
+    }
+    return writer.finish(why);
 }

@@ -22,12 +22,31 @@ void encodeEscP2(const PrinterPage& page, const PrinterResolution& resolution, P
 // shorter; blank rows skipped.
 void encodeLaserJet(const PrinterPage& page, const PrinterResolution& resolution,
                     const PaperSize& paper, PrintOutput& out);
+// The columns of ink the last LaserJet page lost on either side, outside
+// the logical page the printer can print on (0, 0 when none).
+struct LostColumns {
+    int left = 0;
+    int right = 0;
+};
+LostColumns lastLaserJetLostColumns();
 // HP PaintJet colour raster: three planes a row, run-length compressed.
 void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution, PrintOutput& out);
+// How a PostScript page is written beyond its resolution.
+struct PostScriptOptions {
+    // The image placed in whole dots of the page's resolution (the
+    // coordinates scaled to dots), at any resolution; without it the
+    // placement is in points, exact at 720 dpi.
+    bool exactPlacement = false;
+    // The page holds only paper and inkColour (any other colour counts as
+    // that ink): the image is 1 bit a dot.
+    bool twoColours = false;
+    int inkColour = 0;
+};
 // A one-page DSC PostScript Level 2 document: the inked part of the page as
 // one image in an /Indexed colour space of `palette` (0xRRGGBB per colour).
 void encodePostScript(const PrinterPage& page, const PrinterResolution& resolution,
-                      std::span<const uint32_t> palette, PrintOutput& out);
+                      std::span<const uint32_t> palette, PrintOutput& out,
+                      const PostScriptOptions& options = {});
 
 // ---- Compression shared by the languages ------------------------------------
 

@@ -10,12 +10,17 @@
 //                 error never adds up from band to band;
 //   216 dpi down  three passes 1/216" apart, 24 rows a band.
 //
-// Across: 60 dpi is ESC * 0, 120 dpi ESC * 1, 240 dpi ESC * 3, whose dots
-// may not touch their neighbours in one pass: every pass at 240 dpi goes
-// twice over the line, even columns then odd ones.
+// Across: 60 dpi is ESC * 0 and 120 dpi ESC * 1. At 240 dpi the dots of one
+// sweep may not touch their neighbours (ESC * 3 prints no adjacent dots),
+// so every pass goes twice over the line at 120 dpi (ESC * 1), which sends
+// a byte for each column it prints, not a byte of nothing for each column
+// between: the even columns, then the odd ones, moved right by one 1/240"
+// column first (an ESC * 3 image of one empty column).
 //
 // Rows of paper below the last ink are not sent; a band without ink is only
-// fed over. Each row of dots is printed up to its last dot of ink.
+// fed over. Each sweep is printed from the 1/60" step (ESC $) at or before
+// its first dot of ink up to its last, the paper left of the picture
+// skipped instead of sent as empty columns.
 #include <algorithm>
 #include <array>
 
@@ -34,6 +39,9 @@ constexpr int stepsPerInch = 216; // ESC J units
 constexpr int stepsPerBand = 24;  // a band is 8 pins x 1/72" = 24/216"
 constexpr int largestFeed = 255;  // ESC J n takes one byte
 constexpr int adjacentDotsForbiddenDpi = 240;
+constexpr uint8_t doubleDensity = 1;     // ESC * 1, 120 dpi
+constexpr uint8_t quadrupleDensity = 3;  // ESC * 3, 240 dpi
+constexpr int positionStepsPerInch = 60; // ESC $ units
 
 struct Interleave {
     int passes;
@@ -65,6 +73,23 @@ void feed(PrintOutput& out, int steps) {
         out.put(static_cast<uint8_t>(now));
         steps -= now;
     }
+}
+
+// Moves the head to `sixtieths` 1/60" from the left margin (it is there
+// after a carriage return when that is 0).
+void moveAcross(PrintOutput& out, int sixtieths) {
+    if (sixtieths == 0) return;
+    out.put(ESC);
+    out.put('$');
+    out.putWordLE(static_cast<unsigned>(sixtieths));
+}
+
+void bitImage(PrintOutput& out, uint8_t density, const uint8_t* columns, int count) {
+    out.put(ESC);
+    out.put('*');
+    out.put(density);
+    out.putWordLE(static_cast<unsigned>(count));
+    out.put(columns, static_cast<std::size_t>(count));
 }
 
 // The column bytes of a pass: bit 0x80 >> pin of column x set where the row
@@ -140,24 +165,33 @@ void encodeEpson9(const PrinterPage& page, const PrinterResolution& resolution, 
                 const int target = bandSteps + interleave.passOffsetSteps[pass];
                 feed(out, target - headSteps);
                 headSteps = target;
-                const int sweeps = splitColumns ? 2 : 1;
-                for (int sweep = 0; sweep < sweeps; ++sweep) {
-                    const uint8_t* data = columns.data();
-                    int count = used;
-                    if (splitColumns) {
-                        // Only the columns of this sweep's parity.
-                        for (int x = 0; x < used; ++x)
-                            passColumns[x] = (x & 1) == sweep ? columns[x] : 0;
-                        count = used;
-                        while (count > 0 && passColumns[count - 1] == 0) --count;
-                        if (count == 0) continue;
-                        data = passColumns.data();
+                // Columns to a 1/60" step; the sweeps start at the step at
+                // or before the pass's first ink.
+                const int perStep = resolution.dotsPerInchAcross / positionStepsPerInch;
+                int first = 0;
+                while (columns[first] == 0) ++first;
+                const int start = first / perStep * perStep;
+                if (!splitColumns) {
+                    moveAcross(out, start / perStep);
+                    bitImage(out, density, columns.data() + start, used - start);
+                    out.put('\r');
+                    continue;
+                }
+                for (int parity = 0; parity < 2; ++parity) {
+                    // The columns start + parity, start + parity + 2, ...
+                    int count = 0;
+                    for (int x = start + parity; x < used; x += 2) {
+                        passColumns[static_cast<std::size_t>(count++)] = columns[x];
                     }
-                    out.put(ESC);
-                    out.put('*');
-                    out.put(density);
-                    out.putWordLE(static_cast<unsigned>(count));
-                    out.put(data, static_cast<std::size_t>(count));
+                    while (count > 0 && passColumns[static_cast<std::size_t>(count - 1)] == 0)
+                        --count;
+                    if (count == 0) continue;
+                    moveAcross(out, start / perStep);
+                    if (parity == 1) {
+                        const uint8_t emptyColumn = 0;
+                        bitImage(out, quadrupleDensity, &emptyColumn, 1);
+                    }
+                    bitImage(out, doubleDensity, passColumns.data(), count);
                     out.put('\r');
                 }
             }

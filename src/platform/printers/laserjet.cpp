@@ -59,7 +59,13 @@ const PageSizeCode& pageSizeCodeOf(const PaperSize& paper) {
     return customPaper;
 }
 
+LostColumns lostColumns;
+
 } // namespace
+
+LostColumns lastLaserJetLostColumns() {
+    return lostColumns;
+}
 
 void encodeLaserJet(const PrinterPage& page, const PrinterResolution& resolution,
                     const PaperSize& paper, PrintOutput& out) {
@@ -78,7 +84,11 @@ void encodeLaserJet(const PrinterPage& page, const PrinterResolution& resolution
     const int offsetUnits = size.logicalOffset_1200 * pclUnitsPerInch / offsetUnitsPerInch;
     const int sheetUnits = dotsAcross(paper.width_um, pclUnitsPerInch);
     const int firstColumn = (offsetUnits + unitsPerDot - 1) / unitsPerDot;
-    const int endColumn = std::min(ink.right + 1, (sheetUnits - offsetUnits) / unitsPerDot);
+    const int printableEnd = (sheetUnits - offsetUnits) / unitsPerDot;
+    const int endColumn = std::min(ink.right + 1, printableEnd);
+    lostColumns = ink.empty() ? LostColumns{}
+                              : LostColumns{std::max(0, firstColumn - ink.left),
+                                            std::max(0, ink.right + 1 - printableEnd)};
     out.print("\x1b*p%dx0Y", firstColumn * unitsPerDot - offsetUnits);
 
     if (!ink.empty() && endColumn > firstColumn) {

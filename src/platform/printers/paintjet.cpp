@@ -6,15 +6,23 @@
 // 5 green, 6 red, 7 black).
 //
 // Every row from the top of the paper to the last row of ink is sent at the
-// raster width (the page's last column of ink), since a short row or a
-// missing one would print black. The page goes in whichever of the two
-// compression modes gives it fewer bytes: run-length pairs (ESC *b1M), in
-// which paper rows cost a few bytes each, or the plain plane bytes
-// (ESC *b0M), half the bytes of pairs on random dots. One mode serves the
-// whole page: readers of PaintJet files (netpbm's pjtoppm) decode every
-// row in the last mode they were given, so the page is measured in both
-// first and then sent. The PaintJet takes one command per escape sequence
-// here, never combined ones.
+// raster width (the page's last column of ink): the printer fills a short
+// plane row with clear bits, and clear bits print black, so paper has to
+// be sent as set bits. What a row can leave off is its tail of clear bits,
+// which the fill gives back: a plain plane row (ESC *b0M) ends at its last
+// byte with a bit set. Rows of pairs are sent whole, since pjtoppm reads
+// past the end of a short one.
+//
+// The page goes in whichever of the two compression modes gives it fewer
+// bytes, commands counted: run-length pairs (ESC *b1M), in which paper
+// rows cost a few bytes each, or the plain plane bytes, half the bytes of
+// pairs on random dots. One mode serves the whole page: readers of
+// PaintJet files (netpbm's pjtoppm) decode every row in the last mode they
+// were given, so the page is measured in both first and then sent. For the
+// same reason the paper above the ink and left of it is sent as rows of
+// paper rather than skipped by moving the cursor: pjtoppm takes no
+// horizontal move and fails on a vertical one. The PaintJet takes one
+// command per escape sequence here, never combined ones.
 #include <algorithm>
 #include <array>
 
@@ -29,6 +37,25 @@ constexpr int plainMode = 0;       // the plane bytes as they are
 constexpr int repeatPairsMode = 1; // (count - 1, byte) pairs
 constexpr int rowsPerBand = 32;    // how often the watch is asked
 
+// The bytes of a plane row sent plain: up to its last byte with a bit set
+// among `lastByteDots`, the bits of the row's last byte inside the raster
+// width (the printer prints nothing past it, and pjtoppm's plain page is
+// no wider).
+std::size_t plainLength(std::span<const uint8_t> plane, uint8_t lastByteDots) {
+    std::size_t length = plane.size();
+    if (length == 0 || (plane[length - 1] & lastByteDots) != 0) return length;
+    --length;
+    while (length > 0 && plane[length - 1] == 0) --length;
+    return length;
+}
+
+// The bytes of one plane's transfer command (ESC * b # V or W) and its data.
+std::size_t transferBytes(std::size_t dataBytes) {
+    std::size_t digits = 1;
+    for (std::size_t rest = dataBytes; rest >= 10; rest /= 10) ++digits;
+    return 4 + digits + dataBytes;
+}
+
 } // namespace
 
 void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution,
@@ -41,6 +68,7 @@ void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution
         const int width = ink.right + 1;
         const int rows = ink.bottom + 1;
         const int rowBytes = (width + 7) / 8;
+        const auto lastByteDots = static_cast<uint8_t>(0xFF00 >> ((width - 1) % 8 + 1));
         std::vector<uint8_t> dots(static_cast<std::size_t>(width));
         std::vector<uint8_t> planeBits(static_cast<std::size_t>(planes) * rowBytes);
         std::vector<uint8_t> code;
@@ -64,16 +92,16 @@ void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution
         };
 
         // The page's bytes in run-length pairs against the plain planes.
-        std::size_t pairBytes = 0;
+        std::size_t pairBytes = 0, plainBytes = 0;
         for (int y = 0; y < rows; ++y) {
             makePlanes(y);
             for (int plane = 0; plane < planes; ++plane) {
                 code.clear();
                 appendRepeatPairs(planeOf(plane), code);
-                pairBytes += code.size();
+                pairBytes += transferBytes(code.size());
+                plainBytes += transferBytes(plainLength(planeOf(plane), lastByteDots));
             }
         }
-        const std::size_t plainBytes = static_cast<std::size_t>(rows) * planes * rowBytes;
         const int mode = plainBytes < pairBytes ? plainMode : repeatPairsMode;
 
         out.print("\x1b*r%dS", width);
@@ -85,10 +113,13 @@ void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution
             makePlanes(y);
             for (int plane = 0; plane < planes; ++plane) {
                 code.clear();
-                if (mode == plainMode)
-                    code.assign(planeOf(plane).begin(), planeOf(plane).end());
-                else
+                if (mode == plainMode) {
+                    const auto sent =
+                        planeOf(plane).first(plainLength(planeOf(plane), lastByteDots));
+                    code.assign(sent.begin(), sent.end());
+                } else {
                     appendRepeatPairs(planeOf(plane), code);
+                }
                 out.print("\x1b*b%zu%c", code.size(), plane == planes - 1 ? 'W' : 'V');
                 out.put(code.data(), code.size());
             }

@@ -82,11 +82,26 @@ std::optional<PaperSize> paperSizeNamed(std::string_view name) {
     return customSize(word);
 }
 
-PaperSize currentPaperSize() {
+namespace {
+// The name in force, as its source wrote it, or nothing for letter.
+std::string nameInForce() {
     if (const char* name = std::getenv("PAPERSIZE"))
-        if (auto size = paperSizeNamed(name)) return *size;
-    if (auto size = paperSizeNamed(configuredName())) return *size;
-    return letterPaper;
+        if (paperSizeNamed(name)) return trimmed(name);
+    if (const std::string name = configuredName(); paperSizeNamed(name)) return trimmed(name);
+    return {};
+}
+} // namespace
+
+PaperSize currentPaperSize() {
+    const std::string name = nameInForce();
+    return name.empty() ? letterPaper : *paperSizeNamed(name);
+}
+
+std::string currentPaperName() {
+    std::string name = nameInForce();
+    if (name.empty()) return "letter";
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
 }
 
 } // namespace printers

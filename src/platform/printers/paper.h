@@ -7,6 +7,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace printers {
@@ -26,6 +27,8 @@ std::optional<PaperSize> paperSizeNamed(std::string_view name);
 
 // The paper in force now (read afresh on every call).
 PaperSize currentPaperSize();
+// Its name as found, lower case ("a4", "2x1.5in"), or "letter".
+std::string currentPaperName();
 
 // Whole dots of `dotsPerInch` that fit into `length_um`.
 inline int dotsAcross(long length_um, int dotsPerInch) {

@@ -6,6 +6,7 @@
 // (at 720 dpi tenths of a point), so that every dot of the image falls on
 // a whole device pixel of a printer of that resolution.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/printers/encoders.h"
@@ -33,8 +34,10 @@ struct Ascii85Stream {
 } // namespace
 
 void encodePostScript(const PrinterPage& page, const PrinterResolution& resolution,
-                      std::span<const uint32_t> palette, PrintOutput& out) {
-    const double pointsPerDot = pointsPerInch / resolution.dotsPerInchAcross;
+                      std::span<const uint32_t> palette, PrintOutput& out,
+                      const PostScriptOptions& options) {
+    const int dotsPerInch = resolution.dotsPerInchAcross;
+    const double pointsPerDot = pointsPerInch / dotsPerInch;
     const int across = page.paperWidth();
     const int down = page.paperHeight();
     const InkBounds ink = page.paperInk();
@@ -59,8 +62,12 @@ void encodePostScript(const PrinterPage& page, const PrinterResolution& resoluti
     out.put("%%EndComments\n");
     out.put("%%BeginProlog\n%%EndProlog\n");
     out.put("%%BeginSetup\n%%BeginFeature: *PageSize\n");
-    out.print("<< /PageSize [%g %g] >> setpagedevice\n", across * pointsPerDot,
-              down * pointsPerDot);
+    if (options.exactPlacement)
+        out.print("<< /PageSize [%.4f %.4f] >> setpagedevice\n", across * pointsPerDot,
+                  down * pointsPerDot);
+    else
+        out.print("<< /PageSize [%g %g] >> setpagedevice\n", across * pointsPerDot,
+                  down * pointsPerDot);
     out.put("%%EndFeature\n%%EndSetup\n");
     out.put("%%Page: 1 1\n");
     out.put("save\n");
@@ -68,26 +75,45 @@ void encodePostScript(const PrinterPage& page, const PrinterResolution& resoluti
     if (!ink.empty()) {
         const int width = ink.right - ink.left + 1;
         const int height = ink.bottom - ink.top + 1;
-        out.print("%g %g translate\n", ink.left * pointsPerDot,
-                  (down - 1 - ink.bottom) * pointsPerDot);
-        out.print("%g %g scale\n", width * pointsPerDot, height * pointsPerDot);
-        out.print("[/Indexed /DeviceRGB %zu\n<", palette.size() - 1);
-        for (std::size_t i = 0; i < palette.size(); ++i) {
+        if (options.exactPlacement) {
+            // From here on a unit is one dot.
+            out.print("72 %d div dup scale\n", dotsPerInch);
+            out.print("%d %d translate\n", ink.left, down - 1 - ink.bottom);
+            out.print("%d %d scale\n", width, height);
+        } else {
+            out.print("%g %g translate\n", ink.left * pointsPerDot,
+                      (down - 1 - ink.bottom) * pointsPerDot);
+            out.print("%g %g scale\n", width * pointsPerDot, height * pointsPerDot);
+        }
+        const bool bits = options.twoColours;
+        const std::array<uint32_t, 2> inkPalette{
+            palette[0], palette[static_cast<std::size_t>(options.inkColour) % palette.size()]};
+        const std::span<const uint32_t> colours =
+            bits ? std::span<const uint32_t>(inkPalette) : palette;
+        out.print("[/Indexed /DeviceRGB %zu\n<", colours.size() - 1);
+        for (std::size_t i = 0; i < colours.size(); ++i) {
             if (i % paletteBytesPerLine == 0 && i > 0) out.put("\n ");
-            out.print("%06X", static_cast<unsigned>(palette[i] & 0xFFFFFF));
+            out.print("%06X", static_cast<unsigned>(colours[i] & 0xFFFFFF));
         }
         out.put(">] setcolorspace\n");
-        out.print("<< /ImageType 1 /Width %d /Height %d /BitsPerComponent 8\n", width, height);
-        out.print("   /Decode [0 %zu] /ImageMatrix [%d 0 0 -%d 0 %d]\n", palette.size() - 1, width,
+        out.print("<< /ImageType 1 /Width %d /Height %d /BitsPerComponent %d\n", width, height,
+                  bits ? 1 : 8);
+        out.print("   /Decode [0 %zu] /ImageMatrix [%d 0 0 -%d 0 %d]\n", colours.size() - 1, width,
                   height, height);
         out.put("   /DataSource currentfile /ASCII85Decode filter /RunLengthDecode filter\n");
         out.put(">> image\n");
 
-        std::vector<uint8_t> dots(width), code;
+        std::vector<uint8_t> dots(static_cast<std::size_t>(width)), code;
+        std::vector<uint8_t> packed(bits ? static_cast<std::size_t>(width + 7) / 8 : 0);
         Ascii85Stream stream;
         for (int y = ink.top; y <= ink.bottom; ++y) {
             page.paperRowPart(y, ink.left, width, dots.data());
-            appendPackBits(dots, code);
+            if (bits) {
+                packInkBits(dots.data(), width, packed.data());
+                appendPackBits(packed, code);
+            } else {
+                appendPackBits(dots, code);
+            }
             if (y == ink.bottom) code.push_back(runLengthEnd);
             stream.add(code, y == ink.bottom);
             code.clear();

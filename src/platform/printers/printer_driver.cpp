@@ -42,6 +42,14 @@ constexpr uint32_t fullInk = 0x000000;
 // white on a screen, so on paper it must be the ink.
 constexpr int brightWhiteIndex = 15;
 
+// The PostScript page's resolutions a plot may ask for.
+constexpr int fewestPostScriptDots = 72;
+constexpr int mostPostScriptDots = 2400;
+// Every printer prints from a quarter inch in from the sheet's edges (a
+// LaserJet's logical page begins about that far in, the others' margins
+// are less).
+constexpr int printableMarginDivisor = 4; // an inch / 4
+
 } // namespace
 
 std::span<const uint32_t> postScriptPalette() {
@@ -66,8 +74,18 @@ int PrinterDriver::open(int modeWord) {
     if (!found) return grInvalidMode;
 
     current = *found;
+    const PrinterPageRequest request = requested;
+    requested = {};
+    if (family.language == PrinterLanguage::postScript && request.dotsPerInch != 0) {
+        if (request.dotsPerInch < fewestPostScriptDots || request.dotsPerInch > mostPostScriptDots)
+            return grInvalidMode;
+        current.dotsPerInchAcross = static_cast<int16_t>(request.dotsPerInch);
+        current.dotsPerInchDown = static_cast<int16_t>(request.dotsPerInch);
+    }
+    pageRequest = request;
     std::copy(postScriptPalette().begin(), postScriptPalette().end(), inks.begin());
     paperInForce = currentPaperSize();
+    paperName = currentPaperName();
     printing = (modeWord & printerModeFlag) != 0;
     removeStaleCancelFile();
     if (printing && !port.open()) {
@@ -103,7 +121,10 @@ void PrinterDriver::encode(PrintOutput& out) const {
         encodePaintJet(page, current, out);
         break;
     case PrinterLanguage::postScript:
-        encodePostScript(page, current, inks, out);
+        encodePostScript(page, current, inks, out,
+                         {.exactPlacement = pageRequest.dotsPerInch != 0 || pageRequest.twoColours,
+                          .twoColours = pageRequest.twoColours,
+                          .inkColour = brightWhiteIndex});
         break;
     }
 }
@@ -118,7 +139,8 @@ int PrinterDriver::close() {
         } else {
             PrintOutput out([this](const uint8_t* bytes,
                                    std::size_t count) { return port.write(bytes, count); },
-                            printingCancelled);
+                            // Streamed rows that could not be made abandon the page too.
+                            [this] { return page.streamFailed() || printingCancelled(); });
             encode(out);
             bytesSent = out.bytesSent();
             switch (out.status()) {
@@ -143,6 +165,30 @@ int PrinterDriver::close() {
     printing = false;
     page.release();
     return result;
+}
+
+bool PrinterDriver::pageFacts(PrinterPageFacts& facts) const {
+    if (page.width() <= 0) return false;
+    dotsPerInch(facts.dotsPerInchX, facts.dotsPerInchY);
+    facts.paperName = paperName.c_str();
+    const int marginX = (facts.dotsPerInchX + printableMarginDivisor - 1) / printableMarginDivisor;
+    const int marginY = (facts.dotsPerInchY + printableMarginDivisor - 1) / printableMarginDivisor;
+    facts.printableLeft = marginX;
+    facts.printableTop = marginY;
+    facts.printableRight = page.width() - 1 - marginX;
+    facts.printableBottom = page.height() - 1 - marginY;
+    return true;
+}
+
+bool PrinterDriver::takeRowsLater(int x, int y, int width, int height, DeviceRows rows) {
+    // A page drawn only in memory is drawn as ever.
+    if (!printing) return false;
+    // A turned page keeps the picture whole, a bit a dot where it has two colours.
+    // (The plot's second colour, 15, is the ink of every printer.)
+    const bool twoColours = family.colours == monoColours || pageRequest.twoColours;
+    const auto bitInk = static_cast<uint8_t>(twoColours ? brightWhiteIndex % family.colours : 0);
+    page.streamRows(x, y, width, height, std::move(rows), bitInk);
+    return true;
 }
 
 std::span<PrinterDriver> printerDrivers() {

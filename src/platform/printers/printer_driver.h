@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "platform/graphics/graphics_driver.h"
 #include "platform/printers/encoders.h"
@@ -55,6 +56,9 @@ class PrinterDriver final : public GraphicsDriver {
         page.setRow(x, y, colours, count);
     }
     int close() override;
+    void requestPage(const PrinterPageRequest& request) override { requested = request; }
+    bool pageFacts(PrinterPageFacts& facts) const override;
+    bool takeRowsLater(int x, int y, int width, int height, DeviceRows rows) override;
     // The inks on white paper and the resolution of the picture
     // (printer_colours.cpp); PostScript pages take a palette of 256
     // colours, the others have fixed inks.
@@ -84,6 +88,10 @@ class PrinterDriver final : public GraphicsDriver {
     std::array<uint32_t, 256> inks{};
     bool turned = false; // the open page is landscape
     PaperSize paperInForce{};
+    std::string paperName;
+    // What the next open is asked for, and what the open page was asked
+    // for (all zero: the page as its mode makes it).
+    PrinterPageRequest requested, pageRequest;
     PrinterPort port;
     bool printing = false;
     JobOutcome outcome = JobOutcome::none;

@@ -16,12 +16,125 @@ void PrinterPage::reset(int width, int height, bool turned) {
     tiles.resize(static_cast<std::size_t>(tilesAcross) * tilesDown);
     allocatedTiles = 0;
     ink = noInk;
+    streamed = {};
 }
 
 void PrinterPage::release() {
     tiles.clear();
     tiles.shrink_to_fit();
     allocatedTiles = 0;
+    streamed = {};
+}
+
+void PrinterPage::streamRows(int x, int y, int width, int height, RowMaker rows, uint8_t bitInk) {
+    streamed = {};
+    if (width <= 0 || height <= 0) return;
+    streamed.left = x;
+    streamed.top = y;
+    streamed.width = width;
+    streamed.height = height;
+    addInk(x, x + width - 1, y);
+    addInk(x, x + width - 1, y + height - 1);
+    if (!landscape) {
+        streamed.make = std::move(rows);
+        streamed.rowBytes = static_cast<std::size_t>(width);
+        streamed.kept.resize(streamed.rowBytes *
+                             static_cast<std::size_t>(std::min(height, streamedRows)));
+        return;
+    }
+    streamed.whole = true;
+    streamed.bitInk = bitInk;
+    streamed.rowBytes =
+        bitInk != 0 ? static_cast<std::size_t>(width + 7) / 8 : static_cast<std::size_t>(width);
+    streamed.kept.resize(streamed.rowBytes * static_cast<std::size_t>(height));
+    std::vector<uint8_t> dots(static_cast<std::size_t>(width));
+    // The kept rows start as paper; a row that cannot be made ends them.
+    for (int r = 0; r < height && !streamed.failed; ++r) {
+        uint8_t* kept = streamed.kept.data() + static_cast<std::size_t>(r) * streamed.rowBytes;
+        if (bitInk == 0) {
+            streamed.failed = !rows(r, kept);
+            continue;
+        }
+        streamed.failed = !rows(r, dots.data());
+        if (streamed.failed) continue;
+        for (int k = 0; k < width; ++k)
+            if (dots[static_cast<std::size_t>(k)] != 0)
+                kept[k >> 3] = static_cast<uint8_t>(kept[k >> 3] | (0x80 >> (k & 7)));
+    }
+    streamed.made = height;
+}
+
+const uint8_t* PrinterPage::streamedRow(int row) const {
+    const int wanted = row - streamed.top;
+    const auto slot = [this](int r) {
+        return streamed.kept.data() +
+               static_cast<std::size_t>(r % streamedRows) * streamed.rowBytes;
+    };
+    while (streamed.made <= wanted) {
+        uint8_t* dots = slot(streamed.made);
+        if (streamed.failed || !streamed.make(streamed.made, dots)) {
+            streamed.failed = true;
+            std::memset(dots, 0, streamed.rowBytes);
+        }
+        ++streamed.made;
+    }
+    // A row read again after it was given up is paper: the encoders never
+    // look back that far.
+    if (wanted < streamed.made - streamedRows) return nullptr;
+    return slot(wanted);
+}
+
+void PrinterPage::overlayStreamed(int row, int from, int count, uint8_t* out) const {
+    const int end = from + count;
+    if (!streamed.whole) {
+        if (row < streamed.top || row >= streamed.top + streamed.height) return;
+        const int first = std::max(from, streamed.left);
+        const int last = std::min(end, streamed.left + streamed.width);
+        if (first >= last) return;
+        const uint8_t* dots = streamedRow(row);
+        if (dots)
+            std::memcpy(out + (first - from), dots + (first - streamed.left),
+                        static_cast<std::size_t>(last - first));
+        else
+            std::memset(out + (first - from), 0, static_cast<std::size_t>(last - first));
+        return;
+    }
+    // Turned: paper row `row` is picture column `row`, paper column c
+    // picture row pictureHeight - 1 - c.
+    const int k = row - streamed.left;
+    if (k < 0 || k >= streamed.width) return;
+    const int first = std::max(from, pictureHeight - streamed.top - streamed.height);
+    const int last = std::min(end, pictureHeight - streamed.top);
+    if (first >= last) return;
+    // The picture's columns are read a band at a time, turned into paper
+    // rows: each kept row is read once a band, not once a column.
+    const int height = streamed.height;
+    if (k < streamed.bandFirst || k >= streamed.bandFirst + turnedBandRows) {
+        streamed.bandFirst = k - k % turnedBandRows;
+        streamed.band.assign(
+            static_cast<std::size_t>(turnedBandRows) * static_cast<std::size_t>(height), 0);
+        const int columns = std::min(turnedBandRows, streamed.width - streamed.bandFirst);
+        for (int r = 0; r < height; ++r) {
+            const uint8_t* kept =
+                streamed.kept.data() + static_cast<std::size_t>(r) * streamed.rowBytes;
+            // Paper column height - 1 - r of the band's paper rows.
+            uint8_t* dest = streamed.band.data() + (height - 1 - r);
+            for (int j = 0; j < columns; ++j, dest += height) {
+                const int column = streamed.bandFirst + j;
+                *dest = streamed.bitInk == 0                                ? kept[column]
+                        : (kept[column >> 3] & (0x80 >> (column & 7))) != 0 ? streamed.bitInk
+                                                                            : uint8_t{0};
+            }
+        }
+    }
+    // Paper column c is band column c - (pictureHeight - top - height).
+    const int bandColumn = first - (pictureHeight - streamed.top - height);
+    std::memcpy(out + (first - from),
+                streamed.band.data() +
+                    static_cast<std::size_t>(k - streamed.bandFirst) *
+                        static_cast<std::size_t>(height) +
+                    bandColumn,
+                static_cast<std::size_t>(last - first));
 }
 
 void PrinterPage::allocate(Tile& tile) {
@@ -72,6 +185,11 @@ uint8_t PrinterPage::paperAt(int column, int row) const {
 }
 
 void PrinterPage::paperRowPart(int row, int from, int count, uint8_t* out) const {
+    tileRowPart(row, from, count, out);
+    if (streamed.active()) overlayStreamed(row, from, count, out);
+}
+
+void PrinterPage::tileRowPart(int row, int from, int count, uint8_t* out) const {
     const int end = from + count;
     if (!landscape) {
         // Tile by tile along the row.

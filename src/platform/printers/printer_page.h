@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,7 @@ class PrinterPage {
     // Sets dots (x + k, y), k = 0..count-1, all on the page: the same as set
     // for each.
     void setRow(int x, int y, const uint8_t* colours, int count);
+    // The dot as set (streamed rows are seen only through paperRowPart).
     uint8_t at(int x, int y) const;
 
     // The paper face.
@@ -58,6 +60,26 @@ class PrinterPage {
 
     // Memory held by the tiles, in bytes.
     std::size_t tileBytes() const { return allocatedTiles * std::size_t{tileSide} * tileSide; }
+
+    // Rows of a picture made on demand; false when a row cannot be made.
+    using RowMaker = std::function<bool(int row, uint8_t* dots)>;
+    // Picture rows [y, y + height) of columns [x, x + width) (all on the
+    // page) come from `rows`, asked for in order, and replace whatever was
+    // set there; their rectangle counts as ink. On a page that is not
+    // turned they are made as paper rows are read, at most streamedRows of
+    // them kept: rows must then be read in order, none more than
+    // streamedRows above the lowest read so far. A turned page reads the
+    // picture by its columns, so its rows are made now and kept whole: as
+    // bits where `bitInk` is not 0 (every dot of another colour than 0
+    // reads back as bitInk), else a byte a dot.
+    static constexpr int streamedRows = 256;
+    static constexpr int turnedBandRows = 64;
+    void streamRows(int x, int y, int width, int height, RowMaker rows, uint8_t bitInk);
+    // Whether a streamed row could not be made (it and the rows after it
+    // read as paper): the page is not the picture and is not to be sent.
+    bool streamFailed() const { return streamed.failed; }
+    // Bytes the streamed rows keep.
+    std::size_t streamedBytes() const { return streamed.kept.capacity(); }
 
   private:
     using Tile = std::unique_ptr<uint8_t[]>;
@@ -76,6 +98,32 @@ class PrinterPage {
         return tiles[static_cast<std::size_t>(y >> tileShift) * tilesAcross + (x >> tileShift)]
             .get();
     }
+
+    // The streamed rectangle. Not turned: the last streamedRows rows made
+    // of it, row r of the picture at kept[(r - top) % streamedRows]. Turned:
+    // all of them, rowBytes a row.
+    struct StreamedRows {
+        int left = 0, top = 0, width = 0, height = 0;
+        RowMaker make;
+        int made = 0; // rows made so far
+        bool failed = false;
+        std::vector<uint8_t> kept;
+        bool whole = false;
+        uint8_t bitInk = 0;
+        std::size_t rowBytes = 0;
+        // Turned: the paper rows of picture columns [bandFirst, bandFirst +
+        // turnedBandRows), `height` dots each.
+        std::vector<uint8_t> band;
+        int bandFirst = -turnedBandRows;
+        bool active() const { return width > 0; }
+    };
+    const uint8_t* streamedRow(int row) const;
+    // Paper row `row`'s dots of the streamed rectangle over `out`, which
+    // holds paper columns [from, from + count).
+    void overlayStreamed(int row, int from, int count, uint8_t* out) const;
+    // paperRowPart from the tiles alone.
+    void tileRowPart(int row, int from, int count, uint8_t* out) const;
+    mutable StreamedRows streamed;
 
     int pictureWidth = 0, pictureHeight = 0;
     bool landscape = false;

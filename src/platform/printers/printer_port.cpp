@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,7 +43,16 @@ constexpr auto commandEndGrace = std::chrono::milliseconds(1000);
 
 std::chrono::milliseconds stallLimit = portStallLimit;
 PortWrite portWrite = ::write;
-std::string portPathSet; // setPortPath's path, "" for MIRL_LPT1
+std::string portPathSet;   // setPortPath's path, "" for MIRL_LPT1
+std::string failureReason; // portFailure
+
+// Notes why the port failed, the first reason of a job only.
+void noteFailure(const std::string& reason) {
+    if (failureReason.empty()) failureReason = reason;
+}
+void noteErrno(int error) {
+    noteFailure(std::strerror(error));
+}
 
 // Asks the critical-error handler about a port that does not take data:
 // true to try again.
@@ -65,7 +76,14 @@ bool reapCommand(pid_t process, bool patient, bool& cancelled) {
     for (;;) {
         int status = 0;
         const pid_t ended = ::waitpid(process, &status, WNOHANG);
-        if (ended == process) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended == process) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+            if (WIFEXITED(status))
+                noteFailure("the command ended with status " + std::to_string(WEXITSTATUS(status)));
+            else if (WIFSIGNALED(status))
+                noteFailure(std::string("the command ended by ") + strsignal(WTERMSIG(status)));
+            return false;
+        }
         if (ended < 0 && errno != EINTR) return false;
         exitIfQuitRequested();
         if (patient && printingCancelled()) {
@@ -133,8 +151,13 @@ void setPortPath(const std::string& path) {
     portPathSet = path;
 }
 
+const std::string& portFailure() {
+    return failureReason;
+}
+
 bool PrinterPort::open() {
     abandon();
+    failureReason.clear();
     const char* setting = std::getenv(printerPortVariable);
     const bool fromSetting = portPathSet.empty() && setting && *setting;
     const bool named = !portPathSet.empty() || fromSetting;
@@ -143,30 +166,59 @@ bool PrinterPort::open() {
                                                   : defaultPortFile;
 
     if (fromSetting && port[0] == '|') {
-        if (!startCommand(port.substr(1))) return false;
+        if (!startCommand(port.substr(1))) {
+            noteFailure("the command could not be started");
+            return false;
+        }
         makeNonBlocking(descriptor);
         kind = Kind::command;
         return true;
     }
 
+    if (!portPathSet.empty() && dos::namesStandardOutput(port)) {
+        // Standard output as it is, whatever it is (a redirected file is
+        // written in place, not replaced).
+        descriptor = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (descriptor < 0) {
+            noteErrno(errno);
+            return false;
+        }
+        kind = Kind::device;
+        return true;
+    }
     // A path the user named may be a link to the printer device; the
     // default file's name is never followed.
     struct stat status {};
     const int found = named ? ::stat(port.c_str(), &status) : ::lstat(port.c_str(), &status);
     if (found == 0 && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode) &&
         !S_ISDIR(status.st_mode)) {
-        // A device or a named pipe: written in place, without waiting (a
-        // pipe nobody reads is a port that is not there).
-        descriptor = ::open(port.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-        if (descriptor < 0) return false;
+        // A device or a named pipe: written in place, opened without
+        // waiting. A pipe nobody reads (or a device with nothing behind it)
+        // is a printer off line: the user is asked, and Retry opens again.
+        for (;;) {
+            descriptor = ::open(port.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+            if (descriptor >= 0) break;
+            const int error = errno;
+            if (error != ENXIO || !retryOffLinePrinter()) {
+                noteFailure(error == ENXIO && S_ISFIFO(status.st_mode) ? "nobody reads the pipe"
+                                                                       : std::strerror(error));
+                return false;
+            }
+        }
         kind = Kind::device;
         return true;
     }
-    if (found == 0 && S_ISDIR(status.st_mode)) return false;
+    if (found == 0 && S_ISDIR(status.st_mode)) {
+        noteFailure(port + " is a directory");
+        return false;
+    }
     // A file (or a name for one, or a link planted there): a temporary file
     // beside it, renamed over it when the page is done.
     descriptor = dos::createFileBeside(port, ".lpt1-job-", temporaryPath);
-    if (descriptor < 0) return false;
+    if (descriptor < 0) {
+        noteErrno(errno);
+        return false;
+    }
     targetPath = port;
     kind = Kind::replacedFile;
     return true;
@@ -201,13 +253,23 @@ bool PrinterPort::write(const uint8_t* bytes, std::size_t count) {
             saidWritable = false;
             continue;
         }
-        const bool full =
-            written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+        const int error = written < 0 ? errno : 0;
+        const bool full = error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
         if (full && Clock::now() - lastTaken < stallLimit) {
             if (!waitForPort(saidWritable)) return false;
             continue;
         }
-        if (!retryOffLinePrinter()) return false;
+        if (!retryOffLinePrinter()) {
+            if (full || error == 0)
+                noteFailure(
+                    "the port took nothing for " +
+                    std::to_string(
+                        std::chrono::duration_cast<std::chrono::seconds>(stallLimit).count()) +
+                    " s");
+            else
+                noteErrno(error);
+            return false;
+        }
         lastTaken = Clock::now();
     }
     return true;
@@ -216,6 +278,7 @@ bool PrinterPort::write(const uint8_t* bytes, std::size_t count) {
 bool PrinterPort::closeDescriptor(bool finished) {
     bool ok = true;
     if (descriptor >= 0) ok = ::close(descriptor) == 0;
+    if (!ok && finished) noteErrno(errno);
     descriptor = -1;
     if (kind == Kind::command && commandProcess > 0) {
         ok = reapCommand(commandProcess, finished, cancelRequested) && ok;
@@ -230,6 +293,7 @@ bool PrinterPort::commit() {
     bool ok = closeDescriptor(true);
     if (kind == Kind::replacedFile) {
         if (ok) ok = ::rename(temporaryPath.c_str(), targetPath.c_str()) == 0;
+        if (!ok) noteErrno(errno);
         if (!ok) ::unlink(temporaryPath.c_str());
     }
     kind = Kind::closed;

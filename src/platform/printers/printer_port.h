@@ -37,6 +37,10 @@ inline constexpr std::chrono::milliseconds portStallLimit{5000};
 // The path every later job goes to instead of what MIRL_LPT1 names; ""
 // puts MIRL_LPT1 back.
 void setPortPath(const std::string& path);
+// Why the last job's port failed (the system's text, errno's, or the
+// command's end), "" when it did not: what the command line adds to
+// "Graphics I/O error".
+const std::string& portFailure();
 // Tests make the wait shorter; zero puts portStallLimit back.
 void setPortStallLimitForTests(std::chrono::milliseconds limit);
 // Tests stand in for the port's write(2); nullptr puts it back.

@@ -6,6 +6,8 @@
 #include <csignal>
 
 #include "platform/console/backend.h"
+#include "platform/printers/encoders.h"
+#include "platform/printers/paper.h"
 #include "platform/printers/printer_driver.h"
 #include "platform/printers/printer_port.h"
 #include "platform/start/display_choice.h"
@@ -65,4 +67,18 @@ void startPlatformWithoutConsole(void (*onKeyLook)()) {
 
 void setPrinterPortPath(const std::string& path) {
     printers::setPortPath(path);
+}
+
+void laserJetLostColumns(int& left, int& right) {
+    const printers::LostColumns lost = printers::lastLaserJetLostColumns();
+    left = lost.left;
+    right = lost.right;
+}
+
+bool paperNameKnown(const std::string& name) {
+    return printers::paperSizeNamed(name).has_value();
+}
+
+const std::string& printerPortFailure() {
+    return printers::portFailure();
 }

@@ -36,6 +36,7 @@ void onQuitSignal(int signalNumber) {
 
 void onCrashSignal(int signalNumber) {
     // SA_RESETHAND has put the default action back already.
+    runCrashCleanup();
     const EmergencyRestore restore = emergencyRestore;
     emergencyRestore = nullptr;
     if (restore) restore();

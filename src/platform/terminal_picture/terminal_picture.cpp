@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/console.h"
 #include "platform/console/backend.h"
 #include "platform/graphics.h"
 
@@ -22,6 +23,11 @@ constexpr int sixelFreeRows = 1;                       // see terminal_picture.h
 // Beyond any real screen (a 320 x 200 mode 20480 pixels wide): a terminal
 // that claims larger cells gets no picture bigger than this.
 constexpr int maxScaleFactor = 64;
+// What a terminal can have: cells of at most 512 pixels a side, a text area
+// of at most 16384 pixels a side. A reply beyond that is taken at the bound,
+// so that neither a band (a cell high) nor the picture grows past it.
+constexpr int largestCell_px = 512;
+constexpr long long largestTextArea_px = 16384;
 constexpr uint32_t firstBandImageId = 0x4D49; // kitty image ids of the bands
 // What to do instead, on the message line after "GRAPHICS ERROR: ".
 constexpr const char* tooBigText =
@@ -49,8 +55,11 @@ int terminalScaleFactor(const TerminalPixels& terminal, PictureProtocol protocol
     if (width <= 0 || height <= 0) return 0;
     const int usableRows = terminal.rows - (protocol == PictureProtocol::sixel ? sixelFreeRows : 0);
     // In 64 bits: the cell sizes may come from the terminal's own replies.
-    const long long byWidth = 1LL * terminal.columns * terminal.cellWidth_px / width;
-    const long long byHeight = 1LL * std::max(usableRows, 0) * terminal.cellHeight_px / height;
+    const long long byWidth =
+        std::min(1LL * terminal.columns * terminal.cellWidth_px, largestTextArea_px) / width;
+    const long long byHeight =
+        std::min(1LL * std::max(usableRows, 0) * terminal.cellHeight_px, largestTextArea_px) /
+        height;
     long long scale = std::min({byWidth, byHeight, 1LL * maxScaleFactor});
     if (terminal.maxImageWidth_px > 0)
         scale = std::min(scale, 1LL * terminal.maxImageWidth_px / width);
@@ -98,6 +107,8 @@ TerminalPixels TerminalPicture::measure() const {
         terminal.maxImageWidth_px = told_.maxImageWidth_px;
         terminal.maxImageHeight_px = told_.maxImageHeight_px;
     }
+    terminal.cellWidth_px = std::min(terminal.cellWidth_px, largestCell_px);
+    terminal.cellHeight_px = std::min(terminal.cellHeight_px, largestCell_px);
     return terminal;
 }
 
@@ -280,9 +291,11 @@ bool TerminalPicture::writeAll(const std::string& bytes) {
         const ssize_t n = ::write(outputFd_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
+        } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            // A terminal slow to take the picture holds no quit signal up.
+            const int failure = errno;
+            exitIfQuitRequested();
+            if (failure == EINTR) continue;
             pollfd ready{outputFd_, POLLOUT, 0};
             ::poll(&ready, 1, 100);
         } else {

@@ -5,6 +5,12 @@
 #include "graphics_fixture.h"
 #include "support/graphics_call_log.h"
 
+// Under AddressSanitizer an allocation that cannot be had returns null as
+// it does without (so that the frame's failure is the library's to handle).
+extern "C" __attribute__((used)) const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+
 namespace {
 
 // A driver image of the test's own under a given name.
@@ -15,6 +21,7 @@ struct FakeDriver final : GraphicsDriver {
     int closes = 0;
     int lastModeWord = -1;
     int openResult = grOk;
+    bool noMemory = false; // open cannot have its frame
 
     explicit FakeDriver(std::string name) : driverName(std::move(name)) {}
     const char* name() const override { return driverName.c_str(); }
@@ -22,6 +29,7 @@ struct FakeDriver final : GraphicsDriver {
     int open(int modeWord) override {
         ++opens;
         lastModeWord = modeWord;
+        if (noMemory) buffer.reset(1 << 30, 1 << 30, 4); // 2^60 dots: calloc says no
         if (openResult == grOk) buffer.reset(40, 30, 4);
         return openResult;
     }
@@ -116,6 +124,18 @@ TEST_F(GraphicsTest, UserDriverWithoutADriverFileFailsWithFileNotFound) {
     EXPECT_EQ(open(number, 0), grFileNotFound);
     EXPECT_EQ(graphresult(), grFileNotFound);
     EXPECT_EQ(openGraphicsDriver(), nullptr);
+}
+
+TEST_F(GraphicsTest, ADeviceWithoutMemoryForItsFrameIsNotEnoughMemoryToLoadDriver) {
+    static FakeDriver hungry("HUNGRY");
+    hungry.noMemory = true;
+    provideDriverFile(&hungry);
+    const int number = installuserdriver("HUNGRY", nullptr);
+    EXPECT_EQ(open(number, 0), grNoLoadMem);
+    EXPECT_EQ(graphresult(), grNoLoadMem);
+    EXPECT_STREQ(grapherrormsg(grNoLoadMem), "Not enough memory to load driver");
+    EXPECT_EQ(openGraphicsDriver(), nullptr);
+    EXPECT_EQ(hungry.buffer.width, 0); // no frame is left half made
 }
 
 TEST_F(GraphicsTest, DriverThatRefusesToOpenLeavesNothingOpen) {

@@ -3,17 +3,20 @@
 // place only when it is whole.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "platform/graphics.h"
 #include "platform/console/backend.h"
+#include "platform/graphics.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -122,6 +125,45 @@ TEST(PngPicture, AFileIsReplacedWholeOrLeftAsItWas) {
     // Nothing of the temporary files is left.
     for (const auto& entry : std::filesystem::directory_iterator("."))
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+// A named pipe is written in place: one nobody reads is refused at once
+// (the open would wait for a reader for good), one with a reader gets the
+// whole picture.
+TEST(PngPicture, APipeIsWrittenWhenSomebodyReadsItAndRefusedAtOnceWhenNobodyDoes) {
+    ScratchDirectory scratch{"mirl-png-picture"};
+    const std::vector<uint32_t> palette = distinctPalette();
+    const std::vector<uint8_t> dots(300 * 200, 3);
+    const DisplayPicture picture{300, 200, dots.data(), palette.data()};
+    ASSERT_EQ(::mkfifo("picture.fifo", 0600), 0);
+    EXPECT_EXIT(
+        {
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(10));
+                std::_Exit(99); // the open still waits
+            }).detach();
+            std::string why;
+            const bool written = writePalettePng("picture.fifo", picture, &why);
+            std::_Exit(!written && why == "cannot write picture.fifo: nobody reads the pipe" ? 0
+                                                                                             : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    std::vector<uint8_t> bytes;
+    std::thread reader([&bytes] {
+        std::ifstream in("picture.fifo", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    std::string why;
+    bool written = false;
+    // The reader's open and the writer's meet in either order.
+    for (int tries = 0; tries < 500 && !written; ++tries) {
+        written = writePalettePng("picture.fifo", picture, &why);
+        if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    reader.join();
+    ASSERT_TRUE(written) << why;
+    EXPECT_EQ(wrongDots(bytes, picture, 1), 0);
 }
 
 // A quit requested while the picture is written stops the writer before

@@ -31,13 +31,20 @@ std::vector<uint8_t> unpackBits(const std::vector<uint8_t>& code, std::size_t& u
 
 // ---- Epson ESC/P ---------------------------------------------------------
 
-EscPResult decodeEscP(const std::string& text, int dotsPerInchDown) {
+namespace {
+// Across, the head moves in 1/720": every density's column is a whole
+// number of them.
+constexpr int unitsPerInch = 720;
+constexpr int densityDotsPerInch[8] = {60, 120, 120, 240, 80, 72, 90, 144};
+} // namespace
+
+EscPResult decodeEscP(const std::string& text, int dotsPerInchDown, int dotsPerInchAcross) {
     EscPResult result;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const std::size_t size = text.size();
     constexpr int stepsPerInch = 216;
     int lineSpacing = 36; // 1/6", the printer's default
-    long x = 0, y = 0;    // columns; 1/216"
+    long x = 0, y = 0;    // 1/720"; 1/216"
     std::vector<std::pair<long, long>> dots;
     std::size_t at = 0;
     auto need = [&](std::size_t count) {
@@ -84,6 +91,11 @@ EscPResult decodeEscP(const std::string& text, int dotsPerInchDown) {
                 if (!need(1)) break;
                 density = bytes[at++];
                 break;
+            case '$':
+                if (!need(2)) break;
+                x = (bytes[at] | bytes[at + 1] << 8) * (unitsPerInch / 60L);
+                at += 2;
+                break;
             case 'K':
                 density = 0;
                 break;
@@ -108,13 +120,20 @@ EscPResult decodeEscP(const std::string& text, int dotsPerInchDown) {
                 const long columns = bytes[at] | bytes[at + 1] << 8;
                 at += 2;
                 if (!need(static_cast<std::size_t>(columns))) break;
+                const long unit = unitsPerInch / densityDotsPerInch[density];
+                uint8_t previous = 0;
                 for (long i = 0; i < columns; ++i) {
                     const uint8_t pins = bytes[at++];
+                    // ESC * 2 and 3 print no two dots of a pin side by side.
+                    if ((density == 2 || density == 3) && (pins & previous) != 0)
+                        result.adjacentDots = true;
+                    previous = pins;
                     for (int pin = 0; pin < 8; ++pin)
-                        if (pins & (0x80 >> pin)) dots.emplace_back(x + i, y + 3 * pin);
+                        if (pins & (0x80 >> pin)) dots.emplace_back(x + i * unit, y + 3 * pin);
                 }
-                x += columns;
+                x += columns * unit;
                 result.density = density;
+                result.densities.insert(density);
                 ++result.passes;
             }
         } else {
@@ -125,7 +144,14 @@ EscPResult decodeEscP(const std::string& text, int dotsPerInchDown) {
     auto rowOf = [&](long steps) {
         return (steps * dotsPerInchDown + stepsPerInch / 2) / stepsPerInch;
     };
-    for (auto [dx, dy] : dots) {
+    const int across = dotsPerInchAcross > 0 ? dotsPerInchAcross
+                       : result.density >= 0 ? densityDotsPerInch[result.density]
+                                             : 60;
+    const long columnUnits = unitsPerInch / across;
+    for (auto& [dx, dy] : dots) {
+        if (dx % columnUnits != 0 && result.error.empty())
+            result.error = "a dot between the columns of " + std::to_string(across) + " dpi";
+        dx /= columnUnits;
         width = std::max(width, dx + 1);
         height = std::max(height, rowOf(dy) + 1);
     }

@@ -6,6 +6,7 @@
 // Each is a pure function over the bytes; what it does not know is an error.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,19 @@
 namespace printertest {
 
 struct EscPResult {
-    Raster dots;      // ink bits; columns in the density of the images
-    int density = -1; // m of the bit images (the last one seen)
-    int passes = 0;   // ESC * commands
+    Raster dots;               // ink bits, in columns of dotsPerInchAcross
+    int density = -1;          // m of the bit images (the last one seen)
+    std::set<int> densities;   // every m seen
+    bool adjacentDots = false; // side by side in an image of m 2 or 3, which drop them
+    int passes = 0;            // ESC * commands
     bool formFeed = false;
     std::string error;
 };
 // Rows of the result are 1/dotsPerInchDown" apart: a dot 1/216" units down
-// lands on the nearest row.
-EscPResult decodeEscP(const std::string& bytes, int dotsPerInchDown);
+// lands on the nearest row. Columns are 1/dotsPerInchAcross" apart (0: the
+// last image's density); the head's place across follows the images' own
+// densities and ESC $ (1/60").
+EscPResult decodeEscP(const std::string& bytes, int dotsPerInchDown, int dotsPerInchAcross = 0);
 
 struct PclResult {
     Raster dots;                   // ink bits, rows from the start of the raster

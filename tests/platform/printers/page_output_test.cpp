@@ -37,11 +37,16 @@ Raster inkOf(const Raster& colours) {
 // ---- What each printer's page decodes to, in paper dots ----------------
 
 Raster decodeEpson9Page(const std::string& bytes, const PageCase& page) {
-    const EscPResult decoded = decodeEscP(bytes, page.dotsPerInchDown);
+    const EscPResult decoded = decodeEscP(bytes, page.dotsPerInchDown, page.dotsPerInchAcross);
     EXPECT_EQ(decoded.error, "");
     EXPECT_TRUE(decoded.formFeed);
-    const int density = page.dotsPerInchAcross == 60 ? 0 : page.dotsPerInchAcross == 120 ? 1 : 3;
-    EXPECT_EQ(decoded.density, density);
+    // 240 dpi goes in sweeps of 120 dpi (ESC * 1), the odd ones moved by an
+    // empty column of ESC * 3: no sweep prints two dots side by side.
+    const std::set<int> densities = page.dotsPerInchAcross == 60    ? std::set<int>{0}
+                                    : page.dotsPerInchAcross == 120 ? std::set<int>{1}
+                                                                    : std::set<int>{1, 3};
+    EXPECT_EQ(decoded.densities, densities);
+    EXPECT_FALSE(decoded.adjacentDots);
     return decoded.dots;
 }
 
@@ -181,10 +186,35 @@ TEST_P(PageOutput, DecodesToTheDrawnPage) {
     }
 }
 
+class PaintJetTest : public PrinterTest {
+  protected:
+    // A 90-dpi PaintJet page whose dot (x, y) is colour(x, y, noise), noise
+    // a pseudo-random colour 0-7 drawn anew for every dot from `seed`,
+    // printed; the page as it was drawn.
+    template <typename Colour> static Raster printPage(uint32_t seed, Colour colour) {
+        EXPECT_EQ(openPrinter("HPPJ", 0 | printerModeFlag), grOk);
+        const int width = getmaxx() + 1, height = getmaxy() + 1;
+        Raster paper(width, height);
+        std::vector<int16_t> row(static_cast<std::size_t>(width));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const int dot = colour(x, y, static_cast<int>(seed >> 16 & 7));
+                row[static_cast<std::size_t>(x)] = static_cast<int16_t>(dot);
+                paper.set(x, y, static_cast<uint32_t>(dot));
+            }
+            putpixelRow(0, y, row.data(), width);
+        }
+        closegraph();
+        EXPECT_EQ(graphresult(), grOk);
+        return paper;
+    }
+};
+
 // The PaintJet's page goes in whichever compression mode is shorter for it,
 // one mode for the whole page: plain plane bytes for a page of random dots,
 // run-length pairs for a page that is mostly paper. pjtoppm reads both.
-TEST_F(PrinterTest, PaintJetSendsThePageInItsShorterModeAndPjtoppmReadsIt) {
+TEST_F(PaintJetTest, PaintJetSendsThePageInItsShorterModeAndPjtoppmReadsIt) {
     struct Case {
         bool noiseAllOver;
         const char* modeSent;
@@ -193,27 +223,71 @@ TEST_F(PrinterTest, PaintJetSendsThePageInItsShorterModeAndPjtoppmReadsIt) {
     const Case cases[] = {{true, "\x1b*b0M", "\x1b*b1M"}, {false, "\x1b*b1M", "\x1b*b0M"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.noiseAllOver ? "noise all over" : "mostly paper");
-        ASSERT_EQ(openPrinter("HPPJ", 0 | printerModeFlag), grOk);
-        const int width = getmaxx() + 1, height = getmaxy() + 1;
-        Raster paper(width, height);
-        std::vector<int16_t> row(static_cast<std::size_t>(width));
-        uint32_t state = 99;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                state = state * 1103515245u + 12345u;
-                const bool inked = c.noiseAllOver || (x > width / 3 && x < width / 2 && y > 20);
-                row[static_cast<std::size_t>(x)] =
-                    static_cast<int16_t>(inked ? state >> 16 & 7 : 0);
-                paper.set(x, y, static_cast<uint32_t>(row[static_cast<std::size_t>(x)]));
-            }
-            putpixelRow(0, y, row.data(), width);
-        }
-        closegraph();
-        ASSERT_EQ(graphresult(), grOk);
+        const Raster paper = printPage(99, [&](int x, int y, int noise) {
+            const int width = getmaxx() + 1;
+            const bool inked = c.noiseAllOver || (x > width / 3 && x < width / 2 && y > 20);
+            return inked ? noise : 0;
+        });
         const std::string bytes = printed();
         EXPECT_NE(bytes.find(c.modeSent), std::string::npos);
         EXPECT_EQ(bytes.find(c.modeNotSent), std::string::npos);
         EXPECT_EQ(firstDifference(paper, decodePaintJetPage(bytes)), "");
+    }
+}
+
+// A plain PaintJet row leaves off each plane's tail of clear bits, which
+// the printer fills back in, and nothing else: pages of noise whose rows
+// end in cyan (red's bits clear), or in black (every bit clear) after
+// cyan. pjtoppm reads back every dot.
+TEST_F(PaintJetTest, PaintJetPlainRowsLeaveOffTheirTailOfClearBits) {
+    struct Case {
+        const char* name;
+        int lastColour, colourBefore;   // of the last 12 dots and the 8 before
+        std::size_t fewest[3], most[3]; // bytes sent of each plane's row
+    };
+    // 135 dots a row (1.5 inch at 90 dpi): 17 bytes, the last holding 7 dots
+    // and a bit past the raster width. The 20 dots end in bytes 14 to 16;
+    // byte 14 still holds three dots of noise.
+    const Case cases[] = {
+        {"cyan", 1, 1, {0, 17, 17}, {15, 17, 17}},
+        {"black after cyan", 7, 1, {0, 16, 16}, {15, 16, 16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Raster paper = printPage(7, [&](int x, int, int noise) {
+            const int width = getmaxx() + 1;
+            return x >= width - 12 ? c.lastColour : x >= width - 20 ? c.colourBefore : noise;
+        });
+        ASSERT_EQ(paper.width, 135);
+        const int height = paper.height;
+        const std::string bytes = printed();
+        ASSERT_NE(bytes.find("\x1b*b0M"), std::string::npos);
+        EXPECT_EQ(firstDifference(paper, decodePaintJetPage(bytes)), "");
+
+        // The transfer commands, a plane after another, row after row.
+        int plane = 0, rowsSent = 0;
+        for (std::size_t at = bytes.find("\x1b*b"); at != std::string::npos;
+             at = bytes.find("\x1b*b", at)) {
+            std::size_t end = at + 3;
+            while (end < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[end])))
+                ++end;
+            if (end == at + 3 || end >= bytes.size() || (bytes[end] != 'V' && bytes[end] != 'W')) {
+                at = end;
+                continue;
+            }
+            const std::size_t count = std::stoul(bytes.substr(at + 3, end - at - 3));
+            SCOPED_TRACE(testing::Message() << "row " << rowsSent << ", plane " << plane);
+            EXPECT_EQ(bytes[end], plane == 2 ? 'W' : 'V');
+            const auto index = static_cast<std::size_t>(plane);
+            EXPECT_GE(count, c.fewest[index]);
+            EXPECT_LE(count, c.most[index]);
+            at = end + 1 + count;
+            if (++plane == 3) {
+                plane = 0;
+                ++rowsSent;
+            }
+        }
+        EXPECT_EQ(rowsSent, height);
     }
 }
 

@@ -139,13 +139,6 @@ int answeringHandler(int code, int, int, int) {
     return answer;
 }
 
-TEST_F(PrinterPort, NamedPipeNobodyReadsIsAPortThatIsNotThere) {
-    const std::string pipe = directory + "/printer.fifo";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    port.set(pipe);
-    EXPECT_EQ(openPrinter("HPLJ2", printerModeFlag), grIOerror);
-}
-
 TEST_F(PrinterPort, FullDeviceIsPrinterOffLineRetriedThenFailed) {
     port.set("/dev/full");
     handlerCodes.clear();
@@ -208,6 +201,32 @@ int actingHandler(int code, int, int, int) {
         handlerActions.erase(handlerActions.begin());
     }
     return 1; // retry
+}
+
+// A named pipe nobody reads is a printer off line, asked about at once
+// without waiting in the open: Ignore fails the open, Retry once a reader
+// is there opens the port.
+TEST_F(PrinterPort, NamedPipeNobodyReadsIsPrinterOffLineUntilAReaderComes) {
+    const std::string pipe = directory + "/printer.fifo";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    port.set(pipe);
+    handlerCodes.clear();
+    handlerAnswers = {0};
+    dos::harderr(answeringHandler);
+    EXPECT_EQ(openPrinter("HPLJ2", printerModeFlag), grIOerror);
+    EXPECT_EQ(handlerCodes, std::vector<int>{9});
+
+    int reader = -1;
+    handlerCodes.clear();
+    handlerActions = {[&] { reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK); }};
+    dos::harderr(actingHandler);
+    EXPECT_EQ(openPrinter("HPLJ2", printerModeFlag), grOk);
+    dos::harderr(nullptr);
+    EXPECT_EQ(handlerCodes, std::vector<int>{9});
+    writeFile(directory + "/bgican.$$$", "\xFF"); // the page abandoned
+    closegraph();
+    fs::remove(directory + "/bgican.$$$");
+    if (reader >= 0) close(reader);
 }
 
 TEST_F(StalledPort, PortThatTakesNothingIsPrinterOffLineRetriedThenFailed) {

@@ -197,9 +197,11 @@ TEST(TerminalScaleFactor, IsTheLargestWholeFactorThatFits) {
         {100, 25, 8, 16, PictureProtocol::sixel, 320, 200, 1}, // sixel keeps the last row free
         {80, 25, 9, 16, PictureProtocol::kitty, 720, 348, 1},
         {80, 25, 8, 16, PictureProtocol::kitty, 720, 348, 0},
-        // Cells a terminal claims beyond any screen: no overflow, a bounded factor.
-        {65535, 65535, 65535, 65535, PictureProtocol::kitty, 320, 200, 64},
-        {80, 25, 999999999, 999999999, PictureProtocol::kitty, 320, 200, 64},
+        // Cells a terminal claims beyond any screen: no overflow, a factor
+        // bounded by a text area of 16384 dots a side (16384 / 320).
+        {65535, 65535, 65535, 65535, PictureProtocol::kitty, 320, 200, 51},
+        {80, 25, 999999999, 999999999, PictureProtocol::kitty, 320, 200, 51},
+        {80, 25, 99999999, 99999999, PictureProtocol::kitty, 1024, 768, 16},
         // xterm's largest sixel image, 1000x1000 by default, in a window that holds more.
         {200, 70, 6, 13, PictureProtocol::sixel, 1024, 768, 0, 1000, 1000},
         {200, 70, 6, 13, PictureProtocol::sixel, 800, 600, 1, 1000, 1000},

@@ -5,8 +5,10 @@
 // typed meanwhile reach the console, and a terminal without graphics gets
 // no picture data at all. The sixel bands, decoded by libsixel, give back
 // the frame too.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sixel.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -400,6 +402,35 @@ TEST_F(PictureOnPty, APictureLeftOpenAtTheEndDrawsNothingOnTheUsersScreen) {
         shown.reset();
         EXPECT_EQ(pty.drain(50), "") << (protocol == PictureProtocol::kitty ? "kitty" : "sixel");
     }
+}
+
+// A terminal that takes nothing more (its buffer full, nobody reading) and
+// tells of huge cells: the picture is one of bounded bands, and a quit
+// signal ends the program while the writing waits.
+TEST_F(PictureOnPty, AQuitSignalEndsTheWritingToATerminalThatTakesNothing) {
+    EXPECT_EXIT(
+        {
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(10));
+                std::_Exit(99); // still writing
+            }).detach();
+            FrameBuffer frame;
+            frame.reset(320, 200, 256);
+            TerminalAbilities huge;
+            huge.protocol = PictureProtocol::kitty;
+            huge.cellWidth_px = huge.cellHeight_px = 99999999;
+            TerminalPicture shown(pty.slave, huge);
+            if (!shown.open(frame, vgaDefaultPalette(), "")) std::_Exit(98);
+            ::fcntl(pty.slave, F_SETFL, ::fcntl(pty.slave, F_GETFL) | O_NONBLOCK);
+            const std::string filler(4096, 'x');
+            while (::write(pty.slave, filler.data(), filler.size()) > 0) {
+            }
+            std::fill(frame.pixels.begin(), frame.pixels.end(), uint8_t{7});
+            requestQuit(SIGTERM);
+            shown.beforeWait(); // every band out now
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
 TEST_F(PictureOnPty, ModeLargerThanTheTerminalSaysWhatToDoAndSendsNothing) {

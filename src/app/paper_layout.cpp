@@ -1,0 +1,124 @@
+// Lengths to dots, the defaults and rules in dots, and the fit.
+#include "app/paper_layout.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/plot_run.h"
+#include "engine/engine_state.h"
+#include "engine/stereogram.h"
+#include "tui/keyboard.h"
+
+namespace {
+
+// With --size, the maximum elevation a pattern gets when none is given:
+// the near plane at 0.4 of the eye separation.
+constexpr int patternPerElevation = 5;
+// The field's rule for a pattern width of 0: the picture's width / 8.
+constexpr int widthPerPattern = 8;
+
+// A setting in dots: its length at the axis's resolution, else the dots given.
+int settingDots(const std::optional<Length>& length, int16_t dots, int dotsPerInch) {
+    return length ? dotsOfLength(length->micrometres, dotsPerInch) : dots;
+}
+
+struct SizedSettings {
+    int pattern = 0, elevation = 0;
+};
+SizedSettings sizedSettings(const PlotOptions& options, const SizedGeometry& geometry,
+                            int dotsPerInchX) {
+    SizedSettings dots;
+    const long eyes_um =
+        options.eyeSeparation ? options.eyeSeparation->micrometres : defaultEyeSeparation_um;
+    dots.pattern =
+        options.patternLength || options.settings.patternWidth != 0
+            ? settingDots(options.patternLength, options.settings.patternWidth, dotsPerInchX)
+            : dotsOfLength(eyes_um / 2, dotsPerInchX);
+    if (dots.pattern == 0) dots.pattern = geometry.width / widthPerPattern;
+    dots.elevation =
+        settingDots(options.elevationLength, options.settings.maxElevation, dotsPerInchX);
+    if (dots.elevation == 0) dots.elevation = dots.pattern / patternPerElevation;
+    return dots;
+}
+
+SizedGeometry geometryAt(long width_um, const PrinterPageFacts& page, int patternDots) {
+    return sizedGeometry(elevationHeader.width, elevationHeader.length, width_um, page.dotsPerInchX,
+                         page.dotsPerInchY, getmaxx() + 1, getmaxy() + 1, patternDots);
+}
+
+// The widest picture, in steps of the size's unit, that fits; 0 for none.
+long largestFittingWidth(const PlotOptions& options, const PrinterPageFacts& page) {
+    const long step = lengthStep(options.size->unit);
+    for (long width = options.size->micrometres / step * step; width > 0; width -= step) {
+        SizedGeometry geometry = geometryAt(width, page, 0);
+        geometry =
+            geometryAt(width, page, sizedSettings(options, geometry, page.dotsPerInchX).pattern);
+        if (sizedPictureFits(geometry, page)) return width;
+    }
+    return 0;
+}
+
+} // namespace
+
+PrinterPageRequest paperPageRequest(const PlotOptions& options) {
+    PrinterPageRequest request;
+    request.dotsPerInch = options.dotsPerInch.value_or(0);
+    // Two colours are paper and colour 15; a texture brings colours of its own.
+    request.twoColours = plotSettings.maxColors == 2 && !options.texture;
+    return request;
+}
+
+bool layOutOnPaper(const PlotOptions& options, PaperLayout& layout) {
+    PrinterPageFacts page;
+    if (!getprinterpage(&page)) {
+        errorMessage("a length on paper needs a printer");
+        return false;
+    }
+    layout = PaperLayout{};
+    if (!options.size) {
+        // The plot as ever, its settings in this printer's dots.
+        plotSettings.patternWidth = asSetting(
+            settingDots(options.patternLength, options.settings.patternWidth, page.dotsPerInchX));
+        plotSettings.maxElevation = asSetting(
+            settingDots(options.elevationLength, options.settings.maxElevation, page.dotsPerInchX));
+        return settingsAccepted();
+    }
+
+    layout.sized = true;
+    layout.geometry = geometryAt(options.size->micrometres, page, 0);
+    const SizedSettings dots = sizedSettings(options, layout.geometry, page.dotsPerInchX);
+    layout.patternDots = dots.pattern;
+    layout.elevationDots = dots.elevation;
+    layout.geometry = geometryAt(options.size->micrometres, page, dots.pattern);
+    if (dots.elevation > dots.pattern) {
+        errorMessage("Maximum elevation cannot be greater than pattern width");
+        return false;
+    }
+    if (const char* refusal = plotRefusal(elevationHeader.width, elevationHeader.length,
+                                          asSetting(dots.pattern), asSetting(dots.elevation))) {
+        errorMessage(refusal);
+        return false;
+    }
+    if (plotAlgorithm == PlotAlgorithm::symmetric && layout.geometry.width > rowBufferCells) {
+        // Its links are made in rows of the row buffer's size.
+        const std::string line =
+            "the symmetric synthesis makes rows of at most " + std::to_string(rowBufferCells) +
+            " dots: " +
+            lengthText(static_cast<long>(rowBufferCells) * micrometresPerInch / page.dotsPerInchX,
+                       options.size->unit) +
+            " wide at " + std::to_string(page.dotsPerInchX) + " dpi";
+        errorMessage(line.c_str());
+        return false;
+    }
+    if (!sizedPictureFits(layout.geometry, page)) {
+        const long largest = largestFittingWidth(options, page);
+        const std::string paper = std::string(" on ") + page.paperName + " paper";
+        const std::string line = largest > 0
+                                     ? "the picture fits at most " +
+                                           lengthText(largest, options.size->unit) + " wide" + paper
+                                     : "the picture does not fit" + paper + " at any width";
+        errorMessage(line.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,167 @@
+// The sized stereogram: the map resampled row by row to the dot grid, each
+// row synthesised as the classic plot does, in a row of its own size (no
+// cut at the row buffer's 16,000 cells).
+#include "engine/sized_stereogram.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "engine/plot_texture.h"
+#include "engine/resampled_map.h"
+#include "engine/stereogram.h"
+#include "engine/symmetric_stereogram.h"
+#include "tui/keyboard.h"
+
+namespace {
+
+// The largest pattern width and maximum elevation, in dots as in the fields.
+constexpr int largestSetting = 8000;
+// A bar is h = page width / 200 dots either side of its centre line.
+constexpr int barDivisor = 200;
+
+// The rows of the bars and the picture, in the block's columns.
+class SizedRows final : public PictureRows {
+  public:
+    SizedRows(RowSource& rows, const SizedGeometry& placed, int patternDots, int elevationDots)
+        : source(rows), geometry(placed), map(rows, placed.width, placed.height),
+          pattern(patternDots), elevation(elevationDots), maxColors(plotSettings.maxColors),
+          colourStep(plotColourStep(plotSettings.maxColors)), algorithm(plotAlgorithm),
+          insideOut(engineState.crossEyed), texture(engineState.texture),
+          freeColours(texture ? textureFreePixelColours(*texture) : freePixelColours),
+          cells(static_cast<std::size_t>(std::max(placed.width + patternDots / 2, patternDots)) +
+                1) {}
+
+    bool failed() const { return mapFailed; }
+
+    bool makeRow(int row, int16_t* colours) override {
+        // A look at the keyboard a row, as every plot makes (a quit signal
+        // comes through there); Esc is left to the printer's watch.
+        (void)keyWaiting();
+        const int blockWidth = geometry.blockRight - geometry.blockLeft + 1;
+        std::fill(colours, colours + blockWidth, int16_t{0});
+        const int y = geometry.blockTop + row;
+        if (y < geometry.top) {
+            drawBars(colours);
+            return true;
+        }
+        if (y == geometry.top) drawBars(colours); // the picture's first row covers it
+        // The map read whole: the last row asks the source for its end.
+        mapFailed = mapFailed || !map.nextRow(cells.data()) ||
+                    (y == geometry.blockBottom && !source.finish());
+        if (mapFailed) return false;
+        if (insideOut) {
+            // The inverted map's depths, as the classic plot turns them.
+            const int16_t top = static_cast<int16_t>(map.scaledMaxValue());
+            for (int x = 0; x < geometry.width; ++x)
+                cells[static_cast<std::size_t>(x)] =
+                    static_cast<int16_t>(top - cells[static_cast<std::size_t>(x)]);
+        }
+        synthesise(y - geometry.top);
+        std::copy(cells.begin(), cells.begin() + geometry.width,
+                  colours + (geometry.left - geometry.blockLeft));
+        return true;
+    }
+
+  private:
+    // The row's elevations in `cells` become its colours, by the plot's
+    // synthesis, its strip random or from the texture.
+    void synthesise(int pictureRow) {
+        if (algorithm == PlotAlgorithm::symmetric) {
+            // The resampled map's scale is the header the synthesis reads
+            // for this row (its width fits the row buffer: layOutOnPaper).
+            const int16_t fileMaxValue = elevationHeader.maxValue;
+            elevationHeader.maxValue = static_cast<int16_t>(map.scaledMaxValue());
+            synthesiseSymmetricRow(cells.data(), static_cast<int16_t>(geometry.width),
+                                   static_cast<int16_t>(pictureRow & 0x7FFF),
+                                   static_cast<int16_t>(pattern), static_cast<int16_t>(elevation),
+                                   maxColors, colourStep, freeColours);
+            elevationHeader.maxValue = fileMaxValue;
+            return;
+        }
+        const int count = static_cast<int>(cells.size());
+        centreDepthRowIn(cells.data(), count, geometry.width, pattern / 2);
+        if (texture)
+            fillTextureStrip(*texture, pictureRow, cells.data(), pattern);
+        else
+            fillRandomStrip(cells.data(), pattern, maxColors, colourStep);
+        synthesiseRowIn(cells.data(), count, geometry.width, pattern, elevation,
+                        map.scaledMaxValue());
+    }
+
+    void drawBars(int16_t* colours) const {
+        for (const int centre : {geometry.firstBarCentre, geometry.firstBarCentre + pattern})
+            std::fill(colours + (centre - geometry.barHalf - geometry.blockLeft),
+                      colours + (centre + geometry.barHalf + 1 - geometry.blockLeft), colourStep);
+    }
+
+    RowSource& source;
+    SizedGeometry geometry;
+    ResampledMap map;
+    bool mapFailed = false;
+    int pattern, elevation;
+    int16_t maxColors, colourStep;
+    PlotAlgorithm algorithm;
+    bool insideOut;             // crossEyed
+    const PlotTexture* texture; // lives until the next plot (plot_run.cpp)
+    FreePixelColours freeColours;
+    std::vector<int16_t> cells;
+};
+
+std::unique_ptr<SizedRows> sizedRows;
+
+} // namespace
+
+int16_t asSetting(int dots) {
+    return static_cast<int16_t>(std::clamp(dots, -1, largestSetting + 1));
+}
+
+int dotsOfLength(long length_um, int dotsPerInch) {
+    return static_cast<int>(
+        std::llround(static_cast<double>(length_um) * dotsPerInch / micrometresPerInch));
+}
+
+SizedGeometry sizedGeometry(int mapWidth, int mapLength, long width_um, int dotsPerInchX,
+                            int dotsPerInchY, int pageWidth, int pageHeight, int patternDots) {
+    SizedGeometry g;
+    g.width = std::max(dotsOfLength(width_um, dotsPerInchX), 1);
+    const double length_um =
+        static_cast<double>(width_um) * std::max(mapLength, 1) / std::max(mapWidth, 1);
+    g.height = std::max(dotsOfLength(std::lround(length_um), dotsPerInchY), 1);
+    g.barHalf = pageWidth / barDivisor;
+    g.left = pageWidth > g.width ? (pageWidth - g.width) / 2 : 0;
+    const int rowsTop = pageHeight > g.height ? (pageHeight - g.height) / 2 : 0;
+    g.top = rowsTop + 2 * g.barHalf;
+    g.firstBarCentre = g.left + g.width / 2 - patternDots / 2;
+    g.blockLeft = std::min(g.left, g.firstBarCentre - g.barHalf);
+    g.blockRight = std::max(g.left + g.width - 1, g.firstBarCentre + patternDots + g.barHalf);
+    g.blockTop = rowsTop;
+    g.blockBottom = g.top + g.height - 1;
+    return g;
+}
+
+bool sizedPictureFits(const SizedGeometry& g, const PrinterPageFacts& page) {
+    return g.blockLeft >= page.printableLeft && g.blockRight <= page.printableRight &&
+           g.blockTop >= page.printableTop && g.blockBottom <= page.printableBottom;
+}
+
+bool sizedPlotFailed() {
+    return sizedRows && sizedRows->failed();
+}
+
+int16_t plotSizedStereogram(RowSource& source, const SizedGeometry& geometry, int patternDots,
+                            int elevationDots) {
+    lastKey = 0;
+    sizedRows.reset();
+    if (const char* refusal = plotRefusal(source.header.width, source.header.length,
+                                          asSetting(patternDots), asSetting(elevationDots))) {
+        errorMessage(refusal);
+        return 0;
+    }
+    sizedRows = std::make_unique<SizedRows>(source, geometry, patternDots, elevationDots);
+    drawrows(geometry.blockLeft, geometry.blockTop, geometry.blockRight - geometry.blockLeft + 1,
+             geometry.blockBottom - geometry.blockTop + 1, *sizedRows);
+    return 1;
+}
