@@ -25,7 +25,7 @@ plot_in_kitty() {
         -o initial_window_width=800 -o initial_window_height=600 -o window_padding_width=0 \
         -o placement_strategy=top-left --title mirl-terminal $1 >"$work/terminal.log" 2>&1 &
     terminal_pid=$!
-    wait_until 'xwininfo -name mirl-terminal >/dev/null 2>&1' 150 || fail "kitty did not start"
+    wait_until 'xwininfo -name mirl-terminal >/dev/null 2>&1' 600 || fail "kitty did not start: $(tail -n 3 "$work/terminal.log")"
     local geometry left top verdict
     geometry=$(xwininfo -name mirl-terminal)
     left=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")

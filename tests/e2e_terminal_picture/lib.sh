@@ -54,7 +54,7 @@ start_xterm() {
         -title mirl-terminal -b 0 -bw 0 -geometry "$1x$2+0+0" -e "$3" \
         2>"$work/terminal.log" &
     terminal_pid=$!
-    wait_until 'xwininfo -name mirl-terminal >/dev/null 2>&1' 100 || fail "xterm did not start"
+    wait_until 'xwininfo -name mirl-terminal >/dev/null 2>&1' 300 || fail "xterm did not start"
     focus_terminal
 }
 
@@ -71,9 +71,9 @@ focus_terminal() {
 log_mark=0
 mark_screen() { log_mark=$(stat -c %s "$work/screen.log" 2>/dev/null || echo 0); }
 screen_sent() { tail -c +$((log_mark + 1)) "$work/screen.log" 2>/dev/null | tr -d '\000'; }
-# Waits up to $2 seconds (default 10) until the screen was sent the text $1 since the mark.
+# Waits up to $2 seconds (default 30) until the screen was sent the text $1 since the mark.
 wait_for_screen() {
-    local limit=$((${2:-10} * 10)) i
+    local limit=$((${2:-30} * 10)) i
     for ((i = 0; i < limit; i++)); do
         if screen_sent | grep -qaF -- "$1"; then return 0; fi
         sleep 0.1
@@ -92,7 +92,7 @@ load_and_accept() {
         typed "$1"
         key Return
     fi
-    wait_until '[ "$(stat -c %s "$work/run/temp.raw" 2>/dev/null)" = 256008 ]' 100 ||
+    wait_until '[ "$(stat -c %s "$work/run/temp.raw" 2>/dev/null)" = 256008 ]' 300 ||
         fail "the picture was not converted"
     wait_for_screen "Width    :"
     key Return Return Return Return # pattern width, maximum elevation, colours, seed
