@@ -19,7 +19,10 @@ namespace {
 
 constexpr int compareInterval_ms = 15;
 constexpr std::size_t outputBudget_bytes = 128 * 1024; // per key look
-constexpr int sixelFreeRows = 1;                       // see terminal_picture.h
+// And the dots encoded per look: compressed, a band of few colours comes
+// out small, so the output alone would not bound a look's work.
+constexpr long long encodeBudget_dots = 4 * 1024 * 1024;
+constexpr int sixelFreeRows = 1; // see terminal_picture.h
 // Beyond any real screen (a 320 x 200 mode 20480 pixels wide): a terminal
 // that claims larger cells gets no picture bigger than this.
 constexpr int maxScaleFactor = 64;
@@ -261,11 +264,16 @@ void TerminalPicture::placeBand(int band, std::string& out) const {
 void TerminalPicture::sendReadyBands(std::size_t budget_bytes) {
     out_.clear();
     const int scaledHeight = frame_->height * scale_;
-    for (int band = 0; band < bandCount_ && out_.size() < budget_bytes; ++band) {
+    long long encoded_dots = 0;
+    for (int band = 0;
+         band < bandCount_ && out_.size() < budget_bytes && encoded_dots < encodeBudget_dots;
+         ++band) {
         if (!dirty_[band] || busy_[band]) continue;
+        exitIfQuitRequested(); // a long picture holds no quit signal up either
         dirty_[band] = 0;
         const int firstRow = band * cellHeight_px_;
         const int rowCount = std::min(cellHeight_px_, scaledHeight - firstRow);
+        encoded_dots += 1LL * frame_->width * scale_ * rowCount;
         band_.clear();
         placeBand(band, band_);
         if (protocol_ == PictureProtocol::sixel)
