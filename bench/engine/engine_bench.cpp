@@ -1,7 +1,8 @@
 // The engine's speed: a 1024 x 768 plot with pattern width 128 on the
 // in-memory 1024 x 768 display (time per pixel), the same plot at
 // 4096 x 3072 on an in-memory display of that size (each with the classic
-// and the symmetric synthesis), the 1024 x 768 plot with a texture (a
+// and the symmetric synthesis), the two syntheses of the 1024 x 768 hill's
+// rows alone (in memory), the 1024 x 768 plot with a texture (a
 // 256-colour palette from the tile, true colour, the symmetric synthesis),
 // the reductions of a 256 x 256 tile, the import of a 1024 x 768 PCX picture
 // (decoded megabytes a second on the clock), over a temp.raw still in
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "engine/plot_texture.h"
 #include "engine/stereogram.h"
 #include "engine/stereogram_reveal.h"
+#include "engine/symmetric_stereogram.h"
 #include "platform/graphics.h"
 #include "platform/graphics/display_window.h"
 #include "platform/graphics/graphics_driver.h"
@@ -68,6 +71,12 @@ void settleOnDisk(const char* name) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// The time each of `pixels` pixels took an iteration, as a counter.
+void countTimePerPixel(benchmark::State& state, double pixels) {
+    state.counters["time_per_pixel"] = benchmark::Counter(
+        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void putWord(std::vector<uint8_t>& bytes, int value) {
@@ -127,8 +136,7 @@ void plotHill(benchmark::State& state, int width, int length,
         }
     }
     const double pixels = double{1.0} * width * length;
-    state.counters["time_per_pixel"] = benchmark::Counter(
-        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    countTimePerPixel(state, pixels);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pixels));
     plotAlgorithm = PlotAlgorithm::classic;
 }
@@ -172,6 +180,57 @@ void BM_PlotSymmetric4096x3072(benchmark::State& state) {
     plotOn4096x3072(state, PlotAlgorithm::symmetric);
 }
 BENCHMARK(BM_PlotSymmetric4096x3072)->Unit(benchmark::kMillisecond);
+
+// The syntheses alone, without the file or the device: the 1024 x 768
+// hill's rows made in memory, to see what the symmetric synthesis's
+// linking and colouring cost beside the classic synthesis's one pass.
+enum class RowWork { classic, symmetricLinks, symmetric };
+void synthesiseHillRows(benchmark::State& state, RowWork work) {
+    std::vector<int16_t> hill(std::size_t{pictureWidth} * pictureLength);
+    for (int y = 0; y < pictureLength; ++y)
+        for (int x = 0; x < pictureWidth; ++x)
+            hill[std::size_t{pictureWidth} * y + x] = static_cast<int16_t>(elevationAt(x, y));
+    elevationHeader.maxValue = 255;
+    static RowLinks links;
+    static int16_t row[rowBufferCells];
+    for (auto _ : state) {
+        seedGenerator(1);
+        for (int y = 0; y < pictureLength; ++y) {
+            const int16_t* depths = &hill[std::size_t{pictureWidth} * y];
+            const auto at = static_cast<int16_t>(y);
+            if (work == RowWork::symmetricLinks) {
+                linkSymmetricRow(depths, pictureWidth, at, 128, 40, links);
+                benchmark::DoNotOptimize(links.leftOf[y]);
+                continue;
+            }
+            if (work == RowWork::symmetric) {
+                std::copy_n(depths, pictureWidth, row);
+                synthesiseSymmetricRow(row, pictureWidth, at, 128, 40, 256, 1, FreePixelColours{});
+            } else {
+                std::copy_n(depths, pictureWidth, row);
+                centreDepthRow(row, pictureWidth, 64);
+                for (int j = 0; j < 128; ++j)
+                    row[j] = static_cast<int16_t>(256 * int32_t{nextRandom()} / 32768);
+                synthesiseRow(row, pictureWidth, 128, 40);
+            }
+            benchmark::DoNotOptimize(row[y]);
+        }
+    }
+    const double pixels = double{1.0} * pictureWidth * pictureLength;
+    countTimePerPixel(state, pixels);
+}
+void BM_SynthesiseClassicRows(benchmark::State& state) {
+    synthesiseHillRows(state, RowWork::classic);
+}
+BENCHMARK(BM_SynthesiseClassicRows)->Unit(benchmark::kMillisecond);
+void BM_LinkSymmetricRows(benchmark::State& state) {
+    synthesiseHillRows(state, RowWork::symmetricLinks);
+}
+BENCHMARK(BM_LinkSymmetricRows)->Unit(benchmark::kMillisecond);
+void BM_SynthesiseSymmetricRows(benchmark::State& state) {
+    synthesiseHillRows(state, RowWork::symmetric);
+}
+BENCHMARK(BM_SynthesiseSymmetricRows)->Unit(benchmark::kMillisecond);
 
 // A 256 x 256 tile of smooth colours with noise: about 40,000 colours.
 TextureTile benchTile() {
@@ -324,8 +383,7 @@ void BM_RevealDepth(benchmark::State& state) {
     closegraph();
     for (auto _ : state) benchmark::DoNotOptimize(revealDepth(picture, 0));
     const double pixels = double{1.0} * picture.width * picture.height;
-    state.counters["time_per_pixel"] = benchmark::Counter(
-        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    countTimePerPixel(state, pixels);
 }
 BENCHMARK(BM_RevealDepth)->Unit(benchmark::kMillisecond);
 

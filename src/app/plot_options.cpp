@@ -8,22 +8,10 @@
 
 namespace {
 
-// The help text's first column: two blanks, then the option and its value
-// in this many characters.
-constexpr int helpNameWidth = 19;
-
-// How an option's value is applied. `name` is the option as typed (for the
-// complaint), `value` its value ("" for a flag).
-using ApplyOption = Complaint (*)(PlotOptions& options, const std::string& name,
-                                  const std::string& value);
-
-struct OptionRow {
-    const char* name;
-    const char* alias;     // another name, not shown in the help (or nullptr)
-    const char* valueName; // nullptr: a flag, without a value
-    const char* help;      // its lines, '\n' between them
-    ApplyOption apply;
-};
+// How an option's value is applied, and the option's row (names, value,
+// help lines, apply): the shape of every command's option table.
+using OptionRow = OptionTableRow<PlotOptions>;
+using ApplyOption = OptionRow::Apply;
 
 // A whole decimal number, nothing before or after it.
 std::optional<long> parseNumber(const std::string& text) {
@@ -92,11 +80,7 @@ Complaint applyColours(PlotOptions& options, const std::string& name, const std:
     return applyNumber<&PlotSettings::maxColors, 2, 256>(options, name, value);
 }
 
-Complaint applyTexture(PlotOptions& options, const std::string& name, const std::string& value) {
-    if (value.empty()) return name + " wants a path";
-    options.texture = value;
-    return std::nullopt;
-}
+constexpr ApplyOption applyTexture = applyPath<PlotOptions, &PlotOptions::texture>;
 
 Complaint applyDevice(PlotOptions& options, const std::string&, const std::string& value) {
     options.device = value;
@@ -108,11 +92,7 @@ Complaint applyResolution(PlotOptions& options, const std::string&, const std::s
     return std::nullopt;
 }
 
-Complaint applyOutput(PlotOptions& options, const std::string& name, const std::string& value) {
-    if (value.empty()) return name + " wants a path";
-    options.output = value;
-    return std::nullopt;
-}
+constexpr ApplyOption applyOutput = applyPath<PlotOptions, &PlotOptions::output>;
 
 // The names of the syntheses, as --algorithm takes them.
 struct AlgorithmName {
@@ -133,25 +113,10 @@ Complaint applyAlgorithm(PlotOptions& options, const std::string& name, const st
     return name + " wants classic or symmetric, not '" + value + "'";
 }
 
-Complaint applyLandscape(PlotOptions& options, const std::string&, const std::string&) {
-    options.landscape = true;
-    return std::nullopt;
-}
-
-Complaint applyCrossEyed(PlotOptions& options, const std::string&, const std::string&) {
-    options.crossEyed = true;
-    return std::nullopt;
-}
-
-Complaint applyHelp(PlotOptions& options, const std::string&, const std::string&) {
-    options.help = true;
-    return std::nullopt;
-}
-
-Complaint applyVersion(PlotOptions& options, const std::string&, const std::string&) {
-    options.version = true;
-    return std::nullopt;
-}
+constexpr ApplyOption applyLandscape = applyFlag<PlotOptions, &PlotOptions::landscape>;
+constexpr ApplyOption applyCrossEyed = applyFlag<PlotOptions, &PlotOptions::crossEyed>;
+constexpr ApplyOption applyHelp = applyFlag<PlotOptions, &PlotOptions::help>;
+constexpr ApplyOption applyVersion = applyFlag<PlotOptions, &PlotOptions::version>;
 
 // Every option of `mirl plot`, in the order of the help text.
 constexpr OptionRow optionRows[] = {
@@ -207,11 +172,10 @@ constexpr OptionRow optionRows[] = {
     {"--version", nullptr, nullptr, "the version", applyVersion},
 };
 
-const OptionRow* findOption(std::string_view name) {
-    for (const OptionRow& row : optionRows)
-        if (name == row.name || (row.alias && name == row.alias)) return &row;
-    return nullptr;
-}
+// --help and --version: nothing more is read or checked.
+constexpr OptionTable<PlotOptions> optionTable{
+    optionRows, &PlotOptions::file, "file", true,
+    [](const PlotOptions& options) { return options.help || options.version; }};
 
 bool endsWithPng(std::string_view path) {
     return path.size() > 4 && sameTextIgnoringCase(path.substr(path.size() - 4), ".png");
@@ -239,22 +203,6 @@ int chooseRow(const PlotOptions& options, Complaint& complaint) {
     complaint = std::string(DeviceTable[first].deviceName) + " has no resolution '" +
                 *options.resolution + "' (mirl plot --help lists them)";
     return -1;
-}
-
-void printOptionHelp(FILE* to, const OptionRow& row) {
-    std::string left = row.name;
-    if (row.valueName) left = left + " " + row.valueName;
-    // A name too long for its column has its help on the lines below.
-    const bool longName = static_cast<int>(left.size()) >= helpNameWidth;
-    std::fprintf(to, "  %-*s", helpNameWidth, left.c_str());
-    if (longName) std::fputc('\n', to);
-    for (const char* line = row.help; *line != '\0';) {
-        const char* end = line;
-        while (*end != '\0' && *end != '\n') ++end;
-        if (line != row.help || longName) std::fprintf(to, "  %-*s", helpNameWidth, "");
-        std::fprintf(to, "%.*s\n", static_cast<int>(end - line), line);
-        line = *end == '\n' ? end + 1 : end;
-    }
 }
 
 } // namespace
@@ -313,42 +261,10 @@ bool sameTextIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& options) {
-    bool optionsEnded = false;
     bool haveFile = false;
-    for (std::size_t k = 0; k < arguments.size(); ++k) {
-        const std::string argument = arguments[k];
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            if (haveFile) return "one file at a time: '" + argument + "' is one too many";
-            options.file = argument;
-            haveFile = true;
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        // "--name value" or "--name=value"; a flag takes no value; a
-        // one-letter option takes its value attached too ("-oNAME").
-        std::string name = argument;
-        std::optional<std::string> value;
-        const OptionRow* oneLetter =
-            argument.size() > 2 && argument[1] != '-' ? findOption(argument.substr(0, 2)) : nullptr;
-        if (oneLetter && oneLetter->valueName) {
-            name = argument.substr(0, 2);
-            value = argument.substr(2);
-        } else if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
-            name = argument.substr(0, equals);
-            value = argument.substr(equals + 1);
-        }
-        const OptionRow* row = findOption(name);
-        if (!row || (!row->valueName && value)) return "unknown option '" + argument + "'";
-        if (row->valueName && !value) {
-            if (k + 1 >= arguments.size()) return name + " wants a value";
-            value = arguments[++k];
-        }
-        if (Complaint complaint = row->apply(options, name, value.value_or(""))) return complaint;
-        if (options.help || options.version) return std::nullopt;
-    }
+    if (Complaint complaint = readOptions(optionTable, arguments, options, haveFile))
+        return complaint;
+    if (options.help || options.version) return std::nullopt;
     if (!haveFile) return "plot wants a FILE";
     if (options.file.find_first_of("*?") != std::string::npos)
         return "the file name has a wildcard: name one file";
@@ -468,7 +384,7 @@ void printPlotUsage(FILE* to) {
         "\n"
         "Options of mirl plot (the setup screen's fields, ranges and defaults):\n",
         to);
-    for (const OptionRow& row : optionRows) printOptionHelp(to, row);
+    printOptionTable(to, optionTable);
     std::fputs("\nDevices and their resolutions:\n", to);
     for (int entry = 0; entry < deviceCount; ++entry) {
         const DeviceEntry& row = DeviceTable[entry];

@@ -12,15 +12,13 @@
 #include <string_view>
 
 #include "app/app_state.h"
+#include "app/option_table.h"
 #include "devices/device_table.h"
 
 // Exit statuses of the command line.
 inline constexpr int exitPlotted = 0;
 inline constexpr int exitPlotFailed = 1; // the file, the settings, the device or the port
 inline constexpr int exitUsage = 2;      // the arguments
-
-// A usage error: its one line (without "mirl: "), or nothing.
-using Complaint = std::optional<std::string>;
 
 // A length on paper and the unit it was given in.
 enum class LengthUnit { mm, cm, in };

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/option_table.h"
 #include "app/plot_options.h"
 #include "engine/colour_png.h"
 #include "engine/stereogram_reveal.h"
@@ -28,54 +29,43 @@ struct RevealOptions {
     bool help = false;
 };
 
+// The picture's repeat: a whole number of dots, 0 to largestPatternWidth.
+Complaint applyPatternWidth(RevealOptions& options, const std::string& name,
+                            const std::string& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long width = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || errno != 0 || width < 0 || width > largestPatternWidth)
+        return name + " wants a number from 0 to " + std::to_string(largestPatternWidth) +
+               ", not '" + value + "'";
+    options.patternWidth = static_cast<int>(width);
+    return std::nullopt;
+}
+
+// Every option of `mirl reveal`, in the order of the help text.
+constexpr OptionTableRow<RevealOptions> optionRows[] = {
+    {"--pattern-width", nullptr, "N",
+     "the background's repeat in dots, 0 to 8000; 0: found\nfrom the picture (default 0)",
+     applyPatternWidth},
+    {"--cross-eyed", nullptr, nullptr,
+     "the stereogram is one for viewing cross-eyed (as\n"
+     "mirl plot --cross-eyed makes): its depth inside out",
+     applyFlag<RevealOptions, &RevealOptions::crossEyed>},
+    {"-o", "--output", "PATH", "the depth picture, a PNG",
+     applyPath<RevealOptions, &RevealOptions::output>},
+    {"--help", "-h", nullptr, "this text", applyFlag<RevealOptions, &RevealOptions::help>},
+};
+
+// --help: nothing more is read or checked.
+constexpr OptionTable<RevealOptions> optionTable{
+    optionRows, &RevealOptions::picture, "picture", false,
+    [](const RevealOptions& options) { return options.help; }};
+
 Complaint parseRevealOptions(std::span<char* const> arguments, RevealOptions& options) {
-    bool haveFile = false, optionsEnded = false;
-    for (std::size_t k = 0; k < arguments.size(); ++k) {
-        const std::string argument = arguments[k];
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            if (haveFile) return "one picture at a time: '" + argument + "' is one too many";
-            options.picture = argument;
-            haveFile = true;
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-            return std::nullopt;
-        }
-        if (argument == "--cross-eyed") {
-            options.crossEyed = true;
-            continue;
-        }
-        std::string name = argument;
-        std::optional<std::string> value;
-        if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
-            name = argument.substr(0, equals);
-            value = argument.substr(equals + 1);
-        }
-        if (name != "-o" && name != "--output" && name != "--pattern-width")
-            return "unknown option '" + argument + "'";
-        if (!value) {
-            if (k + 1 >= arguments.size()) return name + " wants a value";
-            value = arguments[++k];
-        }
-        if (name == "--pattern-width") {
-            char* end = nullptr;
-            errno = 0;
-            const long width = std::strtol(value->c_str(), &end, 10);
-            if (value->empty() || *end != '\0' || errno != 0 || width < 0 ||
-                width > largestPatternWidth)
-                return name + " wants a number from 0 to " + std::to_string(largestPatternWidth) +
-                       ", not '" + *value + "'";
-            options.patternWidth = static_cast<int>(width);
-        } else {
-            if (value->empty()) return name + " wants a path";
-            options.output = *value;
-        }
-    }
+    bool haveFile = false;
+    if (Complaint complaint = readOptions(optionTable, arguments, options, haveFile))
+        return complaint;
+    if (options.help) return std::nullopt;
     if (!haveFile) return "reveal wants a PICTURE";
     if (!options.output) return "reveal wants -o DEPTH.png";
     return std::nullopt;
@@ -89,14 +79,10 @@ void printRevealUsage(FILE* to) {
                "The depth a single-image stereogram holds (any program's, for wall-eyed\n"
                "viewing) as a grey picture of its size: 0 farthest to 255 nearest found,\n"
                "0 where nothing matches. PICTURE is a PNG of any colour type.\n"
-               "\n"
-               "  --pattern-width N  the background's repeat in dots, 0 to 8000; 0: found\n"
-               "                     from the picture (default 0)\n"
-               "  --cross-eyed       the stereogram is one for viewing cross-eyed (as\n"
-               "                     mirl plot --cross-eyed makes): its depth inside out\n"
-               "  -o PATH            the depth picture, a PNG\n"
-               "  --help             this text\n"
-               "\n"
+               "\n",
+               to);
+    printOptionTable(to, optionTable);
+    std::fputs("\n"
                "Exit status: 0 revealed, 1 the picture could not be read, decoded or\n"
                "written, 2 a usage error.\n",
                to);

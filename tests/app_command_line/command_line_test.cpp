@@ -24,12 +24,13 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app_command_line/program_run.h"
 #include "app/plot_run.h"
 #include "app/setup_screen.h"
+#include "app_command_line/program_run.h"
 #include "devices/device_table.h"
 #include "engine/engine_state.h"
 #include "platform/graphics.h"
+#include "platform/printers/decoders.h"
 #include "support/headless.h"
 #include "support/png_fixture.h"
 #include "support/printer_drivers.h"
@@ -629,13 +630,13 @@ TEST_F(CommandLine, TexturedPagesReadBackByTheIndependentDecodersKeepTheirLinks)
         "FLAT.PNG", {64, 40, PNG_COLOR_TYPE_GRAY, 8, false, std::vector<unsigned>(64 * 40, 0)});
     struct Case {
         const char* device;
-        const char* decoder;
-        int dotsAcross; // of the 1.5 x 1 inch sheet
+        const char* decoder; // nullptr: the PaintJet's rows, one mode's stretch at a time
+        int dotsAcross;      // of the 1.5 x 1 inch sheet
         std::size_t fewestColours;
     };
     const Case cases[] = {
         {"Epson 24 pin", "escp2topbm", 270, 2},
-        {"HP PaintJet", "pjtoppm", 135, 4},
+        {"HP PaintJet", nullptr, 135, 4},
         {"Generic Postscript",
          "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r720 -dGraphicsAlphaBits=1 "
          "-sOutputFile=- -",
@@ -649,10 +650,22 @@ TEST_F(CommandLine, TexturedPagesReadBackByTheIndependentDecodersKeepTheirLinks)
                     "PAPERSIZE=1.5x1in");
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string converted = "page.pnm";
-        const std::string command =
-            std::string(c.decoder) + " <page.prn | pamtopnm | pnmtoplainpnm >" + converted;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const Decoded page = readPlainPnm(converted);
+        Decoded page;
+        if (c.decoder) {
+            const std::string command =
+                std::string(c.decoder) + " <page.prn | pamtopnm | pnmtoplainpnm >" + converted;
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            page = readPlainPnm(converted);
+        } else {
+            // pjtoppm reads every row in the last mode it was given, and
+            // the page changes modes between rows.
+            const printertest::PaintJetPage stretches =
+                printertest::readPaintJetPage(readText("page.prn"));
+            ASSERT_EQ(stretches.error, "");
+            page.width = stretches.rgb.width;
+            page.height = stretches.rgb.height;
+            page.rgb = stretches.rgb.dots;
+        }
         ASSERT_GT(page.width, 0);
         // The picture's 40 rows are the last with ink; the first of them
         // covers the alignment bars' last line, the rows above hold the bars.

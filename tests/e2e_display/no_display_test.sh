@@ -46,14 +46,24 @@ check "WAYLAND_DISPLAY naming nothing" WAYLAND_DISPLAY=mirl-no-such-wayland-disp
 # A server that accepts every connection (the kernel does, into the
 # listening socket's backlog) and never says a word, in the abstract
 # namespace where X clients look first.
-mute=$((absent - 1))
-while [ -e "/tmp/.X11-unix/X$mute" ]; do mute=$((mute - 1)); done
+# The abstract namespace is the machine's, shared with every other run: the
+# server takes the first free number below the absent one and names it.
 perl -MIO::Socket::UNIX -e '
-    my $server = IO::Socket::UNIX->new(Type => SOCK_STREAM(), Local => "\0/tmp/.X11-unix/X$ARGV[0]",
-                                       Listen => 16) or die "no socket: $!";
-    open(my $ready, ">", $ARGV[1]) and close($ready);
-    sleep 600;' "$mute" "$work/listening" &
+    my $server;
+    for (my $n = $ARGV[0]; $n > $ARGV[0] - 1000 && !$server; --$n) {
+        next if -e "/tmp/.X11-unix/X$n";
+        $server = IO::Socket::UNIX->new(Type => SOCK_STREAM(),
+                                        Local => "\0/tmp/.X11-unix/X$n", Listen => 16)
+            and $ARGV[2] = $n;
+    }
+    $server or die "no socket: $!";
+    open(my $ready, ">", "$ARGV[1].new") or die "no ready file: $!";
+    print $ready "$ARGV[2]\n";
+    close($ready);
+    rename("$ARGV[1].new", $ARGV[1]);
+    sleep 600;' "$((absent - 1))" "$work/listening" "" &
 mute_pid=$!
 for _ in $(seq 100); do [ -e "$work/listening" ] && break; sleep 0.1; done
 [ -e "$work/listening" ] || { echo "FAIL: the mute server did not start" >&2; exit 1; }
+mute=$(cat "$work/listening")
 check "DISPLAY=:$mute, a server that never answers" DISPLAY=":$mute"

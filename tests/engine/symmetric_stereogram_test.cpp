@@ -2,6 +2,7 @@
 // colouring order and seam, and what an independent decoder sees in its
 // pictures beside the classic ones.
 #include <cstdio>
+#include <vector>
 
 #include "engine/symmetric_stereogram.h"
 #include "test_maps.h"
@@ -177,6 +178,80 @@ TEST_F(SymmetricStereogramTest, DecodedPicturesShowNoEchoAndFewWrongPixels) {
             }
             EXPECT_LE(symmetric.wrongShare(), map.mostWrong) << map.name << " seed " << seed;
         }
+}
+
+// Rough ground: every link competes with its neighbours' (a hash of the
+// cell, -20..maxValue + 20, so that the clamp is met too).
+int roughGround(int x, int y) {
+    uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<int>(h % (maxValue + 41)) - 20;
+}
+// The hill of the engine's benchmark, shrunk to the test maps' size.
+int benchHill(int x, int y) {
+    const int dx = (x - mapWidth / 2) * 2, dy = (y - mapLength / 2) * 2;
+    const int d = (dx * dx + dy * dy) / 1024;
+    return d < 255 ? 255 - d : 0;
+}
+int16_t tileColour(void*, int16_t x, int16_t y, int16_t maxColors, int16_t colourStep) {
+    return static_cast<int16_t>(colourStep * ((x * 5 + (y % 7) * 3) % maxColors));
+}
+
+// The rows' colours stay what they were made as, whatever makes them
+// faster: one FNV-1a digest of every row of a map, recorded from the
+// synthesis as first written, for each case of settings.
+TEST_F(SymmetricStereogramTest, RowsStayTheColoursFirstRecorded) {
+    struct Case {
+        const char* map;
+        int (*elevation)(int x, int y);
+        int16_t cols, pattern, elevation16, colours;
+        uint32_t seed;
+        bool tiled;
+        uint64_t digest;
+        int16_t top = maxValue; // the map's maxValue: its elevations scaled to it
+    };
+    const Case cases[] = {
+        {"steps", steps, 480, 90, 18, 2, 1, false, 0x80588e82980ac4dfu},
+        {"steps", steps, 479, 91, 17, 16, 2, false, 0xae254f77c0f73f7du},
+        {"ring", ring, 480, 90, 18, 256, 3, false, 0x44ebeca3e24f85a5u},
+        {"ring", ring, 477, 89, 18, 2, 4, true, 0xd9238459b346bd24u},
+        {"thin bars", thinBars, 480, 90, 18, 16, 5, false, 0x9f7ec990c4880917u},
+        {"thin bars", thinBars, 480, 90, 0, 2, 6, false, 0x76faa9dac2925076u},
+        {"slope", slope, 480, 91, 18, 256, 7, false, 0x55e9cb85c41c589cu},
+        {"slope", slope, 479, 90, 25, 16, 8, true, 0x159cadab0c71c78au},
+        {"hemisphere", hemisphere, 480, 90, 18, 2, 9, false, 0x6bc88a3599dd6160u},
+        {"hemisphere", hemisphere, 481, 100, 33, 256, 10, true, 0x9b9714fb6da2744eu},
+        {"rough", roughGround, 480, 90, 18, 16, 11, false, 0x0c5ef9778b7b17b1u},
+        {"rough", roughGround, 479, 61, 60, 2, 12, true, 0x1f757e5b8757aaa5u},
+        {"hill", benchHill, 480, 128, 40, 256, 13, false, 0x64b7439722f98239u},
+        {"hill", benchHill, 480, 127, 41, 2, 14, false, 0xb15abe2611ed463au},
+        {"hill", benchHill, 480, 0, 0, 16, 15, false, 0x491a36b29f264e3du},
+        {"hemisphere", hemisphere, 480, 90, 18, 16, 16, false, 0xc8a5e477e2fd9bcdu, 1000},
+        {"rough", roughGround, 480, 128, 40, 256, 17, true, 0x46953747f57d350eu, 32767},
+    };
+    std::vector<int16_t> row(rowBufferCells);
+    for (const Case& c : cases) {
+        elevationHeader.maxValue = c.top;
+        freePixelColours = c.tiled ? FreePixelColours{tileColour, nullptr} : FreePixelColours{};
+        seedGenerator(c.seed);
+        const int16_t step = c.colours == 2 ? 15 : 1;
+        uint64_t digest = 14695981039346656037u;
+        for (int y = 0; y < mapLength; ++y) {
+            std::fill(row.begin(), row.end(), int16_t{0});
+            for (int x = 0; x < c.cols; ++x)
+                row[x] = static_cast<int16_t>(c.elevation(x, y) * c.top / maxValue);
+            synthesiseSymmetricRow(row.data(), c.cols, static_cast<int16_t>(y), c.pattern,
+                                   c.elevation16, c.colours, step, freePixelColours);
+            for (int x = 0; x < c.cols; ++x) {
+                digest ^= static_cast<uint16_t>(row[x]);
+                digest *= 1099511628211u;
+            }
+        }
+        EXPECT_EQ(digest, c.digest) << c.map << ", " << c.cols << " columns, pattern " << c.pattern
+                                    << " elevation " << c.elevation16 << " seed " << c.seed;
+    }
 }
 
 } // namespace
