@@ -210,6 +210,15 @@ class PictureOnPty : public ::testing::Test {
         typist.join();
     }
 
+    // The picture set up by hand, on a terminal that told `abilities` and
+    // the far end's cell size.
+    void setUpPicture(TerminalAbilities abilities) {
+        abilities.cellWidth_px = cellWidth_px;
+        abilities.cellHeight_px = cellHeight_px;
+        picture = std::make_unique<TerminalPicture>(pty.slave, abilities);
+        setDisplayWindow(picture.get());
+    }
+
     Pty pty;
     TerminalBackend terminal;
     std::unique_ptr<TerminalPicture> picture; // set up by hand; outlives TearDown's closegraph
@@ -320,12 +329,9 @@ TEST_F(PictureOnPty, InsideTmuxThePictureGoesThroughToThePanesPlace) {
     startTerminal();
     TerminalAbilities abilities;
     abilities.protocol = PictureProtocol::kitty;
-    abilities.cellWidth_px = cellWidth_px;
-    abilities.cellHeight_px = cellHeight_px;
     abilities.throughTmux = true;
     abilities.pane = {true, 2, 3};
-    picture = std::make_unique<TerminalPicture>(pty.slave, abilities);
-    setDisplayWindow(picture.get());
+    setUpPicture(abilities);
     const std::size_t before = farEnd.size();
     int driver = svga256DriverNumber, mode = 0;
     initgraph(&driver, &mode, "");
@@ -594,11 +600,8 @@ TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanI
     FarEnd farEnd(pty, false); // takes the output; the picture is set up by hand
     startTerminal();
     TerminalAbilities abilities;
-    abilities.cellWidth_px = cellWidth_px;
-    abilities.cellHeight_px = cellHeight_px;
     abilities.colourRegisters = 16;
-    picture = std::make_unique<TerminalPicture>(pty.slave, abilities);
-    setDisplayWindow(picture.get());
+    setUpPicture(abilities);
 
     int driver = svga256DriverNumber, mode = 0;
     initgraph(&driver, &mode, "");
@@ -642,11 +645,8 @@ TEST_F(PictureOnPty, SixelTerminalShowsThePaletteSetAfterTheModeOpened) {
     FarEnd farEnd(pty, false);
     startTerminal();
     TerminalAbilities abilities;
-    abilities.cellWidth_px = cellWidth_px;
-    abilities.cellHeight_px = cellHeight_px;
     abilities.colourRegisters = 256;
-    picture = std::make_unique<TerminalPicture>(pty.slave, abilities);
-    setDisplayWindow(picture.get());
+    setUpPicture(abilities);
     const std::size_t before = farEnd.size();
     int driver = svga256DriverNumber, mode = 0;
     initgraph(&driver, &mode, "");
