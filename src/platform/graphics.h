@@ -80,6 +80,13 @@ struct DisplayPicture {
 inline constexpr uint32_t trueColourSet = 0x1000000;
 DisplayPicture lastDisplayPicture();
 
+// How many colours the plots to come draw with at most (the setup's maximum
+// colours; 0: as many as the mode has): a display that shows fewer colours
+// than a mode has (a terminal's sixel colour registers) still opens the
+// mode when the plot stays within them.
+void setPlotColourLimit(int colours);
+int plotColourLimit();
+
 // The picture display streamed: the same device as providePictureDriverFile
 // makes, but holding only `bandRows` rows. Once a dot is drawn `bandRows`
 // rows or more below a row, that row goes to `takeRow` (`width_px` dots),
