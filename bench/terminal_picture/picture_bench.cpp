@@ -2,10 +2,12 @@
 // own against libsixel's on the same palette frame, and the kitty RGB
 // encoder; time and bytes (the "bytes" counter) for 640x400 and 1024x768
 // frames of random dots in 2 colours (0 and 15, a two-colour stereogram on
-// a 256-colour mode) and in 256 colours.
+// a 256-colour mode) and in 256 colours; and the whole picture of every
+// display mode as it is sent, in bands, by sixel and by kitty.
 #include <benchmark/benchmark.h>
 #include <sixel.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/terminal_picture/picture_encoders.h"
@@ -103,6 +105,57 @@ void frameSizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->ArgNames({"w", "h", "colours"})->Unit(benchmark::kMillisecond);
 }
 
+// A whole picture of each display mode as the terminal gets it: bands of
+// 16 rows (a text row of 16 pixels), unenlarged; in two colours (0 and 15,
+// 0 and 1 on the two-colour mode: a plot's default) and in all the mode's
+// colours. Protocol 0 is sixel, 1 kitty.
+void BM_Picture(benchmark::State& state) {
+    const bool kitty = state.range(0) == 1;
+    const int width = static_cast<int>(state.range(1));
+    const int height = static_cast<int>(state.range(2));
+    const int modeColours = static_cast<int>(state.range(3));
+    const bool twoColours = state.range(4) == 2;
+    FrameBuffer frame = dotFrame(width, height, twoColours ? 2 : 256);
+    if (modeColours == 2)
+        for (uint8_t& dot : frame.pixels) dot = dot ? 1 : 0;
+    else if (!twoColours)
+        for (uint8_t& dot : frame.pixels) dot = static_cast<uint8_t>(dot % modeColours);
+    constexpr int bandRows = 16;
+    SixelEncoder sixel;
+    KittyEncoder kittyEncoder;
+    std::string out;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (int first = 0; first < height; first += bandRows) {
+            out.clear();
+            const int rows = std::min(bandRows, height - first);
+            if (kitty)
+                kittyEncoder.encodeBand(frame, vgaDefaultPalette(), 1, first, rows, 1, out);
+            else
+                sixel.encodeBand(frame, vgaDefaultPalette(), 1, first, rows, out);
+            bytes += out.size();
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void displayModes(benchmark::internal::Benchmark* benchmark) {
+    const int modes[][3] = {{320, 200, 256},  {640, 400, 256}, {640, 480, 256}, {800, 600, 256},
+                            {1024, 768, 256}, {640, 350, 16},  {1024, 768, 16}, {720, 348, 2}};
+    for (int protocol : {0, 1})
+        for (const auto& mode : modes)
+            for (int colours : {2, mode[2]}) {
+                if (colours == 2 && mode[2] == 2 && colours != mode[2]) continue;
+                benchmark->Args({protocol, mode[0], mode[1], mode[2], colours});
+                if (mode[2] == 2) break;
+            }
+    benchmark->ArgNames({"kitty", "w", "h", "modeColours", "colours"})
+        ->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Picture)->Apply(displayModes);
 BENCHMARK(BM_SixelOwn)->Apply(frameSizes);
 BENCHMARK(BM_Libsixel)->Apply(frameSizes);
 BENCHMARK(BM_KittyRgb)->Apply(frameSizes);

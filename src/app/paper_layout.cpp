@@ -65,6 +65,7 @@ PrinterPageRequest paperPageRequest(const PlotOptions& options) {
     request.dotsPerInch = options.dotsPerInch.value_or(0);
     // Two colours are paper and colour 15; a texture brings colours of its own.
     request.twoColours = plotSettings.maxColors == 2 && !options.texture;
+    request.trueColour = options.texture.has_value();
     return request;
 }
 

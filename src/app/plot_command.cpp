@@ -280,7 +280,8 @@ bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* clos
                  exitPlotted);
 
     const bool onPaper = request.options.onPaperGeometry();
-    if (onPaper) requestPrinterPage(paperPageRequest(request.options));
+    // A texture asks for a page in true colour (PostScript's RGB image).
+    if (onPaper || request.options.texture) requestPrinterPage(paperPageRequest(request.options));
     int mode = modeWord(row);
     initgraph(&driver, &mode, "");
     if (const int code = graphresult(); code != grOk) {

@@ -163,6 +163,7 @@ void runPlot() {
             orientation == portrait ? "Portrait" : "Landscape");
 
     int mode = modeWord(row);
+    setPlotColourLimit(plotSettings.maxColors);
     initgraph(&driver, &mode, "");
     if (showGraphicsError()) {
         // The key that acknowledged the error is used up; only Esc keeps its

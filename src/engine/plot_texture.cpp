@@ -77,14 +77,20 @@ void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture
     texture.fillShift = fillShift;
     texture.trueColours.clear();
     const int maxColors = plotSettings.maxColors;
+    // The bars in the colour that stands out from the background.
+    const auto contrastingBars = [] {
+        const bool darkBackground = luminance(getrgbcolour(0)) < 128;
+        setPaletteColour(barColour, darkBackground ? 0xFFFFFF : 0x000000);
+    };
     if (takestruecolour()) {
         ReducedColours reduced = medianCut(tile.pixels, largestTrueColourTable);
         texture.cells = std::move(reduced.indices);
         texture.trueColours = std::move(reduced.palette);
+        // A page in true colour keeps its bars as its palette pages print them.
+        if (isPrinter && hasrgbpalette()) contrastingBars();
     } else if (hasrgbpalette() && maxColors > reservedColours) {
         ReducedColours reduced = medianCut(tile.pixels, maxColors - reservedColours);
-        const bool darkBackground = luminance(getrgbcolour(0)) < 128;
-        setPaletteColour(barColour, darkBackground ? 0xFFFFFF : 0x000000);
+        contrastingBars();
         for (std::size_t k = 0; k < reduced.palette.size(); ++k)
             setPaletteColour(reservedColours + static_cast<int>(k), reduced.palette[k]);
         texture.cells = std::move(reduced.indices);

@@ -65,6 +65,24 @@ class SizedRows final : public PictureRows {
         return true;
     }
 
+    // With a texture in true colour: the picture's cells through its colour
+    // table, the bars and the paper as the device shows their colours.
+    bool trueColour() const override { return texture && !texture->trueColours.empty(); }
+    bool makeRowRgb(int row, uint32_t* colours) override {
+        const int blockWidth = geometry.blockRight - geometry.blockLeft + 1;
+        indices.resize(static_cast<std::size_t>(blockWidth));
+        if (!makeRow(row, indices.data())) return false;
+        const bool picture = geometry.blockTop + row >= geometry.top;
+        const int first = geometry.left - geometry.blockLeft;
+        for (int k = 0; k < blockWidth; ++k) {
+            const int16_t cell = indices[static_cast<std::size_t>(k)];
+            colours[k] = picture && k >= first && k < first + geometry.width
+                             ? texture->trueColourOf(cell)
+                             : getrgbcolour(cell);
+        }
+        return true;
+    }
+
   private:
     // The row's elevations in `cells` become its colours, by the plot's
     // synthesis, its strip random or from the texture.
@@ -108,6 +126,7 @@ class SizedRows final : public PictureRows {
     const PlotTexture* texture; // lives until the next plot (plot_run.cpp)
     FreePixelColours freeColours;
     std::vector<int16_t> cells;
+    std::vector<int16_t> indices; // makeRowRgb's row before its colours
 };
 
 std::unique_ptr<SizedRows> sizedRows;

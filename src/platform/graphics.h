@@ -80,6 +80,13 @@ struct DisplayPicture {
 inline constexpr uint32_t trueColourSet = 0x1000000;
 DisplayPicture lastDisplayPicture();
 
+// How many colours the plots to come draw with at most (the setup's maximum
+// colours; 0: as many as the mode has): a display that shows fewer colours
+// than a mode has (a terminal's sixel colour registers) still opens the
+// mode when the plot stays within them.
+void setPlotColourLimit(int colours);
+int plotColourLimit();
+
 // The picture display streamed: the same device as providePictureDriverFile
 // makes, but holding only `bandRows` rows. Once a dot is drawn `bandRows`
 // rows or more below a row, that row goes to `takeRow` (`width_px` dots),
@@ -197,6 +204,8 @@ struct PrinterPageRequest {
     // The picture holds only paper (0) and one colour of ink: a language that
     // can says so with 1 bit a dot (PostScript).
     bool twoColours = false;
+    // The picture takes true-colour rows (PostScript: an RGB image).
+    bool trueColour = false;
 };
 void requestPrinterPage(const PrinterPageRequest& request);
 
@@ -222,6 +231,10 @@ struct PictureRows {
     // made (what it is made from failed): no more rows are asked for, and
     // a printer abandons its page.
     virtual bool makeRow(int row, int16_t* colours) = 0;
+    // Rows in true colour (0xRRGGBB a dot) instead, where trueColour() says
+    // so and the device takes them (takestruecolour).
+    virtual bool trueColour() const { return false; }
+    virtual bool makeRowRgb(int, uint32_t*) { return false; }
 };
 // The same as putpixelRow(x, y + r, row r, width) for r = 0..height-1, the
 // rows made by `source` in turn. A printer whose page is not turned takes

@@ -24,12 +24,13 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app_command_line/program_run.h"
 #include "app/plot_run.h"
 #include "app/setup_screen.h"
+#include "app_command_line/program_run.h"
 #include "devices/device_table.h"
 #include "engine/engine_state.h"
 #include "platform/graphics.h"
+#include "platform/printers/decoders.h"
 #include "support/headless.h"
 #include "support/png_fixture.h"
 #include "support/printer_drivers.h"
@@ -622,20 +623,20 @@ TEST_F(CommandLine, ATexturedPictureAtItsOwnSizeIsInTheTilesOwnColours) {
 // Textured pages read back by netpbm and Ghostscript: a flat map repeats
 // every pattern width along every row of the page, in dithered black and
 // white (escp2topbm), the PaintJet's colours (pjtoppm) and the PostScript
-// page's palette (gs).
+// page in the tile's own colours (gs).
 TEST_F(CommandLine, TexturedPagesReadBackByTheIndependentDecodersKeepTheirLinks) {
     pngfixture::writePng("TILE.PNG", colourTile());
     pngfixture::writePng(
         "FLAT.PNG", {64, 40, PNG_COLOR_TYPE_GRAY, 8, false, std::vector<unsigned>(64 * 40, 0)});
     struct Case {
         const char* device;
-        const char* decoder;
-        int dotsAcross; // of the 1.5 x 1 inch sheet
+        const char* decoder; // nullptr: the PaintJet's rows, one mode's stretch at a time
+        int dotsAcross;      // of the 1.5 x 1 inch sheet
         std::size_t fewestColours;
     };
     const Case cases[] = {
         {"Epson 24 pin", "escp2topbm", 270, 2},
-        {"HP PaintJet", "pjtoppm", 135, 4},
+        {"HP PaintJet", nullptr, 135, 4},
         {"Generic Postscript",
          "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r720 -dGraphicsAlphaBits=1 "
          "-sOutputFile=- -",
@@ -649,10 +650,22 @@ TEST_F(CommandLine, TexturedPagesReadBackByTheIndependentDecodersKeepTheirLinks)
                     "PAPERSIZE=1.5x1in");
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string converted = "page.pnm";
-        const std::string command =
-            std::string(c.decoder) + " <page.prn | pamtopnm | pnmtoplainpnm >" + converted;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const Decoded page = readPlainPnm(converted);
+        Decoded page;
+        if (c.decoder) {
+            const std::string command =
+                std::string(c.decoder) + " <page.prn | pamtopnm | pnmtoplainpnm >" + converted;
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            page = readPlainPnm(converted);
+        } else {
+            // pjtoppm reads every row in the last mode it was given, and
+            // the page changes modes between rows.
+            const printertest::PaintJetPage stretches =
+                printertest::readPaintJetPage(readText("page.prn"));
+            ASSERT_EQ(stretches.error, "");
+            page.width = stretches.rgb.width;
+            page.height = stretches.rgb.height;
+            page.rgb = stretches.rgb.dots;
+        }
         ASSERT_GT(page.width, 0);
         // The picture's 40 rows are the last with ink; the first of them
         // covers the alignment bars' last line, the rows above hold the bars.
@@ -668,6 +681,115 @@ TEST_F(CommandLine, TexturedPagesReadBackByTheIndependentDecodersKeepTheirLinks)
         fs::remove(converted);
         fs::remove("page.prn");
     }
+}
+
+// A textured PostScript page is an RGB image in the tile's own colours:
+// rendered by Ghostscript at the page's resolution, a page of 96 dpi (the
+// screens' fill shift) shows the own-size picture dot for dot, and a page
+// printed at a size holds only the tile's colours with every link kept,
+// portrait and landscape.
+TEST_F(CommandLine, ATexturedPostScriptPageIsAnRgbImageInTheTilesColours) {
+    pngfixture::writePng("TILE.PNG", colourTile());
+    std::vector<unsigned> depths(64 * 40, 0);
+    for (int y = 10; y < 30; ++y)
+        for (int x = 20; x < 44; ++x) depths[static_cast<std::size_t>(y * 64 + x)] = 200;
+    pngfixture::writePng("BOX.PNG", {64, 40, PNG_COLOR_TYPE_GRAY, 8, false, depths});
+    pngfixture::writePng(
+        "FLAT.PNG", {64, 40, PNG_COLOR_TYPE_GRAY, 8, false, std::vector<unsigned>(64 * 40, 0)});
+    const std::vector<std::string> textured{"--texture", "TILE.PNG", "--seed", "5"};
+    const auto plot = [&](const char* map, std::vector<std::string> more) {
+        std::vector<std::string> arguments{"plot", map};
+        arguments.insert(arguments.end(), textured.begin(), textured.end());
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return runMirl(arguments, "PAPERSIZE=2x1.5in");
+    };
+    ASSERT_EQ(
+        plot("BOX.PNG", {"--pattern-width", "16", "--max-elevation", "5", "-o", "own.png"}).status,
+        0);
+    const Decoded own = decodePng("own.png");
+    ASSERT_EQ(own.width, 64);
+    const pngfixture::PngPicture tile = colourTile();
+    std::set<uint32_t> tileColours;
+    for (std::size_t k = 0; k + 2 < tile.values.size(); k += 3)
+        tileColours.insert(tile.values[k] << 16 | tile.values[k + 1] << 8 | tile.values[k + 2]);
+
+    struct Case {
+        const char* map;
+        std::vector<std::string> options;
+        int dotsPerInch;
+        int pictureWidth, pictureRows, pattern; // in dots
+        bool ownSize;                           // the own-size picture, dot for dot
+    };
+    const Case cases[] = {
+        {"BOX.PNG",
+         {"--dpi", "96", "--pattern-width", "16", "--max-elevation", "5"},
+         96,
+         64,
+         38,
+         16,
+         true},
+        {"FLAT.PNG",
+         {"--size", "20mm", "--dpi", "150", "--pattern-width", "4mm", "--max-elevation", "1mm"},
+         150,
+         118,
+         70,
+         24,
+         false},
+        {"FLAT.PNG", {"--pattern-width", "16", "--max-elevation", "5"}, 720, 64, 38, 16, false},
+    };
+    for (const Case& c : cases)
+        for (const bool turned : {false, true}) {
+            SCOPED_TRACE(std::string(c.map) + " " + std::to_string(c.dotsPerInch) +
+                         (turned ? " landscape" : " portrait"));
+            std::vector<std::string> options = c.options;
+            options.insert(options.end(), {"--device", "Generic Postscript", "-o", "page.ps"});
+            if (turned) options.push_back("--landscape");
+            const ProgramRun run = plot(c.map, options);
+            ASSERT_EQ(run.status, 0) << run.err;
+            const Bytes bytes = readFile("page.ps");
+            const std::string text(bytes.begin(), bytes.end());
+            EXPECT_NE(text.find("/DeviceRGB setcolorspace\n"), std::string::npos);
+            EXPECT_EQ(text.find("/Indexed"), std::string::npos);
+            const std::string command =
+                "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -dGraphicsAlphaBits=1 -r" +
+                std::to_string(c.dotsPerInch) +
+                " -sOutputFile=- page.ps | pamtopnm | pnmtoplainpnm >page.pnm";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            const Decoded paper = readPlainPnm("page.pnm");
+            ASSERT_GT(paper.width, 0);
+            // The picture upright: a landscape page turned back a quarter.
+            const int width = turned ? paper.height : paper.width;
+            const int height = turned ? paper.width : paper.height;
+            std::vector<uint32_t> upright(paper.rgb.size());
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    upright[static_cast<std::size_t>(y * width + x)] =
+                        paper.rgb[static_cast<std::size_t>(
+                            turned ? x * paper.width + (paper.width - 1 - y) : y * width + x)];
+            const int x0 = (width - c.pictureWidth) / 2;
+            int lastInk = -1;
+            for (int y = 0; y < height; ++y)
+                for (int x = x0; x < x0 + c.pictureWidth; ++x)
+                    if (upright[static_cast<std::size_t>(y * width + x)] != 0xFFFFFF) lastInk = y;
+            ASSERT_GE(lastInk, c.pictureRows);
+            std::vector<uint32_t> picture;
+            for (int y = lastInk - c.pictureRows + 1; y <= lastInk; ++y)
+                picture.insert(picture.end(), upright.begin() + y * width + x0,
+                               upright.begin() + y * width + x0 + c.pictureWidth);
+            const std::set<uint32_t> used(picture.begin(), picture.end());
+            EXPECT_TRUE(
+                std::includes(tileColours.begin(), tileColours.end(), used.begin(), used.end()));
+            EXPECT_GT(used.size(), 100u);
+            if (c.ownSize) {
+                EXPECT_TRUE(std::equal(picture.begin(), picture.end(),
+                                       own.rgb.end() - static_cast<long>(picture.size())));
+            } else {
+                EXPECT_TRUE(
+                    repeatsAlongEveryRow(picture, c.pictureWidth, 0, c.pictureWidth, c.pattern));
+            }
+            fs::remove("page.pnm");
+            fs::remove("page.ps");
+        }
 }
 
 // The sample pictures kept with the tests (tests/data/texture) are what the

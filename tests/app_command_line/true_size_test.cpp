@@ -105,10 +105,10 @@ Raster decodePage(const std::string& bytes, const SizeCase& c) {
     }
     case Decoder::paintJet: {
         // Ink is every dot that is not the paper's white.
-        Raster page = printertest::readPnm(printertest::runFilter("pjtoppm", bytes, ok));
-        EXPECT_TRUE(ok) << "pjtoppm failed";
-        for (uint32_t& dot : page.dots) dot = dot != 0xFFFFFF;
-        return page;
+        printertest::PaintJetPage page = printertest::readPaintJetPage(bytes);
+        EXPECT_EQ(page.error, "");
+        for (uint32_t& dot : page.rgb.dots) dot = dot != 0xFFFFFF;
+        return page.rgb;
     }
     case Decoder::pcl: {
         const printertest::PclResult decoded = printertest::decodePcl(bytes);

@@ -11,46 +11,57 @@
 #include "platform/console.h"
 
 // The BIOS keyboard buffer holds 15 keys, and a key typed while it is full is
-// lost, as on the PC. Every queue of typed keys (the console's buffer, a key
-// source's own) is one of these, so that a paste of thousands of characters
-// leaves 15 keys at most to work through.
+// lost, as on the PC: the console's buffer is one of 15. A device that
+// takes keys faster than the program reads them (a paste into a terminal)
+// holds what waits behind the buffer in a longer queue of its own, up to
+// typedAheadKeys, and feeds the buffer as it drains; beyond that bound keys
+// are lost, so that a paste of any length leaves a bounded amount to work
+// through.
 constexpr std::size_t biosKeyBufferKeys = 15;
+constexpr std::size_t typedAheadKeys = 4096;
 
-class KeyQueue {
+template <std::size_t capacity> class BoundedKeyQueue {
   public:
     bool empty() const { return count_ == 0; }
-    bool full() const { return count_ == keys_.size(); }
+    bool full() const { return count_ == capacity; }
+    std::size_t size() const { return count_; }
     BiosKey front() const { return keys_[first_]; }
     // A key pushed into a full queue is dropped.
     void push(BiosKey key) {
         if (full()) return;
-        keys_[(first_ + count_) % keys_.size()] = key;
+        keys_[(first_ + count_) % capacity] = key;
         ++count_;
     }
     void pop() {
         if (empty()) return;
-        first_ = (first_ + 1) % keys_.size();
+        first_ = (first_ + 1) % capacity;
         --count_;
     }
     void clear() { first_ = count_ = 0; }
 
   private:
-    std::array<BiosKey, biosKeyBufferKeys> keys_{};
+    std::array<BiosKey, capacity> keys_{};
     std::size_t first_ = 0;
     std::size_t count_ = 0;
 };
+using KeyQueue = BoundedKeyQueue<biosKeyBufferKeys>;
 
 // Ctrl-C (character 03h) is no key here but the user's interrupt.
 constexpr bool isInterruptKey(BiosKey key) {
     return (key & 0xFF) == 0x03;
 }
 
+// Ctrl-C requests the quit SIGINT requests: true when `key` was one.
+bool takeInterrupt(BiosKey key);
+
 // A key as it arrives from a device (the terminal, the window): Ctrl-C
-// requests the quit SIGINT requests (it never waits behind other keys, nor
-// reaches a field); anything else joins `queue`, or is lost when the queue
-// is full. The console hands on what its sources give as it is, so that a
-// test's script may hold any key word.
-void takeTypedKey(KeyQueue& queue, BiosKey key);
+// requests the quit (it never waits behind other keys, nor reaches a
+// field); anything else joins `queue`, or is lost when the queue is full.
+// The console hands on what its sources give as it is, so that a test's
+// script may hold any key word.
+template <std::size_t capacity> void takeTypedKey(BoundedKeyQueue<capacity>& queue, BiosKey key) {
+    if (!takeInterrupt(key)) queue.push(key);
+}
 
 // The screen: cells that changed since the last flush, then the cursor
 // (1-based column and row, its BIOS shape; 2000h hides it) and a flush.
@@ -65,8 +76,9 @@ struct ConsoleScreen {
     virtual bool needsFullRedraw() { return false; }
 
     // While `covered`, something else owns the terminal's screen (a picture
-    // drawn in it): nothing is drawn. Uncovered, what the terminal showed is
-    // lost: the next flush clears it and paints every cell again.
+    // drawn in it): nothing is drawn, not even after a resize (which the
+    // screen reports with coveredScreenLost). Uncovered, what the terminal
+    // showed is lost: the next flush clears it and paints every cell again.
     virtual void screenCovered(bool /*covered*/) {}
 
     // INT 10h facts.
@@ -134,6 +146,10 @@ void removeKeySource(KeySource* source);
 // showTextScreen, which then repaints the terminal whole.
 void hideTextScreen(const char* notice);
 void showTextScreen();
+// The terminal lost what the picture that covers it showed (it was resized):
+// said by the screen, taken by the picture, which then draws itself again.
+void coveredScreenLost();
+bool takeCoveredScreenLost();
 
 // Set from a signal handler (every signal that would end the program) or
 // for Ctrl-C: the next key look or screen update ends the program cleanly

@@ -26,6 +26,7 @@ bool redrawAll = true;
 uint8_t noticeScreen[screenBytes];
 bool textScreenHidden = false;
 bool terminalCovered = false; // a picture in the terminal: draw nothing
+bool coverLost = false;       // ... and the terminal lost it
 
 // The cursor as the back end was last told it.
 struct ShownCursor {
@@ -219,11 +220,10 @@ int requestedExitStatus() {
     return quitStatus;
 }
 
-void takeTypedKey(KeyQueue& queue, BiosKey key) {
-    if (isInterruptKey(key))
-        requestQuit(SIGINT);
-    else
-        queue.push(key);
+bool takeInterrupt(BiosKey key) {
+    if (!isInterruptKey(key)) return false;
+    requestQuit(SIGINT);
+    return true;
 }
 
 uint8_t* screenAddress(uint16_t /*segment*/, uint16_t offset) {
@@ -349,6 +349,16 @@ void hideTextScreen(const char* notice) {
         noticeScreen[(start + i) * 2] = static_cast<uint8_t>(notice[i]);
     textScreenHidden = true;
     presentScreen();
+}
+
+void coveredScreenLost() {
+    coverLost = true;
+}
+
+bool takeCoveredScreenLost() {
+    const bool lost = coverLost;
+    coverLost = false;
+    return lost;
 }
 
 void showTextScreen() {

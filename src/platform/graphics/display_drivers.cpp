@@ -137,6 +137,18 @@ void providePictureDriverFile(int width_px, int height_px, bool trueColour) {
     provideDriverFile(&pictureDriver);
 }
 
+namespace {
+int plotColours = 0;
+} // namespace
+
+void setPlotColourLimit(int colours) {
+    plotColours = colours;
+}
+
+int plotColourLimit() {
+    return plotColours;
+}
+
 DisplayPicture lastDisplayPicture() {
     const DisplayDriver* display = currentDisplay();
     if (!display) return {};

@@ -352,6 +352,22 @@ void drawrows(int x, int y, int width, int height, PictureRows& source) {
     if (!openDriver || width <= 0 || height <= 0) return;
     const bool onDevice =
         x >= 0 && y >= 0 && int64_t{x} + width <= openWidth && int64_t{y} + height <= openHeight;
+    if (source.trueColour() && takestruecolour()) {
+        // True-colour rows: a wide page keeps each dot as trueColourSet | 0xRRGGBB.
+        std::vector<uint32_t> colours(static_cast<std::size_t>(width));
+        GraphicsDriver::DeviceRows rows =
+            [&source, colours = std::move(colours)](int row, uint8_t* dots) mutable {
+                if (!source.makeRowRgb(row, colours.data())) return false;
+                for (uint32_t& colour : colours) colour = trueColourSet | (colour & 0xFFFFFF);
+                std::memcpy(dots, colours.data(), colours.size() * sizeof(uint32_t));
+                return true;
+            };
+        if (onDevice && openDriver->takeRowsLater(x, y, width, height, std::move(rows))) return;
+        std::vector<uint32_t> row(static_cast<std::size_t>(width));
+        for (int r = 0; r < height && source.makeRowRgb(r, row.data()); ++r)
+            putpixelRowRgb(x, y + r, row.data(), width);
+        return;
+    }
     if (onDevice) {
         // The driver may ask for the rows later; they reach it in its colours.
         std::vector<int16_t> colours(static_cast<std::size_t>(width));

@@ -29,7 +29,8 @@ struct LostColumns {
     int right = 0;
 };
 LostColumns lastLaserJetLostColumns();
-// HP PaintJet colour raster: three planes a row, run-length compressed.
+// HP PaintJet colour raster: three planes a row, each row plain or in
+// run-length pairs, whichever is shorter.
 void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution, PrintOutput& out);
 // How a PostScript page is written beyond its resolution.
 struct PostScriptOptions {

@@ -13,16 +13,24 @@
 // byte with a bit set. Rows of pairs are sent whole, since pjtoppm reads
 // past the end of a short one.
 //
-// The page goes in whichever of the two compression modes gives it fewer
-// bytes, commands counted: run-length pairs (ESC *b1M), in which paper
-// rows cost a few bytes each, or the plain plane bytes, half the bytes of
-// pairs on random dots. One mode serves the whole page: readers of
-// PaintJet files (netpbm's pjtoppm) decode every row in the last mode they
-// were given, so the page is measured in both first and then sent. For the
-// same reason the paper above the ink and left of it is sent as rows of
-// paper rather than skipped by moving the cursor: pjtoppm takes no
-// horizontal move and fails on a vertical one. The PaintJet takes one
-// command per escape sequence here, never combined ones.
+// Each row goes in whichever of the two compression modes gives it fewer
+// bytes: run-length pairs (ESC *b1M), in which paper rows cost a few bytes
+// each, or the plain plane bytes, half the bytes of pairs on random dots.
+// A mode command (ESC *b#M) goes only where the mode changes, and only
+// between rows, never between the planes of one row. Neither mode reads
+// the row before (only delta-row compression, which the page does not use,
+// works against a seed row), so a change touches no row but the ones it
+// is given for. A row changes the mode only when the other saves it more
+// than the mode command's bytes. Each row is read once, in order, as a
+// page whose picture rows are made while it is sent requires.
+//
+// Readers of PaintJet files do not follow a mode change: netpbm's pjtoppm
+// decodes every row in the last mode it was given, so a page that changes
+// mode is read by it one stretch of a single mode at a time. The paper
+// above the ink and left of it is sent as rows of paper rather than
+// skipped by moving the cursor: pjtoppm takes no horizontal move and fails
+// on a vertical one. The PaintJet takes one command per escape sequence
+// here, never combined ones.
 #include <algorithm>
 #include <array>
 
@@ -35,7 +43,9 @@ constexpr uint8_t ESC = 0x1B;
 constexpr int planes = 3;
 constexpr int plainMode = 0;       // the plane bytes as they are
 constexpr int repeatPairsMode = 1; // (count - 1, byte) pairs
-constexpr int rowsPerBand = 32;    // how often the watch is asked
+constexpr int modes = 2;
+constexpr std::size_t modeCommandBytes = 5; // ESC * b # M
+constexpr int rowsPerBand = 32;             // how often the watch is asked
 
 // The bytes of a plane row sent plain: up to its last byte with a bit set
 // among `lastByteDots`, the bits of the row's last byte inside the raster
@@ -71,7 +81,6 @@ void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution
         const auto lastByteDots = static_cast<uint8_t>(0xFF00 >> ((width - 1) % 8 + 1));
         std::vector<uint8_t> dots(static_cast<std::size_t>(width));
         std::vector<uint8_t> planeBits(static_cast<std::size_t>(planes) * rowBytes);
-        std::vector<uint8_t> code;
         // The three planes of paper row y. A plane's bit is set where the
         // printer's palette index 7 - c has it, that is where the dot's
         // colour c has it clear (and past the raster width). Rows above the
@@ -91,37 +100,40 @@ void encodePaintJet(const PrinterPage& page, const PrinterResolution& resolution
                              static_cast<std::size_t>(rowBytes));
         };
 
-        // The page's bytes in run-length pairs against the plain planes.
-        std::size_t pairBytes = 0, plainBytes = 0;
-        for (int y = 0; y < rows; ++y) {
-            makePlanes(y);
-            for (int plane = 0; plane < planes; ++plane) {
-                code.clear();
-                appendRepeatPairs(planeOf(plane), code);
-                pairBytes += transferBytes(code.size());
-                plainBytes += transferBytes(plainLength(planeOf(plane), lastByteDots));
-            }
-        }
-        const int mode = plainBytes < pairBytes ? plainMode : repeatPairsMode;
-
         out.print("\x1b*r%dS", width);
         out.print("\x1b*r%dT", rows);
         out.print("\x1b*r%dU", planes);
-        out.print("\x1b*b%dM", mode);
-        out.print("\x1b*r0A");
+        int mode = -1; // none sent yet
+        std::array<std::vector<uint8_t>, planes> pairs;
         for (int y = 0; y < rows; ++y) {
             makePlanes(y);
+            // The row's bytes in either mode.
+            std::array<std::size_t, modes> rowCost{};
             for (int plane = 0; plane < planes; ++plane) {
+                auto& code = pairs[static_cast<std::size_t>(plane)];
                 code.clear();
-                if (mode == plainMode) {
-                    const auto sent =
-                        planeOf(plane).first(plainLength(planeOf(plane), lastByteDots));
-                    code.assign(sent.begin(), sent.end());
-                } else {
-                    appendRepeatPairs(planeOf(plane), code);
-                }
-                out.print("\x1b*b%zu%c", code.size(), plane == planes - 1 ? 'W' : 'V');
-                out.put(code.data(), code.size());
+                appendRepeatPairs(planeOf(plane), code);
+                rowCost[repeatPairsMode] += transferBytes(code.size());
+                rowCost[plainMode] += transferBytes(plainLength(planeOf(plane), lastByteDots));
+            }
+            int shorter =
+                rowCost[plainMode] < rowCost[repeatPairsMode] ? plainMode : repeatPairsMode;
+            // A change of mode costs its command.
+            if (mode >= 0 && shorter != mode &&
+                rowCost[shorter] + modeCommandBytes >= rowCost[mode])
+                shorter = mode;
+            if (shorter != mode) {
+                mode = shorter;
+                out.print("\x1b*b%dM", mode);
+            }
+            if (y == 0) out.print("\x1b*r0A");
+            for (int plane = 0; plane < planes; ++plane) {
+                const std::span<const uint8_t> data =
+                    mode == plainMode
+                        ? planeOf(plane).first(plainLength(planeOf(plane), lastByteDots))
+                        : std::span<const uint8_t>(pairs[static_cast<std::size_t>(plane)]);
+                out.print("\x1b*b%zu%c", data.size(), plane == planes - 1 ? 'W' : 'V');
+                out.put(data.data(), data.size());
             }
             if (y % rowsPerBand == rowsPerBand - 1 && !out.band()) return;
         }

@@ -1,7 +1,8 @@
 // PostScript pages: a one-page document after the document structuring
 // conventions, for Level 2 printers. The page size is set with
 // setpagedevice; the inked rectangle of the page is one image, one sample
-// (a colour index) per dot, in an /Indexed colour space, its data inline as
+// (a colour index) per dot, in an /Indexed colour space (a page in true
+// colour: three samples per dot in /DeviceRGB), its data inline as
 // ASCII85 over RunLengthDecode. The page size is given in whole dots
 // (at 720 dpi tenths of a point), so that every dot of the image falls on
 // a whole device pixel of a printer of that resolution.
@@ -85,33 +86,58 @@ void encodePostScript(const PrinterPage& page, const PrinterResolution& resoluti
                       (down - 1 - ink.bottom) * pointsPerDot);
             out.print("%g %g scale\n", width * pointsPerDot, height * pointsPerDot);
         }
-        const bool bits = options.twoColours;
+        const bool rgb = page.wide();
+        const bool bits = options.twoColours && !rgb;
         const std::array<uint32_t, 2> inkPalette{
             palette[0], palette[static_cast<std::size_t>(options.inkColour) % palette.size()]};
         const std::span<const uint32_t> colours =
             bits ? std::span<const uint32_t>(inkPalette) : palette;
-        out.print("[/Indexed /DeviceRGB %zu\n<", colours.size() - 1);
-        for (std::size_t i = 0; i < colours.size(); ++i) {
-            if (i % paletteBytesPerLine == 0 && i > 0) out.put("\n ");
-            out.print("%06X", static_cast<unsigned>(colours[i] & 0xFFFFFF));
+        if (rgb) {
+            out.put("/DeviceRGB setcolorspace\n");
+        } else {
+            out.print("[/Indexed /DeviceRGB %zu\n<", colours.size() - 1);
+            for (std::size_t i = 0; i < colours.size(); ++i) {
+                if (i % paletteBytesPerLine == 0 && i > 0) out.put("\n ");
+                out.print("%06X", static_cast<unsigned>(colours[i] & 0xFFFFFF));
+            }
+            out.put(">] setcolorspace\n");
         }
-        out.put(">] setcolorspace\n");
         out.print("<< /ImageType 1 /Width %d /Height %d /BitsPerComponent %d\n", width, height,
                   bits ? 1 : 8);
-        out.print("   /Decode [0 %zu] /ImageMatrix [%d 0 0 -%d 0 %d]\n", colours.size() - 1, width,
-                  height, height);
+        if (rgb)
+            out.print("   /Decode [0 1 0 1 0 1] /ImageMatrix [%d 0 0 -%d 0 %d]\n", width, height,
+                      height);
+        else
+            out.print("   /Decode [0 %zu] /ImageMatrix [%d 0 0 -%d 0 %d]\n", colours.size() - 1,
+                      width, height, height);
         out.put("   /DataSource currentfile /ASCII85Decode filter /RunLengthDecode filter\n");
         out.put(">> image\n");
 
         std::vector<uint8_t> dots(static_cast<std::size_t>(width)), code;
         std::vector<uint8_t> packed(bits ? static_cast<std::size_t>(width + 7) / 8 : 0);
+        std::vector<uint32_t> words(rgb ? static_cast<std::size_t>(width) : 0);
+        std::vector<uint8_t> samples(rgb ? 3 * static_cast<std::size_t>(width) : 0);
         Ascii85Stream stream;
         for (int y = ink.top; y <= ink.bottom; ++y) {
-            page.paperRowPart(y, ink.left, width, dots.data());
-            if (bits) {
+            if (rgb) {
+                // A dot in true colour, else a colour index of the palette.
+                page.paperRowPartWide(y, ink.left, width, words.data());
+                for (std::size_t k = 0; k < words.size(); ++k) {
+                    const uint32_t word = words[k];
+                    const uint32_t colour = (word & PrinterPage::trueColourDot) != 0
+                                                ? word
+                                                : palette[(word & 0xFF) % palette.size()];
+                    samples[3 * k] = static_cast<uint8_t>(colour >> 16);
+                    samples[3 * k + 1] = static_cast<uint8_t>(colour >> 8);
+                    samples[3 * k + 2] = static_cast<uint8_t>(colour);
+                }
+                appendPackBits(samples, code);
+            } else if (bits) {
+                page.paperRowPart(y, ink.left, width, dots.data());
                 packInkBits(dots.data(), width, packed.data());
                 appendPackBits(packed, code);
             } else {
+                page.paperRowPart(y, ink.left, width, dots.data());
                 appendPackBits(dots, code);
             }
             if (y == ink.bottom) code.push_back(runLengthEnd);

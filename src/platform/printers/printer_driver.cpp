@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <strings.h>
+#include <vector>
 
 #include "platform/graphics/palettes.h"
 #include "platform/printers/paper.h"
@@ -98,7 +99,8 @@ int PrinterDriver::open(int modeWord) {
     turned = landscape;
     const int width = landscape ? down : across;
     const int height = landscape ? across : down;
-    page.reset(width, height, landscape);
+    page.reset(width, height, landscape,
+               family.language == PrinterLanguage::postScript && request.trueColour);
     size.width = width;
     size.height = height;
     size.colours = family.colours;
@@ -165,6 +167,15 @@ int PrinterDriver::close() {
     printing = false;
     page.release();
     return result;
+}
+
+// drawrows hands true-colour rows over marked as the page keeps them.
+static_assert(PrinterPage::trueColourDot == trueColourSet);
+
+void PrinterDriver::putRowRgb(int x, int y, const uint32_t* colours, int count) {
+    std::vector<uint32_t> dots(colours, colours + count);
+    for (uint32_t& dot : dots) dot = PrinterPage::trueColourDot | (dot & 0xFFFFFF);
+    page.setRowWide(x, y, dots.data(), count);
 }
 
 bool PrinterDriver::pageFacts(PrinterPageFacts& facts) const {

@@ -66,6 +66,9 @@ class PrinterDriver final : public GraphicsDriver {
     bool hasRgbPalette() const override;
     void setRgb(uint8_t colour, uint32_t rgb) override;
     void dotsPerInch(int& across, int& down) const override;
+    // A PostScript page asked for in true colour takes true-colour rows.
+    bool takesTrueColour() const override { return page.wide(); }
+    void putRowRgb(int x, int y, const uint32_t* colours, int count) override;
 
     // The page drawn so far (tests and benchmarks read it).
     const PrinterPage& drawnPage() const { return page; }

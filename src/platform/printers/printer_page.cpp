@@ -6,7 +6,8 @@
 
 namespace printers {
 
-void PrinterPage::reset(int width, int height, bool turned) {
+void PrinterPage::reset(int width, int height, bool turned, bool wide) {
+    dotBytes = wide ? sizeof(uint32_t) : 1;
     pictureWidth = width;
     pictureHeight = height;
     landscape = turned;
@@ -37,15 +38,16 @@ void PrinterPage::streamRows(int x, int y, int width, int height, RowMaker rows,
     addInk(x, x + width - 1, y + height - 1);
     if (!landscape) {
         streamed.make = std::move(rows);
-        streamed.rowBytes = static_cast<std::size_t>(width);
+        streamed.rowBytes = static_cast<std::size_t>(width) * dotBytes;
         streamed.kept.resize(streamed.rowBytes *
                              static_cast<std::size_t>(std::min(height, streamedRows)));
         return;
     }
     streamed.whole = true;
+    if (wide()) bitInk = 0;
     streamed.bitInk = bitInk;
-    streamed.rowBytes =
-        bitInk != 0 ? static_cast<std::size_t>(width + 7) / 8 : static_cast<std::size_t>(width);
+    streamed.rowBytes = bitInk != 0 ? static_cast<std::size_t>(width + 7) / 8
+                                    : static_cast<std::size_t>(width) * dotBytes;
     streamed.kept.resize(streamed.rowBytes * static_cast<std::size_t>(height));
     std::vector<uint8_t> dots(static_cast<std::size_t>(width));
     // The kept rows start as paper; a row that cannot be made ends them.
@@ -92,11 +94,13 @@ void PrinterPage::overlayStreamed(int row, int from, int count, uint8_t* out) co
         const int last = std::min(end, streamed.left + streamed.width);
         if (first >= last) return;
         const uint8_t* dots = streamedRow(row);
+        uint8_t* dest = out + static_cast<std::size_t>(first - from) * dotBytes;
+        const std::size_t bytes = static_cast<std::size_t>(last - first) * dotBytes;
         if (dots)
-            std::memcpy(out + (first - from), dots + (first - streamed.left),
-                        static_cast<std::size_t>(last - first));
+            std::memcpy(dest, dots + static_cast<std::size_t>(first - streamed.left) * dotBytes,
+                        bytes);
         else
-            std::memset(out + (first - from), 0, static_cast<std::size_t>(last - first));
+            std::memset(dest, 0, bytes);
         return;
     }
     // Turned: paper row `row` is picture column `row`, paper column c
@@ -111,13 +115,24 @@ void PrinterPage::overlayStreamed(int row, int from, int count, uint8_t* out) co
     const int height = streamed.height;
     if (k < streamed.bandFirst || k >= streamed.bandFirst + turnedBandRows) {
         streamed.bandFirst = k - k % turnedBandRows;
-        streamed.band.assign(
-            static_cast<std::size_t>(turnedBandRows) * static_cast<std::size_t>(height), 0);
+        streamed.band.assign(static_cast<std::size_t>(turnedBandRows) *
+                                 static_cast<std::size_t>(height) * dotBytes,
+                             0);
         const int columns = std::min(turnedBandRows, streamed.width - streamed.bandFirst);
         for (int r = 0; r < height; ++r) {
             const uint8_t* kept =
                 streamed.kept.data() + static_cast<std::size_t>(r) * streamed.rowBytes;
             // Paper column height - 1 - r of the band's paper rows.
+            if (wide()) {
+                uint8_t* dest =
+                    streamed.band.data() + static_cast<std::size_t>(height - 1 - r) * dotBytes;
+                for (int j = 0; j < columns;
+                     ++j, dest += static_cast<std::size_t>(height) * dotBytes)
+                    std::memcpy(dest,
+                                kept + static_cast<std::size_t>(streamed.bandFirst + j) * dotBytes,
+                                dotBytes);
+                continue;
+            }
             uint8_t* dest = streamed.band.data() + (height - 1 - r);
             for (int j = 0; j < columns; ++j, dest += height) {
                 const int column = streamed.bandFirst + j;
@@ -129,16 +144,16 @@ void PrinterPage::overlayStreamed(int row, int from, int count, uint8_t* out) co
     }
     // Paper column c is band column c - (pictureHeight - top - height).
     const int bandColumn = first - (pictureHeight - streamed.top - height);
-    std::memcpy(out + (first - from),
-                streamed.band.data() +
-                    static_cast<std::size_t>(k - streamed.bandFirst) *
-                        static_cast<std::size_t>(height) +
-                    bandColumn,
-                static_cast<std::size_t>(last - first));
+    std::memcpy(out + static_cast<std::size_t>(first - from) * dotBytes,
+                streamed.band.data() + (static_cast<std::size_t>(k - streamed.bandFirst) *
+                                            static_cast<std::size_t>(height) +
+                                        static_cast<std::size_t>(bandColumn)) *
+                                           dotBytes,
+                static_cast<std::size_t>(last - first) * dotBytes);
 }
 
 void PrinterPage::allocate(Tile& tile) {
-    tile = std::make_unique<uint8_t[]>(std::size_t{tileSide} * tileSide);
+    tile = std::make_unique<uint8_t[]>(std::size_t{tileSide} * tileSide * dotBytes);
     ++allocatedTiles;
 }
 
@@ -148,36 +163,63 @@ void PrinterPage::set(int x, int y, uint8_t colour) {
         if (colour == 0) return; // paper on paper
         allocate(tile);
     }
-    tile[static_cast<std::size_t>(y & (tileSide - 1)) * tileSide + (x & (tileSide - 1))] = colour;
+    if (wide()) {
+        const uint32_t word = colour;
+        std::memcpy(tile.get() + tileOffset(x, y), &word, sizeof word);
+    } else {
+        tile[tileOffset(x, y)] = colour;
+    }
     if (colour != 0) addInk(x, x, y);
 }
 
 void PrinterPage::setRow(int x, int y, const uint8_t* colours, int count) {
+    if (!wide()) {
+        setRowBytes(x, y, colours, count);
+        return;
+    }
+    // Colour indices as the words of a wide page.
+    std::vector<uint32_t> words(colours, colours + count);
+    setRowWide(x, y, words.data(), count);
+}
+
+void PrinterPage::setRowWide(int x, int y, const uint32_t* colours, int count) {
+    if (wide()) setRowBytes(x, y, reinterpret_cast<const uint8_t*>(colours), count);
+}
+
+void PrinterPage::setRowBytes(int x, int y, const uint8_t* colours, int count) {
+    const std::size_t size = dotBytes;
+    const auto paper = [colours, size](int k) {
+        const uint8_t* dot = colours + static_cast<std::size_t>(k) * size;
+        return std::all_of(dot, dot + size, [](uint8_t byte) { return byte == 0; });
+    };
     // The row's first and last dot of ink, if it has any.
     int first = 0;
-    while (first < count && colours[first] == 0) ++first;
+    while (first < count && paper(first)) ++first;
     int last = count - 1;
-    while (last > first && colours[last] == 0) --last;
+    while (last > first && paper(last)) --last;
     if (first < count) addInk(x + first, x + last, y);
-    const std::size_t rowInTile = static_cast<std::size_t>(y & (tileSide - 1)) * tileSide;
     // Tile by tile along the row; a tile that is not there yet is made only
     // where ink lands in it.
     for (int done = 0; done < count;) {
         const int at = x + done;
         const int now = std::min(count - done, tileSide - (at & (tileSide - 1)));
         Tile& tile = tileOf(at, y);
-        if (!tile && done + now > first && done <= last &&
-            std::any_of(colours + done, colours + done + now,
-                        [](uint8_t colour) { return colour != 0; }))
-            allocate(tile);
-        if (tile) std::memcpy(tile.get() + rowInTile + (at & (tileSide - 1)), colours + done, now);
+        if (!tile && done + now > first && done <= last) {
+            int k = done;
+            while (k < done + now && paper(k)) ++k;
+            if (k < done + now) allocate(tile);
+        }
+        if (tile)
+            std::memcpy(tile.get() + tileOffset(at, y),
+                        colours + static_cast<std::size_t>(done) * size,
+                        static_cast<std::size_t>(now) * size);
         done += now;
     }
 }
 
 uint8_t PrinterPage::at(int x, int y) const {
     const uint8_t* tile = tileAt(x, y);
-    return tile ? tile[(y & (tileSide - 1)) * tileSide + (x & (tileSide - 1))] : 0;
+    return tile ? tile[tileOffset(x, y)] : 0;
 }
 
 uint8_t PrinterPage::paperAt(int column, int row) const {
@@ -189,6 +231,10 @@ void PrinterPage::paperRowPart(int row, int from, int count, uint8_t* out) const
     if (streamed.active()) overlayStreamed(row, from, count, out);
 }
 
+void PrinterPage::paperRowPartWide(int row, int from, int count, uint32_t* out) const {
+    if (wide()) paperRowPart(row, from, count, reinterpret_cast<uint8_t*>(out));
+}
+
 void PrinterPage::tileRowPart(int row, int from, int count, uint8_t* out) const {
     const int end = from + count;
     if (!landscape) {
@@ -196,11 +242,12 @@ void PrinterPage::tileRowPart(int row, int from, int count, uint8_t* out) const 
         for (int x = from; x < end;) {
             const int now = std::min(end - x, tileSide - (x & (tileSide - 1)));
             const uint8_t* tile = tileAt(x, row);
+            uint8_t* dest = out + static_cast<std::size_t>(x - from) * dotBytes;
             if (tile)
-                std::memcpy(out + (x - from),
-                            tile + (row & (tileSide - 1)) * tileSide + (x & (tileSide - 1)), now);
+                std::memcpy(dest, tile + tileOffset(x, row),
+                            static_cast<std::size_t>(now) * dotBytes);
             else
-                std::memset(out + (x - from), 0, now);
+                std::memset(dest, 0, static_cast<std::size_t>(now) * dotBytes);
             x += now;
         }
         return;
@@ -212,12 +259,19 @@ void PrinterPage::tileRowPart(int row, int from, int count, uint8_t* out) const 
         const int y = pictureHeight - 1 - column;
         const int now = std::min(end - column, (y & (tileSide - 1)) + 1); // down to the tile's top
         const uint8_t* tile = tileAt(x, y);
-        uint8_t* dest = out + (column - from);
+        uint8_t* dest = out + static_cast<std::size_t>(column - from) * dotBytes;
         if (!tile) {
-            std::memset(dest, 0, now);
-        } else {
-            const uint8_t* source = tile + (y & (tileSide - 1)) * tileSide + (x & (tileSide - 1));
+            std::memset(dest, 0, static_cast<std::size_t>(now) * dotBytes);
+        } else if (!wide()) {
+            const uint8_t* source = tile + tileOffset(x, y);
             for (int i = 0; i < now; ++i) dest[i] = source[-i * tileSide];
+        } else {
+            const uint8_t* source = tile + tileOffset(x, y);
+            const std::ptrdiff_t up =
+                std::ptrdiff_t{tileSide} * static_cast<std::ptrdiff_t>(dotBytes);
+            for (int i = 0; i < now; ++i)
+                std::memcpy(dest + static_cast<std::size_t>(i) * dotBytes, source - i * up,
+                            dotBytes);
         }
         column += now;
     }

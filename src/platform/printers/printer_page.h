@@ -32,8 +32,12 @@ class PrinterPage {
     static constexpr int tileSide = 1 << tileShift;
 
     // A blank page: the picture `width` x `height` dots; `landscape` turns it
-    // on the paper as described above.
-    void reset(int width, int height, bool landscape);
+    // on the paper as described above. A wide page keeps 32 bits a dot
+    // (trueColourDot | 0xRRGGBB, or a colour index), for pages in true
+    // colour; the calls taking bytes then take and give such words.
+    void reset(int width, int height, bool landscape, bool wide = false);
+    bool wide() const { return dotBytes != 1; }
+    static constexpr uint32_t trueColourDot = 0x1000000;
     void release();
 
     int width() const { return pictureWidth; }
@@ -43,6 +47,8 @@ class PrinterPage {
     // Sets dots (x + k, y), k = 0..count-1, all on the page: the same as set
     // for each.
     void setRow(int x, int y, const uint8_t* colours, int count);
+    // setRow of a wide page.
+    void setRowWide(int x, int y, const uint32_t* colours, int count);
     // The dot as set (streamed rows are seen only through paperRowPart).
     uint8_t at(int x, int y) const;
 
@@ -53,15 +59,19 @@ class PrinterPage {
     // Copies dots [0, paperWidth) of paper row `row` into `out`.
     void paperRow(int row, uint8_t* out) const { paperRowPart(row, 0, paperWidth(), out); }
     // Copies dots [from, from + count) of paper row `row` (all on the paper)
-    // into `out`.
+    // into `out` (of a wide page: 4 bytes a dot, as uint32_t).
     void paperRowPart(int row, int from, int count, uint8_t* out) const;
+    void paperRowPartWide(int row, int from, int count, uint32_t* out) const;
     // A rectangle of the paper holding every dot of ink (it may hold more).
     InkBounds paperInk() const;
 
     // Memory held by the tiles, in bytes.
-    std::size_t tileBytes() const { return allocatedTiles * std::size_t{tileSide} * tileSide; }
+    std::size_t tileBytes() const {
+        return allocatedTiles * std::size_t{tileSide} * tileSide * dotBytes;
+    }
 
-    // Rows of a picture made on demand; false when a row cannot be made.
+    // Rows of a picture made on demand (a wide page's: uint32_t a dot);
+    // false when a row cannot be made.
     using RowMaker = std::function<bool(int row, uint8_t* dots)>;
     // Picture rows [y, y + height) of columns [x, x + width) (all on the
     // page) come from `rows`, asked for in order, and replace whatever was
@@ -87,6 +97,12 @@ class PrinterPage {
         return tiles[static_cast<std::size_t>(y >> tileShift) * tilesAcross + (x >> tileShift)];
     }
     void allocate(Tile& tile);
+    std::size_t tileOffset(int x, int y) const {
+        return (static_cast<std::size_t>(y & (tileSide - 1)) * tileSide + (x & (tileSide - 1))) *
+               dotBytes;
+    }
+    // setRow of dots of dotBytes bytes each.
+    void setRowBytes(int x, int y, const uint8_t* colours, int count);
     // Widens the ink to hold (left, y) and (right, y).
     void addInk(int left, int right, int y) {
         ink.left = std::min(ink.left, left);
@@ -127,6 +143,7 @@ class PrinterPage {
 
     int pictureWidth = 0, pictureHeight = 0;
     bool landscape = false;
+    std::size_t dotBytes = 1;
     int tilesAcross = 0, tilesDown = 0;
     std::vector<Tile> tiles;
     std::size_t allocatedTiles = 0;

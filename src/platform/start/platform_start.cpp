@@ -10,9 +10,9 @@
 #include "platform/printers/paper.h"
 #include "platform/printers/printer_driver.h"
 #include "platform/printers/printer_port.h"
+#include "platform/start/display_choice.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminal_start.h"
-#include "platform/terminal_picture/display_choice.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ bool startInteractivePlatform() {
     ignoreBrokenPipes();
     if (!startTerminalConsole()) return false;
     // Asked once the console has the terminal: its replies are read by the
-    // question itself and never reach the keys.
-    startDisplay(STDIN_FILENO, STDOUT_FILENO);
+    // question itself, and the keys typed meanwhile go to the console.
+    startDisplay(STDIN_FILENO, STDOUT_FILENO, startedTerminal());
     providePrinterDriverFiles();
     return true;
 }

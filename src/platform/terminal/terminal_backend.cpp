@@ -11,16 +11,21 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <cwchar>
 #include <langinfo.h>
+#include <optional>
+#include <vector>
 
 #include "platform/console/cp437.h"
 #include "platform/sdl/sdl_speaker.h"
+#include "platform/terminal/terminal_replies.h"
 #include "platform/terminal/terminal_signals.h"
 
 namespace {
@@ -32,6 +37,11 @@ constexpr BiosKey escapeKey = biosKey(0x01, 27);
 // How many inputs one look takes in at most, so that a terminal that never
 // stops sending (a device, not a typist) cannot hold the program in a look.
 constexpr int maxInputsPerLook = 4096;
+// How long the rest of a terminal's reply is waited for once its first
+// bytes are in (it is sent in one write).
+constexpr int replyRestWait_ms = 50;
+// Longer than any key sequence ncurses is given.
+constexpr std::size_t longestKeySequence = 16;
 // Codes of our own for key sequences the terminfo lacks; far above the codes
 // ncurses hands out for extended capabilities (from KEY_MAX + 1 upwards).
 constexpr int privateKeyCodeBase = 0x1000;
@@ -73,6 +83,16 @@ bool noColourRequested() {
     return value != nullptr && *value != '\0';
 }
 
+// A stream made of a copied descriptor, or the copy alone when fdopen failed.
+void closeStream(FILE*& stream, int& copy) {
+    if (stream)
+        std::fclose(stream);
+    else if (copy >= 0)
+        ::close(copy);
+    stream = nullptr;
+    copy = -1;
+}
+
 long long nowMilliseconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -103,32 +123,23 @@ bool TerminalBackend::open(int inputFd, int outputFd, const TerminalOptions& opt
 
     chooseUtf8Locale();
     use_tioctl(TRUE); // the window's size wins over LINES and COLUMNS
-    const int inCopy = ::dup(inputFd);
-    const int outCopy = ::dup(outputFd);
-    input_ = inCopy >= 0 ? fdopen(inCopy, "r") : nullptr;
-    output_ = outCopy >= 0 ? fdopen(outCopy, "w") : nullptr;
+    inputCopy_ = ::dup(inputFd);
+    outputCopy_ = ::dup(outputFd);
+    input_ = inputCopy_ >= 0 ? fdopen(inputCopy_, "r") : nullptr;
+    output_ = outputCopy_ >= 0 ? fdopen(outputCopy_, "w") : nullptr;
     if (!input_ || !output_) {
         error_ = "cannot use the terminal's input and output";
-    } else {
-        screen_ = newterm(options.terminalType, output_, input_);
-        if (!screen_) {
-            const char* type = options.terminalType ? options.terminalType : std::getenv("TERM");
-            error_ = std::string("unknown terminal type \"") + (type ? type : "") + "\"";
-        }
-    }
-    if (!screen_) {
-        if (input_)
-            std::fclose(input_);
-        else if (inCopy >= 0)
-            ::close(inCopy);
-        if (output_)
-            std::fclose(output_);
-        else if (outCopy >= 0)
-            ::close(outCopy);
-        input_ = output_ = nullptr;
-        closeSpeaker();
+        shutdown();
         return false;
     }
+    screen_ = newterm(options.terminalType, output_, input_);
+    if (!screen_) {
+        const char* type = options.terminalType ? options.terminalType : std::getenv("TERM");
+        error_ = std::string("unknown terminal type \"") + (type ? type : "") + "\"";
+        shutdown();
+        return false;
+    }
+    termiosTaken_ = haveSavedTermios_;
     set_term(screen_);
     raw(); // Ctrl-S and Ctrl-Q reach us, Ctrl-Z and Ctrl-C do not stop us
     noecho();
@@ -144,7 +155,7 @@ bool TerminalBackend::open(int inputFd, int outputFd, const TerminalOptions& opt
     for (int i = 0; i < 256; ++i) styles_[i] = styleForAttribute(static_cast<uint8_t>(i), depth_);
     cells_.fill(static_cast<uint16_t>(0x07 << 8 | ' '));
     cursorVisibility_ = -1;
-    pendingInput_.reset();
+    pending_.clear();
     typed_.clear();
     fullRedrawWanted_ = true;
     activeTerminal = this;
@@ -189,7 +200,12 @@ void TerminalBackend::bindKeys() {
 
 void TerminalBackend::updateSize() {
     tooSmall_ = LINES < screenRows || COLS < screenColumns;
-    if (covered_) return; // shown when the picture goes
+    if (covered_) {
+        // ncurses has put its own (blank) screen back; the picture draws
+        // itself again, and the text waits until the picture goes.
+        coveredScreenLost();
+        return;
+    }
     if (tooSmall_)
         showSizeRequest();
     else
@@ -274,6 +290,11 @@ void TerminalBackend::screenCovered(bool covered) {
         // Through ncurses, so that it knows to show the cursor again later.
         curs_set(0);
         cursorVisibility_ = 0;
+        // ncurses' own screen made blank without a word to the terminal: what
+        // it paints by itself (after a resize) is then nothing, not the text
+        // under the picture.
+        erase();
+        wnoutrefresh(stdscr);
         return;
     }
     // The terminal shows the picture's leftovers, not what ncurses thinks:
@@ -283,9 +304,9 @@ void TerminalBackend::screenCovered(bool covered) {
 }
 
 bool TerminalBackend::readInput(int timeout_ms, TerminalKey& input) {
-    if (pendingInput_) {
-        input = *pendingInput_;
-        pendingInput_.reset();
+    if (!pending_.empty()) {
+        input = pending_.front();
+        pending_.pop_front();
         return true;
     }
     const long long deadline = timeout_ms > 0 ? nowMilliseconds() + timeout_ms : 0;
@@ -326,9 +347,9 @@ bool TerminalBackend::readInput(int timeout_ms, TerminalKey& input) {
 }
 
 // Every look takes in all the terminal has sent so far, as the PC's keyboard
-// interrupt took each key as it was typed: a paste of thousands of
-// characters leaves the 15 keys of the buffer and is gone, instead of
-// being worked through key by key for minutes.
+// interrupt took each key as it was typed (Ctrl-C acts at once): a paste
+// waits whole behind the console's buffer, up to typedAheadKeys, and what
+// comes beyond that is gone instead of being worked through for minutes.
 bool TerminalBackend::pollKey(int timeout_ms, BiosKey& key) {
     if (!screen_) return false;
     const long long deadline = timeout_ms > 0 ? nowMilliseconds() + timeout_ms : 0;
@@ -352,17 +373,83 @@ bool TerminalBackend::pollKey(int timeout_ms, BiosKey& key) {
     }
 }
 
+void TerminalBackend::pushPending(TerminalKey input) {
+    if (pending_.size() < typedAheadKeys) pending_.push_back(input);
+}
+
+void TerminalBackend::takeTypedAhead(std::string_view bytes) {
+    if (!screen_) return;
+    std::mbstate_t state{};
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (bytes[i] == '\033') {
+            // The key sequence ncurses knows that starts here: the shortest
+            // string it names a key by (it names a key by any string that
+            // begins with one, too).
+            int code = 0;
+            std::size_t length = 0;
+            std::string sequence;
+            for (std::size_t j = i; j < bytes.size() && j - i < longestKeySequence; ++j) {
+                sequence += bytes[j];
+                code = key_defined(sequence.c_str());
+                if (code > 0) {
+                    length = sequence.size();
+                    break;
+                }
+            }
+            if (code > 0) {
+                pushPending(functionKey(code));
+                i += length;
+                continue;
+            }
+        }
+        wchar_t ch = 0;
+        const std::size_t used = std::mbrtowc(&ch, bytes.data() + i, bytes.size() - i, &state);
+        if (used == 0 || used > bytes.size() - i) {
+            // A byte no character starts with, or one cut off: skipped.
+            state = std::mbstate_t{};
+            ++i;
+            continue;
+        }
+        pushPending(characterKey(static_cast<uint32_t>(ch)));
+        i += used;
+    }
+}
+
+bool TerminalBackend::dropReply() {
+    std::string bytes(1, '\033');
+    std::vector<TerminalKey> gathered; // the inputs read after the Esc
+    bool foreign = false;              // one of them cannot be part of a reply
+    ReplyScan scan = scanTerminalReply(bytes);
+    while (scan.match == ReplyMatch::partial) {
+        TerminalKey next;
+        // A reply arrives in one piece: the rest of one begun waits briefly.
+        if (!readInput(bytes.size() > 1 ? replyRestWait_ms : 0, next)) break;
+        gathered.push_back(next);
+        if (next.function || next.code >= 0x80) {
+            foreign = true;
+            break;
+        }
+        bytes += static_cast<char>(next.code);
+        scan = scanTerminalReply(bytes);
+    }
+    if (!foreign && scan.match == ReplyMatch::complete) return true;
+    pending_.insert(pending_.begin(), gathered.begin(), gathered.end());
+    return false;
+}
+
 void TerminalBackend::takeInput(TerminalKey input) {
     if (input.function && input.code == static_cast<uint32_t>(KEY_RESIZE)) {
         updateSize();
         return;
     }
     if (input.function && input.code == static_cast<uint32_t>(KEY_MOUSE)) return;
+    if (wantsLookAhead(input) && dropReply()) return;
     std::optional<TerminalKey> next;
     TerminalKey following;
     if (wantsLookAhead(input) && readInput(0, following)) next = following;
     const DecodedKey decoded = decodeTerminalKey(keys_, input, next);
-    if (next && !decoded.usedLookAhead) pendingInput_ = next;
+    if (next && !decoded.usedLookAhead) pending_.push_front(*next);
     if (!decoded.valid) return;
     if (tooSmall_) {
         // Keys for a screen nobody can see are dropped; the ways out stay:
@@ -420,20 +507,22 @@ uint8_t TerminalBackend::videoMode() {
     return depth_ == ColourDepth::mono ? monochromeTextMode : colourTextMode;
 }
 
+// The one way back, from a whole open and from any part of one that failed.
 void TerminalBackend::shutdown() {
-    if (!screen_) return;
     if (activeTerminal == this) {
         setEmergencyRestore(nullptr);
         activeTerminal = nullptr;
     }
-    set_term(screen_);
-    endwin();
-    delscreen(screen_);
-    screen_ = nullptr;
-    std::fclose(input_);
-    std::fclose(output_);
-    input_ = output_ = nullptr;
-    if (haveSavedTermios_) tcsetattr(inputFd_, TCSADRAIN, &savedTermios_);
+    if (screen_) {
+        set_term(screen_);
+        endwin();
+        delscreen(screen_);
+        screen_ = nullptr;
+    }
+    closeStream(input_, inputCopy_);
+    closeStream(output_, outputCopy_);
+    if (termiosTaken_) tcsetattr(inputFd_, TCSADRAIN, &savedTermios_);
+    termiosTaken_ = false;
     if (!bellOnly_) closeSpeaker();
     bellOnly_ = true;
     audioUntried_ = false;

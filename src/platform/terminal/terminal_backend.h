@@ -10,8 +10,9 @@
 #include <termios.h>
 
 #include <array>
-#include <optional>
+#include <deque>
 #include <string>
+#include <string_view>
 
 #include "platform/console/backend.h"
 #include "platform/terminal/terminal_colours.h"
@@ -53,6 +54,10 @@ struct TerminalBackend final : ConsoleBackend {
     // itself when asked to (the tests and the benchmark call it directly).
     int waitDescriptor() override { return screen_ ? inputFd_ : asksToWait; }
     bool pollKey(int timeout_ms, BiosKey& key) override;
+    // Bytes typed at the terminal that another reader took off it (the
+    // picture questions' reader at start-up): decoded as keys, ahead of
+    // any that follow.
+    void takeTypedAhead(std::string_view bytes);
     // The terminal hung up and its last bytes are read: end as if it had
     // sent SIGHUP (it may not have).
     void descriptorHungUp() override;
@@ -69,6 +74,11 @@ struct TerminalBackend final : ConsoleBackend {
     bool readInput(int timeout_ms, TerminalKey& input);
     // One input taken in: a resize, or a key into typed_.
     void takeInput(TerminalKey input);
+    // After an Esc: true when it began a terminal's reply (arriving after
+    // the questions' reader stopped waiting), which is then dropped whole;
+    // else what was read after the Esc waits in pending_ again.
+    bool dropReply();
+    void pushPending(TerminalKey input);
     void bindKeys();
     void initColours(bool noColour);
     void updateSize();
@@ -79,6 +89,8 @@ struct TerminalBackend final : ConsoleBackend {
     screen* screen_ = nullptr;
     FILE* input_ = nullptr;
     FILE* output_ = nullptr;
+    int inputCopy_ = -1; // the descriptors ncurses' streams are made of
+    int outputCopy_ = -1;
     int inputFd_ = -1;
     termios savedTermios_{};
     bool haveSavedTermios_ = false;
@@ -87,8 +99,10 @@ struct TerminalBackend final : ConsoleBackend {
     ColourDepth depth_ = ColourDepth::mono;
     std::array<CellStyle, 256> styles_{};
     KeyDecoderSettings keys_;
-    std::optional<TerminalKey> pendingInput_;
-    KeyQueue typed_; // keys taken in and not yet handed on
+    std::deque<TerminalKey> pending_; // inputs read ahead, to be taken in first
+    // Keys taken in and not yet handed on: a paste waits here whole (up to
+    // typedAheadKeys) while the console's 15-key buffer drains.
+    BoundedKeyQueue<typedAheadKeys> typed_;
 
     // What the screen shows, kept to repaint it after a resize.
     std::array<uint16_t, screenColumns * screenRows> cells_{};
@@ -100,5 +114,6 @@ struct TerminalBackend final : ConsoleBackend {
     bool fullRedrawWanted_ = false;
     bool covered_ = false; // a picture owns the screen: draw nothing
     bool bellOnly_ = true;
+    bool termiosTaken_ = false; // ncurses changed the settings: put them back
     bool audioUntried_ = false; // the audio device is tried at the first tone
 };

@@ -48,3 +48,7 @@ bool startTerminalConsole() {
         exitProgram(quitRequested() ? requestedExitStatus() : 128 + pendingQuitSignal());
     return true;
 }
+
+TerminalBackend* startedTerminal() {
+    return started ? &terminal() : nullptr;
+}

@@ -7,3 +7,7 @@
 // standard error saying why, when standard input or output is not a
 // terminal or the terminal cannot be used.
 bool startTerminalConsole();
+
+struct TerminalBackend;
+// The back end startTerminalConsole made, or nullptr before it succeeded.
+TerminalBackend* startedTerminal();

@@ -42,17 +42,31 @@ class SixelEncoder {
     std::vector<uint8_t> inLine_ = std::vector<uint8_t>(256);
 };
 
-// Kitty: the band as 24-bit RGB (f=24), base64 in chunks of at most 4096
-// bytes (m=1 while more follow), placed at the cursor without moving it
-// (C=1), with no replies (q=2). Sending the same image id again replaces the
-// image and its placement.
+// Kitty: the band as 24-bit RGB compressed with zlib (f=24, o=z) or as a
+// palette PNG (f=100), whichever comes out smaller, base64 in chunks of at
+// most 4096 bytes (m=1 while more follow), placed at the cursor without
+// moving it (C=1), with no replies (q=2). Sending the same image id again
+// replaces the image and its placement.
+enum class KittyFormat { zlibRgb, png };
+
 class KittyEncoder {
   public:
     void encodeBand(const FrameBuffer& frame, const Palette& palette, int scale, int firstRow,
                     int rowCount, uint32_t imageId, std::string& out);
+    KittyFormat lastFormat() const { return lastFormat_; }
 
   private:
+    void scaleBand(const FrameBuffer& frame, int scale, int firstRow, int rowCount);
+    void packZlib(const Palette& palette);
+    void packPng(const Palette& palette, int width, int height);
+
+    std::vector<uint8_t> dots_; // the scaled band's colour indices
     std::vector<uint8_t> rgb_;
+    std::vector<uint8_t> zlib_;
+    std::vector<uint8_t> packed_; // PNG rows of packed indices
+    std::vector<uint8_t*> rowPointers_;
+    std::vector<uint8_t> png_;
+    KittyFormat lastFormat_ = KittyFormat::zlibRgb;
 };
 
 // Appends `value` in decimal (the numbers of escape sequences), without

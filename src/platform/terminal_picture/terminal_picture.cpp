@@ -13,12 +13,16 @@
 
 #include "platform/console.h"
 #include "platform/console/backend.h"
+#include "platform/graphics.h"
 
 namespace {
 
 constexpr int compareInterval_ms = 15;
 constexpr std::size_t outputBudget_bytes = 128 * 1024; // per key look
-constexpr int sixelFreeRows = 1;                       // see terminal_picture.h
+// And the dots encoded per look: compressed, a band of few colours comes
+// out small, so the output alone would not bound a look's work.
+constexpr long long encodeBudget_dots = 4 * 1024 * 1024;
+constexpr int sixelFreeRows = 1; // see terminal_picture.h
 // Beyond any real screen (a 320 x 200 mode 20480 pixels wide): a terminal
 // that claims larger cells gets no picture bigger than this.
 constexpr int maxScaleFactor = 64;
@@ -42,6 +46,13 @@ long long nowMilliseconds() {
 
 } // namespace
 
+int sixelRegistersNeeded(int modeColours, int plotColours) {
+    const int used = plotColours > 0 ? std::min(plotColours, modeColours) : modeColours;
+    constexpr int twoColourBright = 15;
+    if (used == 2 && modeColours > 2) return twoColourBright + 1;
+    return used;
+}
+
 int terminalScaleFactor(const TerminalPixels& terminal, PictureProtocol protocol, int width,
                         int height) {
     if (width <= 0 || height <= 0) return 0;
@@ -52,13 +63,16 @@ int terminalScaleFactor(const TerminalPixels& terminal, PictureProtocol protocol
     const long long byHeight =
         std::min(1LL * std::max(usableRows, 0) * terminal.cellHeight_px, largestTextArea_px) /
         height;
-    return static_cast<int>(std::max(0LL, std::min({byWidth, byHeight, 1LL * maxScaleFactor})));
+    long long scale = std::min({byWidth, byHeight, 1LL * maxScaleFactor});
+    if (terminal.maxImageWidth_px > 0)
+        scale = std::min(scale, 1LL * terminal.maxImageWidth_px / width);
+    if (terminal.maxImageHeight_px > 0)
+        scale = std::min(scale, 1LL * terminal.maxImageHeight_px / height);
+    return static_cast<int>(std::max(0LL, scale));
 }
 
-TerminalPicture::TerminalPicture(int outputFd, PictureProtocol protocol, int cellWidth_px,
-                                 int cellHeight_px, int colourRegisters)
-    : outputFd_(outputFd), protocol_(protocol), toldCellWidth_px_(cellWidth_px),
-      toldCellHeight_px_(cellHeight_px), colourRegisters_(colourRegisters) {
+TerminalPicture::TerminalPicture(int outputFd, const TerminalAbilities& abilities)
+    : outputFd_(outputFd), told_(abilities), protocol_(abilities.protocol) {
     int ends[2];
     if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
         wakeRead_ = ends[0];
@@ -89,8 +103,12 @@ TerminalPixels TerminalPicture::measure() const {
         terminal.cellWidth_px = size.ws_xpixel / size.ws_col;
         terminal.cellHeight_px = size.ws_ypixel / size.ws_row;
     } else {
-        terminal.cellWidth_px = toldCellWidth_px_;
-        terminal.cellHeight_px = toldCellHeight_px_;
+        terminal.cellWidth_px = told_.cellWidth_px;
+        terminal.cellHeight_px = told_.cellHeight_px;
+    }
+    if (protocol_ == PictureProtocol::sixel) {
+        terminal.maxImageWidth_px = told_.maxImageWidth_px;
+        terminal.maxImageHeight_px = told_.maxImageHeight_px;
     }
     terminal.cellWidth_px = std::min(terminal.cellWidth_px, largestCell_px);
     terminal.cellHeight_px = std::min(terminal.cellHeight_px, largestCell_px);
@@ -108,8 +126,8 @@ bool TerminalPicture::open(const FrameBuffer& frame, const Palette& palette, con
     const TerminalPixels terminal = measure();
     if (terminal.cellWidth_px <= 0 || terminal.cellHeight_px <= 0) return false;
     scale_ = terminalScaleFactor(terminal, protocol_, frame.width, frame.height);
-    tooFewColours_ = protocol_ == PictureProtocol::sixel && colourRegisters_ > 0 &&
-                     colourRegisters_ < frame.colours;
+    tooFewColours_ = protocol_ == PictureProtocol::sixel && told_.colourRegisters > 0 &&
+                     told_.colourRegisters < sixelRegistersNeeded(frame.colours, plotColourLimit());
     if (scale_ < 1 || tooFewColours_) {
         failure_ = grInvalidMode;
         return false;
@@ -117,28 +135,49 @@ bool TerminalPicture::open(const FrameBuffer& frame, const Palette& palette, con
     failure_ = grOk;
     frame_ = &frame;
     palette_ = palette;
-    cellHeight_px_ = terminal.cellHeight_px;
-    bandCount_ = (frame.height * scale_ + cellHeight_px_ - 1) / cellHeight_px_;
+    setBands(terminal);
     sent_.assign(frame.pixels.begin(), frame.pixels.end());
-    dirty_.assign(static_cast<std::size_t>(bandCount_), 0);
-    busy_.assign(static_cast<std::size_t>(bandCount_), 0);
     lastCompare_ms_ = 0;
     broken_ = false;
-
-    // The terminal becomes the monitor: cursor off, all of it colour 0.
-    out_.clear();
-    out_ += "\033[0m\033[?25l";
-    if (protocol_ == PictureProtocol::sixel) out_ += "\033[?80l"; // sixels start at the cursor
-    out_ += "\033[48;2;";
-    appendDecimal(out_, palette[0] >> 16 & 0xFF);
-    out_ += ';';
-    appendDecimal(out_, palette[0] >> 8 & 0xFF);
-    out_ += ';';
-    appendDecimal(out_, palette[0] & 0xFF);
-    out_ += "m\033[H\033[2J";
-    writeAll(out_);
+    clearScreen();
     addKeySource(this);
     return true;
+}
+
+// The terminal becomes the monitor: cursor off, all of it colour 0.
+void TerminalPicture::clearScreen() {
+    out_.clear();
+    out_ += "\033[0m\033[?25l";
+    if (protocol_ == PictureProtocol::sixel) appendToTerminal("\033[?80l"); // sixels at the cursor
+    if (protocol_ == PictureProtocol::kitty) appendToTerminal(kittyDeleteAll); // an earlier size
+    out_ += "\033[48;2;";
+    appendDecimal(out_, palette_[0] >> 16 & 0xFF);
+    out_ += ';';
+    appendDecimal(out_, palette_[0] >> 8 & 0xFF);
+    out_ += ';';
+    appendDecimal(out_, palette_[0] & 0xFF);
+    out_ += "m\033[H\033[2J";
+    writeAll(out_);
+}
+
+void TerminalPicture::setBands(const TerminalPixels& terminal) {
+    cellHeight_px_ = std::max(terminal.cellHeight_px, 1);
+    bandCount_ = scale_ < 1 ? 0 : (frame_->height * scale_ + cellHeight_px_ - 1) / cellHeight_px_;
+    dirty_.assign(static_cast<std::size_t>(bandCount_), 0);
+    busy_.assign(static_cast<std::size_t>(bandCount_), 0);
+}
+
+// The same whole-number rule at the new size; a terminal now too small
+// shows colour 0 until it is large enough again.
+void TerminalPicture::drawAgain() {
+    const TerminalPixels terminal = measure();
+    scale_ = terminal.cellWidth_px > 0 && terminal.cellHeight_px > 0
+                 ? terminalScaleFactor(terminal, protocol_, frame_->width, frame_->height)
+                 : 0;
+    setBands(terminal);
+    // What was compared is sent again whole; what changed since follows as ever.
+    std::fill(dirty_.begin(), dirty_.end(), 1);
+    clearScreen();
 }
 
 void TerminalPicture::setPalette(const Palette& palette) {
@@ -149,6 +188,7 @@ void TerminalPicture::setPalette(const Palette& palette) {
 
 bool TerminalPicture::pollKey(int, BiosKey&) {
     if (!frame_ || broken_) return false;
+    if (takeCoveredScreenLost()) drawAgain();
     const long long now = nowMilliseconds();
     if (now - lastCompare_ms_ >= compareInterval_ms) {
         lastCompare_ms_ = now;
@@ -160,6 +200,7 @@ bool TerminalPicture::pollKey(int, BiosKey&) {
 
 bool TerminalPicture::beforeWait() {
     if (!frame_ || broken_) return false;
+    if (takeCoveredScreenLost()) drawAgain();
     compare(true);
     sendReadyBands(outputBudget_bytes);
     return false;
@@ -189,34 +230,61 @@ void TerminalPicture::compare(bool frameSettled) {
         const std::size_t start = static_cast<std::size_t>(row) * width;
         if (std::memcmp(&frame_->pixels[start], &sent_[start], width) == 0) continue;
         std::memcpy(&sent_[start], &frame_->pixels[start], width);
+        if (bandCount_ == 0) continue; // nothing shown at this size
         const int firstBand = row * scale_ / cellHeight_px_;
         const int lastBand = ((row + 1) * scale_ - 1) / cellHeight_px_;
         for (int band = firstBand; band <= lastBand; ++band) dirty_[band] = 1;
         lowestChanged = row;
     }
     std::fill(busy_.begin(), busy_.end(), 0);
-    if (lowestChanged < 0 || frameSettled) return;
+    if (lowestChanged < 0 || frameSettled || bandCount_ == 0) return;
     const int firstBand = lowestChanged * scale_ / cellHeight_px_;
     const int lastBand = ((lowestChanged + 1) * scale_ - 1) / cellHeight_px_;
     for (int band = firstBand; band <= lastBand; ++band) busy_[band] = 1;
 }
 
+void TerminalPicture::appendToTerminal(std::string_view sequence) {
+    if (told_.throughTmux)
+        appendTmuxPassthrough(out_, sequence);
+    else
+        out_ += sequence;
+}
+
+// The cursor at the start of the band's text row, onto `out`. Inside tmux
+// the terminal itself is told, at the pane's place, in the same passthrough
+// as what follows: tmux puts the terminal's cursor home after each one.
+void TerminalPicture::placeBand(int band, std::string& out) const {
+    out += "\033[";
+    appendDecimal(out, static_cast<uint32_t>(band + 1 + (told_.throughTmux ? told_.pane.top : 0)));
+    out += ';';
+    appendDecimal(out, static_cast<uint32_t>(1 + (told_.throughTmux ? told_.pane.left : 0)));
+    out += 'H';
+}
+
 void TerminalPicture::sendReadyBands(std::size_t budget_bytes) {
     out_.clear();
     const int scaledHeight = frame_->height * scale_;
-    for (int band = 0; band < bandCount_ && out_.size() < budget_bytes; ++band) {
+    long long encoded_dots = 0;
+    for (int band = 0;
+         band < bandCount_ && out_.size() < budget_bytes && encoded_dots < encodeBudget_dots;
+         ++band) {
         if (!dirty_[band] || busy_[band]) continue;
+        exitIfQuitRequested(); // a long picture holds no quit signal up either
         dirty_[band] = 0;
         const int firstRow = band * cellHeight_px_;
         const int rowCount = std::min(cellHeight_px_, scaledHeight - firstRow);
-        out_ += "\033[";
-        appendDecimal(out_, static_cast<uint32_t>(band + 1));
-        out_ += ";1H";
+        encoded_dots += 1LL * frame_->width * scale_ * rowCount;
+        band_.clear();
+        placeBand(band, band_);
         if (protocol_ == PictureProtocol::sixel)
-            sixel_.encodeBand(*frame_, palette_, scale_, firstRow, rowCount, out_);
+            sixel_.encodeBand(*frame_, palette_, scale_, firstRow, rowCount, band_);
         else
             kitty_.encodeBand(*frame_, palette_, scale_, firstRow, rowCount,
-                              firstBandImageId + static_cast<uint32_t>(band), out_);
+                              firstBandImageId + static_cast<uint32_t>(band), band_);
+        // tmux takes the terminal's cursor to be shown after a passthrough,
+        // and leaves it so at its home, over the picture: hidden again here.
+        if (told_.throughTmux) band_ += "\033[?25l";
+        appendToTerminal(band_);
     }
     if (!out_.empty()) writeAll(out_);
     bool bandsWait = false;
@@ -250,8 +318,24 @@ void TerminalPicture::close() {
     removeKeySource(this);
     keepAwake(false);
     out_ = "\033[0m";
-    if (protocol_ == PictureProtocol::kitty) out_ += kittyDeleteAll;
+    if (protocol_ == PictureProtocol::kitty) appendToTerminal(kittyDeleteAll);
+    if (told_.throughTmux && protocol_ == PictureProtocol::sixel) eraseInTerminal();
     out_ += "\033[H\033[2J";
     writeAll(out_);
     frame_ = nullptr;
+}
+
+// tmux does not know the picture is there: its rows are erased in the
+// terminal itself, within the pane.
+void TerminalPicture::eraseInTerminal() {
+    winsize size{};
+    if (ioctl(outputFd_, TIOCGWINSZ, &size) != 0) return;
+    band_.clear();
+    for (int row = 0; row < bandCount_ && row < size.ws_row; ++row) {
+        placeBand(row, band_);
+        band_ += "\033[";
+        appendDecimal(band_, size.ws_col);
+        band_ += 'X';
+    }
+    appendToTerminal(band_);
 }

@@ -24,30 +24,54 @@
 #include "platform/console/backend.h"
 #include "platform/graphics/display_window.h"
 #include "platform/terminal_picture/picture_encoders.h"
+#include "platform/terminal_picture/tmux_passthrough.h"
 
 enum class PictureProtocol { sixel, kitty };
 
-// The size of the terminal in text cells and pixels.
+// The size of the terminal in text cells and pixels, and the largest image
+// it draws (0: no limit told).
 struct TerminalPixels {
     int columns = 0;
     int rows = 0;
     int cellWidth_px = 0;
     int cellHeight_px = 0;
+    int maxImageWidth_px = 0;
+    int maxImageHeight_px = 0;
 };
 
+// What the terminal told of itself at start-up.
+struct TerminalAbilities {
+    PictureProtocol protocol = PictureProtocol::sixel;
+    // The cell size told, used where the window size carries no pixels.
+    int cellWidth_px = 0;
+    int cellHeight_px = 0;
+    int colourRegisters = 0;  // sixel colour registers; 0: not told
+    int maxImageWidth_px = 0; // the largest sixel image; 0: not told
+    int maxImageHeight_px = 0;
+    // Inside tmux with passthrough: the graphics go through it to the
+    // terminal it runs in, placed at the pane's place there.
+    bool throughTmux = false;
+    TmuxPane pane;
+};
+
+// The colour registers a plot on a mode of `modeColours` needs, when it
+// draws with at most `plotColours` of them (0: all): as many as its
+// highest colour index + 1 (a two-colour plot on a larger mode draws 0 and
+// 15, a brighter second colour).
+int sixelRegistersNeeded(int modeColours, int plotColours);
+
 // The whole enlargement of a width x height mode on `terminal`; 0 when it
-// does not fit at all.
+// does not fit at all (in the terminal's text area, or beyond the largest
+// image it draws).
 int terminalScaleFactor(const TerminalPixels& terminal, PictureProtocol protocol, int width,
                         int height);
 
 class TerminalPicture final : public DisplayWindow, public KeySource {
   public:
-    // The terminal on outputFd. `cellWidth_px` x `cellHeight_px`:
-    // the cell size the terminal told, used where its window size carries no
-    // pixels; `colourRegisters`: how many sixel colours it said it has (0:
-    // not told). A mode with more colours than that fails with grInvalidMode.
-    TerminalPicture(int outputFd, PictureProtocol protocol, int cellWidth_px, int cellHeight_px,
-                    int colourRegisters = 0);
+    // The terminal on outputFd, as it told of itself. A mode that does not
+    // fit, or that needs more colour registers than it has, fails with
+    // grInvalidMode.
+    TerminalPicture(int outputFd, const TerminalAbilities& abilities);
     ~TerminalPicture() override;
     TerminalPicture(const TerminalPicture&) = delete;
     TerminalPicture& operator=(const TerminalPicture&) = delete;
@@ -68,6 +92,12 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     bool beforeWait() override;
 
   private:
+    // Measures the terminal, works out the scale anew and sends the whole
+    // picture again (the terminal was resized and lost it).
+    void drawAgain();
+    void setBands(const TerminalPixels& terminal);
+    void clearScreen();
+    void eraseInTerminal();
     void compare(bool frameSettled);
     void sendReadyBands(std::size_t budget_bytes);
     void keepAwake(bool bandsWait);
@@ -75,10 +105,8 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     TerminalPixels measure() const;
 
     int outputFd_;
+    TerminalAbilities told_;
     PictureProtocol protocol_;
-    int toldCellWidth_px_;
-    int toldCellHeight_px_;
-    int colourRegisters_;
 
     const FrameBuffer* frame_ = nullptr;
     Palette palette_{};
@@ -95,7 +123,13 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     int wakeRead_ = -1;   // the pipe that holds a byte while bands wait
     int wakeWrite_ = -1;
     bool awake_ = false;
+    // What goes to the terminal itself, not to tmux: wrapped in its
+    // passthrough inside tmux, else appended as it is.
+    void appendToTerminal(std::string_view sequence);
+    void placeBand(int band, std::string& out) const;
+
     std::string out_;
+    std::string band_; // one band's graphics, before they join out_
     SixelEncoder sixel_;
     KittyEncoder kitty_;
 };

@@ -1,6 +1,9 @@
 // The terminal's answers about pictures; see terminal_query.h.
 #include "platform/terminal_picture/terminal_query.h"
 
+#include "platform/terminal/terminal_replies.h"
+#include "platform/terminal_picture/tmux_passthrough.h"
+
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -40,15 +43,15 @@ std::vector<int> parameters(std::string_view text) {
     return values;
 }
 
-void readControlSequence(char private_, std::string_view params, char final,
+void readControlSequence(bool private_, std::string_view params, char final,
                          TerminalGraphics& graphics) {
     const std::vector<int> values = parameters(params);
-    if (private_ == '?' && final == 'c') {
+    if (private_ && final == 'c') {
         graphics.answered = true;
         for (std::size_t i = 1; i < values.size(); ++i)
             if (values[i] == sixelAttribute) graphics.sixel = true;
         if (values.size() == 1 && values[0] == sixelAttribute) graphics.sixel = true;
-    } else if (private_ == 0 && final == 't' && values.size() >= 3) {
+    } else if (!private_ && final == 't' && values.size() >= 3) {
         if (values[0] == 6) {
             graphics.cellHeight_px = values[1];
             graphics.cellWidth_px = values[2];
@@ -56,10 +59,30 @@ void readControlSequence(char private_, std::string_view params, char final,
             graphics.textAreaHeight_px = values[1];
             graphics.textAreaWidth_px = values[2];
         }
-    } else if (private_ == '?' && final == 'S' && values.size() >= 3) {
-        // XTSMGRAPHICS: item 1 (colour registers), status 0 (success), value.
+    } else if (private_ && final == 'S' && values.size() >= 3) {
+        // XTSMGRAPHICS: item 1 (colour registers) or 2 (the largest image),
+        // status 0 (success), the value(s).
         if (values[0] == 1 && values[1] == 0) graphics.colourRegisters = values[2];
+        if (values[0] == 2 && values[1] == 0 && values.size() >= 4) {
+            graphics.maxImageWidth_px = values[2];
+            graphics.maxImageHeight_px = values[3];
+        }
     }
+}
+
+// One whole reply (scanTerminalReply): what it says goes into `graphics`.
+void readReply(std::string_view reply, TerminalGraphics& graphics) {
+    if (reply[1] == '_') {
+        const std::string_view body = reply.substr(2, reply.size() - 4);
+        const std::string idField = "Gi=" + std::to_string(kittyQueryId);
+        if (body.rfind(idField, 0) == 0 && body.find(";OK") != std::string_view::npos)
+            graphics.kitty = true;
+        return;
+    }
+    const bool private_ = reply[2] == '?';
+    const std::size_t paramsStart = private_ ? 3 : 2;
+    readControlSequence(private_, reply.substr(paramsStart, reply.size() - 1 - paramsStart),
+                        reply.back(), graphics);
 }
 
 } // namespace
@@ -69,47 +92,30 @@ const std::string_view terminalGraphicsQueries =
     "\033[16t"                                   // the cell size in pixels
     "\033[14t"                                   // the text area in pixels
     "\033[?1;1;0S"                               // how many colour registers
+    "\033[?2;1;0S"                               // the largest sixel image
     "\033[c";                                    // primary device attributes
 
 std::size_t parseTerminalReplies(std::string_view input, TerminalGraphics& graphics) {
-    std::size_t done = 0;
     std::size_t i = 0;
     while (i < input.size()) {
         if (static_cast<uint8_t>(input[i]) != escape) {
-            done = ++i;
+            graphics.typed += input[i++];
             continue;
         }
-        if (i + 1 >= input.size()) break;
-        const char kind = input[i + 1];
-        if (kind == '[') {
-            std::size_t j = i + 2;
-            char private_ = 0;
-            if (j < input.size() && (input[j] == '?' || input[j] == '>')) private_ = input[j++];
-            const std::size_t paramsStart = j;
-            while (j < input.size() && ((input[j] >= '0' && input[j] <= '9') || input[j] == ';'))
-                ++j;
-            if (j >= input.size()) break; // not complete yet
-            readControlSequence(private_, input.substr(paramsStart, j - paramsStart), input[j],
-                                graphics);
-            i = j + 1;
-        } else if (kind == '_') {
-            // An application program command, up to ESC \ .
-            const std::size_t end = input.find("\033\\", i + 2);
-            if (end == std::string_view::npos) break;
-            const std::string_view body = input.substr(i + 2, end - i - 2);
-            const std::string idField = "Gi=" + std::to_string(kittyQueryId);
-            if (body.rfind(idField, 0) == 0 && body.find(";OK") != std::string_view::npos)
-                graphics.kitty = true;
-            i = end + 2;
-        } else {
-            i += 2;
+        const ReplyScan scan = scanTerminalReply(input.substr(i));
+        if (scan.match == ReplyMatch::partial) break; // the rest may still come
+        if (scan.match == ReplyMatch::none) {
+            graphics.typed += input[i++]; // a key's sequence: the terminal decodes it
+            continue;
         }
-        done = i;
+        readReply(input.substr(i, scan.length), graphics);
+        i += scan.length;
     }
-    return done;
+    return i;
 }
 
-TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms) {
+TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms,
+                                       bool throughTmux) {
     TerminalGraphics graphics;
     termios saved{};
     if (tcgetattr(inputFd, &saved) != 0) return graphics;
@@ -120,10 +126,14 @@ TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms
     quiet.c_cc[VTIME] = 0;
     if (tcsetattr(inputFd, TCSANOW, &quiet) != 0) return graphics;
 
+    std::string queries;
+    if (throughTmux)
+        appendTmuxPassthrough(queries, terminalGraphicsQueries);
+    else
+        queries = terminalGraphicsQueries;
     std::size_t written = 0;
-    while (written < terminalGraphicsQueries.size()) {
-        const ssize_t n = ::write(outputFd, terminalGraphicsQueries.data() + written,
-                                  terminalGraphicsQueries.size() - written);
+    while (written < queries.size()) {
+        const ssize_t n = ::write(outputFd, queries.data() + written, queries.size() - written);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         written += static_cast<std::size_t>(n);
@@ -132,7 +142,7 @@ TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms
     std::string replies;
     std::size_t parsed = 0;
     const long long deadline = nowMilliseconds() + timeout_ms;
-    while (written == terminalGraphicsQueries.size() && !graphics.answered) {
+    while (written == queries.size() && !graphics.answered) {
         const int left_ms = static_cast<int>(deadline - nowMilliseconds());
         if (left_ms <= 0) break;
         pollfd ready{inputFd, POLLIN, 0};
@@ -146,6 +156,8 @@ TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms
         replies.append(buffer, static_cast<std::size_t>(got));
         parsed += parseTerminalReplies(std::string_view(replies).substr(parsed), graphics);
     }
+    // The beginning of a reply that never came whole was typed after all.
+    graphics.typed.append(replies, parsed);
     tcsetattr(inputFd, TCSANOW, &saved);
     return graphics;
 }

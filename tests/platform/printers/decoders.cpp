@@ -428,3 +428,121 @@ EscP2Scan scanEscP2(const std::string& text) {
 }
 
 } // namespace printertest
+
+namespace printertest {
+
+PaintJetScan scanPaintJet(const std::string& text) {
+    PaintJetScan scan;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t at = 0;
+    std::size_t plane = 0;
+    const auto fail = [&](const std::string& why) {
+        scan.error = why + " at " + std::to_string(at);
+    };
+    while (at < size) {
+        const std::size_t start = at;
+        if (bytes[at] == '\f') { // page end
+            ++at;
+            continue;
+        }
+        if (bytes[at] != ESC || at + 1 >= size) {
+            fail("byte outside a command");
+            break;
+        }
+        if (bytes[at + 1] == 'E') {
+            at += 2;
+            continue;
+        }
+        if (bytes[at + 1] != '*' || at + 2 >= size) {
+            fail("unknown escape");
+            break;
+        }
+        const char group = static_cast<char>(bytes[at + 2]);
+        at += 3;
+        std::size_t value = 0;
+        while (at < size && std::isdigit(bytes[at])) value = value * 10 + (bytes[at++] - '0');
+        if (at >= size) {
+            fail("command cut short");
+            break;
+        }
+        const std::string key = {group, static_cast<char>(bytes[at++])};
+        if (key == "bM") {
+            if (plane != 0) {
+                fail("mode changed between the planes of a row");
+                break;
+            }
+            if (scan.stretches.empty()) scan.firstModeAt = start;
+            scan.stretches.push_back(
+                {static_cast<int>(value), static_cast<int>(scan.planeBytes.size()), 0, 0});
+        } else if (key == "bV" || key == "bW") {
+            if (scan.stretches.empty()) {
+                fail("row before any mode");
+                break;
+            }
+            if ((key == "bW") != (plane == 2)) {
+                fail("plane sent with the wrong command");
+                break;
+            }
+            if (at + value > size) {
+                fail("row data cut short");
+                break;
+            }
+            PaintJetStretch& stretch = scan.stretches.back();
+            if (stretch.rowsAt == 0) stretch.rowsAt = start;
+            if (plane == 0) scan.planeBytes.emplace_back();
+            scan.planeBytes.back()[plane] = value;
+            at += value;
+            stretch.rowsEnd = at;
+            plane = (plane + 1) % 3;
+        } else if (key == "rS") {
+            scan.rasterWidth = static_cast<int>(value);
+        } else if (key == "rU") {
+            if (value != 3) {
+                fail("not 3 planes");
+                break;
+            }
+        } else if (key != "tR" && key != "rT" && key != "rA" && key != "rB") {
+            fail("unknown command " + key);
+            break;
+        }
+    }
+    if (scan.error.empty() && plane != 0) fail("last row cut short");
+    return scan;
+}
+
+PaintJetPage readPaintJetPage(const std::string& bytes) {
+    const PaintJetScan scan = scanPaintJet(bytes);
+    const int rows = static_cast<int>(scan.planeBytes.size());
+    PaintJetPage page{Raster(scan.rasterWidth, rows), scan.error};
+    const std::string header = bytes.substr(0, scan.firstModeAt);
+    for (std::size_t i = 0; i < scan.stretches.size() && page.error.empty(); ++i) {
+        const PaintJetStretch& stretch = scan.stretches[i];
+        const std::string where =
+            "stretch " + std::to_string(i) + " from row " + std::to_string(stretch.firstRow) + ": ";
+        const bool last = i + 1 == scan.stretches.size();
+        const int stretchRows = (last ? rows : scan.stretches[i + 1].firstRow) - stretch.firstRow;
+        if (i > 0 && stretch.mode == scan.stretches[i - 1].mode)
+            page.error = where + "the mode in force again";
+        else if (stretchRows <= 0)
+            page.error = where + "no rows";
+        if (!page.error.empty()) break;
+        bool ok = false;
+        const Raster part = readPnm(runFilter(
+            "pjtoppm",
+            header + "\x1b*b" + std::to_string(stretch.mode) + "M\x1b*r0A" +
+                bytes.substr(stretch.rowsAt, stretch.rowsEnd - stretch.rowsAt) + "\x1b*rB",
+            ok));
+        if (!ok)
+            page.error = where + "pjtoppm failed";
+        else if (part.height != stretchRows)
+            page.error = where + std::to_string(part.height) + " rows from pjtoppm";
+        else
+            for (int y = 0; y < stretchRows; ++y)
+                for (int x = 0; x < page.rgb.width; ++x)
+                    page.rgb.set(x, stretch.firstRow + y, part.at(x, y));
+    }
+    return page;
+}
+
+} // namespace printertest

@@ -2,10 +2,13 @@
 // ESC/P bit images and HP PCL raster graphics, written from the printers'
 // command references and proven on netpbm's encoders (decoder_proof_test).
 // Plus a scanner of ESC/P2 raster streams that finds where each band of
-// ESC . graphics sits (escp2topbm gives the dots, but not their places).
+// ESC . graphics sits (escp2topbm gives the dots, but not their places),
+// and one of PaintJet streams that finds where the compression mode
+// changes (pjtoppm reads one mode a page).
 // Each is a pure function over the bytes; what it does not know is an error.
 #pragma once
 
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,6 +71,36 @@ struct EscP2Scan {
     std::string error;
 };
 EscP2Scan scanEscP2(const std::string& bytes);
+
+// Where the compression mode of a PaintJet raster stream changes, and what
+// each row sends; pjtoppm decodes the dots (one mode at a time). Only the
+// commands the PaintJet pages use are known: ESC E, ESC *t#R, ESC *r#S,
+// #T, #U (3 planes), #A, ESC *rB, ESC *b#M, #V, #W and form feeds.
+struct PaintJetStretch {
+    int mode = 0;
+    int firstRow = 0;
+    std::size_t rowsAt = 0, rowsEnd = 0; // its rows' commands and data
+};
+struct PaintJetScan {
+    std::size_t firstModeAt = 0;                        // where the first ESC *b#M starts
+    std::vector<PaintJetStretch> stretches;             // one per ESC *b#M, in order
+    std::vector<std::array<std::size_t, 3>> planeBytes; // of each row sent
+    int rasterWidth = 0;                                // ESC *r#S
+    std::string error;
+};
+PaintJetScan scanPaintJet(const std::string& bytes);
+
+// The PaintJet page as pjtoppm shows it, in RGB at the raster width, one
+// row for each row sent. pjtoppm decodes every row in the last mode it was
+// given, so the page goes to it cut at each mode command: each stretch of
+// one mode is a page of its own behind the job's header, and the rows of
+// the stretches are stacked. An error as well where a mode command repeats
+// the mode in force or has no rows after it.
+struct PaintJetPage {
+    Raster rgb;
+    std::string error;
+};
+PaintJetPage readPaintJetPage(const std::string& bytes);
 
 // Run-length decoders, for tests of the shared codes.
 std::vector<uint8_t> unpackBits(const std::vector<uint8_t>& code, std::size_t& used,

@@ -118,10 +118,14 @@ void expectLaserJetSheet(const std::string& bytes, const PageCase& page, const R
     EXPECT_EQ(firstDifference(onLogicalPage(ink, page.dotsPerInchAcross, offset), sheet), "");
 }
 
+Raster paintJetRgb(const std::string& bytes) {
+    PaintJetPage page = printertest::readPaintJetPage(bytes);
+    EXPECT_EQ(page.error, "");
+    return std::move(page.rgb);
+}
+
 Raster decodePaintJetPage(const std::string& bytes) {
-    bool ok = false;
-    const Raster rgb = readPnm(runFilter("pjtoppm", bytes, ok));
-    EXPECT_TRUE(ok) << "pjtoppm failed";
+    const Raster rgb = paintJetRgb(bytes);
     // The printer's palette index from its planes (red 1, green 2, blue 4);
     // our colour is 7 minus it.
     Raster colours(rgb.width, rgb.height);
@@ -211,28 +215,74 @@ class PaintJetTest : public PrinterTest {
     }
 };
 
-// The PaintJet's page goes in whichever compression mode is shorter for it,
-// one mode for the whole page: plain plane bytes for a page of random dots,
-// run-length pairs for a page that is mostly paper. pjtoppm reads both.
-TEST_F(PaintJetTest, PaintJetSendsThePageInItsShorterModeAndPjtoppmReadsIt) {
+// Each PaintJet row goes in whichever compression mode is shorter for it:
+// plain plane bytes for a row of random dots, run-length pairs for a row
+// that is paper but for a few dots. Pages all of the one or the other, and
+// pages whose rows take turns in stretches of one and two rows; pjtoppm
+// reads each stretch.
+TEST_F(PaintJetTest, PaintJetSendsEachRowInItsShorterMode) {
     struct Case {
-        bool noiseAllOver;
-        const char* modeSent;
-        const char* modeNotSent;
+        const char* name;
+        bool (*randomRow)(int y);
     };
-    const Case cases[] = {{true, "\x1b*b0M", "\x1b*b1M"}, {false, "\x1b*b1M", "\x1b*b0M"}};
+    const Case cases[] = {
+        {"random dots", [](int) { return true; }},
+        {"mostly paper", [](int) { return false; }},
+        {"taking turns", [](int y) { return y % 7 == 0 || y % 7 == 3 || y % 7 == 4; }},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.noiseAllOver ? "noise all over" : "mostly paper");
+        SCOPED_TRACE(c.name);
         const Raster paper = printPage(99, [&](int x, int y, int noise) {
             const int width = getmaxx() + 1;
-            const bool inked = c.noiseAllOver || (x > width / 3 && x < width / 2 && y > 20);
+            const bool inked = c.randomRow(y) || (x > width / 3 && x < width / 3 + 9 && y > 20);
             return inked ? noise : 0;
         });
         const std::string bytes = printed();
-        EXPECT_NE(bytes.find(c.modeSent), std::string::npos);
-        EXPECT_EQ(bytes.find(c.modeNotSent), std::string::npos);
+        const PaintJetScan scan = scanPaintJet(bytes);
+        ASSERT_EQ(scan.error, "");
+        ASSERT_EQ(static_cast<int>(scan.planeBytes.size()), paper.height);
+        std::vector<int> modes, shorter;
+        for (std::size_t i = 0; i < scan.stretches.size(); ++i) {
+            const int end =
+                i + 1 < scan.stretches.size() ? scan.stretches[i + 1].firstRow : paper.height;
+            modes.resize(static_cast<std::size_t>(end), scan.stretches[i].mode);
+        }
+        for (int y = 0; y < paper.height; ++y) shorter.push_back(c.randomRow(y) ? 0 : 1);
+        EXPECT_EQ(modes, shorter);
         EXPECT_EQ(firstDifference(paper, decodePaintJetPage(bytes)), "");
     }
+}
+
+// A page whose picture rows are made while it is sent keeps only its last
+// rows: the PaintJet page reads each row once, in order. A picture taller
+// than the rows kept, its rows taking turns between random dots and paper,
+// comes back whole.
+TEST_F(PaintJetTest, PaintJetPageOfRowsMadeWhileItIsSentIsThePicture) {
+    paperSize.set("2x5in");
+    ASSERT_EQ(openPrinter("HPPJ", 0 | printerModeFlag), grOk);
+    const int width = getmaxx() + 1, height = printers::PrinterPage::streamedRows + 100;
+    ASSERT_LE(height, getmaxy() + 1);
+    struct Rows final : PictureRows {
+        Raster picture;
+        bool makeRow(int row, int16_t* colours) override {
+            for (int x = 0; x < picture.width; ++x)
+                colours[x] = static_cast<int16_t>(picture.at(x, row));
+            return true;
+        }
+    } rows;
+    rows.picture = Raster(width, height);
+    uint32_t seed = 5;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            if (y % 40 < 20 || x == y % width) rows.picture.set(x, y, seed >> 16 & 7);
+        }
+    drawrows(0, 0, width, height, rows);
+    closegraph();
+    ASSERT_EQ(graphresult(), grOk);
+    const std::string bytes = printed();
+    EXPECT_GT(scanPaintJet(bytes).stretches.size(), 10u);
+    EXPECT_EQ(firstDifference(rows.picture, decodePaintJetPage(bytes)), "");
 }
 
 // A plain PaintJet row leaves off each plane's tail of clear bits, which
@@ -261,33 +311,19 @@ TEST_F(PaintJetTest, PaintJetPlainRowsLeaveOffTheirTailOfClearBits) {
         ASSERT_EQ(paper.width, 135);
         const int height = paper.height;
         const std::string bytes = printed();
-        ASSERT_NE(bytes.find("\x1b*b0M"), std::string::npos);
         EXPECT_EQ(firstDifference(paper, decodePaintJetPage(bytes)), "");
 
-        // The transfer commands, a plane after another, row after row.
-        int plane = 0, rowsSent = 0;
-        for (std::size_t at = bytes.find("\x1b*b"); at != std::string::npos;
-             at = bytes.find("\x1b*b", at)) {
-            std::size_t end = at + 3;
-            while (end < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[end])))
-                ++end;
-            if (end == at + 3 || end >= bytes.size() || (bytes[end] != 'V' && bytes[end] != 'W')) {
-                at = end;
-                continue;
+        // Every row plain.
+        const PaintJetScan scan = scanPaintJet(bytes);
+        ASSERT_EQ(scan.stretches.size(), 1u);
+        EXPECT_EQ(scan.stretches[0].mode, 0);
+        ASSERT_EQ(static_cast<int>(scan.planeBytes.size()), height);
+        for (std::size_t row = 0; row < scan.planeBytes.size(); ++row)
+            for (std::size_t plane = 0; plane < 3; ++plane) {
+                SCOPED_TRACE(testing::Message() << "row " << row << ", plane " << plane);
+                EXPECT_GE(scan.planeBytes[row][plane], c.fewest[plane]);
+                EXPECT_LE(scan.planeBytes[row][plane], c.most[plane]);
             }
-            const std::size_t count = std::stoul(bytes.substr(at + 3, end - at - 3));
-            SCOPED_TRACE(testing::Message() << "row " << rowsSent << ", plane " << plane);
-            EXPECT_EQ(bytes[end], plane == 2 ? 'W' : 'V');
-            const auto index = static_cast<std::size_t>(plane);
-            EXPECT_GE(count, c.fewest[index]);
-            EXPECT_LE(count, c.most[index]);
-            at = end + 1 + count;
-            if (++plane == 3) {
-                plane = 0;
-                ++rowsSent;
-            }
-        }
-        EXPECT_EQ(rowsSent, height);
     }
 }
 
@@ -321,9 +357,8 @@ TEST_F(PrinterTest, ColoursPrintAsGetrgbcolourSays) {
         if (palette) {
             shown = renderPostScript(bytes);
         } else {
-            bool ok = false;
-            shown = readPnm(runFilter("pjtoppm", bytes, ok));
-            ASSERT_TRUE(ok);
+            shown = paintJetRgb(bytes);
+            ASSERT_EQ(shown.width, expected.width);
             // pjtoppm gives the rows that were sent: the rest is paper.
             shown.height = expected.height;
             shown.dots.resize(expected.dots.size(), 0xFFFFFF);

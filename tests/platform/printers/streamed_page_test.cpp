@@ -3,7 +3,8 @@
 // rows drawn at once, a page not turned keeps only a band of rows, a page
 // abandoned asks for none; PostScript at any resolution renders dot for dot
 // at that resolution, in 1 bit a dot for two colours; and the open page
-// tells its resolution, paper and printable part.
+// tells its resolution, paper and printable part; a page in true colour is
+// an RGB image of its rows, streamed as well.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -210,6 +211,85 @@ TEST_F(StreamedPage, ThePageTellsItsResolutionPaperAndPrintablePart) {
     PrinterPageFacts none;
     closegraph();
     EXPECT_FALSE(getprinterpage(&none));
+}
+
+// Rows of noise in true colour.
+struct RgbNoiseRows final : PictureRows {
+    int width;
+    int made = 0;
+    explicit RgbNoiseRows(int w) : width(w) {}
+    static uint32_t colourAt(int x, int row) {
+        return ((static_cast<unsigned>(x) * 2654435761u) ^
+                (static_cast<unsigned>(row) * 40503u + 17u) * 2246822519u) >>
+               8;
+    }
+    bool makeRow(int, int16_t*) override { return false; }
+    bool trueColour() const override { return true; }
+    bool makeRowRgb(int row, uint32_t* out) override {
+        ++made;
+        for (int x = 0; x < width; ++x) out[x] = colourAt(x, row);
+        return true;
+    }
+};
+
+// A PostScript page asked for in true colour: rows made on demand give the
+// page of the same rows drawn at once, a page not turned keeps only a band
+// of them, and Ghostscript shows every dot in its colour beside a dot of
+// the palette (colour 1, drawn by index).
+TEST_F(StreamedPage, TrueColourRowsGiveAnRgbImageOfTheirColours) {
+    constexpr int dotsPerInch = 300;
+    for (const bool landscape : {false, true}) {
+        std::string pages[2];
+        for (const bool streamed : {false, true}) {
+            SCOPED_TRACE(std::string(landscape ? "landscape" : "portrait") +
+                         (streamed ? ", streamed" : ", drawn at once"));
+            PrinterPageRequest request;
+            request.dotsPerInch = dotsPerInch;
+            request.trueColour = true;
+            requestPrinterPage(request);
+            ASSERT_EQ(openPrinter("PSBGI", printerModeFlag | (landscape ? landscapeModeFlag : 0)),
+                      grOk);
+            ASSERT_TRUE(takestruecolour());
+            const int width = 170, height = 120, left = 31, top = 22;
+            RgbNoiseRows rows(width);
+            putpixel(left - 5, top - 5, 1);
+            if (streamed) {
+                drawrows(left, top, width, height, rows);
+                EXPECT_EQ(rows.made, landscape ? height : 0);
+            } else {
+                std::vector<uint32_t> row(static_cast<std::size_t>(width));
+                for (int y = 0; y < height; ++y) {
+                    rows.makeRowRgb(y, row.data());
+                    putpixelRowRgb(left, top + y, row.data(), width);
+                }
+            }
+            const printers::PrinterPage& drawn = driver("PSBGI").drawnPage();
+            if (streamed && !landscape) {
+                EXPECT_LE(drawn.streamedBytes(), static_cast<std::size_t>(width) * 4 *
+                                                     printers::PrinterPage::streamedRows);
+            }
+            const int pictureWidth = getmaxx() + 1, pictureHeight = getmaxy() + 1;
+            closegraph();
+            ASSERT_EQ(graphresult(), grOk);
+            EXPECT_EQ(rows.made, height);
+            pages[streamed] = printed();
+            ASSERT_NE(pages[streamed].find("/DeviceRGB setcolorspace"), std::string::npos);
+            const Raster rendered = renderAt(pages[streamed], dotsPerInch, "ppmraw");
+            ASSERT_EQ(rendered.width, landscape ? pictureHeight : pictureWidth);
+            // A picture dot (x, y) on the paper: turned, column height - 1 - y of row x.
+            const auto shown = [&](int x, int y) {
+                return landscape ? rendered.at(pictureHeight - 1 - y, x) : rendered.at(x, y);
+            };
+            EXPECT_EQ(shown(left - 5, top - 5), printers::postScriptPalette()[1]);
+            int wrong = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (shown(left + x, top + y) != (RgbNoiseRows::colourAt(x, y) & 0xFFFFFF))
+                        ++wrong;
+            EXPECT_EQ(wrong, 0);
+        }
+        EXPECT_TRUE(pages[0] == pages[1]) << "the pages differ";
+    }
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/console/backend.h"
 #include "platform/terminal/terminal_backend.h"
@@ -209,14 +212,72 @@ TEST_P(TerminalOnPty, SmallTerminalAsksToBeEnlargedUntilItIs) {
     EXPECT_FALSE(terminal.isLargeEnough());
 }
 
-TEST_P(TerminalOnPty, KeysBeyondAFullBufferAreLost) {
+TEST_P(TerminalOnPty, APasteWaitsWholeBehindTheBiosBuffer) {
     openTerminal();
-    // A paste: far more characters than the BIOS buffer holds, all at once.
-    pty.type(std::string(200, 'a') + "bc");
-    for (std::size_t i = 0; i < biosKeyBufferKeys; ++i) ASSERT_EQ(nextKeyCode(), 'a') << i;
-    EXPECT_EQ(nextKeyCode(50), 0) << "the rest of the paste was kept";
+    // Far more characters than the BIOS buffer holds, all at once.
+    const std::string paste = "/home/someone/maps/" + std::string(200, 'a') + ".PCX";
+    pty.type(paste);
+    std::string got;
+    for (std::size_t i = 0; i < paste.size(); ++i) got += static_cast<char>(nextKeyCode());
+    EXPECT_EQ(got, paste);
+    EXPECT_EQ(nextKeyCode(50), 0);
+}
+
+TEST_P(TerminalOnPty, APasteBeyondTheBoundLosesTheRestAndTheProgramGoesOn) {
+    openTerminal();
+    // 20,000 characters pushed at the terminal as fast as it takes them,
+    // while the program reads a key now and then.
+    constexpr std::size_t pasted = 20000;
+    std::thread paster([this] {
+        const std::string bytes(pasted, 'a');
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(pty.master, bytes.data() + done, bytes.size() - done);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+            } else {
+                pollfd room{pty.master, POLLOUT, 0};
+                ::poll(&room, 1, 100);
+            }
+        }
+    });
+    std::size_t received = 0;
+    while (nextKeyCode(200) == 'a') ++received;
+    paster.join();
+    while (nextKeyCode(200) == 'a') ++received;
+    EXPECT_GE(received, typedAheadKeys);
+    EXPECT_LT(received, pasted / 2) << "the paste was not bounded";
     pty.type("z"); // room again
     EXPECT_EQ(nextKeyCode(), 'z');
+}
+
+TEST_P(TerminalOnPty, KeysTypedAheadComeFirstDecodedAsTyped) {
+    openTerminal();
+    // What the picture questions' reader took off the terminal: letters, F1,
+    // Up, a letter beyond ASCII, Alt-X, Esc; then a key typed later.
+    terminal.takeTypedAhead("ab\033OP\033OA\xc3\xa9\033\033x");
+    pty.type("c");
+    for (int expected : {int{'a'}, int{'b'}, -59, -72, 0x82, 27, -45, int{'c'}})
+        EXPECT_EQ(nextKeyCode(), expected);
+    EXPECT_EQ(nextKeyCode(0), 0);
+}
+
+TEST_P(TerminalOnPty, RepliesArrivingLateAreDroppedAndKeysAroundThemKept) {
+    openTerminal();
+    pty.type("\033[?63;1;2;4;6;9;15;22c"
+             "x"
+             "\033[6;16;8t\033[4;585;720t"
+             "\033_Gi=31;OK\033\\"
+             "\033[?1;0;256S\033[?2;0;1000;845S"
+             "y\033OP");
+    for (int expected : {int{'x'}, int{'y'}, -59}) EXPECT_EQ(nextKeyCode(), expected);
+    EXPECT_EQ(nextKeyCode(100), 0) << "a reply became keys";
+    // Keys that begin as a reply would are still keys.
+    pty.type("\033[Z\033[5;5~");
+    for (int expected : {-15, -132}) EXPECT_EQ(nextKeyCode(), expected);
+    pty.type("\033_"); // Alt with the key of '_', no reply begun for good
+    EXPECT_LT(nextKeyCode(), 0);
+    EXPECT_EQ(nextKeyCode(100), 0);
 }
 
 // The way out a key takes, each in a process of its own: the console is the
@@ -302,9 +363,28 @@ TEST(TerminalOpen, UnknownTerminalTypeIsRefusedWithItsName) {
     TerminalOptions options;
     options.terminalType = "no-such-terminal-type";
     options.audio = false;
-    EXPECT_FALSE(terminal.open(pty.slave, pty.slave, options));
-    EXPECT_NE(terminal.lastError().find("no-such-terminal-type"), std::string::npos);
-    EXPECT_FALSE(terminal.isOpen());
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator{});
+    };
+    termios before{};
+    tcgetattr(pty.slave, &before);
+    const auto descriptorsBefore = openDescriptors();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_FALSE(terminal.open(pty.slave, pty.slave, options));
+        EXPECT_NE(terminal.lastError().find("no-such-terminal-type"), std::string::npos);
+        EXPECT_FALSE(terminal.isOpen());
+    }
+    // The failed opens left nothing behind: no descriptor, the settings as they were.
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    termios after{};
+    tcgetattr(pty.slave, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    // And the terminal still opens.
+    options.terminalType = "xterm-256color";
+    EXPECT_TRUE(terminal.open(pty.slave, pty.slave, options));
+    terminal.shutdown();
 }
 
 // Ways out that end the process run in a child; the parent holds the pty

@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/terminal_picture/display_choice.h"
+#include "platform/start/display_choice.h"
 #include "platform/terminal_picture/terminal_picture.h"
 #include "platform/terminal_picture/terminal_query.h"
+#include "platform/terminal_picture/tmux_passthrough.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ struct ReplyCase {
 
 TEST(TerminalReplies, AreReadIntoWhatTheTerminalCanDo) {
     auto graphics = [](bool answered, bool sixel, bool kitty, int cw, int ch, int aw, int ah,
-                       int registers) {
+                       int registers, int maxWidth = 0, int maxHeight = 0) {
         TerminalGraphics g;
         g.answered = answered;
         g.sixel = sixel;
@@ -29,11 +30,16 @@ TEST(TerminalReplies, AreReadIntoWhatTheTerminalCanDo) {
         g.textAreaWidth_px = aw;
         g.textAreaHeight_px = ah;
         g.colourRegisters = registers;
+        g.maxImageWidth_px = maxWidth;
+        g.maxImageHeight_px = maxHeight;
         return g;
     };
     const ReplyCase cases[] = {
-        {"xterm as a VT340", "\033[6;13;6t\033[4;585;720t\033[?1;0;256S\033[?63;1;2;4;6;9;15;22c",
-         graphics(true, true, false, 6, 13, 720, 585, 256)},
+        {"xterm as a VT340",
+         "\033[6;13;6t\033[4;585;720t\033[?1;0;256S\033[?2;0;1000;845S\033[?63;1;2;4;6;9;15;22c",
+         graphics(true, true, false, 6, 13, 720, 585, 256, 1000, 845)},
+        {"largest image refused", "\033[?2;3;0S\033[?62;4c",
+         graphics(true, true, false, 0, 0, 0, 0, 0)},
         {"kitty", "\033_Gi=31;OK\033\\\033[6;20;10t\033[4;800;1000t\033[?62;c",
          graphics(true, false, true, 10, 20, 1000, 800, 0)},
         {"no graphics", "\033[?1;2c", graphics(true, false, false, 0, 0, 0, 0, 0)},
@@ -59,6 +65,30 @@ TEST(TerminalReplies, AreReadIntoWhatTheTerminalCanDo) {
         EXPECT_EQ(got.textAreaWidth_px, c.wanted.textAreaWidth_px);
         EXPECT_EQ(got.textAreaHeight_px, c.wanted.textAreaHeight_px);
         EXPECT_EQ(got.colourRegisters, c.wanted.colourRegisters);
+        EXPECT_EQ(got.maxImageWidth_px, c.wanted.maxImageWidth_px);
+        EXPECT_EQ(got.maxImageHeight_px, c.wanted.maxImageHeight_px);
+    }
+}
+
+TEST(TerminalReplies, BytesThatAreNoReplyAreHandedBackAsTyped) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::string typed;
+    } cases[] = {
+        {"letters around the replies", "ab\033[6;16;8tc\033[?62;4cd", "abcd"},
+        {"key sequences whole", "\033OA\033[A\033[5;5~\033x\033[?62;4c",
+         "\033OA\033[A\033[5;5~\033x"},
+        {"a letter beyond ASCII", "\xc3\xa9\033[?62;4c", "\xc3\xa9"},
+        {"every reply dropped",
+         "\033_Gi=31;OK\033\\\033[4;585;720t\033[?1;0;256S\033[?2;0;1000;845S\033[?62c", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalGraphics got;
+        EXPECT_EQ(parseTerminalReplies(c.input, got), c.input.size());
+        EXPECT_EQ(got.typed, c.typed);
+        EXPECT_TRUE(got.answered);
     }
 }
 
@@ -90,6 +120,7 @@ struct ChoiceCase {
     bool terminalDraws; // what the terminal would answer
     DisplayChoice wanted;
     bool asked;
+    bool unreachable = false; // tmux without passthrough
 };
 
 bool answerPictures = false;
@@ -114,6 +145,9 @@ TEST(DisplayChoice, FollowsTheSettingThenTheDisplayServerThenTheTerminal) {
         {"terminal", true, true, true, true, DisplayChoice::terminal, true},
         {"terminal", true, true, false, false, DisplayChoice::none, true},
         {"terminal", true, false, false, true, DisplayChoice::none, false},
+        // tmux without passthrough: the questions would become the pane's title.
+        {"", false, true, false, true, DisplayChoice::window, false, true},
+        {"terminal", false, true, false, true, DisplayChoice::none, false, true},
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -127,9 +161,22 @@ TEST(DisplayChoice, FollowsTheSettingThenTheDisplayServerThenTheTerminal) {
         situation.displayServer = c.displayServer;
         situation.terminalConsole = c.terminalConsole;
         situation.notToBeAsked = c.notToBeAsked;
+        situation.unreachable = c.unreachable;
         EXPECT_EQ(chooseDisplay(situation, fakeAnswer), c.wanted);
         EXPECT_EQ(wasAsked, c.asked);
     }
+}
+
+TEST(SixelRegisters, AreThoseOfTheColoursThePlotCanUse) {
+    const struct {
+        int modeColours, plotColours, wanted;
+    } cases[] = {
+        {256, 0, 256}, {256, 256, 256}, {256, 100, 100}, {256, 2, 16}, {256, 3, 3},
+        {16, 256, 16}, {16, 2, 16},     {2, 2, 2},       {2, 256, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sixelRegistersNeeded(c.modeColours, c.plotColours), c.wanted)
+            << c.modeColours << "-colour mode, " << c.plotColours << " colours";
 }
 
 struct ScaleCase {
@@ -137,6 +184,7 @@ struct ScaleCase {
     PictureProtocol protocol;
     int width, height;
     int wanted;
+    int maxImageWidth = 0, maxImageHeight = 0; // the largest image the terminal draws
 };
 
 TEST(TerminalScaleFactor, IsTheLargestWholeFactorThatFits) {
@@ -154,13 +202,51 @@ TEST(TerminalScaleFactor, IsTheLargestWholeFactorThatFits) {
         {65535, 65535, 65535, 65535, PictureProtocol::kitty, 320, 200, 51},
         {80, 25, 999999999, 999999999, PictureProtocol::kitty, 320, 200, 51},
         {80, 25, 99999999, 99999999, PictureProtocol::kitty, 1024, 768, 16},
+        // xterm's largest sixel image, 1000x1000 by default, in a window that holds more.
+        {200, 70, 6, 13, PictureProtocol::sixel, 1024, 768, 0, 1000, 1000},
+        {200, 70, 6, 13, PictureProtocol::sixel, 800, 600, 1, 1000, 1000},
+        {200, 70, 6, 13, PictureProtocol::sixel, 320, 200, 3, 1000, 1000},
+        {200, 70, 6, 13, PictureProtocol::sixel, 640, 480, 1, 1000, 845},
     };
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.columns << "x" << c.rows << " cells of " << c.cellWidth << "x"
                      << c.cellHeight << ", mode " << c.width << "x" << c.height);
-        TerminalPixels terminal{c.columns, c.rows, c.cellWidth, c.cellHeight};
+        const TerminalPixels terminal{c.columns,    c.rows,          c.cellWidth,
+                                      c.cellHeight, c.maxImageWidth, c.maxImageHeight};
         EXPECT_EQ(terminalScaleFactor(terminal, c.protocol, c.width, c.height), c.wanted);
+    }
+}
+
+TEST(TmuxPassthrough, WrapsASequenceWithEveryEscDoubled) {
+    std::string out;
+    appendTmuxPassthrough(out, "\033_Ga=d\033\\\033[c");
+    EXPECT_EQ(out, "\033Ptmux;\033\033_Ga=d\033\033\\\033\033[c\033\\");
+}
+
+TEST(TmuxPassthrough, TheAnswerOfTmuxGivesThePaneAndWhetherItPassesThrough) {
+    const struct {
+        const char* answer;
+        bool passthrough;
+        int top, left;
+    } cases[] = {
+        {"1|0|0|on|bottom\n", true, 0, 0},
+        {"0|0|0|on|bottom\n", false, 0, 0},
+        {"on|12|40|on|bottom\n", true, 12, 40},
+        {"all|3|0|on|top\n", true, 4, 0}, // a status line above the pane
+        {"1|3|0|2|top\n", true, 5, 0},
+        {"1|3|0|off|top\n", true, 3, 0},
+        {"|0|0|on|bottom\n", false, 0, 0}, // tmux before 3.3 has no such option
+        {"", false, 0, 0},
+        {"garbage", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const TmuxPane pane = parseTmuxPane(c.answer);
+        EXPECT_EQ(pane.passthrough, c.passthrough);
+        if (!c.passthrough) continue;
+        EXPECT_EQ(pane.top, c.top);
+        EXPECT_EQ(pane.left, c.left);
     }
 }
 

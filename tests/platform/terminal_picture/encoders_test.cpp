@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr std::size_t chunkCharactersOfKitty = 4096;
+
 constexpr int sixelTolerance = 2; // percent levels come back within 1.3 of the palette's
 
 FrameBuffer randomFrame(int width, int height, int colours, unsigned seed) {
@@ -96,6 +98,22 @@ TEST(PictureEncoders, SixelBandsDecodeToTheFrame) {
     sixel_allocator_unref(allocator);
 }
 
+// Every dot of the decoded image is the frame's, `scale` times enlarged,
+// from scaled row `firstRow` on.
+void expectImageShows(const KittyImage& image, const FrameBuffer& frame, const Palette& palette,
+                      int scale, int firstRow) {
+    int wrong = 0;
+    for (int y = 0; y < image.height && wrong < 5; ++y)
+        for (int x = 0; x < image.width && wrong < 5; ++x) {
+            const uint8_t* rgb = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
+            const uint32_t shown = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+            if (shown != palette[frame.at(x / scale, (firstRow + y) / scale)]) {
+                ADD_FAILURE() << "dot " << x << "," << y;
+                ++wrong;
+            }
+        }
+}
+
 TEST(PictureEncoders, KittyBandsCarryTheFrameExactlyInChunks) {
     KittyEncoder encoder;
     std::string out;
@@ -109,26 +127,14 @@ TEST(PictureEncoders, KittyBandsCarryTheFrameExactlyInChunks) {
         ASSERT_EQ(decoded.images.size(), 1u);
         const KittyImage& image = decoded.images[0];
         EXPECT_TRUE(image.chunksValid);
-        EXPECT_EQ(image.keys.at("f"), "24");
+        EXPECT_EQ(image.keys.at("f"), encoder.lastFormat() == KittyFormat::png ? "100" : "24");
         EXPECT_EQ(image.keys.at("i"), "77");
         EXPECT_EQ(image.keys.at("q"), "2") << "a reply would reach the keys";
         EXPECT_EQ(image.keys.at("C"), "1") << "the cursor must stay";
         ASSERT_EQ(image.width, c.width * c.band.scale);
         ASSERT_EQ(image.height, rows);
         ASSERT_EQ(image.rgb.size(), static_cast<std::size_t>(image.width) * rows * 3);
-        int wrong = 0;
-        for (int y = 0; y < rows && wrong < 5; ++y)
-            for (int x = 0; x < image.width && wrong < 5; ++x) {
-                const uint8_t* rgb =
-                    &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
-                const uint32_t shown = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
-                const uint32_t wanted =
-                    c.palette()[frame.at(x / c.band.scale, (c.band.firstRow + y) / c.band.scale)];
-                if (shown != wanted) {
-                    ADD_FAILURE() << "dot " << x << "," << y;
-                    ++wrong;
-                }
-            }
+        expectImageShows(image, frame, c.palette(), c.band.scale, c.band.firstRow);
     }
 }
 
@@ -141,8 +147,40 @@ TEST(PictureEncoders, LargeKittyBandGoesOutInManyChunks) {
     ASSERT_EQ(decoded.images.size(), 1u);
     EXPECT_TRUE(decoded.images[0].chunksValid);
     EXPECT_TRUE(decoded.images[0].everyChunkQuiet) << "a chunk's reply would reach the keys";
-    EXPECT_GT(out.size(), 320u * 200 * 4); // 256000 bytes of RGB as base64
+    EXPECT_GT(out.size(), 4u * chunkCharactersOfKitty);
     EXPECT_EQ(decoded.images[0].rgb.size(), 320u * 200 * 3);
+}
+
+// Both packings decode to the frame; the smaller one is sent, far below the
+// raw RGB of before (3 bytes a dot).
+TEST(PictureEncoders, KittyBandsGoCompressedInTheSmallerPacking) {
+    const struct {
+        const char* name;
+        int colours;
+        int scale;
+        std::size_t mostBytes; // of the payload, for a 320x32 band
+    } packings[] = {
+        {"two colours (0 and 15)", 2, 1, 320u * 32 * 3 / 12},
+        {"two colours enlarged", 2, 3, 960u * 32 * 3 / 30},
+        {"256 colours", 256, 1, 320u * 32 * 3 / 2},
+    };
+    KittyEncoder encoder;
+    for (const auto& c : packings) {
+        SCOPED_TRACE(c.name);
+        FrameBuffer frame = randomFrame(320, 32, c.colours, 5);
+        if (c.colours == 2)
+            for (uint8_t& dot : frame.pixels) dot = dot ? 15 : 0;
+        std::string out;
+        const int rows = 32;
+        encoder.encodeBand(frame, vgaDefaultPalette(), c.scale, 0, rows, 9, out);
+        const KittyOutput decoded = decodeKitty(out);
+        ASSERT_EQ(decoded.images.size(), 1u);
+        const KittyImage& image = decoded.images[0];
+        ASSERT_TRUE(image.chunksValid);
+        EXPECT_LE(image.payloadBytes, c.mostBytes);
+        ASSERT_EQ(image.rgb.size(), static_cast<std::size_t>(image.width) * rows * 3);
+        expectImageShows(image, frame, vgaDefaultPalette(), c.scale, 0);
+    }
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 // A decoder of the kitty graphics commands in a terminal's output, for the
-// tests: every transmitted image (chunks joined, base64 undone) with the
-// text row the cursor was put on before it, and every other command.
+// tests: every transmitted image (chunks joined, base64 undone, zlib's
+// o=z or PNG's f=100 undone by zlib and libpng) with the text row the
+// cursor was put on before it, and every other command.
 #pragma once
+
+#include <png.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct KittyImage {
@@ -14,7 +19,8 @@ struct KittyImage {
     int cursorRow = 0;                       // 1-based, from the last CSI row;1H
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
-    bool chunksValid = true; // every chunk within 4096 bytes, all but the last m=1
+    std::size_t payloadBytes = 0; // as sent, before decompression
+    bool chunksValid = true;      // every chunk within 4096 bytes, all but the last m=1
     // Every chunk says q=2: some terminals take the quiet key of each chunk
     // on its own and would answer a chunk without it, on the program's input.
     bool everyChunkQuiet = true;
@@ -72,6 +78,43 @@ inline std::map<std::string, std::string> kittyKeys(std::string_view control) {
     return keys;
 }
 
+// Undoes the image's compression or format into plain RGB; false when the
+// data do not decode to an image of the size it claims.
+inline bool unpackKittyImage(KittyImage& image) {
+    const auto key = [&image](const char* name) {
+        return image.keys.count(name) ? image.keys.at(name) : std::string();
+    };
+    const std::size_t rgbBytes = static_cast<std::size_t>(image.width) * image.height * 3;
+    if (key("f") == "100") {
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&png, image.rgb.data(), image.rgb.size()))
+            return false;
+        png.format = PNG_FORMAT_RGB;
+        if (static_cast<int>(png.width) != image.width ||
+            static_cast<int>(png.height) != image.height) {
+            png_image_free(&png);
+            return false;
+        }
+        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
+        const bool read = png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) != 0;
+        image.rgb = std::move(rgb);
+        return read && image.rgb.size() == rgbBytes;
+    }
+    if (key("o") == "z") {
+        std::vector<uint8_t> rgb(rgbBytes + 1);
+        uLongf length = static_cast<uLongf>(rgb.size());
+        if (uncompress(rgb.data(), &length, image.rgb.data(),
+                       static_cast<uLong>(image.rgb.size())) != Z_OK ||
+            length != rgbBytes)
+            return false;
+        rgb.resize(length);
+        image.rgb = std::move(rgb);
+        return true;
+    }
+    return key("f") == "24" && image.rgb.size() == rgbBytes;
+}
+
 inline KittyOutput decodeKitty(std::string_view output) {
     KittyOutput result;
     int cursorRow = 0;
@@ -118,7 +161,8 @@ inline KittyOutput decodeKitty(std::string_view output) {
         if (!more) {
             bool valid = true;
             open->rgb = decodeBase64(payload, valid);
-            if (!valid) open->chunksValid = false;
+            open->payloadBytes = open->rgb.size();
+            if (!valid || !unpackKittyImage(*open)) open->chunksValid = false;
             open = nullptr;
         }
     }

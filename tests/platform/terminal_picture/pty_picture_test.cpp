@@ -20,14 +20,15 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "kitty_decoder.h"
 #include "platform/console/backend.h"
 #include "platform/graphics.h"
 #include "platform/graphics/display_window.h"
+#include "platform/start/display_choice.h"
 #include "platform/terminal/pty_fixture.h"
 #include "platform/terminal/terminal_backend.h"
-#include "platform/terminal_picture/display_choice.h"
 #include "platform/terminal_picture/terminal_picture.h"
 
 namespace {
@@ -41,7 +42,10 @@ constexpr int cellHeight_px = 16;
 // (the device attributes), and keeps all the program wrote.
 class FarEnd {
   public:
-    FarEnd(const Pty& pty, bool kitty) : pty_(pty), kitty_(kitty) {
+    // `typed`: keys typed at the terminal while it answers, among the replies.
+    // `replyDelay_ms`: how long the replies take to come (a slow link).
+    FarEnd(const Pty& pty, bool kitty, std::string typed = "", int replyDelay_ms = 0)
+        : pty_(pty), kitty_(kitty), typed_(std::move(typed)), replyDelay_ms_(replyDelay_ms) {
         thread_ = std::thread([this] { run(); });
     }
     ~FarEnd() { stop(); }
@@ -59,6 +63,17 @@ class FarEnd {
         std::lock_guard<std::mutex> lock(mutex_);
         return output_.size();
     }
+    // How much has come once the program has sent nothing for 50 ms: all it
+    // wrote so far.
+    std::size_t settledSize() {
+        std::size_t last = size();
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const std::size_t now = size();
+            if (now == last) return now;
+            last = now;
+        }
+    }
 
   private:
     void run() {
@@ -69,27 +84,78 @@ class FarEnd {
             output_ += got;
             if (answered || output_.find("\033[c") == std::string::npos) continue;
             answered = true;
-            std::string reply;
+            std::string reply = typed_.substr(0, typed_.size() / 2);
             if (kitty_) {
                 if (output_.find("\033_Gi=31,") != std::string::npos)
                     reply += "\033_Gi=31;OK\033\\";
                 if (output_.find("\033[16t") != std::string::npos)
                     reply += "\033[6;" + std::to_string(cellHeight_px) + ";" +
                              std::to_string(cellWidth_px) + "t";
+                reply += typed_.substr(typed_.size() / 2);
                 reply += "\033[?62;c";
             } else {
+                reply += typed_.substr(typed_.size() / 2);
                 reply += "\033[?1;2c";
             }
+            if (replyDelay_ms_ > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(replyDelay_ms_));
             pty_.type(reply);
         }
     }
     const Pty& pty_;
     bool kitty_;
+    std::string typed_;
+    int replyDelay_ms_;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::string output_;
     std::thread thread_;
 };
+
+// The terminal's output without its graphics commands (kitty's APC and
+// sixel's DCS strings, whose data may hold any letter).
+std::string withoutGraphics(const std::string& sent) {
+    std::string text;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (sent.compare(i, 2, "\033_") == 0 || sent.compare(i, 2, "\033P") == 0) {
+            const std::size_t end = sent.find("\033\\", i + 2);
+            if (end == std::string::npos) break;
+            i = end + 1;
+            continue;
+        }
+        text += sent[i];
+    }
+    return text;
+}
+
+// The kitty images in `decoded`, put where the cursor was before each, show
+// `frame` enlarged `scale` times, every dot exactly in the colours of `palette`.
+void expectKittyShows(const KittyOutput& decoded, const FrameBuffer& frame, int scale,
+                      const Palette& palette = vgaDefaultPalette()) {
+    const int width = frame.width * scale, height = frame.height * scale;
+    std::vector<uint32_t> canvas(static_cast<std::size_t>(width) * height, 0xFFFFFFFF);
+    for (const KittyImage& image : decoded.images) {
+        ASSERT_TRUE(image.chunksValid);
+        ASSERT_EQ(image.width, width);
+        const int top = (image.cursorRow - 1) * cellHeight_px;
+        ASSERT_GE(top, 0);
+        ASSERT_LE(top + image.height, height);
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* rgb = &image.rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+                canvas[static_cast<std::size_t>(top + y) * width + x] =
+                    uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+            }
+    }
+    int wrong = 0;
+    for (int y = 0; y < height && wrong < 5; ++y)
+        for (int x = 0; x < width && wrong < 5; ++x)
+            if (canvas[static_cast<std::size_t>(y) * width + x] !=
+                palette[frame.at(x / scale, y / scale)]) {
+                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
+                ++wrong;
+            }
+}
 
 class PictureOnPty : public ::testing::Test {
   protected:
@@ -117,11 +183,13 @@ class PictureOnPty : public ::testing::Test {
         terminal.shutdown();
     }
 
-    // Draws a picture of all 256 colours row by row, looking for keys after
-    // each row as the plot does.
-    static void plotRows() {
+    // Draws a picture of all 256 colours row by row (rows first to last - 1),
+    // looking for keys after each row as the plot does.
+    static void plotRows(int first = 0, int last = -1) {
         uint32_t state = 12345;
-        for (int y = 0; y <= getmaxy(); ++y) {
+        for (int skipped = 0; skipped < first * (getmaxx() + 1); ++skipped)
+            state = state * 22695477u + 1;
+        for (int y = first; y <= (last < 0 ? getmaxy() : last - 1); ++y) {
             for (int x = 0; x <= getmaxx(); ++x) {
                 state = state * 22695477u + 1;
                 putpixel(x, y, static_cast<int>(state >> 16 & 0xFF));
@@ -142,45 +210,24 @@ class PictureOnPty : public ::testing::Test {
         typist.join();
     }
 
+    // The picture set up by hand, on a terminal that told `abilities` and
+    // the far end's cell size.
+    void setUpPicture(TerminalAbilities abilities) {
+        abilities.cellWidth_px = cellWidth_px;
+        abilities.cellHeight_px = cellHeight_px;
+        picture = std::make_unique<TerminalPicture>(pty.slave, abilities);
+        setDisplayWindow(picture.get());
+    }
+
     Pty pty;
     TerminalBackend terminal;
     std::unique_ptr<TerminalPicture> picture; // set up by hand; outlives TearDown's closegraph
 };
 
-// The frame, twice as large, exactly in the colours of the palette as the
-// kitty images sent paint it.
-void expectKittyShows(const KittyOutput& decoded, const FrameBuffer& frame,
-                      const Palette& palette) {
-    constexpr int scale = 2;
-    const int width = frame.width * scale, height = frame.height * scale;
-    std::vector<uint32_t> canvas(static_cast<std::size_t>(width) * height, 0xFFFFFFFF);
-    for (const KittyImage& image : decoded.images) {
-        ASSERT_TRUE(image.chunksValid);
-        ASSERT_EQ(image.width, width);
-        const int top = (image.cursorRow - 1) * cellHeight_px;
-        ASSERT_GE(top, 0);
-        ASSERT_LE(top + image.height, height);
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const uint8_t* rgb = &image.rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-                canvas[static_cast<std::size_t>(top + y) * width + x] =
-                    uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
-            }
-    }
-    int wrong = 0;
-    for (int y = 0; y < height && wrong < 5; ++y)
-        for (int x = 0; x < width && wrong < 5; ++x)
-            if (canvas[static_cast<std::size_t>(y) * width + x] !=
-                palette[frame.at(x / scale, y / scale)]) {
-                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
-                ++wrong;
-            }
-}
-
 TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
     FarEnd farEnd(pty, true);
     startTerminal();
-    ASSERT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::terminal);
+    ASSERT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::terminal);
     BiosKey pending;
     EXPECT_FALSE(biosKeyAvailable(pending)) << "a reply reached the keys";
     // A mark on the text screen, shown before the picture covers it.
@@ -202,7 +249,7 @@ TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
 
     const KittyOutput decoded = decodeKitty(sent);
     ASSERT_FALSE(decoded.images.empty());
-    expectKittyShows(decoded, frame, vgaDefaultPalette());
+    expectKittyShows(decoded, frame, 2);
     ASSERT_FALSE(decoded.otherCommands.empty());
     EXPECT_EQ(decoded.otherCommands.back().at("a"), "d") << "the picture is removed at close";
     EXPECT_EQ(decoded.otherCommands.back().at("d"), "A");
@@ -211,12 +258,120 @@ TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
         << "the text screen is painted again whole, the mark included";
 }
 
+// A resize while the picture shows, during the plot and after it: the
+// picture is sent again at the new size (the same whole-number rule), the
+// text screen never shows through, and comes back when the key does.
+TEST_F(PictureOnPty, AResizeDuringAndAfterThePlotKeepsThePicture) {
+    FarEnd farEnd(pty, true);
+    startTerminal();
+    ASSERT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::terminal);
+    screenAddress(colourTextSegment, 0)[0] = 'Q';
+    presentScreen();
+    int driver = svga256DriverNumber, mode = 0; // 320x200: twice on 800x640
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    const auto resizeTo = [this](int newColumns, int newRows) {
+        pty.resize(newColumns, newRows);
+        std::raise(SIGWINCH);
+        BiosKey pending;
+        biosKeyAvailable(pending); // the terminal takes the resize in
+    };
+    plotRows(0, 100);
+    std::size_t resized = farEnd.settledSize();
+    resizeTo(60, 30); // 480x480: once
+    plotRows(100);
+    waitForKeyOrTimeout(100); // the plot is over: every band goes out
+    const FrameBuffer& frame = lastDisplayFrame();
+    farEnd.settledSize();
+    // What was sent from the picture's new start on (bands that waited from
+    // before the resize may go first, at the old size).
+    const auto sentAgain = [&farEnd](std::size_t from) {
+        const std::string sent = farEnd.output().substr(from);
+        const std::size_t start = sent.find(kittyDeleteAll);
+        EXPECT_NE(start, std::string::npos) << "the picture did not start again";
+        return start == std::string::npos ? std::string() : sent.substr(start);
+    };
+    std::string sent = sentAgain(resized);
+    EXPECT_EQ(withoutGraphics(farEnd.output().substr(resized)).find('Q'), std::string::npos)
+        << "the text screen came back over the picture";
+    {
+        SCOPED_TRACE("resized during the plot");
+        expectKittyShows(decodeKitty(sent), frame, 1);
+    }
+
+    resized = farEnd.settledSize();
+    resizeTo(columns, rows); // back to twice
+    waitForKeyOrTimeout(100);
+    farEnd.settledSize();
+    sent = sentAgain(resized);
+    EXPECT_EQ(withoutGraphics(farEnd.output().substr(resized)).find('Q'), std::string::npos)
+        << "the text screen came back over the picture";
+    {
+        SCOPED_TRACE("resized after the plot");
+        expectKittyShows(decodeKitty(sent), frame, 2);
+    }
+
+    keyTypedWhileWaiting('x');
+    const std::size_t beforeClose = farEnd.size();
+    closegraph();
+    BiosKey pending;
+    biosKeyAvailable(pending);
+    farEnd.settledSize();
+    EXPECT_NE(farEnd.output().find('Q', beforeClose), std::string::npos)
+        << "the text screen is back once the picture goes";
+}
+
+// Inside tmux the graphics go through its passthrough, placed at the pane's
+// place in the outer terminal; nothing of them reaches tmux bare, and at
+// close the picture is removed there too.
+TEST_F(PictureOnPty, InsideTmuxThePictureGoesThroughToThePanesPlace) {
+    FarEnd farEnd(pty, false); // takes the output; the picture is set up by hand
+    startTerminal();
+    TerminalAbilities abilities;
+    abilities.protocol = PictureProtocol::kitty;
+    abilities.throughTmux = true;
+    abilities.pane = {true, 2, 3};
+    setUpPicture(abilities);
+    const std::size_t before = farEnd.size();
+    int driver = svga256DriverNumber, mode = 0;
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    plotRows();
+    waitForKeyOrTimeout(100);
+    closegraph();
+    farEnd.settledSize();
+    farEnd.stop();
+    const std::string sent = farEnd.output().substr(before);
+
+    std::string bare, inner;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (sent.compare(i, 7, "\033Ptmux;") != 0) {
+            bare += sent[i];
+            continue;
+        }
+        std::size_t j = i + 7;
+        for (; j + 1 < sent.size() && sent.compare(j, 2, "\033\\") != 0; ++j) {
+            if (sent[j] == '\033') ++j; // the doubled ESC
+            inner += sent[j];
+        }
+        i = j + 1;
+    }
+    EXPECT_EQ(bare.find("\033_G"), std::string::npos) << "kitty graphics reached tmux bare";
+    EXPECT_NE(sent.find("\033Ptmux;\033\033[3;4H\033\033_Ga=T"), std::string::npos)
+        << "the first band goes to the pane's place, in the passthrough of its picture";
+    const KittyOutput decoded = decodeKitty(inner);
+    ASSERT_FALSE(decoded.images.empty());
+    for (const KittyImage& image : decoded.images) EXPECT_TRUE(image.chunksValid);
+    ASSERT_FALSE(decoded.otherCommands.empty());
+    EXPECT_EQ(decoded.otherCommands.back().at("a"), "d") << "the picture is removed at close";
+}
+
 // A palette set after the mode opened (a textured plot's colours from its
 // tile) is the one the terminal shows, exactly.
 TEST_F(PictureOnPty, KittyTerminalShowsThePaletteSetAfterTheModeOpened) {
     FarEnd farEnd(pty, true);
     startTerminal();
-    ASSERT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::terminal);
+    ASSERT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::terminal);
     const std::size_t before = farEnd.size();
     int driver = svga256DriverNumber, mode = 0;
     initgraph(&driver, &mode, "");
@@ -232,7 +387,7 @@ TEST_F(PictureOnPty, KittyTerminalShowsThePaletteSetAfterTheModeOpened) {
     const FrameBuffer frame = lastDisplayFrame();
     closegraph();
     farEnd.stop();
-    expectKittyShows(decodeKitty(farEnd.output().substr(before)), frame, colours);
+    expectKittyShows(decodeKitty(farEnd.output().substr(before)), frame, 2, colours);
 }
 
 // A quit signal during a plot ends the program with the picture open: the
@@ -243,8 +398,11 @@ TEST_F(PictureOnPty, APictureLeftOpenAtTheEndDrawsNothingOnTheUsersScreen) {
     for (const PictureProtocol protocol : {PictureProtocol::kitty, PictureProtocol::sixel}) {
         FrameBuffer frame;
         frame.reset(64, 32, 16);
-        auto shown =
-            std::make_unique<TerminalPicture>(pty.slave, protocol, cellWidth_px, cellHeight_px);
+        TerminalAbilities abilities;
+        abilities.protocol = protocol;
+        abilities.cellWidth_px = cellWidth_px;
+        abilities.cellHeight_px = cellHeight_px;
+        auto shown = std::make_unique<TerminalPicture>(pty.slave, abilities);
         ASSERT_TRUE(shown->open(frame, vgaDefaultPalette(), ""));
         pty.drain(50);
         shown.reset();
@@ -264,7 +422,10 @@ TEST_F(PictureOnPty, AQuitSignalEndsTheWritingToATerminalThatTakesNothing) {
             }).detach();
             FrameBuffer frame;
             frame.reset(320, 200, 256);
-            TerminalPicture shown(pty.slave, PictureProtocol::kitty, 99999999, 99999999);
+            TerminalAbilities huge;
+            huge.protocol = PictureProtocol::kitty;
+            huge.cellWidth_px = huge.cellHeight_px = 99999999;
+            TerminalPicture shown(pty.slave, huge);
             if (!shown.open(frame, vgaDefaultPalette(), "")) std::_Exit(98);
             ::fcntl(pty.slave, F_SETFL, ::fcntl(pty.slave, F_GETFL) | O_NONBLOCK);
             const std::string filler(4096, 'x');
@@ -281,7 +442,7 @@ TEST_F(PictureOnPty, AQuitSignalEndsTheWritingToATerminalThatTakesNothing) {
 TEST_F(PictureOnPty, ModeLargerThanTheTerminalSaysWhatToDoAndSendsNothing) {
     FarEnd farEnd(pty, true);
     startTerminal();
-    ASSERT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::terminal);
+    ASSERT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::terminal);
     const std::size_t before = farEnd.size();
     int driver = svga16DriverNumber, mode = 5; // 1024x768 on 800x640
     initgraph(&driver, &mode, "");
@@ -308,7 +469,7 @@ TEST_F(PictureOnPty, ModeLargerThanTheTerminalSaysWhatToDoAndSendsNothing) {
 TEST_F(PictureOnPty, TerminalWithoutGraphicsGetsNoPictureData) {
     FarEnd farEnd(pty, false);
     startTerminal();
-    EXPECT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::window);
+    EXPECT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::window);
     int driver = svga256DriverNumber, mode = 0;
     initgraph(&driver, &mode, "");
     EXPECT_EQ(graphresult(), grNotDetected) << "no display server, no terminal pictures";
@@ -322,11 +483,43 @@ TEST_F(PictureOnPty, TerminalWithoutGraphicsGetsNoPictureData) {
     for (const auto& command : decoded.otherCommands) EXPECT_EQ(command.at("a"), "q");
 }
 
+TEST_F(PictureOnPty, KeysTypedWhileTheTerminalIsAskedReachTheConsoleInOrder) {
+    for (const bool kitty : {true, false}) {
+        SCOPED_TRACE(kitty ? "kitty" : "no graphics");
+        FarEnd farEnd(pty, kitty, "MIRL\033OA.PCX");
+        startTerminal();
+        startDisplay(pty.slave, pty.slave, &terminal);
+        pty.type("\r");
+        std::string keys;
+        for (int i = 0; i < 10; ++i) {
+            const int code = keyCodeOf(biosReadKey());
+            keys += code == -72 ? std::string("<Up>") : std::string(1, static_cast<char>(code));
+        }
+        EXPECT_EQ(keys, "MIRL<Up>.PCX\r");
+        BiosKey pending;
+        EXPECT_FALSE(biosKeyAvailable(pending)) << "a reply reached the keys";
+        farEnd.stop();
+        setDisplayWindow(nullptr);
+        setConsoleBackend(nullptr);
+        terminal.shutdown();
+    }
+}
+
+TEST_F(PictureOnPty, ASlowLinkStillGetsThePictureAndKeepsTheKeys) {
+    FarEnd farEnd(pty, true, "ab", 600);
+    startTerminal();
+    EXPECT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::terminal);
+    EXPECT_EQ(keyCodeOf(biosReadKey()), 'a');
+    EXPECT_EQ(keyCodeOf(biosReadKey()), 'b');
+    BiosKey pending;
+    EXPECT_FALSE(biosKeyAvailable(pending));
+}
+
 TEST_F(PictureOnPty, TerminalSettingWithoutGraphicsFindsNoHardware) {
     FarEnd farEnd(pty, false);
     startTerminal();
     setenv("MIRL_DISPLAY", "terminal", 1);
-    EXPECT_EQ(startDisplay(pty.slave, pty.slave), DisplayChoice::none);
+    EXPECT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::none);
     unsetenv("MIRL_DISPLAY");
     int driver = svga256DriverNumber, mode = 0;
     initgraph(&driver, &mode, "");
@@ -406,9 +599,9 @@ void expectSixelsShow(const std::string& sent, const FrameBuffer& frame, const P
 TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanItHas) {
     FarEnd farEnd(pty, false); // takes the output; the picture is set up by hand
     startTerminal();
-    picture = std::make_unique<TerminalPicture>(pty.slave, PictureProtocol::sixel, cellWidth_px,
-                                                cellHeight_px, 16);
-    setDisplayWindow(picture.get());
+    TerminalAbilities abilities;
+    abilities.colourRegisters = 16;
+    setUpPicture(abilities);
 
     int driver = svga256DriverNumber, mode = 0;
     initgraph(&driver, &mode, "");
@@ -416,6 +609,20 @@ TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanI
     EXPECT_EQ(error, grInvalidMode) << "256 colours on 16 colour registers";
     EXPECT_STREQ(grapherrormsg(error),
                  "The terminal has too few colours for this mode: pick another");
+    // The colours the plot can use decide, not the mode's.
+    const struct {
+        int plotColours;
+        int result;
+    } limits[] = {{2, grOk}, {16, grOk}, {17, grInvalidMode}, {256, grInvalidMode}};
+    for (const auto& limit : limits) {
+        setPlotColourLimit(limit.plotColours);
+        driver = svga256DriverNumber;
+        mode = 0;
+        initgraph(&driver, &mode, "");
+        EXPECT_EQ(graphresult(), limit.result) << limit.plotColours << " colours";
+        closegraph();
+    }
+    setPlotColourLimit(0);
 
     const std::size_t before = farEnd.size();
     driver = svga16DriverNumber; // 320x200 in 16 colours: twice, in 39 rows of 16
@@ -437,9 +644,9 @@ TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanI
 TEST_F(PictureOnPty, SixelTerminalShowsThePaletteSetAfterTheModeOpened) {
     FarEnd farEnd(pty, false);
     startTerminal();
-    picture = std::make_unique<TerminalPicture>(pty.slave, PictureProtocol::sixel, cellWidth_px,
-                                                cellHeight_px, 256);
-    setDisplayWindow(picture.get());
+    TerminalAbilities abilities;
+    abilities.colourRegisters = 256;
+    setUpPicture(abilities);
     const std::size_t before = farEnd.size();
     int driver = svga256DriverNumber, mode = 0;
     initgraph(&driver, &mode, "");

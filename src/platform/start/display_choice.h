@@ -2,7 +2,8 @@
 // MIRL_DISPLAY=window: the SDL2 window; MIRL_DISPLAY=terminal: the picture
 // in the terminal. Otherwise: the window where a display server can be
 // reached; else the terminal's own pictures where it answers that it draws
-// them (tmux and GNU screen are not asked: they keep pictures to
+// them (inside tmux with passthrough on it is asked through tmux; tmux
+// without it and GNU screen are not asked: they keep pictures to
 // themselves; nor is the Linux console, which would show the questions);
 // else the window, which then finds no graphics hardware.
 #pragma once
@@ -10,6 +11,8 @@
 #include <string_view>
 
 #include "platform/terminal_picture/terminal_query.h"
+
+struct TerminalBackend;
 
 enum class DisplayChoice { window, terminal, none };
 
@@ -20,13 +23,15 @@ struct DisplaySituation {
     bool displayServer = false;
     bool terminalConsole = false; // the console is a terminal (not headless)
     bool notToBeAsked = false;    // tmux, screen, the Linux console
+    bool unreachable = false;     // tmux without passthrough: asking would only show the questions
 };
 DisplayChoice chooseDisplay(const DisplaySituation& situation, TerminalGraphics (*ask)());
 
 // Chooses with the real environment, asking the terminal on inputFd/outputFd
 // when need be, and sets the chosen back end (setDisplayWindow). Returns
-// the choice.
-DisplayChoice startDisplay(int inputFd, int outputFd);
+// the choice. The keys typed while the terminal was asked go to `terminal`
+// (the console's back end on the same terminal), in order.
+DisplayChoice startDisplay(int inputFd, int outputFd, TerminalBackend* terminal);
 
 // Whether an answer lets the terminal show pictures (a protocol, and cell
 // sizes known through the answer or the window size).

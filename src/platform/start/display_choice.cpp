@@ -1,5 +1,5 @@
 // The choice of display back end; see display_choice.h.
-#include "platform/terminal_picture/display_choice.h"
+#include "platform/start/display_choice.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,11 +9,16 @@
 
 #include "platform/display/sdl_display.h"
 #include "platform/graphics/display_window.h"
+#include "platform/terminal/terminal_backend.h"
 #include "platform/terminal_picture/terminal_picture.h"
+#include "platform/terminal_picture/tmux_passthrough.h"
 
 namespace {
 
-constexpr int queryTimeout_ms = 500; // a terminal that answers does so within a round trip
+// The device attributes reply ends the wait the moment it comes; this long
+// it is waited for at most, for a slow link (replies after it are dropped
+// by the key decoder).
+constexpr int queryTimeout_ms = 2000;
 
 // The back end of a setting that cannot be met: no graphics hardware.
 struct NoDisplay final : DisplayWindow {
@@ -23,8 +28,9 @@ struct NoDisplay final : DisplayWindow {
 
 int queryInputFd = -1;
 int queryOutputFd = -1;
+bool queryThroughTmux = false;
 TerminalGraphics askTerminal() {
-    return queryTerminalGraphics(queryInputFd, queryOutputFd, queryTimeout_ms);
+    return queryTerminalGraphics(queryInputFd, queryOutputFd, queryTimeout_ms, queryThroughTmux);
 }
 
 TerminalGraphics lastAnswer;
@@ -42,15 +48,17 @@ bool terminalShowsPictures(const TerminalGraphics& graphics) {
 DisplayChoice chooseDisplay(const DisplaySituation& situation, TerminalGraphics (*ask)()) {
     if (situation.setting == "window") return DisplayChoice::window;
     if (situation.setting == "terminal")
-        return situation.terminalConsole && terminalShowsPictures(ask()) ? DisplayChoice::terminal
-                                                                         : DisplayChoice::none;
+        return situation.terminalConsole && !situation.unreachable && terminalShowsPictures(ask())
+                   ? DisplayChoice::terminal
+                   : DisplayChoice::none;
     if (situation.displayServer) return DisplayChoice::window;
-    if (situation.terminalConsole && !situation.notToBeAsked && terminalShowsPictures(ask()))
+    if (situation.terminalConsole && !situation.notToBeAsked && !situation.unreachable &&
+        terminalShowsPictures(ask()))
         return DisplayChoice::terminal;
     return DisplayChoice::window;
 }
 
-DisplayChoice startDisplay(int inputFd, int outputFd) {
+DisplayChoice startDisplay(int inputFd, int outputFd, TerminalBackend* terminal) {
     static NoDisplay noDisplay;
     static std::unique_ptr<TerminalPicture> picture;
     const char* setting = std::getenv("MIRL_DISPLAY");
@@ -62,10 +70,21 @@ DisplayChoice startDisplay(int inputFd, int outputFd) {
     // one SDL call, made only when the setting leaves the choice open.
     const bool settingDecides = situation.setting == "window" || situation.setting == "terminal";
     situation.displayServer = !settingDecides && displayServerReachable();
+    // Inside tmux the terminal is asked through its passthrough, or not at all.
+    TmuxPane pane;
+    const bool answerMatters = situation.setting == "terminal" ||
+                               (situation.setting != "window" && !situation.displayServer);
+    if (insideTmux() && situation.terminalConsole && answerMatters) {
+        pane = askTmuxPane();
+        situation.notToBeAsked = false;
+        situation.unreachable = !pane.passthrough;
+    }
     queryInputFd = inputFd;
     queryOutputFd = outputFd;
+    queryThroughTmux = pane.passthrough;
     lastAnswer = TerminalGraphics{};
     const DisplayChoice choice = chooseDisplay(situation, rememberAnswer);
+    if (terminal) terminal->takeTypedAhead(lastAnswer.typed);
     switch (choice) {
     case DisplayChoice::window:
         useDisplayWindows();
@@ -82,9 +101,16 @@ DisplayChoice startDisplay(int inputFd, int outputFd) {
             cellWidth = lastAnswer.textAreaWidth_px / size.ws_col;
             cellHeight = lastAnswer.textAreaHeight_px / size.ws_row;
         }
-        picture = std::make_unique<TerminalPicture>(
-            outputFd, lastAnswer.kitty ? PictureProtocol::kitty : PictureProtocol::sixel, cellWidth,
-            cellHeight, lastAnswer.colourRegisters);
+        TerminalAbilities abilities;
+        abilities.protocol = lastAnswer.kitty ? PictureProtocol::kitty : PictureProtocol::sixel;
+        abilities.cellWidth_px = cellWidth;
+        abilities.cellHeight_px = cellHeight;
+        abilities.colourRegisters = lastAnswer.colourRegisters;
+        abilities.maxImageWidth_px = lastAnswer.maxImageWidth_px;
+        abilities.maxImageHeight_px = lastAnswer.maxImageHeight_px;
+        abilities.throughTmux = pane.passthrough;
+        abilities.pane = pane;
+        picture = std::make_unique<TerminalPicture>(outputFd, abilities);
         setDisplayWindow(picture.get());
         break;
     }
