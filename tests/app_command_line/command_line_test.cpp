@@ -452,13 +452,26 @@ TEST_F(CommandLine, TheOwnSizePictureWrittenAsItIsDrawnIsTheFramesPicture) {
         std::string name;
         for (const std::string& part : c) name += part + " ";
         SCOPED_TRACE(name);
+        // The fifo's reader is there before the run starts (the run refuses a
+        // pipe nobody reads), and a writer of the test's own keeps it from
+        // seeing the end before the run has written; it ends when both
+        // writers have gone.
+        const int readEnd = ::open("fifo.png", O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(readEnd, 0);
+        ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) & ~O_NONBLOCK);
+        const int heldWriteEnd = ::open("fifo.png", O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(heldWriteEnd, 0);
         Bytes fromFrame;
-        std::thread reader([&] { fromFrame = readFile("fifo.png"); });
+        std::thread reader([&] {
+            uint8_t block[65536];
+            for (ssize_t got; (got = ::read(readEnd, block, sizeof block)) > 0;)
+                fromFrame.insert(fromFrame.end(), block, block + got);
+        });
         arguments.insert(arguments.end(), {"-o", "fifo.png"});
         const ProgramRun piped = runMirl(arguments);
-        // A run that never opened the fifo leaves the reader waiting for a writer.
-        ::close(::open("fifo.png", O_WRONLY | O_NONBLOCK));
+        ::close(heldWriteEnd);
         reader.join();
+        ::close(readEnd);
         EXPECT_EQ(piped.status, 0) << piped.err;
         arguments.back() = "streamed.png";
         const ProgramRun streamed = runMirl(arguments);

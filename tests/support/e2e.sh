@@ -12,6 +12,11 @@
 # defines e2e_before_cleanup.
 set -euo pipefail
 export LC_ALL=C.UTF-8
+# The programs' tones go to SDL's silent audio driver: a machine running the
+# tests has no speaker to hear, and SDL's real drivers load and unload sound
+# libraries that leave the leak checker's thread-local roots dangling (its
+# tracer then dies at exit in the sanitizer build).
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
 e2e_setup() {
     E2E_NAME="mirl-e2e-$1-$$"
