@@ -110,6 +110,12 @@ int runRevealCommand(std::span<char* const> arguments) {
                             " (name it with --pattern-width)",
                         exitPlotFailed);
     const DepthPicture depth = revealDepth(picture, patternWidth, options.crossEyed);
+    // A picture of which no window matches (a depth map, a photograph) has
+    // no depth to show: a black picture would pass for a flat one.
+    if (depth.matched == 0)
+        return complain("no depth found in " + options.picture + " at a repeat of " +
+                            std::to_string(patternWidth) + " dots (is it a stereogram?)",
+                        exitPlotFailed);
     std::array<uint32_t, 256> greys{};
     for (uint32_t k = 0; k < greys.size(); ++k) greys[k] = k * 0x010101u;
     const DisplayPicture dots{depth.width, depth.height, depth.greys.data(), greys.data()};

@@ -180,6 +180,7 @@ DepthPicture revealDepth(const ColourPicture& picture, int patternWidth, bool cr
         ++count[static_cast<std::size_t>(s)];
         ++matched;
     }
+    depth.matched = matched;
     if (matched == 0) return depth;
     const long rare = matched * endShareThousandths / 1000;
     int nearest = 0, farthest = 0;

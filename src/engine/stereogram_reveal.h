@@ -15,11 +15,12 @@ struct ColourPicture {
 };
 
 // A grey picture of the same size: 0 farthest found to 255 nearest found,
-// 0 too where nothing matches.
+// 0 too where nothing matches; `matched` pixels had a separation found.
 struct DepthPicture {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> greys;
+    long matched = 0;
 };
 
 // The repeat of the background: the pixel distance at which the most dots

@@ -1372,6 +1372,9 @@ TEST_F(CommandLine, RevealSaysWhyInOneLineWithItsStatus) {
         {{"reveal", "TEXT.PNG", "-o", "x.png"}, 1, "TEXT.PNG is not a PNG picture"},
         {{"reveal", "BAD.PNG", "-o", "x.png"}, 1, "BAD.PNG: "},
         {{"reveal", "MAP.PNG", "-o", "x.png"}, 1, "no repeating pattern found in MAP.PNG"},
+        {{"reveal", "MAP.PNG", "--pattern-width", "40", "-o", "x.png"},
+         1,
+         "no depth found in MAP.PNG at a repeat of 40 dots (is it a stereogram?)"},
         {{"reveal", "own.png", "-o", "nodir/x.png"}, 1, "cannot write nodir/x.png"},
     };
     expectEachSaysWhy(cases);
