@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/plot_run.h"
+#include "app/setting_rules.h"
 #include "engine/engine_state.h"
 #include "engine/stereogram.h"
 #include "tui/keyboard.h"
@@ -91,10 +92,7 @@ bool layOutOnPaper(const PlotOptions& options, PaperLayout& layout) {
     layout.patternDots = dots.pattern;
     layout.elevationDots = dots.elevation;
     layout.geometry = geometryAt(options.size->micrometres, page, dots.pattern);
-    if (dots.elevation > dots.pattern) {
-        errorMessage("Maximum elevation cannot be greater than pattern width");
-        return false;
-    }
+    if (!maxElevationWithinPattern(dots.pattern, dots.elevation)) return false;
     if (const char* refusal = plotRefusal(elevationHeader.width, elevationHeader.length,
                                           asSetting(dots.pattern), asSetting(dots.elevation))) {
         errorMessage(refusal);

@@ -326,7 +326,7 @@ bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* clos
     if (row.isPrinter && progress.shown >= 0) std::fputs(", sending the page", stderr);
     closegraph();
     if (layout.sized && sizedPlotFailed()) {
-        status = failToOpenPicture(plotSettings.fileName);
+        status = failToOpenPicture(loadedFile);
         return false;
     }
     if (const int code = graphresult(); code != grOk) {
@@ -398,7 +398,7 @@ bool streamsItsPicture(const PlotRequest& request) {
 bool reopenRows() {
     plotRows.reset();
     if (plotFile) {
-        if (dos::fseek(plotFile, 8, SEEK_SET) != 0) return false;
+        if (dos::fseek(plotFile, elevationHeaderBytes, SEEK_SET) != 0) return false;
         plotRows = std::make_unique<FileRows>(plotFile, elevationHeader);
     } else {
         plotRows = openPictureRows(loadedFile.c_str());

@@ -31,11 +31,15 @@ bool applyMaxElevationRule() {
     if (plotSettings.maxElevation == 0) {
         plotSettings.maxElevation = static_cast<int16_t>(plotSettings.patternWidth / 3);
         printAt(valueColumn, maxElevationRow, attrBright, "%5d", plotSettings.maxElevation);
-    } else if (plotSettings.maxElevation > plotSettings.patternWidth) {
-        errorMessage("Maximum elevation cannot be greater than pattern width");
-        return false;
+        return true;
     }
-    return true;
+    return maxElevationWithinPattern(plotSettings.patternWidth, plotSettings.maxElevation);
+}
+
+bool maxElevationWithinPattern(int patternWidth, int maxElevation) {
+    if (maxElevation <= patternWidth) return true;
+    errorMessage("Maximum elevation cannot be greater than pattern width");
+    return false;
 }
 
 bool applyMaxColorsRule() {

@@ -12,6 +12,11 @@ void applyPatternWidthRule();
 // its message with the high beep, when it is above the pattern width.
 bool applyMaxElevationRule();
 
+// Field 3's refusal alone, for settings that are not the fields' (a plot at
+// a size, in dots): false, after the message with the high beep, when the
+// maximum elevation is above the pattern width.
+bool maxElevationWithinPattern(int patternWidth, int maxElevation);
+
 // Field 4: false, after the number editor's own range message with the low
 // buzz, when maxColors is outside 2..256 (a field left blank reads as 0).
 bool applyMaxColorsRule();

@@ -11,6 +11,9 @@
 // An elevation file is a stream of the DOS file services (dos::fopen "rb").
 using ElevationFile = FILE;
 
+// The header's size: the first row starts this many bytes into the file.
+inline constexpr long elevationHeaderBytes = 8;
+
 struct ElevationHeader {
     int16_t width;    // samples per row
     int16_t length;   // number of rows
