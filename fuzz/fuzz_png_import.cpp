@@ -3,15 +3,18 @@
 // per pixel of the picture (two bytes for 16-bit grey); when it fails there
 // must be no output at all. The decoder as a row source (what `mirl plot`
 // reads) must refuse exactly the pictures the import refuses, and hand out
-// the imported file's rows.
+// the cells a plot of the imported file reads.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
 
+#include "engine/elevation_file.h"
 #include "engine/png_import.h"
 #include "fuzz_support.h"
+#include "platform/dos/dos_files.h"
 
 namespace {
 
@@ -27,6 +30,8 @@ constexpr uint32_t mostLines = 4096;
 // Where the header chunk's fields stand: after the signature, the chunk's
 // length and its type.
 constexpr std::size_t widthOffset = 16, heightOffset = 20, depthOffset = 24, colourOffset = 25;
+// A plot's row of cells.
+constexpr int rowCells = 16000;
 
 } // namespace
 
@@ -49,26 +54,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (result == 1) {
         const uint64_t expected = 8 + width * height * (sixteenBitGrey ? 2 : 1);
         if (std::filesystem::file_size(output) != expected) std::abort();
-        // The same header and rows from the file and from the decoder.
-        FILE* file = std::fopen(output.c_str(), "rb");
-        uint8_t header[8];
-        if (!decoded || !file || std::fread(header, 1, 8, file) != 8) std::abort();
-        std::vector<uint8_t> fromFile(width * (sixteenBitGrey ? 2 : 1));
-        std::vector<uint8_t> fromDecoder(fromFile.size());
-        for (uint64_t y = 0; y < height; ++y)
-            if (std::fread(fromFile.data(), 1, fromFile.size(), file) != fromFile.size() ||
-                !rows.readSamples(fromDecoder.data()) || fromFile != fromDecoder)
+        // The rows a plot reads from the decoder are the rows it would read
+        // from the imported file: the same header, the same cells.
+        FILE* file = dos::fopen(output.c_str(), "rb");
+        ElevationHeader header{};
+        if (!decoded || !file || readElevationHeader(file, &header) != 1) std::abort();
+        if (header.width != rows.header.width || header.length != rows.header.length ||
+            header.dataSize != rows.header.dataSize || header.maxValue != rows.header.maxValue)
+            std::abort();
+        const int cells = std::min<int>(header.width, rowCells);
+        std::vector<int16_t> fromFile(rowCells), fromDecoder(rowCells);
+        for (uint64_t y = 0; y < height; ++y) {
+            readElevationRow(file, fromFile.data(), header.width, header.dataSize, cells);
+            if (!rows.readRow(fromDecoder.data(), cells) ||
+                !std::equal(fromFile.begin(), fromFile.begin() + cells, fromDecoder.begin()))
                 std::abort();
-        std::fclose(file);
+        }
+        dos::fclose(file);
         if (!rows.finish()) std::abort();
         std::filesystem::remove(output);
     } else if (result != 0 || std::filesystem::exists(output)) {
         std::abort();
     } else {
         // Refused before the first row, at a row or at the end.
-        std::vector<int16_t> cells(16000);
+        std::vector<int16_t> cells(rowCells);
         for (int y = 0; decoded && y < rows.header.length; ++y)
-            decoded = rows.readRow(cells.data(), 16000);
+            decoded = rows.readRow(cells.data(), rowCells);
         if (decoded && rows.finish()) std::abort();
     }
     return 0;
