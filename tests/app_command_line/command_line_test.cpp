@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1110,6 +1111,31 @@ bool hasOpen(pid_t process, const std::string& name) {
     return false;
 }
 
+// Whether the pipe behind this descriptor is full: a write that does not
+// fit leaves at most the end of its last page free.
+bool pipeFull(int descriptor) {
+    int queued = 0;
+    const int capacity = ::fcntl(descriptor, F_GETPIPE_SZ);
+    return capacity > 0 && ::ioctl(descriptor, FIONREAD, &queued) == 0 && queued > capacity - 4096;
+}
+
+// Whether the port of the case, a fifo held open by `fifoReader` or the
+// pipe into the command that wrote its process number to "command.pid",
+// has filled.
+bool portFull(const std::string& port, int fifoReader) {
+    if (port == "stuck.fifo") return pipeFull(fifoReader);
+    std::error_code racing;
+    if (!fs::exists("command.pid", racing)) return false;
+    const std::string pid = readText("command.pid");
+    if (pid.empty() || pid.back() != '\n') return false; // not written whole yet
+    const int input =
+        ::open(("/proc/" + pid.substr(0, pid.size() - 1) + "/fd/0").c_str(), O_RDONLY | O_NONBLOCK);
+    if (input < 0) return false;
+    const bool full = pipeFull(input);
+    ::close(input);
+    return full;
+}
+
 TEST_F(CommandLine, EveryQuitSignalEndsAPlotWithNothingLeftAndTheTargetAsItWas) {
     pngfixture::writePng("BIG.PNG", depthMap(2048, 1536));
     std::ofstream("old.png") << "the picture from before";
@@ -1172,11 +1198,11 @@ TEST_F(CommandLine, EveryQuitSignalEndsAPlotWithNothingLeftAndTheTargetAsItWas) 
         bool ended = false;
         bool sent = false;
         while (!ended && std::chrono::steady_clock::now() - start < 20s) {
-            const bool reached =
-                c.waitedFor == portOpen ? hasOpen(run, c.port) : anyFileStartingWith(c.waitedFor);
+            // A port that takes nothing is let fill first.
+            const bool reached = (c.waitedFor == portOpen ? hasOpen(run, c.port)
+                                                          : anyFileStartingWith(c.waitedFor)) &&
+                                 (c.port.empty() || portFull(c.port, stuckReader));
             if (!sent && reached) {
-                // A port that takes nothing: let it fill first.
-                if (!c.port.empty()) std::this_thread::sleep_for(300ms);
                 ::kill(run, c.signalNumber);
                 sent = true;
             }
