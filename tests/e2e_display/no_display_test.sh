@@ -7,16 +7,14 @@
 # after its time, about 2 s; before, the start-up hung for good).
 #
 # Usage: no_display_test.sh PATH/TO/display_probe
-set -euo pipefail
+source "$(dirname "$0")/../support/e2e.sh"
 
 probe=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/mirl-nodisplay.XXXXXX")
+e2e_setup nodisplay
+work=$E2E_DIR
 mute_pid=""
-trap '[ -z "$mute_pid" ] || kill "$mute_pid" 2>/dev/null; rm -rf "$work"' EXIT
-# In the sanitizer build: the D-Bus connection SDL's video keeps for good
-# (see suppress_sdl_dbus_leak in tests/support/e2e.sh).
-printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+e2e_before_cleanup() { [ -z "$mute_pid" ] || kill "$mute_pid" 2>/dev/null; }
+suppress_sdl_dbus_leak
 
 # A display number no X server here uses.
 absent=59999
@@ -63,7 +61,6 @@ perl -MIO::Socket::UNIX -e '
     rename("$ARGV[1].new", $ARGV[1]);
     sleep 600;' "$((absent - 1))" "$work/listening" "" &
 mute_pid=$!
-for _ in $(seq 100); do [ -e "$work/listening" ] && break; sleep 0.1; done
-[ -e "$work/listening" ] || { echo "FAIL: the mute server did not start" >&2; exit 1; }
+wait_until '[ -e "$work/listening" ]' 100 || { echo "FAIL: the mute server did not start" >&2; exit 1; }
 mute=$(cat "$work/listening")
 check "DISPLAY=:$mute, a server that never answers" DISPLAY=":$mute"

@@ -35,7 +35,6 @@ echo "ok: VGA 256 320x200 over the slow link: $verdict"
 window=$(xwininfo -name mirl-terminal | awk '/Window id:/ {print $4}')
 xdotool windowsize "$window" 600 520
 verdict=$(wait_for_picture "$work/reference/vga320.ppm" 320 200) || exit 1
-shoot 600 520
 echo "ok: after a resize the picture was sent again, once enlarged: $verdict"
 mark_screen
 key space
@@ -69,5 +68,10 @@ key Return
 load_and_accept MIRL.PCX typed
 screen_sent | grep -qaF "63;1;2" && fail "a late reply reached the screen"
 echo "ok: replies 2.5 s late never reached the screen; the name typed after them was loaded"
-key Escape # the device menu; the next Esc, on the form, ends the program
+# Esc closes the device menu; once the screen has been redrawn for it, the
+# next Esc, on the form, ends the program (an Esc right behind another
+# would be read with it as one key).
+mark_screen
+key Escape
+wait_until '[ -n "$(screen_sent)" ]' 100 || fail "the device menu stayed after Esc"
 end_program at-error
