@@ -6,20 +6,10 @@
 #include "depth_decoder.h"
 #include "engine/plot_texture.h"
 #include "engine_fixture.h"
+#include "test_maps.h"
 
 namespace enginetest {
 namespace {
-
-constexpr int mapWidth = 480;
-constexpr int mapLength = 320;
-constexpr int maxValue = 255;
-constexpr int patternWidth = 90;
-constexpr int maxElevation = 18;
-
-int ring(int x, int y) {
-    const double r = std::hypot(x - mapWidth / 2, y - mapLength / 2);
-    return r >= 60 && r <= 110 ? maxValue : 0;
-}
 
 // A 90 x 90 tile of soft blobs in many colours: neighbours alike, as in a
 // photograph, so that chance matches are likelier than in random dots.
