@@ -83,32 +83,17 @@ Decoded decodePng(const std::string& name) {
     return decoded;
 }
 
-// A plain PNM picture (P1, P2 or P3) as 0xRRGGBB dots: ink black.
-Decoded readPlainPnm(const std::string& name) {
-    std::ifstream in(name);
+// The page an independent decoder makes (`command`, writing any PNM
+// picture) as 0xRRGGBB dots: ink black; nothing when it failed.
+Decoded decodedPage(const std::string& command) {
+    bool ok = false;
+    const printertest::Raster raster = printertest::readPnm(
+        printertest::runFilter(command + " | pamtopnm | ppmtoppm | pamdepth 255", "", ok));
     Decoded decoded;
-    std::string magic;
-    int maximum = 1;
-    in >> magic >> decoded.width >> decoded.height;
-    if (magic != "P1") in >> maximum;
-    const int channels = magic == "P3" ? 3 : 1;
-    for (long k = 0; k < long{decoded.width} * decoded.height; ++k) {
-        uint32_t rgb = 0;
-        for (int c = 0; c < channels; ++c) {
-            int value = 0;
-            if (magic == "P1") { // bits, with or without blanks between; 1 is ink
-                char bit = ' ';
-                while (in.get(bit) && bit != '0' && bit != '1') {
-                }
-                value = bit == '1' ? 0 : 1;
-            } else {
-                in >> value;
-            }
-            rgb = rgb << 8 | static_cast<uint32_t>(value * 255 / std::max(maximum, 1));
-        }
-        if (channels == 1) rgb *= 0x010101;
-        decoded.rgb.push_back(rgb);
-    }
+    if (!ok) return decoded;
+    decoded.width = raster.width;
+    decoded.height = raster.height;
+    decoded.rgb = raster.dots;
     return decoded;
 }
 
@@ -663,13 +648,10 @@ TEST_F(CommandLine, TexturedPagesReadBackByTheIndependentDecodersKeepTheirLinks)
                      "--max-elevation", "5", "--device", c.device, "-o", "page.prn"},
                     "PAPERSIZE=1.5x1in");
         ASSERT_EQ(run.status, 0) << run.err;
-        const std::string converted = "page.pnm";
         Decoded page;
         if (c.decoder) {
-            const std::string command =
-                std::string(c.decoder) + " <page.prn | pamtopnm | pnmtoplainpnm >" + converted;
-            ASSERT_EQ(std::system(command.c_str()), 0) << command;
-            page = readPlainPnm(converted);
+            page = decodedPage(std::string(c.decoder) + " <page.prn");
+            ASSERT_GT(page.width, 0) << c.decoder;
         } else {
             // pjtoppm reads every row in the last mode it was given, and
             // the page changes modes between rows.
@@ -692,7 +674,6 @@ TEST_F(CommandLine, TexturedPagesReadBackByTheIndependentDecodersKeepTheirLinks)
         EXPECT_TRUE(repeatsAlongEveryRow(page.rgb, page.width, x0, x0 + 64, 16, lastInk - 38));
         const std::set<uint32_t> used(page.rgb.begin(), page.rgb.end());
         EXPECT_GE(used.size(), c.fewestColours);
-        fs::remove(converted);
         fs::remove("page.prn");
     }
 }
@@ -766,11 +747,9 @@ TEST_F(CommandLine, ATexturedPostScriptPageIsAnRgbImageInTheTilesColours) {
             EXPECT_EQ(text.find("/Indexed"), std::string::npos);
             const std::string command =
                 "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -dGraphicsAlphaBits=1 -r" +
-                std::to_string(c.dotsPerInch) +
-                " -sOutputFile=- page.ps | pamtopnm | pnmtoplainpnm >page.pnm";
-            ASSERT_EQ(std::system(command.c_str()), 0) << command;
-            const Decoded paper = readPlainPnm("page.pnm");
-            ASSERT_GT(paper.width, 0);
+                std::to_string(c.dotsPerInch) + " -sOutputFile=- page.ps";
+            const Decoded paper = decodedPage(command);
+            ASSERT_GT(paper.width, 0) << command;
             // The picture upright: a landscape page turned back a quarter.
             const int width = turned ? paper.height : paper.width;
             const int height = turned ? paper.width : paper.height;
@@ -801,7 +780,6 @@ TEST_F(CommandLine, ATexturedPostScriptPageIsAnRgbImageInTheTilesColours) {
                 EXPECT_TRUE(
                     repeatsAlongEveryRow(picture, c.pictureWidth, 0, c.pictureWidth, c.pattern));
             }
-            fs::remove("page.pnm");
             fs::remove("page.ps");
         }
 }
