@@ -70,6 +70,32 @@ INSTANTIATE_TEST_SUITE_P(Densities, EscPDecoderProof,
                                            EpsonCase{"escp9", 240, 3}, EpsonCase{"escp", 60, 0},
                                            EpsonCase{"escp", 120, 1}, EpsonCase{"escp", 240, 3}));
 
+// pbmtoepson never moves the head with ESC $ nor mixes densities on one
+// line, both of which the 9-pin pages do. Bytes put together by hand from
+// Epson's command reference (ESC $ n1 n2: the print position n1 + 256 n2
+// sixtieths of an inch from the left margin; ESC * 0 at 60, ESC * 1 at
+// 120 and ESC * 3 at 240 dots per inch; pins 1/72" apart, the top pin the
+// high bit): every dot where the reference puts it.
+TEST(EscPDecoderProofByHand, AbsolutePositionsAndDensitiesMixedOnOneLine) {
+    using namespace std::string_literals; // the bytes hold zeros
+    const std::string bytes = "\x1b@"s +
+                              // 10/60": a 60-dpi column with the top pin, one blank
+                              "\x1b$\x0a\x00"s + "\x1b*\x00\x02\x00"s + "\x80\x00"s +
+                              // back to 5/60": a 120-dpi column with the second pin
+                              "\r\x1b$\x05\x00"s + "\x1b*\x01\x01\x00"s + "\x40"s +
+                              // 75/60": three 240-dpi columns, the third and last pins
+                              "\r\x1b$\x4b\x00"s + "\x1b*\x03\x03\x00"s + "\x20\x00\x01"s;
+    const EscPResult decoded = decodeEscP(bytes, 72, 240);
+    ASSERT_EQ(decoded.error, "");
+    EXPECT_EQ(decoded.densities, (std::set<int>{0, 1, 3}));
+    Raster expected(303, 8);
+    expected.set(40, 0, 1);  // 10/60" is 40/240"
+    expected.set(20, 1, 1);  // 5/60"
+    expected.set(300, 2, 1); // 75/60"
+    expected.set(302, 7, 1); // two columns on
+    EXPECT_EQ(firstDifference(expected, decoded.dots), "");
+}
+
 // pbmtolj writes a blank row as an empty row in every compression; in
 // compression 3 an empty row is a copy of the seed row, so pictures for the
 // delta cases have no blank rows after their first ink.
