@@ -88,15 +88,12 @@ class SizedRows final : public PictureRows {
     // synthesis, its strip random or from the texture.
     void synthesise(int pictureRow) {
         if (algorithm == PlotAlgorithm::symmetric) {
-            // The resampled map's scale is the header the synthesis reads
-            // for this row (its width fits the row buffer: layOutOnPaper).
-            const int16_t fileMaxValue = elevationHeader.maxValue;
-            elevationHeader.maxValue = static_cast<int16_t>(map.scaledMaxValue());
+            // Scaled as the resampled map is (its width fits the row
+            // buffer: layOutOnPaper).
             synthesiseSymmetricRow(cells.data(), static_cast<int16_t>(geometry.width),
                                    static_cast<int16_t>(pictureRow & 0x7FFF),
                                    static_cast<int16_t>(pattern), static_cast<int16_t>(elevation),
-                                   maxColors, colourStep, freeColours);
-            elevationHeader.maxValue = fileMaxValue;
+                                   map.scaledMaxValue(), maxColors, colourStep, freeColours);
             return;
         }
         const int count = static_cast<int>(cells.size());

@@ -135,10 +135,10 @@ PictureExtent ownSizePictureExtent(int16_t width, int16_t length) {
     return {columns, rows + (h > 0 ? 4 * h - 1 : 0), h > 0 ? 2 * h - 1 : 0};
 }
 
-void turnDepthInsideOut(int16_t* row, int cells) {
-    const int16_t maxValue = std::max<int16_t>(elevationHeader.maxValue, 1);
+void turnDepthInsideOut(int16_t* row, int cells, int maxValue) {
+    const auto top = static_cast<int16_t>(std::clamp(maxValue, 1, 32767));
     for (int k = 0; k < std::clamp(cells, 0, rowBufferCells); ++k)
-        row[k] = static_cast<int16_t>(maxValue - std::clamp<int16_t>(row[k], 0, maxValue));
+        row[k] = static_cast<int16_t>(top - std::clamp<int16_t>(row[k], 0, top));
 }
 
 void centreDepthRow(int16_t* row, int16_t width, int16_t half) {
@@ -275,10 +275,12 @@ int16_t plotStereogramRows(RowSource& source, int16_t patternWidth, int16_t maxE
             presentScreen();
         }
         readable = source.readRow(RowBuffer, stored);
-        if (engineState.crossEyed) turnDepthInsideOut(RowBuffer, std::min<int>(width, stored));
+        if (engineState.crossEyed)
+            turnDepthInsideOut(RowBuffer, std::min<int>(width, stored), source.header.maxValue);
         if (symmetric) {
             synthesiseSymmetricRow(RowBuffer, static_cast<int16_t>(cols), static_cast<int16_t>(i),
-                                   patternWidth, maxElevation, maxColors, colourStep, freeColours);
+                                   patternWidth, maxElevation, source.header.maxValue, maxColors,
+                                   colourStep, freeColours);
         } else {
             centreDepthRow(RowBuffer, static_cast<int16_t>(std::min<int>(width, stored)), half);
             if (texture) {

@@ -47,11 +47,10 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
                        int16_t patternWidth, int16_t maxElevation);
 
 // plotStereogram of the rows of any source, its header the map's (width,
-// length, dataSize and the maxValue that scales the elevations):
-// plotStereogram is this on the FileRows of the file with elevationHeader's
-// maxValue. (The symmetric synthesis scales by elevationHeader.maxValue:
-// the run keeps it the source's.) A source that fails stops the plot after
-// the row it failed at (still 1: the caller asks the source, through finish).
+// length, dataSize and the maxValue that scales the elevations, in either
+// synthesis): plotStereogram is this on the FileRows of the file with
+// elevationHeader's maxValue. A source that fails stops the plot after the
+// row it failed at (still 1: the caller asks the source, through finish).
 int16_t plotStereogramRows(RowSource& source, int16_t patternWidth, int16_t maxElevation);
 
 // The rows the alignment bars take on a device `deviceWidth` dots wide:
@@ -77,8 +76,9 @@ struct PictureExtent {
 PictureExtent ownSizePictureExtent(int16_t width, int16_t length);
 
 // The first `cells` elevations of the row as those of the inverted map:
-// each v, clamped to 0..maxValue, becomes maxValue - v (crossEyed).
-void turnDepthInsideOut(int16_t* row, int cells);
+// each v, clamped to 0..maxValue (1..32767), becomes maxValue - v
+// (crossEyed).
+void turnDepthInsideOut(int16_t* row, int cells, int maxValue);
 
 // Rotates the row's elevations right by `half` cells (half = patternWidth/2).
 void centreDepthRow(int16_t* row, int16_t width, int16_t half);
