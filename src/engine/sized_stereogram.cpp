@@ -52,13 +52,8 @@ class SizedRows final : public PictureRows {
         mapFailed = mapFailed || !map.nextRow(cells.data()) ||
                     (y == geometry.blockBottom && !source.finish());
         if (mapFailed) return false;
-        if (insideOut) {
-            // The inverted map's depths, as the classic plot turns them.
-            const int16_t top = static_cast<int16_t>(map.scaledMaxValue());
-            for (int x = 0; x < geometry.width; ++x)
-                cells[static_cast<std::size_t>(x)] =
-                    static_cast<int16_t>(top - cells[static_cast<std::size_t>(x)]);
-        }
+        // The inverted map's depths, as the classic plot turns them.
+        if (insideOut) turnDepthInsideOut(cells.data(), geometry.width, map.scaledMaxValue());
         synthesise(y - geometry.top);
         std::copy(cells.begin(), cells.begin() + geometry.width,
                   colours + (geometry.left - geometry.blockLeft));

@@ -137,7 +137,7 @@ PictureExtent ownSizePictureExtent(int16_t width, int16_t length) {
 
 void turnDepthInsideOut(int16_t* row, int cells, int maxValue) {
     const auto top = static_cast<int16_t>(std::clamp(maxValue, 1, 32767));
-    for (int k = 0; k < std::clamp(cells, 0, rowBufferCells); ++k)
+    for (int k = 0; k < cells; ++k)
         row[k] = static_cast<int16_t>(top - std::clamp<int16_t>(row[k], 0, top));
 }
 

@@ -75,9 +75,9 @@ struct PictureExtent {
 };
 PictureExtent ownSizePictureExtent(int16_t width, int16_t length);
 
-// The first `cells` elevations of the row as those of the inverted map:
-// each v, clamped to 0..maxValue (1..32767), becomes maxValue - v
-// (crossEyed).
+// The first `cells` elevations of the row (any row, of at least that many
+// cells) as those of the inverted map: each v, clamped to 0..maxValue
+// (1..32767), becomes maxValue - v (crossEyed).
 void turnDepthInsideOut(int16_t* row, int cells, int maxValue);
 
 // Rotates the row's elevations right by `half` cells (half = patternWidth/2).
