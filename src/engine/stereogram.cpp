@@ -195,12 +195,14 @@ void synthesiseRowIn(int16_t* row, int cells, int end, int start, int maxElevati
     }
 }
 
+int16_t randomColour(int16_t maxColors, int16_t colourStep) {
+    const int32_t r = nextRandom();
+    const int32_t index = int32_t{maxColors} * r / 32768;
+    return static_cast<int16_t>(colourStep * index);
+}
+
 void fillRandomStrip(int16_t* row, int count, int16_t maxColors, int16_t colourStep) {
-    for (int j = 0; j < count; ++j) {
-        const int32_t r = nextRandom();
-        const int32_t index = int32_t{maxColors} * r / 32768;
-        row[j] = static_cast<int16_t>(colourStep * index);
-    }
+    for (int j = 0; j < count; ++j) row[j] = randomColour(maxColors, colourStep);
 }
 
 void drawRow(const int16_t* row, int16_t count, int16_t x0, int16_t y) {

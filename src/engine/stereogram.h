@@ -93,8 +93,11 @@ void synthesiseRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevatio
 // maxElevation 0..32767).
 void synthesiseRowIn(int16_t* row, int cells, int end, int start, int maxElevation, int maxValue);
 
-// The colours of the first pattern width's cells: colourStep
-// (plotColourStep) times one of maxColors random indices each.
+// A colour from the generator: colourStep (plotColourStep) times the index
+// maxColors x r / 32768 of the next r = nextRandom().
+int16_t randomColour(int16_t maxColors, int16_t colourStep);
+// The colours of the first pattern width's cells: a randomColour each, in
+// order.
 void fillRandomStrip(int16_t* row, int count, int16_t maxColors, int16_t colourStep);
 
 // Plots cells 0..count-1 at (x0+k, y) in one putpixelRow: one putpixel

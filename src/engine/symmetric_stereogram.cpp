@@ -150,11 +150,6 @@ inline void offerLink(RowLinks& links, LinkInHand& hand, int left, int right) {
     hand.frontierRight = std::max(hand.frontierRight, right);
 }
 
-int16_t generatorColour(int16_t maxColors, int16_t colourStep) {
-    const int32_t r = nextRandom();
-    return static_cast<int16_t>(colourStep * (int32_t{maxColors} * r / 32768));
-}
-
 } // namespace
 
 int16_t symmetricSeparation(int32_t v, int32_t maxValue, int32_t patternWidth,
@@ -280,7 +275,7 @@ void synthesiseSymmetricRow(int16_t* row, int16_t cols, int16_t y, int16_t patte
             return row[inner];
         return colours.colourAt ? colours.colourAt(colours.context, static_cast<int16_t>(x), y,
                                                    maxColors, colourStep)
-                                : generatorColour(maxColors, colourStep);
+                                : randomColour(maxColors, colourStep);
     };
     for (int d = 0; d <= centre; ++d) {
         const int mirror = 2 * centre; // x + its mirror image about the centre

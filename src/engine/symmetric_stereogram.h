@@ -43,8 +43,8 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
 // centre + 1, centre - 2, ... (centre = cols / 2) copies an already
 // coloured partner; a pixel no link touches copies its neighbour nearer the
 // centre when that one is linked; every other pixel takes its colour from
-// `colours` (the seeded generator when it has no function: colour step x
-// maxColors x r / 32768).
+// `colours` (the seeded generator when it has no function: randomColour,
+// engine/stereogram.h).
 void synthesiseSymmetricRow(int16_t* row, int16_t cols, int16_t y, int16_t patternWidth,
                             int16_t maxElevation, int maxValue, int16_t maxColors,
                             int16_t colourStep, const FreePixelColours& colours);
