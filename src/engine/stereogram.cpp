@@ -153,22 +153,12 @@ void centreDepthRowIn(int16_t* row, int cells, int width, int half) {
     std::memmove(row, row + samples, static_cast<std::size_t>(shift) * sizeof *row);
 }
 
-namespace {
-
-// synthesiseRow for the rows of a map whose maximum value is `mapMaxValue`.
-void synthesiseScaledRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevation,
-                         int16_t mapMaxValue) {
-    synthesiseRowIn(row, rowBufferCells, end, start, maxElevation, mapMaxValue);
-}
-
-} // namespace
-
 const char* plotRefusal(int16_t width, int16_t length, int16_t patternWidth, int16_t maxElevation) {
     return refusalOf({width, length, 0, elevationHeader.maxValue}, patternWidth, maxElevation);
 }
 
 void synthesiseRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevation) {
-    synthesiseScaledRow(row, end, start, maxElevation, elevationHeader.maxValue);
+    synthesiseRowIn(row, rowBufferCells, end, start, maxElevation, elevationHeader.maxValue);
 }
 
 void synthesiseRowIn(int16_t* row, int cells, int end, int start, int maxElevation, int maxValue) {
@@ -291,8 +281,8 @@ int16_t plotStereogramRows(RowSource& source, int16_t patternWidth, int16_t maxE
             } else {
                 fillRandomStrip(RowBuffer, patternWidth, maxColors, colourStep);
             }
-            synthesiseScaledRow(RowBuffer, static_cast<int16_t>(cols), patternWidth, maxElevation,
-                                source.header.maxValue);
+            synthesiseRowIn(RowBuffer, rowBufferCells, cols, patternWidth, maxElevation,
+                            source.header.maxValue);
         }
         if (trueColour)
             drawTrueColourRow(*texture, RowBuffer, cols, xOffset, yOffset + i);
