@@ -17,11 +17,6 @@
 
 namespace {
 
-// The largest pattern width and maximum elevation, in dots as in the fields.
-constexpr int largestSetting = 8000;
-// A bar is h = page width / 200 dots either side of its centre line.
-constexpr int barDivisor = 200;
-
 // The rows of the bars and the picture, in the block's columns.
 class SizedRows final : public PictureRows {
   public:
@@ -141,7 +136,7 @@ SizedGeometry sizedGeometry(int mapWidth, int mapLength, long width_um, int dots
     const double length_um =
         static_cast<double>(width_um) * std::max(mapLength, 1) / std::max(mapWidth, 1);
     g.height = std::max(dotsOfLength(std::lround(length_um), dotsPerInchY), 1);
-    g.barHalf = pageWidth / barDivisor;
+    g.barHalf = alignmentBarHalf(pageWidth);
     g.left = pageWidth > g.width ? (pageWidth - g.width) / 2 : 0;
     const int rowsTop = pageHeight > g.height ? (pageHeight - g.height) / 2 : 0;
     g.top = rowsTop + 2 * g.barHalf;

@@ -28,10 +28,6 @@ namespace {
 
 constinit auto& randomState = engineState.randomState;
 
-// The largest pattern width and maximum elevation the setup screen allows.
-constexpr int16_t largestSetting = 8000;
-// A bar is h = (maxX+1)/200 pixels either side of its centre line.
-constexpr int barDivisor = 200;
 // Colour of the second random colour on a colour device plotting two colours.
 constexpr int16_t twoColourBright = 15;
 
@@ -114,12 +110,12 @@ int16_t nextRandom() {
 }
 
 int alignmentBarRows(int deviceWidth) {
-    return 2 * (deviceWidth / barDivisor) + 1;
+    return 2 * alignmentBarHalf(deviceWidth) + 1;
 }
 
 int16_t drawAlignmentBars(int16_t width, int16_t patternWidth, int16_t colour, int16_t xOffset,
                           int16_t yOffset) {
-    const int h = (getmaxx() + 1) / barDivisor;
+    const int h = alignmentBarHalf(getmaxx() + 1);
     const int centre = xOffset + width / 2;
     const int half = patternWidth / 2;
     setfillstyle(SOLID_FILL, colour);
@@ -130,7 +126,7 @@ int16_t drawAlignmentBars(int16_t width, int16_t patternWidth, int16_t colour, i
 
 PictureExtent ownSizePictureExtent(int16_t width, int16_t length) {
     const int columns = std::max<int>(width, 1);
-    const int h = columns / barDivisor;
+    const int h = alignmentBarHalf(columns);
     const int rows = std::max<int>(length, 1);
     return {columns, rows + (h > 0 ? 4 * h - 1 : 0), h > 0 ? 2 * h - 1 : 0};
 }
