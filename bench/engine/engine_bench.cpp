@@ -199,13 +199,14 @@ void synthesiseHillRows(benchmark::State& state, RowWork work) {
             const int16_t* depths = &hill[std::size_t{pictureWidth} * y];
             const auto at = static_cast<int16_t>(y);
             if (work == RowWork::symmetricLinks) {
-                linkSymmetricRow(depths, pictureWidth, at, 128, 40, links);
+                linkSymmetricRow(depths, pictureWidth, at, 128, 40, 255, links);
                 benchmark::DoNotOptimize(links.leftOf[y]);
                 continue;
             }
             if (work == RowWork::symmetric) {
                 std::copy_n(depths, pictureWidth, row);
-                synthesiseSymmetricRow(row, pictureWidth, at, 128, 40, 256, 1, FreePixelColours{});
+                synthesiseSymmetricRow(row, pictureWidth, at, 128, 40, 255, 256, 1,
+                                       FreePixelColours{});
             } else {
                 std::copy_n(depths, pictureWidth, row);
                 centreDepthRow(row, pictureWidth, 64);

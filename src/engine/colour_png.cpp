@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/png_rgb_reader.h"
+
 bool readColourPng(const std::string& path, ColourPicture& picture, std::string* why) {
     picture = ColourPicture{};
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -25,36 +27,30 @@ bool readColourPng(const std::string& path, ColourPicture& picture, std::string*
         *why = path + " is not a PNG picture";
         return false;
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    bool read = png_image_begin_read_from_stdio(&image, file) != 0;
-    if (read &&
-        (image.width < 1 || image.height < 1 || image.width > widestColourPng ||
-         static_cast<long>(image.width) * static_cast<long>(image.height) > mostColourPngDots)) {
+    PngRgbReader reader(file);
+    bool read = reader.begun();
+    if (read && (reader.width() < 1 || reader.height() < 1 || reader.width() > widestColourPng ||
+                 static_cast<long>(reader.width()) * static_cast<long>(reader.height()) >
+                     mostColourPngDots)) {
         *why = path + " is larger than " + std::to_string(widestColourPng) + " dots wide or " +
                std::to_string(mostColourPngDots) + " dots";
-        png_image_free(&image);
         std::fclose(file);
         return false;
     }
     std::vector<png_byte> rgb;
     if (read) {
-        image.format = PNG_FORMAT_RGB;
-        rgb.resize(PNG_IMAGE_SIZE(image));
-        read = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+        rgb.resize(reader.rgbBytes());
+        read = reader.finish(rgb.data(), nullptr);
     }
     if (!read) {
-        *why = path + ": " + (image.message[0] != '\0' ? image.message : "damaged PNG data");
-        png_image_free(&image);
+        *why = path + ": " + (reader.message()[0] != '\0' ? reader.message() : "damaged PNG data");
         std::fclose(file);
         return false;
     }
     std::fclose(file);
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
+    picture.width = static_cast<int>(reader.width());
+    picture.height = static_cast<int>(reader.height());
     picture.colours.resize(rgb.size() / 3);
-    for (std::size_t k = 0; k < picture.colours.size(); ++k)
-        picture.colours[k] = static_cast<uint32_t>(rgb[3 * k]) << 16 |
-                             static_cast<uint32_t>(rgb[3 * k + 1]) << 8 | rgb[3 * k + 2];
+    packRgb(rgb.data(), picture.colours.data(), picture.colours.size());
     return true;
 }

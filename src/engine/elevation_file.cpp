@@ -1,4 +1,4 @@
-// The elevation file's two readers and the name test. A row is read as one
+// The elevation file's two readers, its header's writer and the name test. A row is read as one
 // block through a buffer on the stack (rows wider than any row buffer in
 // several): the plot reads a row per device line and must not allocate, and
 // assembling the little-endian samples from bytes keeps a partial last
@@ -68,6 +68,13 @@ bool readWord(ElevationFile* file, int16_t* word) {
     return true;
 }
 
+// Writes one header word, low byte first.
+bool writeWord(ElevationFile* file, int16_t word) {
+    const uint8_t bytes[2] = {static_cast<uint8_t>(word & 0xFF),
+                              static_cast<uint8_t>((word >> 8) & 0xFF)};
+    return dos::fwrite(bytes, 1, 2, file) == 2;
+}
+
 } // namespace
 
 bool isRawFileName(const char* name) {
@@ -85,6 +92,11 @@ int16_t readElevationHeader(ElevationFile* file, ElevationHeader* header) {
     complete = readWord(file, &header->dataSize) && complete;
     complete = readWord(file, &header->maxValue) && complete;
     return complete ? 1 : 0;
+}
+
+bool writeElevationHeader(ElevationFile* file, const ElevationHeader& header) {
+    return writeWord(file, header.width) && writeWord(file, header.length) &&
+           writeWord(file, header.dataSize) && writeWord(file, header.maxValue);
 }
 
 void readElevationRow(ElevationFile* file, int16_t* row, int16_t width, int16_t dataSize,

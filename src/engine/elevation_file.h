@@ -33,6 +33,11 @@ bool isRawFileName(const char* name);
 // Returns 1 when all 8 bytes were read, 0 when the header was short.
 int16_t readElevationHeader(ElevationFile* file, ElevationHeader* header);
 
+// Writes the four header words, in file order, to a file just opened for
+// writing. False as soon as one of them could not be written (the rest are
+// not tried).
+bool writeElevationHeader(ElevationFile* file, const ElevationHeader& header);
+
 // Reads the next row of `width` samples into row[0..width-1]. 16-bit mode: at
 // the end of the file the cells after the last complete sample keep what
 // they held. 8-bit mode: each missing sample becomes -1. At most `cells`

@@ -283,12 +283,6 @@ void decodeLine(PcxSource& source, int bytesPerLine, Sample* line, int width) {
     if (produced < width) std::fill(line + produced, line + width, Sample{0});
 }
 
-bool writeWord(FILE* output, int16_t word) {
-    const uint8_t bytes[2] = {static_cast<uint8_t>(word & 0xFF),
-                              static_cast<uint8_t>((word >> 8) & 0xFF)};
-    return dos::fwrite(bytes, 1, 2, output) == 2;
-}
-
 } // namespace
 
 // The picture, its layout and the decoding's buffers.
@@ -412,9 +406,7 @@ int16_t importPcx(const char* pictureName, const char* outputName, int16_t dataS
 
     // 4. The elevation file's header.
     const ElevationHeader& header = rows.header;
-    if (!writeWord(output.file, header.width) || !writeWord(output.file, header.length) ||
-        !writeWord(output.file, header.dataSize) || !writeWord(output.file, header.maxValue))
-        return 0;
+    if (!writeElevationHeader(output.file, header)) return 0;
 
     // 5. Line by line, decoded into the block that goes out next. The
     // progress line is written for every line and shown on the screen at

@@ -121,12 +121,6 @@ void convertRow(const RowLayout& layout, const uint8_t* row, uint8_t* samples) {
     }
 }
 
-bool writeWord(FILE* output, int16_t word) {
-    const uint8_t bytes[2] = {static_cast<uint8_t>(word & 0xFF),
-                              static_cast<uint8_t>((word >> 8) & 0xFF)};
-    return dos::fwrite(bytes, 1, 2, output) == 2;
-}
-
 // Reads the header and sets the transforms; false when the picture is
 // refused before any row.
 bool readLayout(png_structp png, png_infop info, FILE* picture, RowLayout& layout) {
@@ -323,9 +317,7 @@ int16_t importPng(const char* pictureName, const char* outputName) {
     PngRows rows;
     if (!rows.open(pictureName)) return 0;
     const ElevationHeader& header = rows.header;
-    if (!writeWord(output.file, header.width) || !writeWord(output.file, header.length) ||
-        !writeWord(output.file, header.dataSize) || !writeWord(output.file, header.maxValue))
-        return 0;
+    if (!writeElevationHeader(output.file, header)) return 0;
 
     // Rows are gathered rowsPerWrite at a time and written together (the
     // output stream is unbuffered).

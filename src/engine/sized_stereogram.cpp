@@ -17,11 +17,6 @@
 
 namespace {
 
-// The largest pattern width and maximum elevation, in dots as in the fields.
-constexpr int largestSetting = 8000;
-// A bar is h = page width / 200 dots either side of its centre line.
-constexpr int barDivisor = 200;
-
 // The rows of the bars and the picture, in the block's columns.
 class SizedRows final : public PictureRows {
   public:
@@ -52,13 +47,8 @@ class SizedRows final : public PictureRows {
         mapFailed = mapFailed || !map.nextRow(cells.data()) ||
                     (y == geometry.blockBottom && !source.finish());
         if (mapFailed) return false;
-        if (insideOut) {
-            // The inverted map's depths, as the classic plot turns them.
-            const int16_t top = static_cast<int16_t>(map.scaledMaxValue());
-            for (int x = 0; x < geometry.width; ++x)
-                cells[static_cast<std::size_t>(x)] =
-                    static_cast<int16_t>(top - cells[static_cast<std::size_t>(x)]);
-        }
+        // The inverted map's depths, as the classic plot turns them.
+        if (insideOut) turnDepthInsideOut(cells.data(), geometry.width, map.scaledMaxValue());
         synthesise(y - geometry.top);
         std::copy(cells.begin(), cells.begin() + geometry.width,
                   colours + (geometry.left - geometry.blockLeft));
@@ -88,15 +78,12 @@ class SizedRows final : public PictureRows {
     // synthesis, its strip random or from the texture.
     void synthesise(int pictureRow) {
         if (algorithm == PlotAlgorithm::symmetric) {
-            // The resampled map's scale is the header the synthesis reads
-            // for this row (its width fits the row buffer: layOutOnPaper).
-            const int16_t fileMaxValue = elevationHeader.maxValue;
-            elevationHeader.maxValue = static_cast<int16_t>(map.scaledMaxValue());
+            // Scaled as the resampled map is (its width fits the row
+            // buffer: layOutOnPaper).
             synthesiseSymmetricRow(cells.data(), static_cast<int16_t>(geometry.width),
                                    static_cast<int16_t>(pictureRow & 0x7FFF),
                                    static_cast<int16_t>(pattern), static_cast<int16_t>(elevation),
-                                   maxColors, colourStep, freeColours);
-            elevationHeader.maxValue = fileMaxValue;
+                                   map.scaledMaxValue(), maxColors, colourStep, freeColours);
             return;
         }
         const int count = static_cast<int>(cells.size());
@@ -149,7 +136,7 @@ SizedGeometry sizedGeometry(int mapWidth, int mapLength, long width_um, int dots
     const double length_um =
         static_cast<double>(width_um) * std::max(mapLength, 1) / std::max(mapWidth, 1);
     g.height = std::max(dotsOfLength(std::lround(length_um), dotsPerInchY), 1);
-    g.barHalf = pageWidth / barDivisor;
+    g.barHalf = alignmentBarHalf(pageWidth);
     g.left = pageWidth > g.width ? (pageWidth - g.width) / 2 : 0;
     const int rowsTop = pageHeight > g.height ? (pageHeight - g.height) / 2 : 0;
     g.top = rowsTop + 2 * g.barHalf;

@@ -28,10 +28,6 @@ namespace {
 
 constinit auto& randomState = engineState.randomState;
 
-// The largest pattern width and maximum elevation the setup screen allows.
-constexpr int16_t largestSetting = 8000;
-// A bar is h = (maxX+1)/200 pixels either side of its centre line.
-constexpr int barDivisor = 200;
 // Colour of the second random colour on a colour device plotting two colours.
 constexpr int16_t twoColourBright = 15;
 
@@ -114,12 +110,12 @@ int16_t nextRandom() {
 }
 
 int alignmentBarRows(int deviceWidth) {
-    return 2 * (deviceWidth / barDivisor) + 1;
+    return 2 * alignmentBarHalf(deviceWidth) + 1;
 }
 
 int16_t drawAlignmentBars(int16_t width, int16_t patternWidth, int16_t colour, int16_t xOffset,
                           int16_t yOffset) {
-    const int h = (getmaxx() + 1) / barDivisor;
+    const int h = alignmentBarHalf(getmaxx() + 1);
     const int centre = xOffset + width / 2;
     const int half = patternWidth / 2;
     setfillstyle(SOLID_FILL, colour);
@@ -130,15 +126,15 @@ int16_t drawAlignmentBars(int16_t width, int16_t patternWidth, int16_t colour, i
 
 PictureExtent ownSizePictureExtent(int16_t width, int16_t length) {
     const int columns = std::max<int>(width, 1);
-    const int h = columns / barDivisor;
+    const int h = alignmentBarHalf(columns);
     const int rows = std::max<int>(length, 1);
     return {columns, rows + (h > 0 ? 4 * h - 1 : 0), h > 0 ? 2 * h - 1 : 0};
 }
 
-void turnDepthInsideOut(int16_t* row, int cells) {
-    const int16_t maxValue = std::max<int16_t>(elevationHeader.maxValue, 1);
-    for (int k = 0; k < std::clamp(cells, 0, rowBufferCells); ++k)
-        row[k] = static_cast<int16_t>(maxValue - std::clamp<int16_t>(row[k], 0, maxValue));
+void turnDepthInsideOut(int16_t* row, int cells, int maxValue) {
+    const auto top = static_cast<int16_t>(std::clamp(maxValue, 1, 32767));
+    for (int k = 0; k < cells; ++k)
+        row[k] = static_cast<int16_t>(top - std::clamp<int16_t>(row[k], 0, top));
 }
 
 void centreDepthRow(int16_t* row, int16_t width, int16_t half) {
@@ -153,22 +149,12 @@ void centreDepthRowIn(int16_t* row, int cells, int width, int half) {
     std::memmove(row, row + samples, static_cast<std::size_t>(shift) * sizeof *row);
 }
 
-namespace {
-
-// synthesiseRow for the rows of a map whose maximum value is `mapMaxValue`.
-void synthesiseScaledRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevation,
-                         int16_t mapMaxValue) {
-    synthesiseRowIn(row, rowBufferCells, end, start, maxElevation, mapMaxValue);
-}
-
-} // namespace
-
 const char* plotRefusal(int16_t width, int16_t length, int16_t patternWidth, int16_t maxElevation) {
     return refusalOf({width, length, 0, elevationHeader.maxValue}, patternWidth, maxElevation);
 }
 
 void synthesiseRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevation) {
-    synthesiseScaledRow(row, end, start, maxElevation, elevationHeader.maxValue);
+    synthesiseRowIn(row, rowBufferCells, end, start, maxElevation, elevationHeader.maxValue);
 }
 
 void synthesiseRowIn(int16_t* row, int cells, int end, int start, int maxElevation, int maxValue) {
@@ -195,12 +181,14 @@ void synthesiseRowIn(int16_t* row, int cells, int end, int start, int maxElevati
     }
 }
 
+int16_t randomColour(int16_t maxColors, int16_t colourStep) {
+    const int32_t r = nextRandom();
+    const int32_t index = int32_t{maxColors} * r / 32768;
+    return static_cast<int16_t>(colourStep * index);
+}
+
 void fillRandomStrip(int16_t* row, int count, int16_t maxColors, int16_t colourStep) {
-    for (int j = 0; j < count; ++j) {
-        const int32_t r = nextRandom();
-        const int32_t index = int32_t{maxColors} * r / 32768;
-        row[j] = static_cast<int16_t>(colourStep * index);
-    }
+    for (int j = 0; j < count; ++j) row[j] = randomColour(maxColors, colourStep);
 }
 
 void drawRow(const int16_t* row, int16_t count, int16_t x0, int16_t y) {
@@ -275,10 +263,12 @@ int16_t plotStereogramRows(RowSource& source, int16_t patternWidth, int16_t maxE
             presentScreen();
         }
         readable = source.readRow(RowBuffer, stored);
-        if (engineState.crossEyed) turnDepthInsideOut(RowBuffer, std::min<int>(width, stored));
+        if (engineState.crossEyed)
+            turnDepthInsideOut(RowBuffer, std::min<int>(width, stored), source.header.maxValue);
         if (symmetric) {
             synthesiseSymmetricRow(RowBuffer, static_cast<int16_t>(cols), static_cast<int16_t>(i),
-                                   patternWidth, maxElevation, maxColors, colourStep, freeColours);
+                                   patternWidth, maxElevation, source.header.maxValue, maxColors,
+                                   colourStep, freeColours);
         } else {
             centreDepthRow(RowBuffer, static_cast<int16_t>(std::min<int>(width, stored)), half);
             if (texture) {
@@ -287,8 +277,8 @@ int16_t plotStereogramRows(RowSource& source, int16_t patternWidth, int16_t maxE
             } else {
                 fillRandomStrip(RowBuffer, patternWidth, maxColors, colourStep);
             }
-            synthesiseScaledRow(RowBuffer, static_cast<int16_t>(cols), patternWidth, maxElevation,
-                                source.header.maxValue);
+            synthesiseRowIn(RowBuffer, rowBufferCells, cols, patternWidth, maxElevation,
+                            source.header.maxValue);
         }
         if (trueColour)
             drawTrueColourRow(*texture, RowBuffer, cols, xOffset, yOffset + i);

@@ -27,6 +27,17 @@ int16_t plotColourStep(int16_t maxColors);
 // one of them (or, where the shift reaches its own cell, an elevation).
 int16_t plotColourStep(int16_t maxColors, int deviceColours);
 
+// The largest pattern width and maximum elevation a plot takes (in dots
+// for a plot at a size): the setup screen's bound.
+inline constexpr int largestSetting = 8000;
+
+// An alignment bar is 2h + 1 dots square, h = alignmentBarHalf of the width
+// of the device, page or picture the bars are placed for.
+inline constexpr int alignmentBarDivisor = 200;
+constexpr int alignmentBarHalf(int width) {
+    return width / alignmentBarDivisor;
+}
+
 // The message that refuses a plot of this input (no samples, a maximum
 // value below 1, a pattern width or elevation outside 0..8000, the header
 // being elevationHeader), or nullptr when it can be plotted. The plot run
@@ -47,28 +58,27 @@ int16_t plotStereogram(ElevationFile* file, int16_t width, int16_t length, int16
                        int16_t patternWidth, int16_t maxElevation);
 
 // plotStereogram of the rows of any source, its header the map's (width,
-// length, dataSize and the maxValue that scales the elevations):
-// plotStereogram is this on the FileRows of the file with elevationHeader's
-// maxValue. (The symmetric synthesis scales by elevationHeader.maxValue:
-// the run keeps it the source's.) A source that fails stops the plot after
-// the row it failed at (still 1: the caller asks the source, through finish).
+// length, dataSize and the maxValue that scales the elevations, in either
+// synthesis): plotStereogram is this on the FileRows of the file with
+// elevationHeader's maxValue. A source that fails stops the plot after the
+// row it failed at (still 1: the caller asks the source, through finish).
 int16_t plotStereogramRows(RowSource& source, int16_t patternWidth, int16_t maxElevation);
 
 // The rows the alignment bars take on a device `deviceWidth` dots wide:
-// 2h + 1, h = deviceWidth / 200.
+// 2h + 1, h = alignmentBarHalf(deviceWidth).
 int alignmentBarRows(int deviceWidth);
 
-// Draws the two square bars of 2h+1 pixels, h = (getmaxx()+1)/200, centred
-// half a pattern either side of the file's centre; returns 2h.
+// Draws the two square bars of 2h+1 pixels, h = alignmentBarHalf(getmaxx()
+// + 1), centred half a pattern either side of the file's centre; returns 2h.
 int16_t drawAlignmentBars(int16_t width, int16_t patternWidth, int16_t colour, int16_t xOffset,
                           int16_t yOffset);
 
 // The own-size picture: as wide as the file, and taller by the band the
 // alignment bars stand in. The synthesis centres the rows and then moves
-// them down by the bars' 2h (h = width / 200), so the least display that
-// shows every row is the length plus 4h - 1 tall; the picture is its rows
-// from the bars' first, firstRow = 2h - 1, on (the length plus 2h). At
-// least 1 x 1.
+// them down by the bars' 2h (h = alignmentBarHalf(width)), so the least
+// display that shows every row is the length plus 4h - 1 tall; the picture
+// is its rows from the bars' first, firstRow = 2h - 1, on (the length plus
+// 2h). At least 1 x 1.
 struct PictureExtent {
     int width = 0;
     int height = 0;   // of the display
@@ -76,9 +86,10 @@ struct PictureExtent {
 };
 PictureExtent ownSizePictureExtent(int16_t width, int16_t length);
 
-// The first `cells` elevations of the row as those of the inverted map:
-// each v, clamped to 0..maxValue, becomes maxValue - v (crossEyed).
-void turnDepthInsideOut(int16_t* row, int cells);
+// The first `cells` elevations of the row (any row, of at least that many
+// cells) as those of the inverted map: each v, clamped to 0..maxValue
+// (1..32767), becomes maxValue - v (crossEyed).
+void turnDepthInsideOut(int16_t* row, int cells, int maxValue);
 
 // Rotates the row's elevations right by `half` cells (half = patternWidth/2).
 void centreDepthRow(int16_t* row, int16_t width, int16_t half);
@@ -93,8 +104,11 @@ void synthesiseRow(int16_t* row, int16_t end, int16_t start, int16_t maxElevatio
 // maxElevation 0..32767).
 void synthesiseRowIn(int16_t* row, int cells, int end, int start, int maxElevation, int maxValue);
 
-// The colours of the first pattern width's cells: colourStep
-// (plotColourStep) times one of maxColors random indices each.
+// A colour from the generator: colourStep (plotColourStep) times the index
+// maxColors x r / 32768 of the next r = nextRandom().
+int16_t randomColour(int16_t maxColors, int16_t colourStep);
+// The colours of the first pattern width's cells: a randomColour each, in
+// order.
 void fillRandomStrip(int16_t* row, int count, int16_t maxColors, int16_t colourStep);
 
 // Plots cells 0..count-1 at (x0+k, y) in one putpixelRow: one putpixel

@@ -190,10 +190,10 @@ DepthPicture revealDepth(const ColourPicture& picture, int patternWidth, bool cr
             farthest = static_cast<int>(s);
         }
     if (nearest == 0) return depth;
+    if (farthest == nearest) return depth; // all of it farthest: grey 0
     for (std::size_t at = 0; at < separation.size(); ++at) {
         const int s = separation[at];
         if (s <= 0) continue;
-        if (farthest == nearest) continue; // all of it farthest
         const int clamped = std::clamp(s, nearest, farthest);
         const int towardsNear = crossEyed ? clamped - nearest : farthest - clamped;
         depth.greys[at] = static_cast<uint8_t>(towardsNear * 255 / (farthest - nearest));

@@ -150,11 +150,6 @@ inline void offerLink(RowLinks& links, LinkInHand& hand, int left, int right) {
     hand.frontierRight = std::max(hand.frontierRight, right);
 }
 
-int16_t generatorColour(int16_t maxColors, int16_t colourStep) {
-    const int32_t r = nextRandom();
-    return static_cast<int16_t>(colourStep * (int32_t{maxColors} * r / 32768));
-}
-
 } // namespace
 
 int16_t symmetricSeparation(int32_t v, int32_t maxValue, int32_t patternWidth,
@@ -170,11 +165,11 @@ int16_t symmetricSeparation(int32_t v, int32_t maxValue, int32_t patternWidth,
 }
 
 void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patternWidth,
-                      int16_t maxElevation, RowLinks& links) {
+                      int16_t maxElevation, int mapMaxValue, RowLinks& links) {
     const int n = std::clamp<int>(cols, 0, rowBufferCells);
     std::fill_n(links.leftOf, n, int16_t{-1});
     std::fill_n(links.rightOf, n, int16_t{-1});
-    const int32_t maxValue = std::max<int16_t>(elevationHeader.maxValue, 1);
+    const int32_t maxValue = std::clamp(mapMaxValue, 1, 32767);
     const int64_t p = std::max<int16_t>(patternWidth, 0);
     const int64_t m = std::max<int16_t>(maxElevation, 0);
     const SeparationTable& table =
@@ -261,11 +256,11 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
 }
 
 void synthesiseSymmetricRow(int16_t* row, int16_t cols, int16_t y, int16_t patternWidth,
-                            int16_t maxElevation, int16_t maxColors, int16_t colourStep,
-                            const FreePixelColours& colours) {
+                            int16_t maxElevation, int maxValue, int16_t maxColors,
+                            int16_t colourStep, const FreePixelColours& colours) {
     const int n = std::clamp<int>(cols, 0, rowBufferCells);
     RowLinks& links = rowLinks;
-    linkSymmetricRow(row, static_cast<int16_t>(n), y, patternWidth, maxElevation, links);
+    linkSymmetricRow(row, static_cast<int16_t>(n), y, patternWidth, maxElevation, maxValue, links);
     // Centre, centre - 1, centre + 1, centre - 2, ...: a pixel right of the
     // centre at x was preceded by its left partner l when l >= 2 centre - x,
     // one left of it by its right partner r when r < 2 centre - x; the
@@ -280,7 +275,7 @@ void synthesiseSymmetricRow(int16_t* row, int16_t cols, int16_t y, int16_t patte
             return row[inner];
         return colours.colourAt ? colours.colourAt(colours.context, static_cast<int16_t>(x), y,
                                                    maxColors, colourStep)
-                                : generatorColour(maxColors, colourStep);
+                                : randomColour(maxColors, colourStep);
     };
     for (int d = 0; d <= centre; ++d) {
         const int mirror = 2 * centre; // x + its mirror image about the centre

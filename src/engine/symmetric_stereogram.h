@@ -31,20 +31,20 @@ struct RowLinks {
     int16_t rightOf[rowBufferCells];
 };
 
-// Links cells 0..cols-1 of `row` (elevations, clamped to 0..maxValue of
-// elevationHeader as the classic synthesis clamps them) for picture row y.
+// Links cells 0..cols-1 of `row` (elevations, clamped to 0..maxValue as the
+// classic synthesis clamps them; maxValue 1..32767) for picture row y.
 // An odd separation puts its extra pixel on the left on odd rows and on
 // the right on even ones, so that neither side is favoured.
 void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patternWidth,
-                      int16_t maxElevation, RowLinks& links);
+                      int16_t maxElevation, int maxValue, RowLinks& links);
 
 // Converts cells 0..cols-1 of `row` from elevations to colours in place:
 // the row's links, then each pixel in the order centre, centre - 1,
 // centre + 1, centre - 2, ... (centre = cols / 2) copies an already
 // coloured partner; a pixel no link touches copies its neighbour nearer the
 // centre when that one is linked; every other pixel takes its colour from
-// `colours` (the seeded generator when it has no function: colour step x
-// maxColors x r / 32768).
+// `colours` (the seeded generator when it has no function: randomColour,
+// engine/stereogram.h).
 void synthesiseSymmetricRow(int16_t* row, int16_t cols, int16_t y, int16_t patternWidth,
-                            int16_t maxElevation, int16_t maxColors, int16_t colourStep,
-                            const FreePixelColours& colours);
+                            int16_t maxElevation, int maxValue, int16_t maxColors,
+                            int16_t colourStep, const FreePixelColours& colours);

@@ -52,14 +52,13 @@ TEST_F(SymmetricStereogramTest, SeparationKeepsTheSettingsAtTheEndsAndFollowsThe
 TEST_F(SymmetricStereogramTest, EveryLinkedPairHasOneColourInTheFrame) {
     for (const TestMap& map : testMaps) {
         const Grid picture = plotMap(map, PlotAlgorithm::symmetric, 7);
-        elevationHeader.maxValue = maxValue;
         RowLinks links;
         std::vector<int16_t> row(mapWidth);
         int linked = 0;
         for (int y = 0; y < mapLength; ++y) {
             for (int x = 0; x < mapWidth; ++x) row[x] = static_cast<int16_t>(map.elevation(x, y));
             linkSymmetricRow(row.data(), mapWidth, static_cast<int16_t>(y), patternWidth,
-                             maxElevation, links);
+                             maxElevation, maxValue, links);
             for (int x = 0; x < mapWidth; ++x) {
                 const int right = links.rightOf[x];
                 if (right < 0) continue;
@@ -127,13 +126,12 @@ TEST_F(SymmetricStereogramTest, FreePixelsComeFromTheColourSourceFromTheCentreOu
     EXPECT_EQ(k, recorded.calls.size()) << "rows asked in order";
     // One colour asked for each chain of linked pixels (a pixel alone is a
     // chain too), and the picture shows it.
-    elevationHeader.maxValue = maxValue;
     RowLinks links;
     std::vector<int16_t> row(mapWidth);
     for (int y = 0; y < mapLength; ++y) {
         for (int x = 0; x < mapWidth; ++x) row[x] = static_cast<int16_t>(ring(x, y));
         linkSymmetricRow(row.data(), mapWidth, static_cast<int16_t>(y), patternWidth, maxElevation,
-                         links);
+                         maxValue, links);
         // Less the pixels no link touches beside a linked one nearer the
         // centre: those take its colour.
         int chains = mapWidth, askedInRow = 0;
@@ -233,7 +231,6 @@ TEST_F(SymmetricStereogramTest, RowsStayTheColoursFirstRecorded) {
     };
     std::vector<int16_t> row(rowBufferCells);
     for (const Case& c : cases) {
-        elevationHeader.maxValue = c.top;
         freePixelColours = c.tiled ? FreePixelColours{tileColour, nullptr} : FreePixelColours{};
         seedGenerator(c.seed);
         const int16_t step = c.colours == 2 ? 15 : 1;
@@ -243,7 +240,7 @@ TEST_F(SymmetricStereogramTest, RowsStayTheColoursFirstRecorded) {
             for (int x = 0; x < c.cols; ++x)
                 row[x] = static_cast<int16_t>(c.elevation(x, y) * c.top / maxValue);
             synthesiseSymmetricRow(row.data(), c.cols, static_cast<int16_t>(y), c.pattern,
-                                   c.elevation16, c.colours, step, freePixelColours);
+                                   c.elevation16, c.top, c.colours, step, freePixelColours);
             for (int x = 0; x < c.cols; ++x) {
                 digest ^= static_cast<uint16_t>(row[x]);
                 digest *= 1099511628211u;
