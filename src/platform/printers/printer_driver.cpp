@@ -166,6 +166,8 @@ int PrinterDriver::close() {
     }
     printing = false;
     page.release();
+    rgbRow.clear();
+    rgbRow.shrink_to_fit();
     return result;
 }
 
@@ -173,9 +175,9 @@ int PrinterDriver::close() {
 static_assert(PrinterPage::trueColourDot == trueColourSet);
 
 void PrinterDriver::putRowRgb(int x, int y, const uint32_t* colours, int count) {
-    std::vector<uint32_t> dots(colours, colours + count);
-    for (uint32_t& dot : dots) dot = PrinterPage::trueColourDot | (dot & 0xFFFFFF);
-    page.setRowWide(x, y, dots.data(), count);
+    rgbRow.assign(colours, colours + count);
+    for (uint32_t& dot : rgbRow) dot = PrinterPage::trueColourDot | (dot & 0xFFFFFF);
+    page.setRowWide(x, y, rgbRow.data(), count);
 }
 
 bool PrinterDriver::pageFacts(PrinterPageFacts& facts) const {

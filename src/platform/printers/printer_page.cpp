@@ -25,6 +25,8 @@ void PrinterPage::release() {
     tiles.shrink_to_fit();
     allocatedTiles = 0;
     streamed = {};
+    wordRow.clear();
+    wordRow.shrink_to_fit();
 }
 
 void PrinterPage::streamRows(int x, int y, int width, int height, RowMaker rows, uint8_t bitInk) {
@@ -178,8 +180,8 @@ void PrinterPage::setRow(int x, int y, const uint8_t* colours, int count) {
         return;
     }
     // Colour indices as the words of a wide page.
-    std::vector<uint32_t> words(colours, colours + count);
-    setRowWide(x, y, words.data(), count);
+    wordRow.assign(colours, colours + count);
+    setRowWide(x, y, wordRow.data(), count);
 }
 
 void PrinterPage::setRowWide(int x, int y, const uint32_t* colours, int count) {

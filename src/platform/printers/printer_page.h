@@ -147,6 +147,9 @@ class PrinterPage {
     int tilesAcross = 0, tilesDown = 0;
     std::vector<Tile> tiles;
     std::size_t allocatedTiles = 0;
+    // setRow's colour indices as the words of a wide page, kept from row to
+    // row.
+    std::vector<uint32_t> wordRow;
     // In picture coordinates; with no ink the extreme values, so that
     // adding ink is min and max alone.
     InkBounds ink = noInk;
