@@ -101,8 +101,8 @@ class PrinterPage {
         return (static_cast<std::size_t>(y & (tileSide - 1)) * tileSide + (x & (tileSide - 1))) *
                dotBytes;
     }
-    // setRow of dots of dotBytes bytes each.
-    void setRowBytes(int x, int y, const uint8_t* colours, int count);
+    // setRow of dots of `size` bytes each (dotBytes: 1, or 4 on a wide page).
+    template <std::size_t size> void setRowBytes(int x, int y, const uint8_t* colours, int count);
     // Widens the ink to hold (left, y) and (right, y).
     void addInk(int left, int right, int y) {
         ink.left = std::min(ink.left, left);
