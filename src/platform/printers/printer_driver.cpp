@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/palettes.h"
@@ -85,8 +86,9 @@ int PrinterDriver::open(int modeWord) {
     }
     pageRequest = request;
     std::copy(postScriptPalette().begin(), postScriptPalette().end(), inks.begin());
-    paperInForce = currentPaperSize();
-    paperName = currentPaperName();
+    PaperInForce paper = currentPaper();
+    paperInForce = paper.size;
+    paperName = std::move(paper.name);
     printing = (modeWord & printerModeFlag) != 0;
     removeStaleCancelFile();
     if (printing && !port.open()) {
