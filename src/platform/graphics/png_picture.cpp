@@ -354,7 +354,7 @@ bool PalettePngWriter::begin(const std::string& path, int width, int height,
 bool PalettePngWriter::writeRow(const uint8_t* dots, const uint32_t* trueColour) {
     if (!state || state->failed) return false;
     State& s = *state;
-    markUsedIndices(dots, static_cast<std::size_t>(s.width), s.used);
+    if (notingColours) markUsedIndices(dots, static_cast<std::size_t>(s.width), s.used);
     if (s.trueColour)
         packTrueColourRow(dots, trueColour, s.width, s.palette, s.row.data());
     else
@@ -400,6 +400,7 @@ bool writePalettePng(const std::string& path, const DisplayPicture& picture, std
         markUsedIndices(picture.dots, static_cast<std::size_t>(picture.width) * picture.height,
                         used);
     PalettePngWriter writer;
+    writer.noteUsedColours(false); // the colours are known before the first row
     if (!writer.begin(path, picture.width, picture.height, picture.palette, used, trueColour, why))
         return false;
     for (int y = 0; y < picture.height; ++y) {
