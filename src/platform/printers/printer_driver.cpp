@@ -9,6 +9,7 @@
 
 #include "platform/graphics/palettes.h"
 #include "platform/printers/paper.h"
+#include "platform/printers/paper_colours.h"
 
 namespace printers {
 namespace {
@@ -38,8 +39,6 @@ std::array<PrinterDriver, 5> drivers{PrinterDriver(families[0]), PrinterDriver(f
                                      PrinterDriver(families[2]), PrinterDriver(families[3]),
                                      PrinterDriver(families[4])};
 
-constexpr uint32_t paperWhite = 0xFFFFFF;
-constexpr uint32_t fullInk = 0x000000;
 // The colour the plot draws its two-colour pictures and bars with besides 0:
 // white on a screen, so on paper it must be the ink.
 constexpr int brightWhiteIndex = 15;
