@@ -136,8 +136,11 @@ class PalettePngWriter {
     bool writeRow(const uint8_t* dots, const uint32_t* trueColour = nullptr);
     // False once a row or the header could not be written.
     bool good() const;
-    // The indices of the rows written so far.
+    // The indices of the rows written so far (none when not noted).
     const std::array<bool, 256>& usedColours() const;
+    // Whether writeRow notes the rows' indices for usedColours: it does
+    // unless told otherwise (a caller that knows them all spares the work).
+    void noteUsedColours(bool note) { notingColours = note; }
     // The end written and the file put in its place; false with the reason.
     bool finish(std::string* why);
     // Nothing is left of the new file (one written in place keeps what it got).
@@ -146,6 +149,7 @@ class PalettePngWriter {
   private:
     struct State;
     std::unique_ptr<State> state;
+    bool notingColours = true;
 };
 
 // Binds the image to the built-in number of the driver whose name it carries;

@@ -370,15 +370,13 @@ void drawrows(int x, int y, int width, int height, PictureRows& source) {
     }
     if (onDevice) {
         // The driver may ask for the rows later; they reach it in its colours.
+        // (It has them all by its closegraph, before another device settles
+        // its colours.)
         std::vector<int16_t> colours(static_cast<std::size_t>(width));
-        const unsigned mask = colourMask;
-        const std::array<uint8_t, 256> colourOf = deviceColourOf;
-        GraphicsDriver::DeviceRows rows = [&source, colours = std::move(colours), mask,
-                                           colourOf](int row, uint8_t* dots) mutable {
+        GraphicsDriver::DeviceRows rows = [&source, colours = std::move(colours),
+                                           width](int row, uint8_t* dots) mutable {
             if (!source.makeRow(row, colours.data())) return false;
-            for (std::size_t k = 0; k < colours.size(); ++k)
-                dots[k] = mask != 0 ? static_cast<uint8_t>(colours[k] & mask)
-                                    : colourOf[static_cast<uint8_t>(colours[k])];
+            deviceColours(colours.data(), width, dots);
             return true;
         };
         if (openDriver->takeRowsLater(x, y, width, height, std::move(rows))) return;

@@ -34,6 +34,7 @@
 
 #include "platform/console.h"
 #include "platform/dos/file_beside.h"
+#include "platform/graphics/png_rows.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ UsedColours coloursOf(const std::array<bool, indexCount>& used, const uint32_t* 
     }
     if (colours.palette.empty()) colours.palette.push_back({0, 0, 0});
     const std::size_t count = colours.palette.size();
-    colours.bitDepth = count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
+    colours.bitDepth = png_rows::bitDepthFor(count);
     return colours;
 }
 
@@ -117,24 +118,6 @@ UsedColours coloursOf(const std::array<bool, indexCount>& used, const uint32_t* 
     png_longjmp(png, 1);
 }
 void ignoreWarning(png_structp, png_const_charp) {}
-
-// Packs one row of places at bit depth Depth, first dot in the high bits,
-// the last byte padded with zero bits.
-template <int Depth>
-void packRowAtDepth(const uint8_t* dots, int width, const uint8_t* placeOf, uint8_t* row) {
-    constexpr int dotsPerByte = 8 / Depth;
-    const int wholeBytes = width / dotsPerByte;
-    for (int k = 0; k < wholeBytes; ++k, dots += dotsPerByte) {
-        unsigned byte = 0;
-        for (int d = 0; d < dotsPerByte; ++d) byte = byte << Depth | placeOf[dots[d]];
-        row[k] = static_cast<uint8_t>(byte);
-    }
-    const int rest = width % dotsPerByte;
-    if (rest == 0) return;
-    unsigned byte = 0;
-    for (int d = 0; d < rest; ++d) byte = byte << Depth | placeOf[dots[d]];
-    row[wholeBytes] = static_cast<uint8_t>(byte << (dotsPerByte - rest) * Depth);
-}
 
 // A row of a two-colour picture, eight dots to a byte without a branch or a
 // lookup: the bytes equal to the index of place 1 are found in a word at
@@ -178,19 +161,9 @@ void packTwoColourRow(const uint8_t* dots, int width, uint8_t indexOfOne, uint8_
 }
 
 void packRow(const uint8_t* dots, int width, const UsedColours& colours, uint8_t* row) {
-    const uint8_t* placeOf = colours.placeOf.data();
     if (colours.palette.size() == 2)
         return packTwoColourRow(dots, width, colours.indexOfPlaceOne, row);
-    switch (colours.bitDepth) {
-    case 1:
-        return packRowAtDepth<1>(dots, width, placeOf, row);
-    case 2:
-        return packRowAtDepth<2>(dots, width, placeOf, row);
-    case 4:
-        return packRowAtDepth<4>(dots, width, placeOf, row);
-    default:
-        return packRowAtDepth<8>(dots, width, placeOf, row);
-    }
+    png_rows::packRow(dots, width, colours.bitDepth, colours.placeOf.data(), row);
 }
 
 // A row of a true-colour picture as RGB: each dot's own colour where it has
@@ -354,7 +327,7 @@ bool PalettePngWriter::begin(const std::string& path, int width, int height,
 bool PalettePngWriter::writeRow(const uint8_t* dots, const uint32_t* trueColour) {
     if (!state || state->failed) return false;
     State& s = *state;
-    markUsedIndices(dots, static_cast<std::size_t>(s.width), s.used);
+    if (notingColours) markUsedIndices(dots, static_cast<std::size_t>(s.width), s.used);
     if (s.trueColour)
         packTrueColourRow(dots, trueColour, s.width, s.palette, s.row.data());
     else
@@ -400,6 +373,7 @@ bool writePalettePng(const std::string& path, const DisplayPicture& picture, std
         markUsedIndices(picture.dots, static_cast<std::size_t>(picture.width) * picture.height,
                         used);
     PalettePngWriter writer;
+    writer.noteUsedColours(false); // the colours are known before the first row
     if (!writer.begin(path, picture.width, picture.height, picture.palette, used, trueColour, why))
         return false;
     for (int y = 0; y < picture.height; ++y) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <strings.h>
+#include <utility>
 
 namespace printers {
 namespace {
@@ -92,16 +93,16 @@ std::string nameInForce() {
 }
 } // namespace
 
-PaperSize currentPaperSize() {
-    const std::string name = nameInForce();
-    return name.empty() ? letterPaper : *paperSizeNamed(name);
+PaperInForce currentPaper() {
+    std::string name = nameInForce();
+    if (name.empty()) return {letterPaper, "letter"};
+    const PaperSize size = *paperSizeNamed(name);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return {size, std::move(name)};
 }
 
-std::string currentPaperName() {
-    std::string name = nameInForce();
-    if (name.empty()) return "letter";
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
+PaperSize currentPaperSize() {
+    return currentPaper().size;
 }
 
 } // namespace printers

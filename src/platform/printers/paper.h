@@ -25,10 +25,15 @@ inline constexpr PaperSize letterPaper{215900, 279400};
 // The size a paper name stands for, or nothing.
 std::optional<PaperSize> paperSizeNamed(std::string_view name);
 
-// The paper in force now (read afresh on every call).
+// The paper in force now (read afresh on every call): its size, and its
+// name as found, lower case ("a4", "2x1.5in"), or "letter".
+struct PaperInForce {
+    PaperSize size;
+    std::string name;
+};
+PaperInForce currentPaper();
+// The size alone of the paper in force.
 PaperSize currentPaperSize();
-// Its name as found, lower case ("a4", "2x1.5in"), or "letter".
-std::string currentPaperName();
 
 // Whole dots of `dotsPerInch` that fit into `length_um`.
 inline int dotsAcross(long length_um, int dotsPerInch) {

@@ -4,11 +4,10 @@
 // picture's dots per inch.
 #include "platform/printers/printer_driver.h"
 
+#include "platform/printers/paper_colours.h"
+
 namespace printers {
 namespace {
-
-constexpr uint32_t paperWhite = 0xFFFFFF;
-constexpr uint32_t fullInk = 0x000000;
 
 // PaintJet colour c: bit 0 cyan ink (takes the red), bit 1 magenta (the
 // green), bit 2 yellow (the blue).

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/palettes.h"
 #include "platform/printers/paper.h"
+#include "platform/printers/paper_colours.h"
 
 namespace printers {
 namespace {
@@ -37,8 +39,6 @@ std::array<PrinterDriver, 5> drivers{PrinterDriver(families[0]), PrinterDriver(f
                                      PrinterDriver(families[2]), PrinterDriver(families[3]),
                                      PrinterDriver(families[4])};
 
-constexpr uint32_t paperWhite = 0xFFFFFF;
-constexpr uint32_t fullInk = 0x000000;
 // The colour the plot draws its two-colour pictures and bars with besides 0:
 // white on a screen, so on paper it must be the ink.
 constexpr int brightWhiteIndex = 15;
@@ -85,8 +85,9 @@ int PrinterDriver::open(int modeWord) {
     }
     pageRequest = request;
     std::copy(postScriptPalette().begin(), postScriptPalette().end(), inks.begin());
-    paperInForce = currentPaperSize();
-    paperName = currentPaperName();
+    PaperInForce paper = currentPaper();
+    paperInForce = paper.size;
+    paperName = std::move(paper.name);
     printing = (modeWord & printerModeFlag) != 0;
     removeStaleCancelFile();
     if (printing && !port.open()) {
@@ -166,6 +167,8 @@ int PrinterDriver::close() {
     }
     printing = false;
     page.release();
+    rgbRow.clear();
+    rgbRow.shrink_to_fit();
     return result;
 }
 
@@ -173,9 +176,9 @@ int PrinterDriver::close() {
 static_assert(PrinterPage::trueColourDot == trueColourSet);
 
 void PrinterDriver::putRowRgb(int x, int y, const uint32_t* colours, int count) {
-    std::vector<uint32_t> dots(colours, colours + count);
-    for (uint32_t& dot : dots) dot = PrinterPage::trueColourDot | (dot & 0xFFFFFF);
-    page.setRowWide(x, y, dots.data(), count);
+    rgbRow.assign(colours, colours + count);
+    for (uint32_t& dot : rgbRow) dot = PrinterPage::trueColourDot | (dot & 0xFFFFFF);
+    page.setRowWide(x, y, rgbRow.data(), count);
 }
 
 bool PrinterDriver::pageFacts(PrinterPageFacts& facts) const {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/graphics_driver.h"
 #include "platform/printers/encoders.h"
@@ -86,6 +87,8 @@ class PrinterDriver final : public GraphicsDriver {
     // Only the page's size and colour count: the dots live in `page`.
     FrameBuffer size;
     PrinterPage page;
+    // putRowRgb's row as the page keeps it, kept from row to row.
+    std::vector<uint32_t> rgbRow;
     PrinterResolution current{};
     // The colours of a PostScript page: postScriptPalette() from each open.
     std::array<uint32_t, 256> inks{};

@@ -25,6 +25,8 @@ void PrinterPage::release() {
     tiles.shrink_to_fit();
     allocatedTiles = 0;
     streamed = {};
+    wordRow.clear();
+    wordRow.shrink_to_fit();
 }
 
 void PrinterPage::streamRows(int x, int y, int width, int height, RowMaker rows, uint8_t bitInk) {
@@ -174,23 +176,32 @@ void PrinterPage::set(int x, int y, uint8_t colour) {
 
 void PrinterPage::setRow(int x, int y, const uint8_t* colours, int count) {
     if (!wide()) {
-        setRowBytes(x, y, colours, count);
+        setRowBytes<1>(x, y, colours, count);
         return;
     }
     // Colour indices as the words of a wide page.
-    std::vector<uint32_t> words(colours, colours + count);
-    setRowWide(x, y, words.data(), count);
+    wordRow.assign(colours, colours + count);
+    setRowWide(x, y, wordRow.data(), count);
 }
 
 void PrinterPage::setRowWide(int x, int y, const uint32_t* colours, int count) {
-    if (wide()) setRowBytes(x, y, reinterpret_cast<const uint8_t*>(colours), count);
+    if (wide())
+        setRowBytes<sizeof(uint32_t)>(x, y, reinterpret_cast<const uint8_t*>(colours), count);
 }
 
+template <std::size_t size>
 void PrinterPage::setRowBytes(int x, int y, const uint8_t* colours, int count) {
-    const std::size_t size = dotBytes;
-    const auto paper = [colours, size](int k) {
+    static_assert(size == 1 || size == sizeof(uint32_t));
+    // A dot is paper when all its bytes are 0.
+    const auto paper = [colours](int k) {
         const uint8_t* dot = colours + static_cast<std::size_t>(k) * size;
-        return std::all_of(dot, dot + size, [](uint8_t byte) { return byte == 0; });
+        if constexpr (size == 1) {
+            return *dot == 0;
+        } else {
+            uint32_t word = 0;
+            std::memcpy(&word, dot, size);
+            return word == 0;
+        }
     };
     // The row's first and last dot of ink, if it has any.
     int first = 0;

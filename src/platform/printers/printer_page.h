@@ -101,8 +101,8 @@ class PrinterPage {
         return (static_cast<std::size_t>(y & (tileSide - 1)) * tileSide + (x & (tileSide - 1))) *
                dotBytes;
     }
-    // setRow of dots of dotBytes bytes each.
-    void setRowBytes(int x, int y, const uint8_t* colours, int count);
+    // setRow of dots of `size` bytes each (dotBytes: 1, or 4 on a wide page).
+    template <std::size_t size> void setRowBytes(int x, int y, const uint8_t* colours, int count);
     // Widens the ink to hold (left, y) and (right, y).
     void addInk(int left, int right, int y) {
         ink.left = std::min(ink.left, left);
@@ -147,6 +147,9 @@ class PrinterPage {
     int tilesAcross = 0, tilesDown = 0;
     std::vector<Tile> tiles;
     std::size_t allocatedTiles = 0;
+    // setRow's colour indices as the words of a wide page, kept from row to
+    // row.
+    std::vector<uint32_t> wordRow;
     // In picture coordinates; with no ink the extreme values, so that
     // adding ink is min and max alone.
     InkBounds ink = noInk;

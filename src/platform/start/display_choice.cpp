@@ -108,7 +108,6 @@ DisplayChoice startDisplay(int inputFd, int outputFd, TerminalBackend* terminal)
         abilities.colourRegisters = lastAnswer.colourRegisters;
         abilities.maxImageWidth_px = lastAnswer.maxImageWidth_px;
         abilities.maxImageHeight_px = lastAnswer.maxImageHeight_px;
-        abilities.throughTmux = pane.passthrough;
         abilities.pane = pane;
         picture = std::make_unique<TerminalPicture>(outputFd, abilities);
         setDisplayWindow(picture.get());

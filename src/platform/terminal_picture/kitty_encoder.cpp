@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "platform/graphics/png_rows.h"
 #include "platform/terminal_picture/picture_encoders.h"
 
 namespace {
@@ -48,22 +49,23 @@ void appendBase64(std::string& out, const uint8_t* bytes, std::size_t count) {
     }
 }
 
-// Fewest bits a PNG palette index needs for indices up to `highest`.
-int pngBitDepth(int highest) {
-    if (highest < 2) return 1;
-    if (highest < 4) return 2;
-    if (highest < 16) return 4;
-    return 8;
-}
+// Each index its own place in the PNG's palette.
+constexpr std::array<uint8_t, 256> samePlaces = [] {
+    std::array<uint8_t, 256> places{};
+    for (std::size_t i = 0; i < places.size(); ++i) places[i] = static_cast<uint8_t>(i);
+    return places;
+}();
 
 void appendToVector(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + length);
 }
 
-// The PNG of palette rows into `out`; false when libpng failed (memory).
-bool writePalettePng(std::vector<uint8_t>& out, png_uint_32 width, png_uint_32 height, int depth,
-                     const png_color* colours, int colourCount, png_bytepp rows) {
+// The PNG of palette rows encoded in memory, into `out`; false when libpng
+// failed (memory).
+bool encodePalettePngInMemory(std::vector<uint8_t>& out, png_uint_32 width, png_uint_32 height,
+                              int depth, const png_color* colours, int colourCount,
+                              png_bytepp rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
@@ -125,16 +127,12 @@ void KittyEncoder::packZlib(const Palette& palette) {
 void KittyEncoder::packPng(const Palette& palette, int width, int height) {
     png_.clear();
     const int highest = dots_.empty() ? 0 : *std::max_element(dots_.begin(), dots_.end());
-    const int depth = pngBitDepth(highest);
+    const int depth = png_rows::bitDepthFor(static_cast<std::size_t>(highest) + 1);
     const std::size_t rowBytes = (static_cast<std::size_t>(width) * depth + 7) / 8;
     packed_.assign(rowBytes * height, 0);
-    const int perByte = 8 / depth;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* dots = &dots_[static_cast<std::size_t>(y) * width];
-        uint8_t* to = &packed_[static_cast<std::size_t>(y) * rowBytes];
-        for (int x = 0; x < width; ++x)
-            to[x / perByte] |= static_cast<uint8_t>(dots[x] << (8 - depth - (x % perByte) * depth));
-    }
+    for (int y = 0; y < height; ++y)
+        png_rows::packRow(&dots_[static_cast<std::size_t>(y) * width], width, depth,
+                          samePlaces.data(), &packed_[static_cast<std::size_t>(y) * rowBytes]);
     rowPointers_.resize(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
         rowPointers_[y] = &packed_[static_cast<std::size_t>(y) * rowBytes];
@@ -143,8 +141,9 @@ void KittyEncoder::packPng(const Palette& palette, int width, int height) {
         colours[i] = {static_cast<png_byte>(palette[i] >> 16),
                       static_cast<png_byte>(palette[i] >> 8), static_cast<png_byte>(palette[i])};
 
-    if (!writePalettePng(png_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                         depth, colours.data(), highest + 1, rowPointers_.data()))
+    if (!encodePalettePngInMemory(png_, static_cast<png_uint_32>(width),
+                                  static_cast<png_uint_32>(height), depth, colours.data(),
+                                  highest + 1, rowPointers_.data()))
         png_.clear(); // out of memory: zlib then
 }
 

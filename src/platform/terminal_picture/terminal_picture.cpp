@@ -72,7 +72,7 @@ int terminalScaleFactor(const TerminalPixels& terminal, PictureProtocol protocol
 }
 
 TerminalPicture::TerminalPicture(int outputFd, const TerminalAbilities& abilities)
-    : outputFd_(outputFd), told_(abilities), protocol_(abilities.protocol) {
+    : outputFd_(outputFd), told_(abilities) {
     int ends[2];
     if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
         wakeRead_ = ends[0];
@@ -106,7 +106,7 @@ TerminalPixels TerminalPicture::measure() const {
         terminal.cellWidth_px = told_.cellWidth_px;
         terminal.cellHeight_px = told_.cellHeight_px;
     }
-    if (protocol_ == PictureProtocol::sixel) {
+    if (told_.protocol == PictureProtocol::sixel) {
         terminal.maxImageWidth_px = told_.maxImageWidth_px;
         terminal.maxImageHeight_px = told_.maxImageHeight_px;
     }
@@ -125,8 +125,8 @@ bool TerminalPicture::open(const FrameBuffer& frame, const Palette& palette, con
     failure_ = grNotDetected;
     const TerminalPixels terminal = measure();
     if (terminal.cellWidth_px <= 0 || terminal.cellHeight_px <= 0) return false;
-    scale_ = terminalScaleFactor(terminal, protocol_, frame.width, frame.height);
-    tooFewColours_ = protocol_ == PictureProtocol::sixel && told_.colourRegisters > 0 &&
+    scale_ = terminalScaleFactor(terminal, told_.protocol, frame.width, frame.height);
+    tooFewColours_ = told_.protocol == PictureProtocol::sixel && told_.colourRegisters > 0 &&
                      told_.colourRegisters < sixelRegistersNeeded(frame.colours, plotColourLimit());
     if (scale_ < 1 || tooFewColours_) {
         failure_ = grInvalidMode;
@@ -148,8 +148,10 @@ bool TerminalPicture::open(const FrameBuffer& frame, const Palette& palette, con
 void TerminalPicture::clearScreen() {
     out_.clear();
     out_ += "\033[0m\033[?25l";
-    if (protocol_ == PictureProtocol::sixel) appendToTerminal("\033[?80l"); // sixels at the cursor
-    if (protocol_ == PictureProtocol::kitty) appendToTerminal(kittyDeleteAll); // an earlier size
+    if (told_.protocol == PictureProtocol::sixel)
+        appendToTerminal("\033[?80l"); // sixels at the cursor
+    if (told_.protocol == PictureProtocol::kitty)
+        appendToTerminal(kittyDeleteAll); // an earlier size
     out_ += "\033[48;2;";
     appendDecimal(out_, palette_[0] >> 16 & 0xFF);
     out_ += ';';
@@ -172,7 +174,7 @@ void TerminalPicture::setBands(const TerminalPixels& terminal) {
 void TerminalPicture::drawAgain() {
     const TerminalPixels terminal = measure();
     scale_ = terminal.cellWidth_px > 0 && terminal.cellHeight_px > 0
-                 ? terminalScaleFactor(terminal, protocol_, frame_->width, frame_->height)
+                 ? terminalScaleFactor(terminal, told_.protocol, frame_->width, frame_->height)
                  : 0;
     setBands(terminal);
     // What was compared is sent again whole; what changed since follows as ever.
@@ -244,7 +246,7 @@ void TerminalPicture::compare(bool frameSettled) {
 }
 
 void TerminalPicture::appendToTerminal(std::string_view sequence) {
-    if (told_.throughTmux)
+    if (told_.throughTmux())
         appendTmuxPassthrough(out_, sequence);
     else
         out_ += sequence;
@@ -255,9 +257,10 @@ void TerminalPicture::appendToTerminal(std::string_view sequence) {
 // as what follows: tmux puts the terminal's cursor home after each one.
 void TerminalPicture::placeBand(int band, std::string& out) const {
     out += "\033[";
-    appendDecimal(out, static_cast<uint32_t>(band + 1 + (told_.throughTmux ? told_.pane.top : 0)));
+    appendDecimal(out,
+                  static_cast<uint32_t>(band + 1 + (told_.throughTmux() ? told_.pane.top : 0)));
     out += ';';
-    appendDecimal(out, static_cast<uint32_t>(1 + (told_.throughTmux ? told_.pane.left : 0)));
+    appendDecimal(out, static_cast<uint32_t>(1 + (told_.throughTmux() ? told_.pane.left : 0)));
     out += 'H';
 }
 
@@ -276,14 +279,14 @@ void TerminalPicture::sendReadyBands(std::size_t budget_bytes) {
         encoded_dots += 1LL * frame_->width * scale_ * rowCount;
         band_.clear();
         placeBand(band, band_);
-        if (protocol_ == PictureProtocol::sixel)
+        if (told_.protocol == PictureProtocol::sixel)
             sixel_.encodeBand(*frame_, palette_, scale_, firstRow, rowCount, band_);
         else
             kitty_.encodeBand(*frame_, palette_, scale_, firstRow, rowCount,
                               firstBandImageId + static_cast<uint32_t>(band), band_);
         // tmux takes the terminal's cursor to be shown after a passthrough,
         // and leaves it so at its home, over the picture: hidden again here.
-        if (told_.throughTmux) band_ += "\033[?25l";
+        if (told_.throughTmux()) band_ += "\033[?25l";
         appendToTerminal(band_);
     }
     if (!out_.empty()) writeAll(out_);
@@ -318,8 +321,8 @@ void TerminalPicture::close() {
     removeKeySource(this);
     keepAwake(false);
     out_ = "\033[0m";
-    if (protocol_ == PictureProtocol::kitty) appendToTerminal(kittyDeleteAll);
-    if (told_.throughTmux && protocol_ == PictureProtocol::sixel) eraseInTerminal();
+    if (told_.protocol == PictureProtocol::kitty) appendToTerminal(kittyDeleteAll);
+    if (told_.throughTmux() && told_.protocol == PictureProtocol::sixel) eraseInTerminal();
     out_ += "\033[H\033[2J";
     writeAll(out_);
     frame_ = nullptr;

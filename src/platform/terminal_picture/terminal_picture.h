@@ -48,10 +48,11 @@ struct TerminalAbilities {
     int colourRegisters = 0;  // sixel colour registers; 0: not told
     int maxImageWidth_px = 0; // the largest sixel image; 0: not told
     int maxImageHeight_px = 0;
-    // Inside tmux with passthrough: the graphics go through it to the
-    // terminal it runs in, placed at the pane's place there.
-    bool throughTmux = false;
+    // The tmux pane the program runs in, if any: with passthrough the
+    // graphics go through tmux to the terminal it runs in, placed at the
+    // pane's place there.
     TmuxPane pane;
+    bool throughTmux() const { return pane.passthrough; }
 };
 
 // The colour registers a plot on a mode of `modeColours` needs, when it
@@ -106,7 +107,6 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
 
     int outputFd_;
     TerminalAbilities told_;
-    PictureProtocol protocol_;
 
     const FrameBuffer* frame_ = nullptr;
     Palette palette_{};

@@ -39,10 +39,11 @@ int number(std::string_view text) {
     return value;
 }
 
-} // namespace
-
-const char* const tmuxPaneFormat =
+// What tmux is asked about the pane (parseTmuxPane reads the answer).
+constexpr const char* tmuxPaneFormat =
     "#{allow-passthrough}|#{pane_top}|#{pane_left}|#{status}|#{status-position}";
+
+} // namespace
 
 bool insideTmux() {
     const char* tmux = std::getenv("TMUX");

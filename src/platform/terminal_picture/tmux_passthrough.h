@@ -25,7 +25,6 @@ TmuxPane askTmuxPane();
 // tmux's answer to the format "#{allow-passthrough}|#{pane_top}|
 // #{pane_left}|#{status}|#{status-position}" (a status line at the top
 // moves the pane down).
-extern const char* const tmuxPaneFormat;
 TmuxPane parseTmuxPane(std::string_view answer);
 
 // Appends `sequence` wrapped in tmux's passthrough: ESC P tmux; the

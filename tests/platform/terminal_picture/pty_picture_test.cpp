@@ -329,7 +329,6 @@ TEST_F(PictureOnPty, InsideTmuxThePictureGoesThroughToThePanesPlace) {
     startTerminal();
     TerminalAbilities abilities;
     abilities.protocol = PictureProtocol::kitty;
-    abilities.throughTmux = true;
     abilities.pane = {true, 2, 3};
     setUpPicture(abilities);
     const std::size_t before = farEnd.size();
