@@ -30,6 +30,7 @@
 #include "platform/terminal/pty_fixture.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/terminal_picture/terminal_picture.h"
+#include "support/load_deadline.h"
 
 namespace {
 
@@ -49,11 +50,16 @@ class FarEnd {
         thread_ = std::thread([this] { run(); });
     }
     ~FarEnd() { stop(); }
+    // Everything sent up to now taken, then the far end stops; what was
+    // still on its way is read once more after it has.
     void stop() {
-        if (thread_.joinable()) {
-            stopping_ = true;
-            thread_.join();
-        }
+        if (!thread_.joinable()) return;
+        sync();
+        stopping_ = true;
+        thread_.join();
+        const std::string last = pty_.drain(0);
+        std::lock_guard<std::mutex> lock(mutex_);
+        output_ += last;
     }
     std::string output() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -63,15 +69,28 @@ class FarEnd {
         std::lock_guard<std::mutex> lock(mutex_);
         return output_.size();
     }
-    // How much has come once the program has sent nothing for 50 ms: all it
-    // wrote so far.
-    std::size_t settledSize() {
-        std::size_t last = size();
+    // Waits until all the program has written so far has come (the
+    // program writes from the test's own thread: a mark written after it
+    // comes behind it, and is taken out again); returns how much that is.
+    std::size_t sync() {
+        const std::string mark = "\033]mirl-sync-" + std::to_string(++marks_) + "\007";
+        const ssize_t written = ::write(pty_.slave, mark.data(), mark.size());
+        EXPECT_EQ(written, static_cast<ssize_t>(mark.size()));
+        const auto deadline = loadScaledDeadline(std::chrono::seconds(10));
         for (;;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            const std::size_t now = size();
-            if (now == last) return now;
-            last = now;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                const std::size_t at = output_.find(mark);
+                if (at != std::string::npos) {
+                    output_.erase(at, mark.size());
+                    return output_.size();
+                }
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the far end never got what was written";
+                return size();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
 
@@ -106,6 +125,7 @@ class FarEnd {
     bool kitty_;
     std::string typed_;
     int replyDelay_ms_;
+    int marks_ = 0;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::string output_;
@@ -128,18 +148,18 @@ std::string withoutGraphics(const std::string& sent) {
     return text;
 }
 
-// The kitty images in `decoded`, put where the cursor was before each, show
-// `frame` enlarged `scale` times, every dot exactly in the colours of `palette`.
-void expectKittyShows(const KittyOutput& decoded, const FrameBuffer& frame, int scale,
-                      const Palette& palette = vgaDefaultPalette()) {
+// What is wrong with the kitty images in `decoded`, put where the cursor
+// was before each, as `frame` enlarged `scale` times, every dot exactly in
+// the colours of `palette`: "" when nothing.
+std::string kittyDifference(const KittyOutput& decoded, const FrameBuffer& frame, int scale,
+                            const Palette& palette = vgaDefaultPalette()) {
     const int width = frame.width * scale, height = frame.height * scale;
     std::vector<uint32_t> canvas(static_cast<std::size_t>(width) * height, 0xFFFFFFFF);
     for (const KittyImage& image : decoded.images) {
-        ASSERT_TRUE(image.chunksValid);
-        ASSERT_EQ(image.width, width);
+        if (!image.chunksValid) return "an image's chunks are not valid";
+        if (image.width != width) return "an image " + std::to_string(image.width) + " wide";
         const int top = (image.cursorRow - 1) * cellHeight_px;
-        ASSERT_GE(top, 0);
-        ASSERT_LE(top + image.height, height);
+        if (top < 0 || top + image.height > height) return "an image beyond the picture";
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < width; ++x) {
                 const uint8_t* rgb = &image.rgb[(static_cast<std::size_t>(y) * width + x) * 3];
@@ -147,14 +167,18 @@ void expectKittyShows(const KittyOutput& decoded, const FrameBuffer& frame, int 
                     uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
             }
     }
-    int wrong = 0;
-    for (int y = 0; y < height && wrong < 5; ++y)
-        for (int x = 0; x < width && wrong < 5; ++x)
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
             if (canvas[static_cast<std::size_t>(y) * width + x] !=
-                palette[frame.at(x / scale, y / scale)]) {
-                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
-                ++wrong;
-            }
+                palette[frame.at(x / scale, y / scale)])
+                return "the terminal shows dot " + std::to_string(x) + "," + std::to_string(y) +
+                       " wrong";
+    return "";
+}
+
+void expectKittyShows(const KittyOutput& decoded, const FrameBuffer& frame, int scale,
+                      const Palette& palette = vgaDefaultPalette()) {
+    EXPECT_EQ(kittyDifference(decoded, frame, scale, palette), "");
 }
 
 class PictureOnPty : public ::testing::Test {
@@ -199,6 +223,27 @@ class PictureOnPty : public ::testing::Test {
         }
     }
 
+    // Looks for keys, as the console does while a picture shows (the bands
+    // go out meanwhile), until what the far end got from `from` on shows
+    // what `difference` wants ("" from it), or a deadline passes; returns
+    // the last difference.
+    template <typename Difference>
+    static std::string lookUntilShown(FarEnd& farEnd, std::size_t from, Difference difference) {
+        const auto deadline = loadScaledDeadline(std::chrono::seconds(10));
+        for (;;) {
+            waitForKeyOrTimeout(10);
+            farEnd.sync();
+            const std::string wrong = difference(farEnd.output().substr(from));
+            if (wrong.empty() || std::chrono::steady_clock::now() > deadline) return wrong;
+        }
+    }
+    static std::string lookUntilKittyShows(FarEnd& farEnd, std::size_t from, int scale,
+                                           const Palette& palette = vgaDefaultPalette()) {
+        return lookUntilShown(farEnd, from, [&](const std::string& sent) {
+            return kittyDifference(decodeKitty(sent), lastDisplayFrame(), scale, palette);
+        });
+    }
+
     // The finished picture waits for a key, as after a plot: one is typed
     // while the console waits.
     void keyTypedWhileWaiting(char key) {
@@ -239,6 +284,7 @@ TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
     initgraph(&driver, &mode, "");
     ASSERT_EQ(graphresult(), grOk);
     plotRows();
+    EXPECT_EQ(lookUntilKittyShows(farEnd, before, 2), "");
     // The finished picture waits for a key, as after a plot.
     keyTypedWhileWaiting('x');
     const FrameBuffer frame = lastDisplayFrame();
@@ -277,46 +323,35 @@ TEST_F(PictureOnPty, AResizeDuringAndAfterThePlotKeepsThePicture) {
         biosKeyAvailable(pending); // the terminal takes the resize in
     };
     plotRows(0, 100);
-    std::size_t resized = farEnd.settledSize();
+    std::size_t resized = farEnd.sync();
     resizeTo(60, 30); // 480x480: once
     plotRows(100);
-    waitForKeyOrTimeout(100); // the plot is over: every band goes out
-    const FrameBuffer& frame = lastDisplayFrame();
-    farEnd.settledSize();
-    // What was sent from the picture's new start on (bands that waited from
-    // before the resize may go first, at the old size).
-    const auto sentAgain = [&farEnd](std::size_t from) {
-        const std::string sent = farEnd.output().substr(from);
-        const std::size_t start = sent.find(kittyDeleteAll);
-        EXPECT_NE(start, std::string::npos) << "the picture did not start again";
-        return start == std::string::npos ? std::string() : sent.substr(start);
+    // The plot is over: every band goes out. What counts is what was sent
+    // from the picture's new start on (bands that waited from before the
+    // resize may go first, at the old size).
+    const auto shownAgain = [&farEnd](std::size_t from, int scale) {
+        return lookUntilShown(farEnd, from, [scale](const std::string& sent) {
+            const std::size_t start = sent.find(kittyDeleteAll);
+            if (start == std::string::npos) return std::string("the picture did not start again");
+            return kittyDifference(decodeKitty(sent.substr(start)), lastDisplayFrame(), scale);
+        });
     };
-    std::string sent = sentAgain(resized);
+    EXPECT_EQ(shownAgain(resized, 1), "") << "resized during the plot";
     EXPECT_EQ(withoutGraphics(farEnd.output().substr(resized)).find('Q'), std::string::npos)
         << "the text screen came back over the picture";
-    {
-        SCOPED_TRACE("resized during the plot");
-        expectKittyShows(decodeKitty(sent), frame, 1);
-    }
 
-    resized = farEnd.settledSize();
+    resized = farEnd.sync();
     resizeTo(columns, rows); // back to twice
-    waitForKeyOrTimeout(100);
-    farEnd.settledSize();
-    sent = sentAgain(resized);
+    EXPECT_EQ(shownAgain(resized, 2), "") << "resized after the plot";
     EXPECT_EQ(withoutGraphics(farEnd.output().substr(resized)).find('Q'), std::string::npos)
         << "the text screen came back over the picture";
-    {
-        SCOPED_TRACE("resized after the plot");
-        expectKittyShows(decodeKitty(sent), frame, 2);
-    }
 
     keyTypedWhileWaiting('x');
     const std::size_t beforeClose = farEnd.size();
     closegraph();
     BiosKey pending;
     biosKeyAvailable(pending);
-    farEnd.settledSize();
+    farEnd.sync();
     EXPECT_NE(farEnd.output().find('Q', beforeClose), std::string::npos)
         << "the text screen is back once the picture goes";
 }
@@ -338,7 +373,6 @@ TEST_F(PictureOnPty, InsideTmuxThePictureGoesThroughToThePanesPlace) {
     plotRows();
     waitForKeyOrTimeout(100);
     closegraph();
-    farEnd.settledSize();
     farEnd.stop();
     const std::string sent = farEnd.output().substr(before);
 
@@ -382,6 +416,7 @@ TEST_F(PictureOnPty, KittyTerminalShowsThePaletteSetAfterTheModeOpened) {
         setrgbpalette(k, k * 3 & 0xFF, k, 255 - k);
     }
     plotRows();
+    EXPECT_EQ(lookUntilKittyShows(farEnd, before, 2, colours), "");
     keyTypedWhileWaiting('x');
     const FrameBuffer frame = lastDisplayFrame();
     closegraph();
@@ -573,26 +608,25 @@ std::vector<uint32_t> sixelCanvas(const std::string& sent, int width, int height
     return canvas;
 }
 
-// The frame, twice as large, in the colours of the palette as the sixels
-// sent paint it (each channel within the 1.3 of sixel's percent levels).
-void expectSixelsShow(const std::string& sent, const FrameBuffer& frame, const Palette& palette) {
+// What is wrong with the frame, twice as large, in the colours of the
+// palette, as the sixels sent paint it (each channel within the 1.3 of
+// sixel's percent levels): "" when nothing.
+std::string sixelDifference(const std::string& sent, const FrameBuffer& frame,
+                            const Palette& palette) {
     constexpr int scale = 2;
     const int width = frame.width * scale, height = frame.height * scale;
     const std::vector<uint32_t> canvas = sixelCanvas(sent, width, height);
-    int wrong = 0;
-    for (int y = 0; y < height && wrong < 5; ++y)
-        for (int x = 0; x < width && wrong < 5; ++x) {
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
             const uint32_t shown = canvas[static_cast<std::size_t>(y) * width + x];
             const uint32_t wanted = palette[frame.at(x / scale, y / scale)];
-            bool near = true;
             for (int shift = 0; shift <= 16; shift += 8)
-                near = near && std::abs(static_cast<int>(shown >> shift & 0xFF) -
-                                        static_cast<int>(wanted >> shift & 0xFF)) <= 2;
-            if (!near) {
-                ADD_FAILURE() << "the terminal shows dot " << x << "," << y << " wrong";
-                ++wrong;
-            }
+                if (std::abs(static_cast<int>(shown >> shift & 0xFF) -
+                             static_cast<int>(wanted >> shift & 0xFF)) > 2)
+                    return "the terminal shows dot " + std::to_string(x) + "," + std::to_string(y) +
+                           " wrong";
         }
+    return "";
 }
 
 TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanItHas) {
@@ -628,6 +662,11 @@ TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanI
     initgraph(&driver, &mode, "");
     ASSERT_EQ(graphresult(), grOk);
     plotRows();
+    EXPECT_EQ(lookUntilShown(farEnd, before,
+                             [](const std::string& sent) {
+                                 return sixelDifference(sent, lastDisplayFrame(), egaPalette());
+                             }),
+              "");
     keyTypedWhileWaiting(' ');
     pollfd wake{picture->waitDescriptor(), POLLIN, 0};
     EXPECT_EQ(::poll(&wake, 1, 0), 0) << "all is sent: nothing keeps the console awake";
@@ -635,7 +674,7 @@ TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanI
     closegraph();
     farEnd.stop();
 
-    expectSixelsShow(farEnd.output().substr(before), frame, egaPalette());
+    EXPECT_EQ(sixelDifference(farEnd.output().substr(before), frame, egaPalette()), "");
 }
 
 // A palette set after the mode opened (a textured plot's colours from its
@@ -657,12 +696,17 @@ TEST_F(PictureOnPty, SixelTerminalShowsThePaletteSetAfterTheModeOpened) {
         setrgbpalette(k, k, 255 - k, k * 7 & 0xFF);
     }
     plotRows();
+    EXPECT_EQ(lookUntilShown(farEnd, before,
+                             [&colours](const std::string& sent) {
+                                 return sixelDifference(sent, lastDisplayFrame(), colours);
+                             }),
+              "");
     keyTypedWhileWaiting(' ');
     const FrameBuffer frame = lastDisplayFrame();
     closegraph();
     farEnd.stop();
 
-    expectSixelsShow(farEnd.output().substr(before), frame, colours);
+    EXPECT_EQ(sixelDifference(farEnd.output().substr(before), frame, colours), "");
 }
 
 } // namespace
