@@ -32,9 +32,14 @@ constexpr int maxScaleFactor = 64;
 constexpr int largestCell_px = 512;
 constexpr long long largestTextArea_px = 16384;
 constexpr uint32_t firstBandImageId = 0x4D49; // kitty image ids of the bands
-// What to do instead, on the message line after "GRAPHICS ERROR: ".
+// What to do instead, on the message line after "GRAPHICS ERROR: " (64
+// columns at most). Beyond the largest image the terminal draws at all
+// (xterm's maxGraphicSize, 1000x1000 unless set), enlarging the window
+// cannot help.
 constexpr const char* tooBigText =
     "Mode too big for the terminal: enlarge it or pick a smaller mode";
+constexpr const char* beyondLargestImageText =
+    "Beyond the largest image: smaller mode or raise maxGraphicSize";
 constexpr const char* tooFewColoursText =
     "The terminal has too few colours for this mode: pick another";
 
@@ -116,19 +121,52 @@ TerminalPixels TerminalPicture::measure() const {
 }
 
 const char* TerminalPicture::failureText() const {
-    if (failure_ != grInvalidMode) return nullptr;
-    return tooFewColours_ ? tooFewColoursText : tooBigText;
+    return failure_ == grInvalidMode ? failureText_.c_str() : nullptr;
+}
+
+// The terminal's answer now, where it told one at start-up; kept as it was
+// when it does not answer.
+void TerminalPicture::askLargestImage() {
+    if (told_.protocol != PictureProtocol::sixel || told_.maxImageWidth_px <= 0 || !told_.askAgain)
+        return;
+    const TerminalGraphics answer = told_.askAgain(largestSixelImageQueries);
+    if (!answer.answered || answer.maxImageWidth_px <= 0 || answer.maxImageHeight_px <= 0) return;
+    told_.maxImageWidth_px = answer.maxImageWidth_px;
+    told_.maxImageHeight_px = answer.maxImageHeight_px;
+}
+
+// Why a mode cannot be shown, in words that say what helps.
+std::string TerminalPicture::refusal(const TerminalPixels& terminal, const FrameBuffer& frame,
+                                     int plotColours) const {
+    const int registers = told_.colourRegisters;
+    if (told_.protocol == PictureProtocol::sixel && registers > 0 &&
+        registers < sixelRegistersNeeded(frame.colours, plotColours)) {
+        // As many colours as registers may fit (not a bright second colour
+        // on fewer than 16).
+        const int fewer = std::min(registers, 256);
+        if (sixelRegistersNeeded(frame.colours, fewer) > registers) return tooFewColoursText;
+        const bool lower = plotColours <= 0 || plotColours > fewer;
+        return "The terminal has " + std::to_string(registers) +
+               " colour registers: " + (lower ? "lower" : "set") + " Maximum colors to " +
+               std::to_string(fewer);
+    }
+    if (terminalScaleFactor(terminal, told_.protocol, frame.width, frame.height) >= 1) return "";
+    TerminalPixels unlimited = terminal;
+    unlimited.maxImageWidth_px = unlimited.maxImageHeight_px = 0;
+    return terminalScaleFactor(unlimited, told_.protocol, frame.width, frame.height) >= 1
+               ? beyondLargestImageText
+               : tooBigText;
 }
 
 bool TerminalPicture::open(const FrameBuffer& frame, const Palette& palette, const char*) {
     if (frame_) close();
     failure_ = grNotDetected;
+    askLargestImage();
     const TerminalPixels terminal = measure();
     if (terminal.cellWidth_px <= 0 || terminal.cellHeight_px <= 0) return false;
     scale_ = terminalScaleFactor(terminal, told_.protocol, frame.width, frame.height);
-    tooFewColours_ = told_.protocol == PictureProtocol::sixel && told_.colourRegisters > 0 &&
-                     told_.colourRegisters < sixelRegistersNeeded(frame.colours, plotColourLimit());
-    if (scale_ < 1 || tooFewColours_) {
+    failureText_ = refusal(terminal, frame, plotColourLimit());
+    if (!failureText_.empty()) {
         failure_ = grInvalidMode;
         return false;
     }
@@ -172,6 +210,7 @@ void TerminalPicture::setBands(const TerminalPixels& terminal) {
 // The same whole-number rule at the new size; a terminal now too small
 // shows colour 0 until it is large enough again.
 void TerminalPicture::drawAgain() {
+    askLargestImage();
     const TerminalPixels terminal = measure();
     scale_ = terminal.cellWidth_px > 0 && terminal.cellHeight_px > 0
                  ? terminalScaleFactor(terminal, told_.protocol, frame_->width, frame_->height)

@@ -19,11 +19,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console/backend.h"
 #include "platform/graphics/display_window.h"
 #include "platform/terminal_picture/picture_encoders.h"
+#include "platform/terminal_picture/terminal_query.h"
 #include "platform/terminal_picture/tmux_passthrough.h"
 
 enum class PictureProtocol { sixel, kitty };
@@ -52,6 +54,12 @@ struct TerminalAbilities {
     // graphics go through tmux to the terminal it runs in, placed at the
     // pane's place there.
     TmuxPane pane;
+    // Asks the terminal `queries` again and gives its answer (the keys
+    // typed meanwhile handed on to the console); null: not asked again.
+    // The largest sixel image is asked again before each picture and after
+    // each resize, where the terminal told one: xterm's follows its
+    // window's size.
+    TerminalGraphics (*askAgain)(std::string_view queries) = nullptr;
     bool throughTmux() const { return pane.passthrough; }
 };
 
@@ -97,6 +105,9 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     // picture again (the terminal was resized and lost it).
     void drawAgain();
     void setBands(const TerminalPixels& terminal);
+    void askLargestImage();
+    std::string refusal(const TerminalPixels& terminal, const FrameBuffer& frame,
+                        int plotColours) const;
     void clearScreen();
     void eraseInTerminal();
     void compare(bool frameSettled);
@@ -111,7 +122,7 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     const FrameBuffer* frame_ = nullptr;
     Palette palette_{};
     int failure_ = 0;
-    bool tooFewColours_ = false;
+    std::string failureText_; // what to do instead, with grInvalidMode
     int scale_ = 1;
     int cellHeight_px_ = 1;
     int bandCount_ = 0;

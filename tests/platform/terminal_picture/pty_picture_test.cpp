@@ -39,14 +39,20 @@ constexpr int rows = 40;
 constexpr int cellWidth_px = 8; // told by CSI 16 t: the window size carries no pixels
 constexpr int cellHeight_px = 16;
 
-// The far end of the pty: answers the questions once, after the last one
-// (the device attributes), and keeps all the program wrote.
+// What the far end of the pty answers as: a terminal without graphics, a
+// kitty terminal, or xterm as a VT340 (sixel, 256 colour registers, its
+// largest image its window's size up to 1000x1000, asked anew each time).
+enum class Terminal { plain, kitty, xterm };
+
+// The far end of the pty: answers the questions after the last one (the
+// device attributes; a plain or kitty terminal the first time only), and
+// keeps all the program wrote.
 class FarEnd {
   public:
     // `typed`: keys typed at the terminal while it answers, among the replies.
     // `replyDelay_ms`: how long the replies take to come (a slow link).
-    FarEnd(const Pty& pty, bool kitty, std::string typed = "", int replyDelay_ms = 0)
-        : pty_(pty), kitty_(kitty), typed_(std::move(typed)), replyDelay_ms_(replyDelay_ms) {
+    FarEnd(const Pty& pty, Terminal kind, std::string typed = "", int replyDelay_ms = 0)
+        : pty_(pty), kind_(kind), typed_(std::move(typed)), replyDelay_ms_(replyDelay_ms) {
         thread_ = std::thread([this] { run(); });
     }
     ~FarEnd() { stop(); }
@@ -83,6 +89,7 @@ class FarEnd {
                 const std::size_t at = output_.find(mark);
                 if (at != std::string::npos) {
                     output_.erase(at, mark.size());
+                    if (at < asked_) asked_ -= mark.size();
                     return output_.size();
                 }
             }
@@ -95,34 +102,55 @@ class FarEnd {
     }
 
   private:
+    // The replies to the questions in `asked`.
+    std::string replies(std::string_view asked, bool first) const {
+        std::string reply = first ? typed_.substr(0, typed_.size() / 2) : "";
+        const auto askedFor = [asked](std::string_view question) {
+            return asked.find(question) != std::string_view::npos;
+        };
+        const std::string cellSize =
+            "\033[6;" + std::to_string(cellHeight_px) + ";" + std::to_string(cellWidth_px) + "t";
+        if (kind_ == Terminal::kitty) {
+            if (askedFor("\033_Gi=31,")) reply += "\033_Gi=31;OK\033\\";
+            if (askedFor("\033[16t")) reply += cellSize;
+        } else if (kind_ == Terminal::xterm) {
+            if (askedFor("\033[16t")) reply += cellSize;
+            if (askedFor("\033[?1;1;0S")) reply += "\033[?1;0;256S";
+            winsize size{};
+            ioctl(pty_.master, TIOCGWINSZ, &size);
+            constexpr int largest = 1000;
+            if (askedFor("\033[?2;1;0S"))
+                reply += "\033[?2;0;" +
+                         std::to_string(std::min(size.ws_col * cellWidth_px, largest)) + ";" +
+                         std::to_string(std::min(size.ws_row * cellHeight_px, largest)) + "S";
+        }
+        if (first) reply += typed_.substr(typed_.size() / 2);
+        reply += kind_ == Terminal::plain   ? "\033[?1;2c"
+                 : kind_ == Terminal::kitty ? "\033[?62;c"
+                                            : "\033[?63;1;2;4;6;9;15;22c";
+        return reply;
+    }
     void run() {
         bool answered = false;
         while (!stopping_) {
             const std::string got = pty_.drain(5);
             std::lock_guard<std::mutex> lock(mutex_);
             output_ += got;
-            if (answered || output_.find("\033[c") == std::string::npos) continue;
+            if (answered && kind_ != Terminal::xterm) continue;
+            const std::size_t last = output_.find("\033[c", asked_);
+            if (last == std::string::npos) continue;
+            const std::string reply =
+                replies(std::string_view(output_).substr(asked_, last - asked_), !answered);
             answered = true;
-            std::string reply = typed_.substr(0, typed_.size() / 2);
-            if (kitty_) {
-                if (output_.find("\033_Gi=31,") != std::string::npos)
-                    reply += "\033_Gi=31;OK\033\\";
-                if (output_.find("\033[16t") != std::string::npos)
-                    reply += "\033[6;" + std::to_string(cellHeight_px) + ";" +
-                             std::to_string(cellWidth_px) + "t";
-                reply += typed_.substr(typed_.size() / 2);
-                reply += "\033[?62;c";
-            } else {
-                reply += typed_.substr(typed_.size() / 2);
-                reply += "\033[?1;2c";
-            }
+            asked_ = last + 3;
             if (replyDelay_ms_ > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(replyDelay_ms_));
             pty_.type(reply);
         }
     }
     const Pty& pty_;
-    bool kitty_;
+    Terminal kind_;
+    std::size_t asked_ = 0; // questions before this are answered
     std::string typed_;
     int replyDelay_ms_;
     int marks_ = 0;
@@ -270,7 +298,7 @@ class PictureOnPty : public ::testing::Test {
 };
 
 TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
-    FarEnd farEnd(pty, true);
+    FarEnd farEnd(pty, Terminal::kitty);
     startTerminal();
     ASSERT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::terminal);
     BiosKey pending;
@@ -308,7 +336,7 @@ TEST_F(PictureOnPty, KittyTerminalGetsTheFrameAndKeysStillArrive) {
 // picture is sent again at the new size (the same whole-number rule), the
 // text screen never shows through, and comes back when the key does.
 TEST_F(PictureOnPty, AResizeDuringAndAfterThePlotKeepsThePicture) {
-    FarEnd farEnd(pty, true);
+    FarEnd farEnd(pty, Terminal::kitty);
     startTerminal();
     ASSERT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::terminal);
     screenAddress(colourTextSegment, 0)[0] = 'Q';
@@ -360,7 +388,7 @@ TEST_F(PictureOnPty, AResizeDuringAndAfterThePlotKeepsThePicture) {
 // place in the outer terminal; nothing of them reaches tmux bare, and at
 // close the picture is removed there too.
 TEST_F(PictureOnPty, InsideTmuxThePictureGoesThroughToThePanesPlace) {
-    FarEnd farEnd(pty, false); // takes the output; the picture is set up by hand
+    FarEnd farEnd(pty, Terminal::plain); // takes the output; the picture is set up by hand
     startTerminal();
     TerminalAbilities abilities;
     abilities.protocol = PictureProtocol::kitty;
@@ -402,7 +430,7 @@ TEST_F(PictureOnPty, InsideTmuxThePictureGoesThroughToThePanesPlace) {
 // A palette set after the mode opened (a textured plot's colours from its
 // tile) is the one the terminal shows, exactly.
 TEST_F(PictureOnPty, KittyTerminalShowsThePaletteSetAfterTheModeOpened) {
-    FarEnd farEnd(pty, true);
+    FarEnd farEnd(pty, Terminal::kitty);
     startTerminal();
     ASSERT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::terminal);
     const std::size_t before = farEnd.size();
@@ -474,7 +502,7 @@ TEST_F(PictureOnPty, AQuitSignalEndsTheWritingToATerminalThatTakesNothing) {
 }
 
 TEST_F(PictureOnPty, ModeLargerThanTheTerminalSaysWhatToDoAndSendsNothing) {
-    FarEnd farEnd(pty, true);
+    FarEnd farEnd(pty, Terminal::kitty);
     startTerminal();
     ASSERT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::terminal);
     const std::size_t before = farEnd.size();
@@ -501,7 +529,7 @@ TEST_F(PictureOnPty, ModeLargerThanTheTerminalSaysWhatToDoAndSendsNothing) {
 }
 
 TEST_F(PictureOnPty, TerminalWithoutGraphicsGetsNoPictureData) {
-    FarEnd farEnd(pty, false);
+    FarEnd farEnd(pty, Terminal::plain);
     startTerminal();
     EXPECT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::window);
     int driver = svga256DriverNumber, mode = 0;
@@ -520,7 +548,7 @@ TEST_F(PictureOnPty, TerminalWithoutGraphicsGetsNoPictureData) {
 TEST_F(PictureOnPty, KeysTypedWhileTheTerminalIsAskedReachTheConsoleInOrder) {
     for (const bool kitty : {true, false}) {
         SCOPED_TRACE(kitty ? "kitty" : "no graphics");
-        FarEnd farEnd(pty, kitty, "MIRL\033OA.PCX");
+        FarEnd farEnd(pty, kitty ? Terminal::kitty : Terminal::plain, "MIRL\033OA.PCX");
         startTerminal();
         startDisplay(pty.slave, pty.slave, &terminal);
         pty.type("\r");
@@ -540,7 +568,7 @@ TEST_F(PictureOnPty, KeysTypedWhileTheTerminalIsAskedReachTheConsoleInOrder) {
 }
 
 TEST_F(PictureOnPty, ASlowLinkStillGetsThePictureAndKeepsTheKeys) {
-    FarEnd farEnd(pty, true, "ab", 600);
+    FarEnd farEnd(pty, Terminal::kitty, "ab", 600);
     startTerminal();
     EXPECT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::terminal);
     EXPECT_EQ(keyCodeOf(biosReadKey()), 'a');
@@ -550,7 +578,7 @@ TEST_F(PictureOnPty, ASlowLinkStillGetsThePictureAndKeepsTheKeys) {
 }
 
 TEST_F(PictureOnPty, TerminalSettingWithoutGraphicsFindsNoHardware) {
-    FarEnd farEnd(pty, false);
+    FarEnd farEnd(pty, Terminal::plain);
     startTerminal();
     setenv("MIRL_DISPLAY", "terminal", 1);
     EXPECT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::none);
@@ -630,7 +658,7 @@ std::string sixelDifference(const std::string& sent, const FrameBuffer& frame,
 }
 
 TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanItHas) {
-    FarEnd farEnd(pty, false); // takes the output; the picture is set up by hand
+    FarEnd farEnd(pty, Terminal::plain); // takes the output; the picture is set up by hand
     startTerminal();
     TerminalAbilities abilities;
     abilities.colourRegisters = 16;
@@ -641,7 +669,7 @@ TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanI
     int error = graphresult();
     EXPECT_EQ(error, grInvalidMode) << "256 colours on 16 colour registers";
     EXPECT_STREQ(grapherrormsg(error),
-                 "The terminal has too few colours for this mode: pick another");
+                 "The terminal has 16 colour registers: lower Maximum colors to 16");
     // The colours the plot can use decide, not the mode's.
     const struct {
         int plotColours;
@@ -680,7 +708,7 @@ TEST_F(PictureOnPty, SixelTerminalShowsTheFrameAndRefusesModesOfMoreColoursThanI
 // A palette set after the mode opened (a textured plot's colours from its
 // tile) is the one the terminal shows: the sixel registers carry it.
 TEST_F(PictureOnPty, SixelTerminalShowsThePaletteSetAfterTheModeOpened) {
-    FarEnd farEnd(pty, false);
+    FarEnd farEnd(pty, Terminal::plain);
     startTerminal();
     TerminalAbilities abilities;
     abilities.colourRegisters = 256;
@@ -707,6 +735,61 @@ TEST_F(PictureOnPty, SixelTerminalShowsThePaletteSetAfterTheModeOpened) {
     farEnd.stop();
 
     EXPECT_EQ(sixelDifference(farEnd.output().substr(before), frame, colours), "");
+}
+
+// The width of the first sixel band in `sent` (its raster attributes), or 0.
+int firstSixelWidth(const std::string& sent) {
+    const std::size_t start = sent.find("q\"1;1;");
+    return start == std::string::npos ? 0 : std::atoi(sent.c_str() + start + 6);
+}
+
+// xterm's largest sixel image follows its window: started at 80x25 it
+// answers 640x400; grown to 180x64 it draws 640x480, and 320x200 three
+// times (as its 1000x1000 limit allows); past that limit no window size
+// helps, and the words say so.
+TEST_F(PictureOnPty, TheLargestSixelImageIsAskedAgainForEachPicture) {
+    pty.resize(80, 25);
+    FarEnd farEnd(pty, Terminal::xterm);
+    startTerminal();
+    ASSERT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::terminal);
+    int driver = svga256DriverNumber, mode = 2; // 640x480
+    initgraph(&driver, &mode, "");
+    int error = graphresult();
+    EXPECT_EQ(error, grInvalidMode);
+    EXPECT_STREQ(grapherrormsg(error),
+                 "Mode too big for the terminal: enlarge it or pick a smaller mode");
+
+    pty.resize(180, 64); // 1440x1024
+    std::raise(SIGWINCH);
+    BiosKey pending;
+    biosKeyAvailable(pending);
+    driver = svga256DriverNumber;
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(graphresult(), grOk) << "640x480 in the grown terminal";
+    closegraph();
+
+    const std::size_t before = farEnd.sync();
+    mode = 0; // 320x200
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    plotRows();
+    EXPECT_EQ(lookUntilShown(farEnd, before,
+                             [](const std::string& sent) {
+                                 const int width = firstSixelWidth(sent);
+                                 return width == 960 ? std::string()
+                                                     : "a band " + std::to_string(width) + " wide";
+                             }),
+              "")
+        << "320x200 three times";
+    closegraph();
+
+    driver = svga16DriverNumber;
+    mode = 5; // 1024x768: the window holds it, xterm's limit does not
+    initgraph(&driver, &mode, "");
+    error = graphresult();
+    EXPECT_EQ(error, grInvalidMode);
+    EXPECT_STREQ(grapherrormsg(error),
+                 "Beyond the largest image: smaller mode or raise maxGraphicSize");
 }
 
 } // namespace
