@@ -93,8 +93,9 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     int failure() const override { return failure_; }
     const char* failureText() const override;
 
-    // Readable while bands wait to be sent.
-    int waitDescriptor() override { return wakeRead_; }
+    // Readable while bands wait to be sent, or once the picture is due to
+    // go again after a resize.
+    int waitDescriptor() override { return wakeFd_; }
     // One look: sends what changed, within the budget; never a key.
     bool pollKey(int timeout_ms, BiosKey& key) override;
     // The console is about to sleep: the band the plot was in is ready too.
@@ -104,6 +105,9 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     // Measures the terminal, works out the scale anew and sends the whole
     // picture again (the terminal was resized and lost it).
     void drawAgain();
+    void takeResize();
+    void deleteKittyBands();
+    void wakeAt(long long at_ms);
     void setBands(const TerminalPixels& terminal);
     void askLargestImage();
     std::string refusal(const TerminalPixels& terminal, const FrameBuffer& frame,
@@ -130,10 +134,11 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     std::vector<uint8_t> dirty_; // per band: changed since sent
     std::vector<uint8_t> busy_;  // per band: the plot is still in it
     long long lastCompare_ms_ = 0;
-    bool broken_ = false; // the terminal stopped taking output
-    int wakeRead_ = -1;   // the pipe that holds a byte while bands wait
-    int wakeWrite_ = -1;
-    bool awake_ = false;
+    bool broken_ = false;       // the terminal stopped taking output
+    int sentBands_ = 0;         // kitty: the band ids sent since open
+    long long redrawAt_ms_ = 0; // inside tmux: when the picture goes again; 0: not due
+    int wakeFd_ = -1;           // a timer, expired while bands wait
+    long long wakeAt_ms_ = 0;   // what it is set to; 0: disarmed
     // What goes to the terminal itself, not to tmux: wrapped in its
     // passthrough inside tmux, else appended as it is.
     void appendToTerminal(std::string_view sequence);

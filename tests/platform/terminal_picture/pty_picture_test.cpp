@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sixel.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,8 +31,10 @@
 #include "platform/start/display_choice.h"
 #include "platform/terminal/pty_fixture.h"
 #include "platform/terminal/terminal_backend.h"
+#include "platform/terminal/terminal_signals.h"
 #include "platform/terminal_picture/terminal_picture.h"
 #include "support/load_deadline.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -209,6 +213,29 @@ void expectKittyShows(const KittyOutput& decoded, const FrameBuffer& frame, int 
     EXPECT_EQ(kittyDifference(decoded, frame, scale, palette), "");
 }
 
+// What was sent to tmux itself (bare) and what through its passthrough to
+// the terminal it runs in (inner, the doubled ESCs single again).
+struct ThroughTmux {
+    std::string bare;
+    std::string inner;
+};
+ThroughTmux splitPassthrough(const std::string& sent) {
+    ThroughTmux split;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (sent.compare(i, 7, "\033Ptmux;") != 0) {
+            split.bare += sent[i];
+            continue;
+        }
+        std::size_t j = i + 7;
+        for (; j + 1 < sent.size() && sent.compare(j, 2, "\033\\") != 0; ++j) {
+            if (sent[j] == '\033') ++j; // the doubled ESC
+            split.inner += sent[j];
+        }
+        i = j + 1;
+    }
+    return split;
+}
+
 class PictureOnPty : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -352,7 +379,7 @@ TEST_F(PictureOnPty, AResizeDuringAndAfterThePlotKeepsThePicture) {
     };
     plotRows(0, 100);
     std::size_t resized = farEnd.sync();
-    resizeTo(60, 30); // 480x480: once
+    resizeTo(120, 40); // 960x640: three times
     plotRows(100);
     // The plot is over: every band goes out. What counts is what was sent
     // from the picture's new start on (bands that waited from before the
@@ -364,7 +391,7 @@ TEST_F(PictureOnPty, AResizeDuringAndAfterThePlotKeepsThePicture) {
             return kittyDifference(decodeKitty(sent.substr(start)), lastDisplayFrame(), scale);
         });
     };
-    EXPECT_EQ(shownAgain(resized, 1), "") << "resized during the plot";
+    EXPECT_EQ(shownAgain(resized, 3), "") << "resized during the plot";
     EXPECT_EQ(withoutGraphics(farEnd.output().substr(resized)).find('Q'), std::string::npos)
         << "the text screen came back over the picture";
 
@@ -404,19 +431,7 @@ TEST_F(PictureOnPty, InsideTmuxThePictureGoesThroughToThePanesPlace) {
     farEnd.stop();
     const std::string sent = farEnd.output().substr(before);
 
-    std::string bare, inner;
-    for (std::size_t i = 0; i < sent.size(); ++i) {
-        if (sent.compare(i, 7, "\033Ptmux;") != 0) {
-            bare += sent[i];
-            continue;
-        }
-        std::size_t j = i + 7;
-        for (; j + 1 < sent.size() && sent.compare(j, 2, "\033\\") != 0; ++j) {
-            if (sent[j] == '\033') ++j; // the doubled ESC
-            inner += sent[j];
-        }
-        i = j + 1;
-    }
+    const auto [bare, inner] = splitPassthrough(sent);
     EXPECT_EQ(bare.find("\033_G"), std::string::npos) << "kitty graphics reached tmux bare";
     EXPECT_NE(sent.find("\033Ptmux;\033\033[3;4H\033\033_Ga=T"), std::string::npos)
         << "the first band goes to the pane's place, in the passthrough of its picture";
@@ -425,6 +440,148 @@ TEST_F(PictureOnPty, InsideTmuxThePictureGoesThroughToThePanesPlace) {
     for (const KittyImage& image : decoded.images) EXPECT_TRUE(image.chunksValid);
     ASSERT_FALSE(decoded.otherCommands.empty());
     EXPECT_EQ(decoded.otherCommands.back().at("a"), "d") << "the picture is removed at close";
+}
+
+// Inside tmux a resize while the picture shows: tmux redraws the pane and
+// drops passthrough sent meanwhile, so the picture goes again only once
+// the size has held (0.8 s), then whole at the new size.
+TEST_F(PictureOnPty, InsideTmuxThePictureGoesAgainOnceTheResizeHasSettled) {
+    FarEnd farEnd(pty, Terminal::plain);
+    startTerminal();
+    TerminalAbilities abilities;
+    abilities.protocol = PictureProtocol::kitty;
+    abilities.pane = {true, 0, 0};
+    setUpPicture(abilities);
+    int driver = svga256DriverNumber, mode = 0;
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    plotRows();
+    const auto shownThroughTmux = [](int scale) {
+        return [scale](const std::string& sent) {
+            const std::string inner = splitPassthrough(sent).inner;
+            const std::size_t start = inner.rfind(kittyDeleteAll);
+            if (start == std::string::npos) return std::string("no picture began");
+            return kittyDifference(decodeKitty(inner.substr(start)), lastDisplayFrame(), scale);
+        };
+    };
+    ASSERT_EQ(lookUntilShown(farEnd, 0, shownThroughTmux(2)), "");
+
+    const std::size_t resized = farEnd.sync();
+    const auto resizedAt = std::chrono::steady_clock::now();
+    pty.resize(120, 40); // three times
+    std::raise(SIGWINCH);
+    std::chrono::steady_clock::time_point firstBandAt{};
+    const std::string wrong = lookUntilShown(farEnd, resized, [&](const std::string& sent) {
+        if (firstBandAt == std::chrono::steady_clock::time_point{} &&
+            sent.find("a=T") != std::string::npos)
+            firstBandAt = std::chrono::steady_clock::now();
+        return shownThroughTmux(3)(sent);
+    });
+    EXPECT_EQ(wrong, "");
+    EXPECT_GE(firstBandAt - resizedAt, std::chrono::milliseconds(800))
+        << "the picture went again while tmux was still redrawing";
+}
+
+// Made smaller than the text screen while the picture shows: the picture
+// comes down (its kitty bands deleted) and the request to enlarge the
+// terminal shows; Esc still closes the picture (not the program), and the
+// request shows again over the setup screen's place.
+TEST_F(PictureOnPty, ATerminalMadeTooSmallShowsTheRequestAndEscClosesThePicture) {
+    FarEnd farEnd(pty, Terminal::kitty);
+    startTerminal();
+    ASSERT_EQ(startDisplay(pty.slave, pty.slave, &terminal), DisplayChoice::terminal);
+    int driver = svga256DriverNumber, mode = 0;
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    plotRows();
+    ASSERT_EQ(lookUntilKittyShows(farEnd, 0, 2), "");
+
+    const std::size_t shrunk = farEnd.sync();
+    pty.resize(60, 20);
+    std::raise(SIGWINCH);
+    EXPECT_EQ(lookUntilShown(farEnd, shrunk,
+                             [](const std::string& sent) {
+                                 if (sent.find("Please enlarge") == std::string::npos)
+                                     return "no request to enlarge the terminal";
+                                 if (sent.find("\033_Ga=d,d=I,q=2,i=19785\033\\") ==
+                                     std::string::npos)
+                                     return "the picture's first band stayed";
+                                 return "";
+                             }),
+              "");
+    const std::size_t request = farEnd.sync();
+    EXPECT_EQ(decodeKitty(farEnd.output().substr(request)).images.size(), 0u)
+        << "nothing of the picture is sent while the terminal is too small";
+
+    // In a process of its own: Esc taken as the program's end would end it.
+    EXPECT_EXIT(
+        {
+            pty.type("\033");
+            const auto deadline = loadScaledDeadline(std::chrono::seconds(10));
+            BiosKey key = 0;
+            while (!biosKeyAvailable(key) && std::chrono::steady_clock::now() < deadline) {
+                waitForKeyOrTimeout(10);
+            }
+            if (keyCodeOf(key) != 27) std::_Exit(3);
+            biosReadKey();
+            closegraph();
+            biosKeyAvailable(key);
+            std::_Exit(quitRequested() ? 4 : 7);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
+// Ended by Ctrl-C, SIGTERM or SIGHUP inside tmux with the kitty picture
+// open: the terminal tmux runs in is told to delete the picture's bands
+// (through the passthrough), which would otherwise stay over the shell.
+TEST_F(PictureOnPty, EndedInsideTmuxTheKittyPictureIsDeletedInTheTerminal) {
+    const struct {
+        const char* name;
+        int signal;
+        bool typed; // Ctrl-C typed at the terminal, else the signal sent
+    } ways[] = {{"Ctrl-C", SIGINT, true}, {"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}};
+    ScratchDirectory scratch("mirl-tmux-picture");
+    {
+        std::ofstream tmux(scratch.path() / "tmux");
+        tmux << "#!/bin/sh\nprintf '1|0|0|off|bottom\\n'\n";
+    }
+    chmod((scratch.path() / "tmux").c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    setenv("PATH", (scratch.path().string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+    setenv("TMUX", "/tmp/tmux-test/default,1,0", 1);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        FarEnd farEnd(pty, Terminal::kitty);
+        const std::size_t before = farEnd.sync();
+        EXPECT_EXIT(
+            {
+                startTerminal();
+                installSignalHandlers();
+                if (startDisplay(pty.slave, pty.slave, &terminal) != DisplayChoice::terminal)
+                    std::_Exit(3);
+                int driver = svga256DriverNumber;
+                int mode = 0;
+                initgraph(&driver, &mode, "");
+                plotRows();
+                waitForKeyOrTimeout(50);
+                if (way.typed)
+                    pty.type("\003");
+                else
+                    std::raise(way.signal);
+                const auto deadline = loadScaledDeadline(std::chrono::seconds(10));
+                while (std::chrono::steady_clock::now() < deadline) waitForKeyOrTimeout(10);
+                std::_Exit(4);
+            },
+            ::testing::ExitedWithCode(128 + way.signal), "");
+        farEnd.sync();
+        const std::string sent = farEnd.output().substr(before);
+        ASSERT_NE(sent.find("\033\033_Ga=T"), std::string::npos) << "no picture";
+        const std::size_t lastBand = sent.rfind("\033\033_Ga=T");
+        EXPECT_NE(sent.find("\033Ptmux;\033\033_Ga=d,d=I,q=2,i=19785\033\033\\", lastBand),
+                  std::string::npos)
+            << "the first band stayed in the terminal";
+    }
+    unsetenv("TMUX");
 }
 
 // A palette set after the mode opened (a textured plot's colours from its
