@@ -623,9 +623,9 @@ TEST_F(PictureOnPty, APictureLeftOpenAtTheEndDrawsNothingOnTheUsersScreen) {
         abilities.cellHeight_px = cellHeight_px;
         auto shown = std::make_unique<TerminalPicture>(pty.slave, abilities);
         ASSERT_TRUE(shown->open(frame, vgaDefaultPalette(), ""));
-        pty.drain(50);
+        pty.written();
         shown.reset();
-        EXPECT_EQ(pty.drain(50), "") << (protocol == PictureProtocol::kitty ? "kitty" : "sixel");
+        EXPECT_EQ(pty.written(), "") << (protocol == PictureProtocol::kitty ? "kitty" : "sixel");
     }
 }
 
