@@ -13,8 +13,9 @@
 // once the plot has moved past it (or the console is about to sleep: the
 // plot is over), at most outputBudget_bytes a look, so that a slow terminal
 // slows the plot and a key is seen between two pieces. While bands wait,
-// the picture's wake-up descriptor (a pipe of its own) is readable, so the
-// console looks again at once instead of sleeping. At close the picture is
+// the picture's wake-up descriptor (a timer of its own, expired) is readable, so the
+// console looks again at once instead of sleeping; it also wakes the console
+// when the picture is due to go again after a resize. At close the picture is
 // removed and the console repaints the text screen whole.
 #pragma once
 
