@@ -11,6 +11,7 @@
 #include "engine/plot_recipe.h"
 #include "engine/row_source.h"
 #include "platform/graphics.h"
+#include "platform/printer_pages.h"
 
 inline constexpr long micrometresPerInch = 25400;
 
