@@ -13,8 +13,6 @@
 #include "platform/graphics.h"
 #include "platform/printer_pages.h"
 
-inline constexpr long micrometresPerInch = 25400;
-
 // Whole dots nearest to `length_um` at `dotsPerInch`.
 int dotsOfLength(long length_um, int dotsPerInch);
 // Dots as a setting's 16 bits hold them: past 0..8000 they stay past it

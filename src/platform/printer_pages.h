@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 
+// Lengths on paper are in micrometres; an inch is this many.
+inline constexpr long micrometresPerInch = 25400;
+
 // What the next printer page is asked to be. It holds for the next
 // initgraph alone and is forgotten there.
 struct PrinterPageRequest {
