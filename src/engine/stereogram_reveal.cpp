@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -23,17 +24,23 @@ constexpr int lanes = 16;
 // What a pair leaving the picture costs: as unlike as two colours can be.
 constexpr uint16_t outsideCost = 3 * 255;
 // The windows: (2 reach + 1) dots square.
-constexpr int bigReach = 2;
+#ifndef BR
+#define BR 3
+#endif
+constexpr int bigReach = BR;
 constexpr int smallReach = 1;
 constexpr int bigSide = 2 * bigReach + 1;
 constexpr int smallSide = 2 * smallReach + 1;
 // A window matches at its best separation when that costs at most this
 // share of what the window costs on average over the separations searched
 // (chance): a pixel only one eye sees stays unmatched.
-constexpr int matchPercent = 35;
+#ifndef MP
+#define MP 50
+#endif
+constexpr int matchPercent = MP;
 // The small window takes over where it matches this well and the large
 // window's separation costs it at least this share of chance.
-constexpr int smallMatchPercent = 15;
+constexpr int smallMatchPercent = 0;
 constexpr int smallMisfitPercent = 50;
 // A window whose pairs differ by less than this a channel on average, at
 // any separation, is of one colour (or nearly): nothing to match.
@@ -48,12 +55,17 @@ constexpr int leastRepeatRows = 8;
 constexpr double repeatPairBudget = 64.0 * 1024 * 1024;
 // A distance repeats when its pairs cost at least this share less than
 // chance (about the share of the picture at that separation) and stand out
-// so from the distances two dots either side.
-constexpr double leastExcess = 0.05;
-constexpr double leastProminence = 0.025;
+// so from the distances two dots either side; and by at least so many times
+// what chance alone varies by over the pairs sampled (a pair's cost varies
+// by about its mean: in two colours it is 0 or all).
+constexpr double leastExcess = 0.02;
+constexpr double leastProminence = 0.01;
+constexpr double excessChances = 5;
+constexpr double prominenceChances = 3;
 // A repeat that is the sum of two nearer ones (the double of a level, a
 // level plus another) repeats no better than they do, give or take this.
 constexpr double sumSlack = 0.05;
+constexpr double weakSumShare = 0.15;
 // Separations that fewer than 1/1000 of the matched pixels have do not set
 // the grey scale's ends.
 constexpr int endShareThousandths = 1;
@@ -100,11 +112,12 @@ inline uint8_t difference(uint8_t a, uint8_t b) {
 // costs[x] for x in [0, cells) (a multiple of lanes): the colour distance
 // of the dots at x + from and x + from + distance (from may be negative,
 // down to -margin).
-void pairCosts(const ChannelRow& row, int from, int distance, int cells, uint16_t* costs) {
+void pairCosts(const ChannelRow& row, int from, int distance, int cells,
+               uint16_t* __restrict costs) {
     const std::size_t left = static_cast<std::size_t>(row.margin + from);
-    const uint8_t* r = row.red.data() + left;
-    const uint8_t* g = row.green.data() + left;
-    const uint8_t* b = row.blue.data() + left;
+    const uint8_t* __restrict r = row.red.data() + left;
+    const uint8_t* __restrict g = row.green.data() + left;
+    const uint8_t* __restrict b = row.blue.data() + left;
     const std::size_t d = static_cast<std::size_t>(distance);
     for (int x0 = 0; x0 < cells; x0 += lanes) {
         const std::size_t x = static_cast<std::size_t>(x0);
@@ -117,7 +130,13 @@ void pairCosts(const ChannelRow& row, int from, int distance, int cells, uint16_
 
 // The repeat search: how much less than chance the pairs at each distance
 // cost, over a sample of rows.
-std::vector<double> repeatExcess(const ColourPicture& picture, int largest) {
+struct RepeatExcess {
+    std::vector<double> excess; // by distance
+    double chanceSpread = 0;    // how much the excess of a distance that does not repeat varies
+    double least = 0;           // the excess of a distance that repeats
+};
+
+RepeatExcess repeatExcess(const ColourPicture& picture, int largest) {
     const int w = picture.width, h = picture.height;
     const double pairsPerRow = double{1.0} * w * largest;
     const int rows =
@@ -147,24 +166,29 @@ std::vector<double> repeatExcess(const ColourPicture& picture, int largest) {
     std::vector<double> mean(total.begin() + smallestRepeat, total.end());
     std::nth_element(mean.begin(), mean.begin() + static_cast<long>(mean.size() / 2), mean.end());
     const double chance = mean[mean.size() / 2];
-    std::vector<double> excess(total.size(), 0.0);
-    if (chance <= 0) return excess; // one colour: nothing repeats
+    RepeatExcess found;
+    found.excess.assign(total.size(), 0.0);
+    const double rowsSeen = std::ceil(double{1.0} * h / rowStep);
+    found.chanceSpread = 1 / std::sqrt(rowsSeen * (w - largest));
+    found.least = std::max(leastExcess, excessChances * found.chanceSpread);
+    if (chance <= 0) return found; // one colour: nothing repeats
     for (int d = smallestRepeat; d <= largest; ++d)
-        excess[static_cast<std::size_t>(d)] =
-            1.0 - total[static_cast<std::size_t>(d)] / chance;
-    return excess;
+        found.excess[static_cast<std::size_t>(d)] = 1.0 - total[static_cast<std::size_t>(d)] / chance;
+    return found;
 }
 
 // The distances that repeat: peaks of the excess, standing out from the
 // distances two dots either side (a smooth picture, whose near dots are
 // alike, matches better at every short distance without a peak).
-std::vector<int> repeatPeaks(const std::vector<double>& excess) {
+std::vector<int> repeatPeaks(const RepeatExcess& found) {
+    const std::vector<double>& excess = found.excess;
+    const double prominence = std::max(leastProminence, prominenceChances * found.chanceSpread);
     std::vector<int> peaks;
     const int largest = static_cast<int>(excess.size()) - 1;
     for (int d = smallestRepeat + 2; d + 2 <= largest; ++d) {
         const auto e = [&excess](int at) { return excess[static_cast<std::size_t>(at)]; };
-        if (e(d) < leastExcess || e(d) < e(d - 1) || e(d) < e(d + 1)) continue;
-        if (e(d) - std::min(e(d - 2), e(d + 2)) < leastProminence) continue;
+        if (e(d) < found.least || e(d) < e(d - 1) || e(d) < e(d + 1)) continue;
+        if (e(d) - std::min(e(d - 2), e(d + 2)) < prominence) continue;
         if (!peaks.empty() && peaks.back() == d - 1) continue; // a flat top: its first
         peaks.push_back(d);
     }
@@ -177,8 +201,9 @@ PictureRepeat findRepeat(const ColourPicture& picture) {
     const int w = picture.width;
     const int largest = w / 2;
     if (largest < smallestRepeat + 4 || !wholePicture(picture)) return {};
-    const std::vector<double> excess = repeatExcess(picture, largest);
-    const std::vector<int> peaks = repeatPeaks(excess);
+    const RepeatExcess found = repeatExcess(picture, largest);
+    const std::vector<double>& excess = found.excess;
+    const std::vector<int> peaks = repeatPeaks(found);
     const auto e = [&excess](int at) { return excess[static_cast<std::size_t>(at)]; };
     if (std::getenv("RVDEBUG")) { for (int d : peaks) std::fprintf(stderr, "peak %d %.3f\n", d, e(d)); for (int d = 60; d < 200; ++d) std::fprintf(stderr, "%d:%.3f ", d, e(d)); std::fprintf(stderr, "\n"); }
     if (peaks.empty()) return {};
@@ -191,15 +216,24 @@ PictureRepeat findRepeat(const ColourPicture& picture) {
     // background's.
     const int strongest = *std::max_element(
         peaks.begin(), peaks.end(), [&e](int a, int b) { return e(a) < e(b); });
+    // The nearest level may be no peak (a slope, a texture's soft dots
+    // spread it): it starts where the distances above half the strongest
+    // first repeat.
     int nearest = strongest;
-    for (int d : peaks)
-        if (2 * d > strongest) {
+    for (int d = strongest / 2 + 1; d < strongest; ++d)
+        if (e(d) >= found.least) {
             nearest = d;
             break;
         }
+    // A weak peak as far as the strongest and half of it again is likelier
+    // the sum of the strongest and a level spread over a slope (no peak of
+    // its own) than a level.
     PictureRepeat repeat;
-    for (int d : peaks)
-        if (d >= nearest && d <= 2 * nearest - 3) repeat.width = d;
+    for (int d : peaks) {
+        if (d < nearest || d > 2 * nearest - 3) continue;
+        if (2 * d >= 3 * strongest - 4 && e(d) < weakSumShare * e(strongest)) continue;
+        repeat.width = d;
+    }
     // Checked at half and twice: random dots do not repeat at half their
     // repeat, and at twice it no better than at it. Otherwise the picture
     // does not tell which of the two is the background's.
@@ -210,10 +244,11 @@ PictureRepeat findRepeat(const ColourPicture& picture) {
         return best;
     };
     const double atWidth = e(repeat.width);
-    if (bestNear(repeat.width / 2) >= std::max(leastExcess, atWidth / 2))
+    if (bestNear(repeat.width / 2) >= std::max(found.least, atWidth / 2))
         repeat.rival = repeat.width / 2;
     else if (2 * repeat.width <= largest && bestNear(2 * repeat.width) > atWidth + sumSlack)
         repeat.rival = 2 * repeat.width;
+    if (std::getenv("RVDEBUG")) std::fprintf(stderr, "width %d rival %d e45 %.3f\n", repeat.width, repeat.rival, bestNear(repeat.width / 2));
     return repeat;
 }
 
@@ -277,20 +312,26 @@ void sumRowAcross(CostVolume& v, const ChannelRow& row, int y, std::vector<uint1
         // Pairs with a dot outside the picture, and the cells beyond it.
         std::fill(costs - bigReach, costs + std::min(half, cells), outsideCost);
         std::fill(costs + std::max(w - (s - half), 0), costs + cells + bigReach, outsideCost);
-        uint16_t* bigSum = bigOut + static_cast<std::size_t>(k) * cells;
-        uint16_t* smallSum = smallOut + static_cast<std::size_t>(k) * cells;
+        uint16_t* __restrict bigSum = bigOut + static_cast<std::size_t>(k) * cells;
+        uint16_t* __restrict smallSum = smallOut + static_cast<std::size_t>(k) * cells;
+        const uint16_t* __restrict cost = costs;
         for (int x0 = 0; x0 < cells; x0 += lanes)
             for (int j = 0; j < lanes; ++j) {
                 const int x = x0 + j;
-                const uint16_t three = static_cast<uint16_t>(costs[x - 1] + costs[x] + costs[x + 1]);
-                smallSum[x] = three;
-                bigSum[x] = static_cast<uint16_t>(three + costs[x - 2] + costs[x + 2]);
+                uint16_t sum = cost[x];
+                for (int d = 1; d <= smallReach; ++d)
+                    sum = static_cast<uint16_t>(sum + cost[x - d] + cost[x + d]);
+                smallSum[x] = sum;
+                for (int d = smallReach + 1; d <= bigReach; ++d)
+                    sum = static_cast<uint16_t>(sum + cost[x - d] + cost[x + d]);
+                bigSum[x] = sum;
             }
     }
 }
 
 // sum += add - remove, cell by cell (uint16_t wraps back exactly).
-void slideDown(uint16_t* sum, const uint16_t* add, const uint16_t* remove, std::size_t cells) {
+void slideDown(uint16_t* __restrict sum, const uint16_t* __restrict add,
+               const uint16_t* __restrict remove, std::size_t cells) {
     for (std::size_t x0 = 0; x0 < cells; x0 += lanes)
         for (std::size_t j = 0; j < lanes; ++j)
             sum[x0 + j] = static_cast<uint16_t>(sum[x0 + j] + add[x0 + j] - remove[x0 + j]);
@@ -310,11 +351,11 @@ void findBest(const std::vector<uint16_t>& sums, int count, int cells, Best& bes
     std::fill(best.cost.begin(), best.cost.end(), UINT16_MAX);
     std::fill(best.index.begin(), best.index.end(), 0);
     std::fill(best.total.begin(), best.total.end(), 0);
-    uint16_t* cost = best.cost.data();
-    uint16_t* index = best.index.data();
-    uint32_t* total = best.total.data();
+    uint16_t* __restrict cost = best.cost.data();
+    uint16_t* __restrict index = best.index.data();
+    uint32_t* __restrict total = best.total.data();
     for (int k = 0; k < count; ++k) {
-        const uint16_t* at = sums.data() + static_cast<std::size_t>(k) * cells;
+        const uint16_t* __restrict at = sums.data() + static_cast<std::size_t>(k) * cells;
         const uint16_t which = static_cast<uint16_t>(k);
         for (int x0 = 0; x0 < cells; x0 += lanes)
             for (int j = 0; j < lanes; ++j) {

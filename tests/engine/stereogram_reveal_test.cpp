@@ -1,12 +1,15 @@
 // Revealing what a stereogram holds: the repeat found from the picture and
 // a depth picture that follows the map, for the classic and symmetric
 // pictures and for netpbm's pamstereogram.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "engine/plot_texture.h"
 #include "engine/stereogram_reveal.h"
+#include "platform/graphics/palettes.h"
 #include "test_maps.h"
 
 namespace enginetest {
@@ -50,28 +53,51 @@ ColourPicture pamstereogramPicture(const TestMap& map, uint32_t seed) {
     return picture;
 }
 
-// The correlation of the revealed greys with the map's elevations over the
-// pixels both eyes see, away from the borders where no pair fits.
-double correlationWithMap(const TestMap& map, const DepthPicture& depth, double* matchedShare) {
-    const EyeGeometry eyes{patternWidth, maxElevation};
-    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, judged = 0;
+// How a revealed depth picture follows a map's elevations over the pixels
+// both eyes see, away from the borders where no pair fits.
+struct DepthFit {
+    double correlation = 0;  // of the greys with the elevations
+    double matchedShare = 0; // of those pixels, the share found
+    double countedShare = 0; // of those pixels, the share counted
+};
+
+// `unmatchedCount`: a pixel that matched nothing counts as the grey 0 it
+// shows (a lost slope is a wrong one); otherwise pixels above a tenth of
+// the map's height at grey 0 are left out as unmatched.
+DepthFit fitToMap(int (*elevation)(int, int), const DepthPicture& depth, bool unmatchedCount,
+                  int pattern = patternWidth, int elevationDots = maxElevation) {
+    const EyeGeometry eyes{double(pattern), double(elevationDots)};
+    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, judged = 0, found = 0;
     std::vector<double> z(mapWidth);
     for (int y = 3; y < mapLength - 3; ++y) {
-        for (int x = 0; x < mapWidth; ++x) z[x] = double(map.elevation(x, y)) / maxValue;
-        for (int x = patternWidth / 2 + 3; x < mapWidth - patternWidth / 2 - 3; ++x) {
+        for (int x = 0; x < mapWidth; ++x) z[x] = double(elevation(x, y)) / maxValue;
+        for (int x = pattern / 2 + 3; x < mapWidth - pattern / 2 - 3; ++x) {
             if (!eyes.seenByBoth(z, x)) continue;
             ++judged;
-            const int grey = depth.greys[static_cast<std::size_t>(y) * mapWidth + x];
-            if (grey == 0 && map.elevation(x, y) > maxValue / 10) continue; // no match
-            const double a = map.elevation(x, y), b = grey;
+            const std::size_t at = static_cast<std::size_t>(y) * mapWidth + x;
+            const int grey = depth.greys[at];
+            found += depth.found.empty() ? grey > 0 : depth.found[at];
+            if (!unmatchedCount && grey == 0 && elevation(x, y) > maxValue / 10) continue;
+            const double a = elevation(x, y), b = grey;
             ++n;
             sx += a, sy += b, sxx += a * a, syy += b * b, sxy += a * b;
         }
     }
-    *matchedShare = judged > 0 ? n / judged : 0;
+    DepthFit fit;
+    fit.matchedShare = judged > 0 ? found / judged : 0;
+    fit.countedShare = judged > 0 ? n / judged : 0;
     const double cov = sxy / n - sx / n * sy / n;
     const double va = sxx / n - sx / n * sx / n, vb = syy / n - sy / n * sy / n;
-    return va > 0 && vb > 0 ? cov / std::sqrt(va * vb) : 0;
+    fit.correlation = va > 0 && vb > 0 ? cov / std::sqrt(va * vb) : 0;
+    return fit;
+}
+
+// The correlation of the revealed greys with the map's elevations, the
+// unmatched pixels left out, and the share of them matched.
+double correlationWithMap(const TestMap& map, const DepthPicture& depth, double* matchedShare) {
+    const DepthFit fit = fitToMap(map.elevation, depth, false);
+    *matchedShare = fit.countedShare;
+    return fit.correlation;
 }
 
 TEST_F(RevealTest, RepeatIsFoundFromPicturesOfEveryKind) {
@@ -139,6 +165,112 @@ TEST_F(RevealTest, NoiseHasNoRepeatAndRevealsNothing) {
     // Too narrow to repeat at all, and empty.
     EXPECT_EQ(findPatternWidth(ColourPicture{10, 3, std::vector<uint32_t>(30, 0)}), 0);
     EXPECT_TRUE(revealDepth(ColourPicture{}, 0).greys.empty());
+}
+
+// The plotted picture in the colours a display shows its indices in: black
+// and white for two colours, the VGA palette for more.
+ColourPicture shownColours(const Grid& picture, int colours) {
+    const Palette& palette = colours == 2 ? monochromePalette() : vgaDefaultPalette();
+    ColourPicture shown{picture.width, picture.height, {}};
+    for (int index : picture.cells) shown.colours.push_back(palette[static_cast<std::size_t>(index)]);
+    return shown;
+}
+
+// A tile like a photograph, as wide as the pattern: soft blobs of many
+// colours, neighbours alike, with a little grain.
+TextureTile photoTile(uint32_t seed) {
+    std::mt19937 random(seed);
+    constexpr int side = patternWidth, cell = 9, coarse = side / cell + 2;
+    std::vector<uint32_t> knots(coarse * coarse);
+    for (uint32_t& knot : knots) knot = random() & 0xFFFFFF;
+    const auto channel = [](uint32_t c, int shift) { return double((c >> shift) & 0xFF); };
+    TextureTile tile;
+    tile.width = tile.height = side;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int cx = x / cell, cy = y / cell;
+            const double fx = double(x % cell) / cell, fy = double(y % cell) / cell;
+            uint32_t colour = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const auto knot = [&](int i, int j) {
+                    return channel(knots[static_cast<std::size_t>((cy + j) * coarse + cx + i)],
+                                   shift);
+                };
+                const double v = (knot(0, 0) * (1 - fx) + knot(1, 0) * fx) * (1 - fy) +
+                                 (knot(0, 1) * (1 - fx) + knot(1, 1) * fx) * fy +
+                                 double(random() % 9) - 4;
+                colour |= static_cast<uint32_t>(std::clamp(v, 0.0, 255.0)) << shift;
+            }
+            tile.pixels.push_back(colour);
+        }
+    return tile;
+}
+
+class RevealQualityTest : public StereogramPictureTest {
+  protected:
+    // The map plotted with the symmetric synthesis in the tile's colours, on
+    // a true-colour display just large enough.
+    ColourPicture plotTextured(int (*elevation)(int, int), const TextureTile& tile,
+                               uint32_t seed) {
+        const int h = mapWidth / 200;
+        providePictureDriverFile(mapWidth, mapLength + 4 * h, true);
+        int driver = installuserdriver("PICTURE", nullptr), mode = 0;
+        initgraph(&driver, &mode, "");
+        EXPECT_EQ(graphresult(), grOk);
+        plotSettings.maxColors = static_cast<int16_t>(getmaxcolor() + 1);
+        plotAlgorithm = PlotAlgorithm::symmetric;
+        writeFile("plot.raw", elevationBytes(mapWidth, mapLength, 1, maxValue,
+                                             makeMap(mapWidth, mapLength, elevation)));
+        FILE* file = dos::fopen("plot.raw", "rb");
+        readElevationHeader(file, &elevationHeader);
+        seedGenerator(seed);
+        PlotTexture texture;
+        prepareTexture(tile, fillShiftRows(96), texture);
+        engineState.texture = &texture;
+        EXPECT_EQ(plotStereogram(file, mapWidth, mapLength, 1, patternWidth, maxElevation), 1);
+        engineState.texture = nullptr;
+        plotAlgorithm = PlotAlgorithm::classic;
+        dos::fclose(file);
+        closegraph();
+        const DisplayPicture shown = lastDisplayPicture();
+        ColourPicture picture{mapWidth, mapLength, {}};
+        for (int y = 0; y < mapLength; ++y)
+            for (int x = 0; x < mapWidth; ++x)
+                picture.colours.push_back(
+                    shown.trueColour[static_cast<std::size_t>(y + 4 * h) * mapWidth + x] &
+                    0xFFFFFF);
+        return picture;
+    }
+};
+
+// A dome, steps and a ring in 2, 4, 16 and 256 colours and in a texture:
+// the colours matched by their distance, every picture reveals about as
+// truly as the two-colour one (the pixels that match nothing counted at the
+// grey 0 they show, so a lost slope counts against it).
+TEST_F(RevealQualityTest, ColourPicturesRevealAsTrueAsTwoColourOnes) {
+    const TestMap* maps[] = {&testMaps[4], &testMaps[0], &testMaps[1]};
+    for (const TestMap* map : maps) {
+        std::vector<std::pair<std::string, ColourPicture>> pictures;
+        for (int colours : {2, 4, 16, 256})
+            pictures.emplace_back(
+                std::to_string(colours) + " colours",
+                shownColours(plotMap(*map, PlotAlgorithm::symmetric, 7, patternWidth,
+                                     maxElevation, static_cast<int16_t>(colours)),
+                             colours));
+        pictures.emplace_back("texture", plotTextured(map->elevation, photoTile(7), 7));
+        double twoColours = 0;
+        for (const auto& [name, picture] : pictures) {
+            EXPECT_EQ(findPatternWidth(picture), patternWidth) << map->name << ", " << name;
+            const DepthPicture dp = revealDepth(picture, 0);
+            const DepthFit fit = fitToMap(map->elevation, dp, true);
+            if (std::getenv("RVDUMP")) { std::ofstream o(std::string("/tmp/rv_") + map->name + "_" + name + ".pgm", std::ios::binary); o << "P5\n" << dp.width << " " << dp.height << "\n255\n"; for (uint8_t g : dp.greys) o.put(char(g)); }
+            std::printf("%-10s %-10s correlation %.3f, %.1f %% matched\n", map->name,
+                        name.c_str(), fit.correlation, 100 * fit.matchedShare);
+            if (twoColours == 0) twoColours = fit.correlation;
+            EXPECT_GE(fit.correlation, twoColours - 0.02) << map->name << ", " << name;
+            EXPECT_GE(fit.correlation, 0.9) << map->name << ", " << name;
+        }
+    }
 }
 
 } // namespace
