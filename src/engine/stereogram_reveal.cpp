@@ -24,23 +24,17 @@ constexpr int lanes = 16;
 // What a pair leaving the picture costs: as unlike as two colours can be.
 constexpr uint16_t outsideCost = 3 * 255;
 // The windows: (2 reach + 1) dots square.
-#ifndef BR
-#define BR 3
-#endif
-constexpr int bigReach = BR;
+constexpr int bigReach = 3;
 constexpr int smallReach = 1;
 constexpr int bigSide = 2 * bigReach + 1;
 constexpr int smallSide = 2 * smallReach + 1;
 // A window matches at its best separation when that costs at most this
 // share of what the window costs on average over the separations searched
 // (chance): a pixel only one eye sees stays unmatched.
-#ifndef MP
-#define MP 50
-#endif
-constexpr int matchPercent = MP;
+constexpr int matchPercent = 65;
 // The small window takes over where it matches this well and the large
 // window's separation costs it at least this share of chance.
-constexpr int smallMatchPercent = 0;
+constexpr int smallMatchPercent = 5;
 constexpr int smallMisfitPercent = 50;
 // A window whose pairs differ by less than this a channel on average, at
 // any separation, is of one colour (or nearly): nothing to match.
@@ -300,6 +294,18 @@ CostVolume makeCostVolume(int width, int height, int lowest, int highest) {
     return v;
 }
 
+// The small and large windows' sums across of lanes cells, from the costs
+// of the cells from bigReach before the first to bigReach after the last.
+void sumAcross(const uint16_t* __restrict c, uint16_t* __restrict small,
+               uint16_t* __restrict big) {
+    static_assert(smallReach == 1 && bigReach == 3, "the sums below add 3 and 7 cells");
+    for (std::size_t j = 0; j < lanes; ++j) {
+        const uint16_t three = static_cast<uint16_t>(c[j + 2] + c[j + 3] + c[j + 4]);
+        small[j] = three;
+        big[j] = static_cast<uint16_t>(three + c[j] + c[j + 1] + c[j + 5] + c[j + 6]);
+    }
+}
+
 // The horizontal window sums of picture row y, for every separation.
 void sumRowAcross(CostVolume& v, const ChannelRow& row, int y, std::vector<uint16_t>& padded) {
     const int w = v.width, cells = v.cells;
@@ -312,20 +318,10 @@ void sumRowAcross(CostVolume& v, const ChannelRow& row, int y, std::vector<uint1
         // Pairs with a dot outside the picture, and the cells beyond it.
         std::fill(costs - bigReach, costs + std::min(half, cells), outsideCost);
         std::fill(costs + std::max(w - (s - half), 0), costs + cells + bigReach, outsideCost);
-        uint16_t* __restrict bigSum = bigOut + static_cast<std::size_t>(k) * cells;
-        uint16_t* __restrict smallSum = smallOut + static_cast<std::size_t>(k) * cells;
-        const uint16_t* __restrict cost = costs;
-        for (int x0 = 0; x0 < cells; x0 += lanes)
-            for (int j = 0; j < lanes; ++j) {
-                const int x = x0 + j;
-                uint16_t sum = cost[x];
-                for (int d = 1; d <= smallReach; ++d)
-                    sum = static_cast<uint16_t>(sum + cost[x - d] + cost[x + d]);
-                smallSum[x] = sum;
-                for (int d = smallReach + 1; d <= bigReach; ++d)
-                    sum = static_cast<uint16_t>(sum + cost[x - d] + cost[x + d]);
-                bigSum[x] = sum;
-            }
+        uint16_t* bigSum = bigOut + static_cast<std::size_t>(k) * cells;
+        uint16_t* smallSum = smallOut + static_cast<std::size_t>(k) * cells;
+        for (std::size_t x0 = 0; x0 < static_cast<std::size_t>(cells); x0 += lanes)
+            sumAcross(costs + x0 - bigReach, smallSum + x0, bigSum + x0);
     }
 }
 
@@ -341,30 +337,47 @@ void addRow(std::vector<uint16_t>& sum, const uint16_t* add) {
     for (std::size_t x = 0; x < sum.size(); ++x) sum[x] = static_cast<uint16_t>(sum[x] + add[x]);
 }
 
-// The least cost over the separations and which one, and the costs' sum.
+// The least cost over the separations and which one, and the sum of the
+// costs at every chanceStep-th separation.
 struct Best {
     std::vector<uint16_t> cost, index;
     std::vector<uint32_t> total;
 };
 
+// Over lanes cells: the costs at one separation (`which`) against the least
+// so far.
+void keepLeast(const uint16_t* __restrict at, uint16_t which, uint16_t* __restrict least,
+               uint16_t* __restrict leastAt) {
+    for (std::size_t j = 0; j < lanes; ++j) {
+        const bool better = at[j] < least[j];
+        least[j] = better ? at[j] : least[j];
+        leastAt[j] = better ? which : leastAt[j];
+    }
+}
+
+void addCosts(const uint16_t* __restrict at, uint32_t* __restrict all) {
+    for (std::size_t j = 0; j < lanes; ++j) all[j] += at[j];
+}
+
+// Chance, what a window costs at the separations that do not fit it, is
+// the mean over every chanceStep-th separation (as good a mean, for less).
+constexpr int chanceStep = 4;
+
 void findBest(const std::vector<uint16_t>& sums, int count, int cells, Best& best) {
     std::fill(best.cost.begin(), best.cost.end(), UINT16_MAX);
     std::fill(best.index.begin(), best.index.end(), 0);
     std::fill(best.total.begin(), best.total.end(), 0);
-    uint16_t* __restrict cost = best.cost.data();
-    uint16_t* __restrict index = best.index.data();
-    uint32_t* __restrict total = best.total.data();
+    uint16_t* cost = best.cost.data();
+    uint16_t* index = best.index.data();
+    uint32_t* total = best.total.data();
     for (int k = 0; k < count; ++k) {
-        const uint16_t* __restrict at = sums.data() + static_cast<std::size_t>(k) * cells;
+        const uint16_t* sum = sums.data() + static_cast<std::size_t>(k) * cells;
         const uint16_t which = static_cast<uint16_t>(k);
-        for (int x0 = 0; x0 < cells; x0 += lanes)
-            for (int j = 0; j < lanes; ++j) {
-                const int x = x0 + j;
-                const bool better = at[x] < cost[x];
-                cost[x] = better ? at[x] : cost[x];
-                index[x] = better ? which : index[x];
-                total[x] += at[x];
-            }
+        for (std::size_t x0 = 0; x0 < static_cast<std::size_t>(cells); x0 += lanes)
+            keepLeast(sum + x0, which, cost + x0, index + x0);
+        if (k % chanceStep == 0)
+            for (std::size_t x0 = 0; x0 < static_cast<std::size_t>(cells); x0 += lanes)
+                addCosts(sum + x0, total + x0);
     }
 }
 
@@ -381,6 +394,26 @@ uint16_t refinedEighths(const uint16_t* sums, int count, int cells, int x, int k
             offset = std::clamp((before - after) * eighths / (2 * curve), -eighths / 2, eighths / 2);
     }
     return static_cast<uint16_t>((k + 1) * eighths + offset);
+}
+
+// What the window about x costs by chance: the mean over the separations
+// summed into `best.total`, of those whose pairs all lie in the picture
+// (near its sides the larger ones leave it, and what pairs outside cost
+// would make any poor match look good); 0 when none fits.
+uint32_t chanceAt(const CostVolume& v, const std::vector<uint16_t>& sums, const Best& best, int x,
+                  int reach) {
+    const int highest = v.lowest + v.count - 1;
+    if (x - highest / 2 - reach >= 0 && x + (highest - highest / 2) + reach < v.width)
+        return best.total[static_cast<std::size_t>(x)] /
+               static_cast<uint32_t>((v.count + chanceStep - 1) / chanceStep);
+    uint32_t total = 0, fits = 0;
+    for (int k = 0; k < v.count; k += chanceStep) {
+        const int s = v.lowest + k;
+        if (x - s / 2 - reach < 0 || x + (s - s / 2) + reach >= v.width) continue;
+        total += sums[static_cast<std::size_t>(k) * v.cells + static_cast<std::size_t>(x)];
+        ++fits;
+    }
+    return fits > 0 ? total / fits : 0;
 }
 
 } // namespace
@@ -415,7 +448,6 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
     for (int y = -1 - bigReach; y <= -1 + bigReach; ++y) addRow(v.big, v.bigRow(y));
     for (int y = -1 - smallReach; y <= -1 + smallReach; ++y) addRow(v.small, v.smallRow(y));
 
-    const uint32_t count = static_cast<uint32_t>(v.count);
     for (int y = 0; y < h; ++y) {
         loadRow(y + bigReach);
         slideDown(v.big.data(), v.bigRow(y + bigReach), v.bigRow(y - bigReach - 1), v.plane());
@@ -425,10 +457,14 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
         findBest(v.small, v.count, v.cells, small);
         uint16_t* out = found.eighths.data() + static_cast<std::size_t>(y) * w;
         for (int x = 0; x < w; ++x) {
-            const uint32_t bigChance = big.total[static_cast<std::size_t>(x)] / count;
-            const uint32_t smallChance = small.total[static_cast<std::size_t>(x)] / count;
+            const uint32_t bigChance = chanceAt(v, v.big, big, x, bigReach);
+            const uint32_t smallChance = chanceAt(v, v.small, small, x, smallReach);
             if (bigChance < bigSide * bigSide * leastChancePairCost) continue; // one colour
             const int bigBest = big.index[static_cast<std::size_t>(x)];
+            if (big.cost[static_cast<std::size_t>(x)] * 100u > matchPercent * bigChance) continue;
+            // Matched. Where the large window straddles a thin line, it
+            // matches at the separation around the line, which the small
+            // window about a pixel on the line does not fit at all.
             const uint32_t smallAtBig =
                 v.small[static_cast<std::size_t>(bigBest) * v.cells + static_cast<std::size_t>(x)];
             const uint32_t smallCost = small.cost[static_cast<std::size_t>(x)];
@@ -436,7 +472,7 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
                 smallAtBig * 100 >= smallMisfitPercent * smallChance)
                 out[x] = refinedEighths(v.small.data(), v.count, v.cells, x,
                                         small.index[static_cast<std::size_t>(x)]);
-            else if (big.cost[static_cast<std::size_t>(x)] * 100u <= matchPercent * bigChance)
+            else
                 out[x] = refinedEighths(v.big.data(), v.count, v.cells, x, bigBest);
         }
     }

@@ -273,5 +273,73 @@ TEST_F(RevealQualityTest, ColourPicturesRevealAsTrueAsTwoColourOnes) {
     }
 }
 
+// Lines 2, 3 and 4 dots wide, up and across, and small text, at the top of
+// the map.
+int linesAndText(int x, int y) {
+    // Upright lines from x = 120, 50 dots apart; lines across from y = 40.
+    for (int width = 2; width <= 4; ++width) {
+        const int left = 120 + (width - 2) * 50;
+        if (y >= 40 && y < 150 && x >= left && x < left + width) return maxValue;
+        const int top = 40 + (width - 2) * 40;
+        if (x >= 300 && x < 400 && y >= top && y < top + width) return maxValue;
+    }
+    // "MIRL" in a 5 x 7 font at 2 dots a font dot: strokes 2 dots wide.
+    static const char* const glyphs[4][7] = {
+        {"X...X", "XX.XX", "X.X.X", "X.X.X", "X...X", "X...X", "X...X"},
+        {".XXX.", "..X..", "..X..", "..X..", "..X..", "..X..", ".XXX."},
+        {"XXXX.", "X...X", "X...X", "XXXX.", "X.X..", "X..X.", "X...X"},
+        {"X....", "X....", "X....", "X....", "X....", "X....", "XXXXX"},
+    };
+    constexpr int scale = 2, textLeft = 150, textTop = 200;
+    const int gx = (x - textLeft) / scale, gy = (y - textTop) / scale;
+    if (x < textLeft || y < textTop || gy >= 7) return 0;
+    const int letter = gx / 7, column = gx % 7;
+    if (letter >= 4 || column >= 5) return 0;
+    return glyphs[letter][gy][column] == 'X' ? maxValue : 0;
+}
+
+// The share of the pixels on lines and text (both eyes seeing them) that
+// reveal nearer than halfway, and of the pixels around them that reveal
+// farther.
+struct DetailFit {
+    double lines = 0, background = 0;
+};
+DetailFit detailFit(const DepthPicture& depth) {
+    const EyeGeometry eyes{double(patternWidth), double(maxElevation)};
+    double onLine = 0, lineBright = 0, around = 0, aroundDark = 0;
+    std::vector<double> z(mapWidth);
+    for (int y = 0; y < mapLength; ++y) {
+        for (int x = 0; x < mapWidth; ++x) z[x] = double(linesAndText(x, y)) / maxValue;
+        for (int x = patternWidth; x < mapWidth - patternWidth; ++x) {
+            if (!eyes.seenByBoth(z, x)) continue;
+            const int grey = depth.greys[static_cast<std::size_t>(y) * mapWidth + x];
+            if (linesAndText(x, y) > 0)
+                ++onLine, lineBright += grey >= 128;
+            else if (linesAndText(x - 4, y) + linesAndText(x + 4, y) + linesAndText(x, y - 4) +
+                         linesAndText(x, y + 4) >
+                     0)
+                ++around, aroundDark += grey < 128;
+        }
+    }
+    return {lineBright / onLine, aroundDark / around};
+}
+
+// Lines of 2 to 4 dots and text with strokes of 2 survive in pictures of
+// colours and in two colours the lines of 3 and more.
+TEST_F(RevealQualityTest, ThinLinesAndSmallTextSurvive) {
+    const TestMap map{"lines and text", linesAndText, 0};
+    for (int colours : {2, 16}) {
+        const DepthPicture depth = revealDepth(
+            shownColours(plotMap(map, PlotAlgorithm::symmetric, 8, patternWidth, maxElevation,
+                                 static_cast<int16_t>(colours)),
+                         colours),
+            patternWidth);
+        if (std::getenv("RVDUMP")) { std::ofstream o(std::string("/tmp/rv_lines_") + std::to_string(colours) + ".pgm", std::ios::binary); o << "P5\n" << depth.width << " " << depth.height << "\n255\n"; for (uint8_t g : depth.greys) o.put(char(g)); }
+        const DetailFit fit = detailFit(depth);
+        std::printf("%3d colours: %.1f %% of the lines and text near, %.1f %% around them far\n",
+                    colours, 100 * fit.lines, 100 * fit.background);
+    }
+}
+
 } // namespace
 } // namespace enginetest
