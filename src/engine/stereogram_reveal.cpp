@@ -31,11 +31,18 @@ constexpr int smallSide = 2 * smallReach + 1;
 // A window matches at its best separation when that costs at most this
 // share of what the window costs on average over the separations searched
 // (chance): a pixel only one eye sees stays unmatched.
-constexpr int matchPercent = 65;
+constexpr int matchPercent = 45;
+// A window between two separations matches when it costs at most this share
+// of its chance (which, each pair taking the better of two, is lower).
+constexpr int betweenMatchPercent = 30;
 // The small window takes over where it matches this well and the large
 // window's separation costs it at least this share of chance.
 constexpr int smallMatchPercent = 5;
 constexpr int smallMisfitPercent = 50;
+// It is trusted only where pairs are copies by chance this seldom (in two
+// colours half of them are: nine pairs would match at some wrong separation
+// every few pixels).
+constexpr double mostChanceOfCopies = 0.3;
 // A window whose pairs differ by less than this a channel on average, at
 // any separation, is of one colour (or nearly): nothing to match.
 constexpr int leastChancePairCost = 3 * 4;
@@ -253,46 +260,49 @@ int findPatternWidth(const ColourPicture& picture) {
 
 namespace {
 
-// The search's buffers and its range of separations.
-struct CostVolume {
-    int width = 0, height = 0, cells = 0; // cells: the width rounded up to lanes
-    int lowest = 0, count = 0;            // separations lowest .. lowest + count - 1
-    // Horizontal window sums of a picture row, for each separation: rings of
-    // the rows a vertical sum takes, the one leaving it and (for the small
-    // window) those made ahead for the large one.
-    static constexpr int bigRing = bigSide + 1, smallRing = bigSide + 1;
-    std::vector<uint16_t> bigRows, smallRows;
-    // A row outside the picture: every pair outside.
-    std::vector<uint16_t> bigOutside, smallOutside;
-    // The window sums about the current row.
-    std::vector<uint16_t> big, small;
+// The window sums of one kind of window, for every separation searched.
+struct WindowSums {
+    int reach = 0;
+    int count = 0, cells = 0;
+    // Horizontal sums of picture rows: a ring of the rows a vertical sum
+    // takes, the one leaving it and those made ahead for the large window.
+    static constexpr int ring = bigSide + 1;
+    std::vector<uint16_t> rows;
+    std::vector<uint16_t> outside; // a row outside the picture: every pair outside
+    std::vector<uint16_t> sums;    // about the current row
+    int height = 0;
 
-    std::size_t plane() const { return static_cast<std::size_t>(count) * cells; }
-    uint16_t* bigRow(int y) {
-        if (y < 0 || y >= height) return bigOutside.data();
-        return bigRows.data() + static_cast<std::size_t>(y % bigRing) * plane();
+    WindowSums(int reach_, int count_, int cells_, int height_)
+        : reach(reach_), count(count_), cells(cells_), height(height_) {
+        rows.assign(ring * plane(), 0);
+        outside.assign(plane(), static_cast<uint16_t>((2 * reach_ + 1) * outsideCost));
+        sums.assign(plane(), 0);
     }
-    uint16_t* smallRow(int y) {
-        if (y < 0 || y >= height) return smallOutside.data();
-        return smallRows.data() + static_cast<std::size_t>(y % smallRing) * plane();
+    std::size_t plane() const { return static_cast<std::size_t>(count) * cells; }
+    uint16_t* row(int y) {
+        if (y < 0 || y >= height) return outside.data();
+        return rows.data() + static_cast<std::size_t>(y % ring) * plane();
+    }
+    uint16_t* rowAt(int y, int k) { return row(y) + static_cast<std::size_t>(k) * cells; }
+    uint16_t at(int k, int x) const {
+        return sums[static_cast<std::size_t>(k) * cells + static_cast<std::size_t>(x)];
     }
 };
 
-CostVolume makeCostVolume(int width, int height, int lowest, int highest) {
-    CostVolume v;
-    v.width = width;
-    v.height = height;
-    v.cells = roundUpToLanes(width);
-    v.lowest = lowest;
-    v.count = highest - lowest + 1;
-    v.bigRows.assign(CostVolume::bigRing * v.plane(), 0);
-    v.smallRows.assign(CostVolume::smallRing * v.plane(), 0);
-    v.bigOutside.assign(v.plane(), static_cast<uint16_t>(bigSide * outsideCost));
-    v.smallOutside.assign(v.plane(), static_cast<uint16_t>(smallSide * outsideCost));
-    v.big.assign(v.plane(), 0);
-    v.small.assign(v.plane(), 0);
-    return v;
-}
+// The search: its range of separations and its three windows, the large
+// one, the large one between dots (each pair taking the better of the
+// separation and the next: a slope's links alternate between them) and the
+// small one.
+struct CostVolume {
+    int width = 0, height = 0, cells = 0; // cells: the width rounded up to lanes
+    int lowest = 0, count = 0;            // separations lowest .. lowest + count - 1
+    WindowSums big, between, small;
+
+    CostVolume(int width_, int height_, int lowest_, int highest)
+        : width(width_), height(height_), cells(roundUpToLanes(width_)), lowest(lowest_),
+          count(highest - lowest_ + 1), big(bigReach, count, cells, height_),
+          between(bigReach, count, cells, height_), small(smallReach, count, cells, height_) {}
+};
 
 // The small and large windows' sums across of lanes cells, from the costs
 // of the cells from bigReach before the first to bigReach after the last.
@@ -306,22 +316,48 @@ void sumAcross(const uint16_t* __restrict c, uint16_t* __restrict small,
     }
 }
 
+// The large window's sums across of lanes cells, as sumAcross's.
+void sumBigAcross(const uint16_t* __restrict c, uint16_t* __restrict big) {
+    for (std::size_t j = 0; j < lanes; ++j)
+        big[j] = static_cast<uint16_t>(c[j] + c[j + 1] + c[j + 2] + c[j + 3] + c[j + 4] +
+                                       c[j + 5] + c[j + 6]);
+}
+
+// better[j] = the lesser of a[j] and b[j], over lanes cells.
+void takeBetter(const uint16_t* __restrict a, const uint16_t* __restrict b,
+                uint16_t* __restrict better) {
+    for (std::size_t j = 0; j < lanes; ++j) better[j] = std::min(a[j], b[j]);
+}
+
 // The horizontal window sums of picture row y, for every separation.
-void sumRowAcross(CostVolume& v, const ChannelRow& row, int y, std::vector<uint16_t>& padded) {
+void sumRowAcross(CostVolume& v, const ChannelRow& row, int y, bool withSmall,
+                  std::vector<uint16_t>& padded, std::vector<uint16_t>& paddedBefore,
+                  std::vector<uint16_t>& paddedBetter) {
     const int w = v.width, cells = v.cells;
     uint16_t* costs = padded.data() + bigReach; // costs[-bigReach .. cells + bigReach)
-    uint16_t* bigOut = v.bigRow(y);
-    uint16_t* smallOut = v.smallRow(y);
+    uint16_t* before = paddedBefore.data() + bigReach;
+    uint16_t* better = paddedBetter.data();
+    const std::size_t paddedCells = paddedBetter.size();
+    std::vector<uint16_t> unused(withSmall ? 0 : static_cast<std::size_t>(lanes));
     for (int k = 0; k < v.count; ++k) {
         const int s = v.lowest + k, half = s / 2;
         pairCosts(row, -half, s, cells, costs);
         // Pairs with a dot outside the picture, and the cells beyond it.
         std::fill(costs - bigReach, costs + std::min(half, cells), outsideCost);
         std::fill(costs + std::max(w - (s - half), 0), costs + cells + bigReach, outsideCost);
-        uint16_t* bigSum = bigOut + static_cast<std::size_t>(k) * cells;
-        uint16_t* smallSum = smallOut + static_cast<std::size_t>(k) * cells;
+        uint16_t* bigSum = v.big.rowAt(y, k);
+        uint16_t* smallSum = v.small.rowAt(y, k);
         for (std::size_t x0 = 0; x0 < static_cast<std::size_t>(cells); x0 += lanes)
-            sumAcross(costs + x0 - bigReach, smallSum + x0, bigSum + x0);
+            sumAcross(costs + x0 - bigReach, withSmall ? smallSum + x0 : unused.data(),
+                      bigSum + x0);
+        // Between this separation and the one before (the first: itself).
+        uint16_t* betweenSum = v.between.rowAt(y, k);
+        const uint16_t* other = k > 0 ? before : costs;
+        for (std::size_t x0 = 0; x0 < paddedCells; x0 += lanes)
+            takeBetter(costs - bigReach + x0, other - bigReach + x0, better + x0);
+        for (std::size_t x0 = 0; x0 < static_cast<std::size_t>(cells); x0 += lanes)
+            sumBigAcross(better + x0, betweenSum + x0);
+        std::swap(costs, before);
     }
 }
 
@@ -390,19 +426,36 @@ uint16_t refinedEighths(const uint16_t* sums, int count, int cells, int x, int k
         const int at = sums[static_cast<std::size_t>(k) * cells + x];
         const int after = sums[static_cast<std::size_t>(k + 1) * cells + x];
         const int curve = before - 2 * at + after;
-        if (curve > 0)
+        if (curve > 0 && !std::getenv("RVNOREF"))
             offset = std::clamp((before - after) * eighths / (2 * curve), -eighths / 2, eighths / 2);
     }
     return static_cast<uint16_t>((k + 1) * eighths + offset);
+}
+
+// The share of pairs `distance` apart (no repeat: less than the nearest
+// separation) that match exactly, or nearly, by chance, over a sample of
+// rows: a half in two colours.
+double chanceOfCopies(const ColourPicture& picture, int distance) {
+    const int w = picture.width, h = picture.height;
+    if (distance < 1 || distance >= w) return 1;
+    ChannelRow row(w, 0);
+    std::vector<uint16_t> costs(static_cast<std::size_t>(roundUpToLanes(w)));
+    long copies = 0, pairs = 0;
+    for (int y = 0; y < h; y += std::max(h / repeatRows, 1)) {
+        row.load(picture.colours.data() + static_cast<std::size_t>(y) * w, w);
+        pairCosts(row, 0, distance, roundUpToLanes(w - distance), costs.data());
+        for (int x = 0; x + distance < w; ++x, ++pairs)
+            copies += costs[static_cast<std::size_t>(x)] <= leastChancePairCost;
+    }
+    return pairs > 0 ? static_cast<double>(copies) / static_cast<double>(pairs) : 1;
 }
 
 // What the window about x costs by chance: the mean over the separations
 // summed into `best.total`, of those whose pairs all lie in the picture
 // (near its sides the larger ones leave it, and what pairs outside cost
 // would make any poor match look good); 0 when none fits.
-uint32_t chanceAt(const CostVolume& v, const std::vector<uint16_t>& sums, const Best& best, int x,
-                  int reach) {
-    const int highest = v.lowest + v.count - 1;
+uint32_t chanceAt(const CostVolume& v, const WindowSums& window, const Best& best, int x) {
+    const int highest = v.lowest + v.count - 1, reach = window.reach;
     if (x - highest / 2 - reach >= 0 && x + (highest - highest / 2) + reach < v.width)
         return best.total[static_cast<std::size_t>(x)] /
                static_cast<uint32_t>((v.count + chanceStep - 1) / chanceStep);
@@ -410,7 +463,7 @@ uint32_t chanceAt(const CostVolume& v, const std::vector<uint16_t>& sums, const 
     for (int k = 0; k < v.count; k += chanceStep) {
         const int s = v.lowest + k;
         if (x - s / 2 - reach < 0 || x + (s - s / 2) + reach >= v.width) continue;
-        total += sums[static_cast<std::size_t>(k) * v.cells + static_cast<std::size_t>(x)];
+        total += window.at(k, x);
         ++fits;
     }
     return fits > 0 ? total / fits : 0;
@@ -430,50 +483,67 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
     if (highest < lowest) return found;
     found.lowest = lowest;
 
-    CostVolume v = makeCostVolume(w, h, lowest, highest);
+    const bool smallWindowTells = chanceOfCopies(picture, lowest - 1) <= mostChanceOfCopies;
+    CostVolume v(w, h, lowest, highest);
     ChannelRow row(w, highest / 2 + 1);
-    std::vector<uint16_t> padded(static_cast<std::size_t>(v.cells + 2 * bigReach));
-    Best big{std::vector<uint16_t>(static_cast<std::size_t>(v.cells)),
-             std::vector<uint16_t>(static_cast<std::size_t>(v.cells)),
-             std::vector<uint32_t>(static_cast<std::size_t>(v.cells))};
-    Best small = big;
+    // The costs of a row's pairs at a separation and at the one before,
+    // bigReach cells either side (and up to a lane more: all in lanes).
+    std::vector<uint16_t> padded(static_cast<std::size_t>(roundUpToLanes(v.cells + 2 * bigReach))),
+        paddedBefore = padded, paddedBetter = padded;
+    const std::size_t cells = static_cast<std::size_t>(v.cells);
+    Best big{std::vector<uint16_t>(cells), std::vector<uint16_t>(cells),
+             std::vector<uint32_t>(cells)};
+    Best between = big, small = big;
     const auto loadRow = [&](int y) {
         if (y >= h) return;
         row.load(picture.colours.data() + static_cast<std::size_t>(y) * w, w);
-        sumRowAcross(v, row, y, padded);
+        sumRowAcross(v, row, y, smallWindowTells, padded, paddedBefore, paddedBetter);
     };
     // The window sums about row -1 (rows -1 - reach .. -1 + reach), each
     // row below then sliding them down by one.
     for (int y = 0; y < bigReach; ++y) loadRow(y);
-    for (int y = -1 - bigReach; y <= -1 + bigReach; ++y) addRow(v.big, v.bigRow(y));
-    for (int y = -1 - smallReach; y <= -1 + smallReach; ++y) addRow(v.small, v.smallRow(y));
+    for (WindowSums* window : {&v.big, &v.between, &v.small})
+        for (int y = -1 - window->reach; y <= -1 + window->reach; ++y)
+            addRow(window->sums, window->row(y));
 
     for (int y = 0; y < h; ++y) {
         loadRow(y + bigReach);
-        slideDown(v.big.data(), v.bigRow(y + bigReach), v.bigRow(y - bigReach - 1), v.plane());
-        slideDown(v.small.data(), v.smallRow(y + smallReach), v.smallRow(y - smallReach - 1),
-                  v.plane());
-        findBest(v.big, v.count, v.cells, big);
-        findBest(v.small, v.count, v.cells, small);
+        for (WindowSums* window : {&v.big, &v.between, &v.small})
+            if (window != &v.small || smallWindowTells)
+                slideDown(window->sums.data(), window->row(y + window->reach),
+                          window->row(y - window->reach - 1), window->plane());
+        findBest(v.big.sums, v.count, v.cells, big);
+        findBest(v.between.sums, v.count, v.cells, between);
+        if (smallWindowTells) findBest(v.small.sums, v.count, v.cells, small);
         uint16_t* out = found.eighths.data() + static_cast<std::size_t>(y) * w;
         for (int x = 0; x < w; ++x) {
-            const uint32_t bigChance = chanceAt(v, v.big, big, x, bigReach);
-            const uint32_t smallChance = chanceAt(v, v.small, small, x, smallReach);
+            const std::size_t at = static_cast<std::size_t>(x);
+            const uint32_t bigChance = chanceAt(v, v.big, big, x);
             if (bigChance < bigSide * bigSide * leastChancePairCost) continue; // one colour
-            const int bigBest = big.index[static_cast<std::size_t>(x)];
-            if (big.cost[static_cast<std::size_t>(x)] * 100u > matchPercent * bigChance) continue;
+            const int bigBest = big.index[at];
+            if (big.cost[at] * 100u > matchPercent * bigChance) {
+                // Between two separations: a slope whose links alternate.
+                const uint32_t betweenChance = chanceAt(v, v.between, between, x);
+                if (between.cost[at] * 100u <= betweenMatchPercent * betweenChance)
+                    out[x] = static_cast<uint16_t>(
+                        refinedEighths(v.between.sums.data(), v.count, v.cells, x,
+                                       between.index[at]) -
+                        eighths / 2);
+                continue;
+            }
             // Matched. Where the large window straddles a thin line, it
             // matches at the separation around the line, which the small
             // window about a pixel on the line does not fit at all.
-            const uint32_t smallAtBig =
-                v.small[static_cast<std::size_t>(bigBest) * v.cells + static_cast<std::size_t>(x)];
-            const uint32_t smallCost = small.cost[static_cast<std::size_t>(x)];
-            if (smallCost * 100 <= smallMatchPercent * smallChance &&
-                smallAtBig * 100 >= smallMisfitPercent * smallChance)
-                out[x] = refinedEighths(v.small.data(), v.count, v.cells, x,
-                                        small.index[static_cast<std::size_t>(x)]);
-            else
-                out[x] = refinedEighths(v.big.data(), v.count, v.cells, x, bigBest);
+            if (smallWindowTells) {
+                const uint32_t smallChance = chanceAt(v, v.small, small, x);
+                if (small.cost[at] * 100u <= smallMatchPercent * smallChance &&
+                    v.small.at(bigBest, x) * 100u >= smallMisfitPercent * smallChance) {
+                    out[x] = refinedEighths(v.small.sums.data(), v.count, v.cells, x,
+                                            small.index[at]);
+                    continue;
+                }
+            }
+            out[x] = refinedEighths(v.big.sums.data(), v.count, v.cells, x, bigBest);
         }
     }
     return found;
