@@ -14,7 +14,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -206,7 +205,6 @@ PictureRepeat findRepeat(const ColourPicture& picture) {
     const std::vector<double>& excess = found.excess;
     const std::vector<int> peaks = repeatPeaks(found);
     const auto e = [&excess](int at) { return excess[static_cast<std::size_t>(at)]; };
-    if (std::getenv("RVDEBUG")) { for (int d : peaks) std::fprintf(stderr, "peak %d %.3f\n", d, e(d)); for (int d = 60; d < 200; ++d) std::fprintf(stderr, "%d:%.3f ", d, e(d)); std::fprintf(stderr, "\n"); }
     if (peaks.empty()) return {};
     // The strongest peak is a level (a sum of levels repeats no better than
     // they do). Levels lie less than a factor of two apart: the nearest is
@@ -249,7 +247,6 @@ PictureRepeat findRepeat(const ColourPicture& picture) {
         repeat.rival = repeat.width / 2;
     else if (2 * repeat.width <= largest && bestNear(2 * repeat.width) > atWidth + sumSlack)
         repeat.rival = 2 * repeat.width;
-    if (std::getenv("RVDEBUG")) std::fprintf(stderr, "width %d rival %d e45 %.3f\n", repeat.width, repeat.rival, bestNear(repeat.width / 2));
     return repeat;
 }
 
@@ -426,7 +423,7 @@ uint16_t refinedEighths(const uint16_t* sums, int count, int cells, int x, int k
         const int at = sums[static_cast<std::size_t>(k) * cells + x];
         const int after = sums[static_cast<std::size_t>(k + 1) * cells + x];
         const int curve = before - 2 * at + after;
-        if (curve > 0 && !std::getenv("RVNOREF"))
+        if (curve > 0)
             offset = std::clamp((before - after) * eighths / (2 * curve), -eighths / 2, eighths / 2);
     }
     return static_cast<uint16_t>((k + 1) * eighths + offset);
@@ -469,6 +466,29 @@ uint32_t chanceAt(const CostVolume& v, const WindowSums& window, const Best& bes
     return fits > 0 ? total / fits : 0;
 }
 
+// The least cost of one window about x over the separations, one by one
+// (for the few pixels that ask), and its chance as chanceAt's.
+struct Least {
+    uint32_t cost = UINT32_MAX, chance = 0;
+    int index = 0;
+};
+Least leastAt(const CostVolume& v, const WindowSums& window, int x) {
+    Least least;
+    uint32_t total = 0, fits = 0;
+    for (int k = 0; k < v.count; ++k) {
+        const uint32_t cost = window.at(k, x);
+        if (cost < least.cost) least.cost = cost, least.index = k;
+        const int s = v.lowest + k;
+        if (k % chanceStep != 0 || x - s / 2 - window.reach < 0 ||
+            x + (s - s / 2) + window.reach >= v.width)
+            continue;
+        total += cost;
+        ++fits;
+    }
+    least.chance = fits > 0 ? total / fits : 0;
+    return least;
+}
+
 } // namespace
 
 RevealedSeparations revealSeparations(const ColourPicture& picture, int patternWidth) {
@@ -493,7 +513,7 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
     const std::size_t cells = static_cast<std::size_t>(v.cells);
     Best big{std::vector<uint16_t>(cells), std::vector<uint16_t>(cells),
              std::vector<uint32_t>(cells)};
-    Best between = big, small = big;
+
     const auto loadRow = [&](int y) {
         if (y >= h) return;
         row.load(picture.colours.data() + static_cast<std::size_t>(y) * w, w);
@@ -513,8 +533,7 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
                 slideDown(window->sums.data(), window->row(y + window->reach),
                           window->row(y - window->reach - 1), window->plane());
         findBest(v.big.sums, v.count, v.cells, big);
-        findBest(v.between.sums, v.count, v.cells, between);
-        if (smallWindowTells) findBest(v.small.sums, v.count, v.cells, small);
+
         uint16_t* out = found.eighths.data() + static_cast<std::size_t>(y) * w;
         for (int x = 0; x < w; ++x) {
             const std::size_t at = static_cast<std::size_t>(x);
@@ -523,23 +542,28 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
             const int bigBest = big.index[at];
             if (big.cost[at] * 100u > matchPercent * bigChance) {
                 // Between two separations: a slope whose links alternate.
-                const uint32_t betweenChance = chanceAt(v, v.between, between, x);
-                if (between.cost[at] * 100u <= betweenMatchPercent * betweenChance)
+                const Least between = leastAt(v, v.between, x);
+                if (between.cost * 100u <= betweenMatchPercent * between.chance)
                     out[x] = static_cast<uint16_t>(
                         refinedEighths(v.between.sums.data(), v.count, v.cells, x,
-                                       between.index[at]) -
+                                       between.index) -
                         eighths / 2);
                 continue;
             }
             // Matched. Where the large window straddles a thin line, it
             // matches at the separation around the line, which the small
             // window about a pixel on the line does not fit at all.
-            if (smallWindowTells) {
-                const uint32_t smallChance = chanceAt(v, v.small, small, x);
-                if (small.cost[at] * 100u <= smallMatchPercent * smallChance &&
-                    v.small.at(bigBest, x) * 100u >= smallMisfitPercent * smallChance) {
+            // (Its chance is about the large one's per pair: only where the
+            // large window's separation misfits it by half that is it searched.)
+            const uint32_t smallChanceGuess = bigChance * (smallSide * smallSide) /
+                                              (bigSide * bigSide);
+            if (smallWindowTells &&
+                v.small.at(bigBest, x) * 200u >= smallMisfitPercent * smallChanceGuess) {
+                const Least small = leastAt(v, v.small, x);
+                if (small.cost * 100u <= smallMatchPercent * small.chance &&
+                    v.small.at(bigBest, x) * 100u >= smallMisfitPercent * small.chance) {
                     out[x] = refinedEighths(v.small.sums.data(), v.count, v.cells, x,
-                                            small.index[at]);
+                                            small.index);
                     continue;
                 }
             }
