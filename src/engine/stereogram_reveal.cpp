@@ -66,6 +66,7 @@ constexpr double prominenceChances = 3;
 // level plus another) repeats no better than they do, give or take this.
 constexpr double sumSlack = 0.05;
 constexpr double weakSumShare = 0.15;
+constexpr int bandReach = 3;
 // Separations that fewer than 1/1000 of the matched pixels have do not set
 // the grey scale's ends.
 constexpr int endShareThousandths = 1;
@@ -243,9 +244,19 @@ PictureRepeat findRepeat(const ColourPicture& picture) {
         return best;
     };
     const double atWidth = e(repeat.width);
+    // Twice a level repeats the pairs of the levels about it too (a + b for
+    // a and b either side): no better than all of them together.
+    const auto bandExcess = [&e, largest](int d) {
+        double band = 0;
+        for (int at = std::max(d - bandReach, smallestRepeat);
+             at <= std::min(d + bandReach, largest); ++at)
+            band += std::max(e(at), 0.0);
+        return band;
+    };
     if (bestNear(repeat.width / 2) >= std::max(found.least, atWidth / 2))
         repeat.rival = repeat.width / 2;
-    else if (2 * repeat.width <= largest && bestNear(2 * repeat.width) > atWidth + sumSlack)
+    else if (2 * repeat.width <= largest &&
+             bestNear(2 * repeat.width) > bandExcess(repeat.width) + sumSlack)
         repeat.rival = 2 * repeat.width;
     return repeat;
 }

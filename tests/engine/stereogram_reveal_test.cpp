@@ -341,5 +341,136 @@ TEST_F(RevealQualityTest, ThinLinesAndSmallTextSurvive) {
     }
 }
 
+// A checkerboard of heights: squares of 40 dots, at the top and at the
+// bottom by turns.
+int checkerboard(int x, int y) {
+    return (x / 40 + y / 40) % 2 == 0 ? maxValue : 0;
+}
+// A map near the top everywhere: soft bumps between 215 and 255.
+int nearTop(int x, int y) {
+    return 235 + static_cast<int>(std::lround(20 * std::sin(x / 23.0) * std::cos(y / 17.0)));
+}
+
+// The picture as a lossy copy would make it: each dot blurred with its
+// neighbours across and grain added to every channel.
+ColourPicture blurredAndGrainy(const ColourPicture& picture, uint32_t seed) {
+    std::mt19937 random(seed);
+    ColourPicture copy = picture;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            uint32_t colour = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const auto at = [&](int dx) {
+                    const int cx = std::clamp(x + dx, 0, picture.width - 1);
+                    return int(picture.colours[static_cast<std::size_t>(y) * picture.width + cx] >>
+                                   shift &
+                               0xFF);
+                };
+                const int blurred = (at(-1) + 2 * at(0) + at(1)) / 4 + int(random() % 41) - 20;
+                colour |= static_cast<uint32_t>(std::clamp(blurred, 0, 255)) << shift;
+            }
+            copy.colours[static_cast<std::size_t>(y) * picture.width + x] = colour;
+        }
+    return copy;
+}
+
+// The repeat found from pictures that misled the most common distance: it
+// is the farthest level's and the depth follows the map, or the picture is
+// refused as uncertain; never a wrong repeat. A wrong one (twice the repeat,
+// the near level's) makes a depth that does not follow: the measure fails
+// where it must.
+TEST_F(RevealQualityTest, AutomaticRepeatIsTheFarthestLevelsOrRefused) {
+    struct Case {
+        const char* name;
+        int (*elevation)(int, int);
+        int colours;
+        bool lossy;
+        int fewest, most; // the farthest level present, in dots
+    };
+    const Case cases[] = {
+        {"checkerboard", checkerboard, 2, false, 90, 90},
+        {"checkerboard", checkerboard, 16, false, 90, 90},
+        {"near the top", nearTop, 2, false, 73, 76},
+        {"near the top", nearTop, 16, false, 73, 76},
+        {"lossy hemisphere", hemisphere, 2, true, 90, 90},
+        {"lossy hemisphere", hemisphere, 16, true, 90, 90},
+        {"lossy checkerboard", checkerboard, 16, true, 90, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.colours) + " colours");
+        const TestMap map{c.name, c.elevation, 0};
+        ColourPicture picture =
+            shownColours(plotMap(map, PlotAlgorithm::symmetric, 9, patternWidth, maxElevation,
+                                 static_cast<int16_t>(c.colours)),
+                         c.colours);
+        if (c.lossy) picture = blurredAndGrainy(picture, 9);
+        const PictureRepeat repeat = findRepeat(picture);
+        std::printf("%-18s %3d colours: repeat %d%s\n", c.name, c.colours, repeat.width,
+                    repeat.rival ? (" or " + std::to_string(repeat.rival) + ": refused").c_str()
+                                 : "");
+        if (repeat.rival != 0) continue;
+        EXPECT_GE(repeat.width, c.fewest);
+        EXPECT_LE(repeat.width, c.most);
+        const DepthFit fit = fitToMap(c.elevation, revealDepth(picture, repeat.width), false);
+        EXPECT_GE(fit.correlation, 0.8) << "at the repeat found";
+        if (c.elevation == checkerboard && !c.lossy) {
+            for (int wrong : {2 * patternWidth, patternWidth - maxElevation})
+                EXPECT_LT(fitToMap(c.elevation, revealDepth(picture, wrong), false).correlation,
+                          0.5)
+                    << "at a wrong repeat, " << wrong;
+        }
+    }
+}
+
+// A patch of fresh dots pasted on a picture: the pixels whose pairs reach
+// into it match nothing; the rest is found. The mask tells the
+// patch from the farthest depth, which is black too.
+TEST_F(RevealQualityTest, PixelsThatMatchNothingAreToldFromTheFarthest) {
+    for (int colours : {2, 16}) {
+        SCOPED_TRACE(std::to_string(colours) + " colours");
+        ColourPicture picture = shownColours(
+            plotMap(testMaps[4], PlotAlgorithm::symmetric, 10, patternWidth, maxElevation,
+                    static_cast<int16_t>(colours)),
+            colours);
+        // The patch: 60 x 60 dots of other colours, on the background.
+        constexpr int left = 330, top = 20, side = 60;
+        std::mt19937 random(10);
+        for (int y = top; y < top + side; ++y)
+            for (int x = left; x < left + side; ++x)
+                picture.colours[static_cast<std::size_t>(y) * mapWidth + x] =
+                    random() % 2 ? 0x808080u : 0x204060u;
+        const DepthPicture depth = revealDepth(picture, patternWidth);
+        // The pixels whose pairs at the background's separation reach into
+        // the patch (its middle pairs dots either side of it, which match),
+        // and those whose pairs stay clear of it.
+        double reaching = 0, reachingUnmatched = 0, clear = 0, clearFound = 0;
+        const auto inPatch = [&](int x, int margin) {
+            return x >= left + margin && x < left + side - margin;
+        };
+        for (int y = 4; y < mapLength - 4; ++y)
+            for (int x = patternWidth; x < mapWidth - patternWidth; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * mapWidth + x;
+                const int leftEnd = x - patternWidth / 2, rightEnd = leftEnd + patternWidth;
+                const bool rows = y >= top + 4 && y < top + side - 4;
+                if (rows && (inPatch(leftEnd, 4) || inPatch(rightEnd, 4)))
+                    ++reaching, reachingUnmatched += depth.found[at] == 0;
+                const bool near = y >= top - 8 && y < top + side + 8 &&
+                                  (inPatch(leftEnd, -12) || inPatch(rightEnd, -12) ||
+                                   inPatch(x, -12));
+                // Clear of the patch and of the dome's hidden sides.
+                const double r = std::hypot(x - mapWidth / 2, y - mapLength / 2);
+                if (!near && (r < 100 || r > 160)) ++clear, clearFound += depth.found[at];
+            }
+        std::printf("%3d colours: %.1f %% of the pixels pairing into the patch unmatched, "
+                    "%.1f %% of the rest found\n",
+                    colours, 100 * reachingUnmatched / reaching, 100 * clearFound / clear);
+        EXPECT_GE(reachingUnmatched / reaching, 0.97);
+        EXPECT_GE(clearFound / clear, 0.97);
+        // Greys black there as on the background: only `found` tells.
+        EXPECT_EQ(depth.greys[static_cast<std::size_t>(top + side / 2) * mapWidth + left - 20], 0);
+        EXPECT_EQ(depth.greys[static_cast<std::size_t>(top + side / 2) * mapWidth + 20], 0);
+    }
+}
+
 } // namespace
 } // namespace enginetest
