@@ -270,7 +270,8 @@ namespace {
 
 // The window sums of one kind of window, for every separation searched.
 struct WindowSums {
-    int reach = 0;
+    int reach = 0;       // rows above and below
+    int acrossReach = 0; // cells either side
     int count = 0, cells = 0;
     // Horizontal sums of picture rows: a ring of the rows a vertical sum
     // takes, the one leaving it and those made ahead for the large window.
@@ -280,10 +281,10 @@ struct WindowSums {
     std::vector<uint16_t> sums;    // about the current row
     int height = 0;
 
-    WindowSums(int reach_, int count_, int cells_, int height_)
-        : reach(reach_), count(count_), cells(cells_), height(height_) {
+    WindowSums(int reach_, int acrossReach_, int count_, int cells_, int height_)
+        : reach(reach_), acrossReach(acrossReach_), count(count_), cells(cells_), height(height_) {
         rows.assign(ring * plane(), 0);
-        outside.assign(plane(), static_cast<uint16_t>((2 * reach_ + 1) * outsideCost));
+        outside.assign(plane(), static_cast<uint16_t>((2 * acrossReach_ + 1) * outsideCost));
         sums.assign(plane(), 0);
     }
     std::size_t plane() const { return static_cast<std::size_t>(count) * cells; }
@@ -297,19 +298,22 @@ struct WindowSums {
     }
 };
 
-// The search: its range of separations and its three windows, the large
-// one, the large one between dots (each pair taking the better of the
-// separation and the next: a slope's links alternate between them) and the
-// small one.
+// The search: its range of separations and its windows, the large one, the
+// large one between dots (each pair taking the better of the separation and
+// the one before: a slope's links alternate between them), the small one
+// and a column of the large one's height (for a line too thin for any
+// square; a row of its width is in the large one's rows).
 struct CostVolume {
     int width = 0, height = 0, cells = 0; // cells: the width rounded up to lanes
     int lowest = 0, count = 0;            // separations lowest .. lowest + count - 1
-    WindowSums big, between, small;
+    WindowSums big, between, small, upright;
 
     CostVolume(int width_, int height_, int lowest_, int highest)
         : width(width_), height(height_), cells(roundUpToLanes(width_)), lowest(lowest_),
-          count(highest - lowest_ + 1), big(bigReach, count, cells, height_),
-          between(bigReach, count, cells, height_), small(smallReach, count, cells, height_) {}
+          count(highest - lowest_ + 1), big(bigReach, bigReach, count, cells, height_),
+          between(bigReach, bigReach, count, cells, height_),
+          small(smallReach, smallReach, count, cells, height_),
+          upright(bigReach, 0, count, cells, height_) {}
 };
 
 // The small and large windows' sums across of lanes cells, from the costs
@@ -358,6 +362,7 @@ void sumRowAcross(CostVolume& v, const ChannelRow& row, int y, bool withSmall,
         for (std::size_t x0 = 0; x0 < static_cast<std::size_t>(cells); x0 += lanes)
             sumAcross(costs + x0 - bigReach, withSmall ? smallSum + x0 : unused.data(),
                       bigSum + x0);
+        if (withSmall) std::copy(costs, costs + cells, v.upright.rowAt(y, k));
         // Between this separation and the one before (the first: itself).
         uint16_t* betweenSum = v.between.rowAt(y, k);
         const uint16_t* other = k > 0 ? before : costs;
@@ -463,7 +468,7 @@ double chanceOfCopies(const ColourPicture& picture, int distance) {
 // (near its sides the larger ones leave it, and what pairs outside cost
 // would make any poor match look good); 0 when none fits.
 uint32_t chanceAt(const CostVolume& v, const WindowSums& window, const Best& best, int x) {
-    const int highest = v.lowest + v.count - 1, reach = window.reach;
+    const int highest = v.lowest + v.count - 1, reach = window.acrossReach;
     if (x - highest / 2 - reach >= 0 && x + (highest - highest / 2) + reach < v.width)
         return best.total[static_cast<std::size_t>(x)] /
                static_cast<uint32_t>((v.count + chanceStep - 1) / chanceStep);
@@ -483,21 +488,26 @@ struct Least {
     uint32_t cost = UINT32_MAX, chance = 0;
     int index = 0;
 };
-Least leastAt(const CostVolume& v, const WindowSums& window, int x) {
+// `sums`: a plane of window sums (separations by cells), of a window of
+// acrossReach cells either side of x.
+Least leastAt(const CostVolume& v, const uint16_t* sums, int acrossReach, int x) {
     Least least;
     uint32_t total = 0, fits = 0;
     for (int k = 0; k < v.count; ++k) {
-        const uint32_t cost = window.at(k, x);
+        const uint32_t cost = sums[static_cast<std::size_t>(k) * v.cells + static_cast<std::size_t>(x)];
         if (cost < least.cost) least.cost = cost, least.index = k;
         const int s = v.lowest + k;
-        if (k % chanceStep != 0 || x - s / 2 - window.reach < 0 ||
-            x + (s - s / 2) + window.reach >= v.width)
+        if (k % chanceStep != 0 || x - s / 2 - acrossReach < 0 ||
+            x + (s - s / 2) + acrossReach >= v.width)
             continue;
         total += cost;
         ++fits;
     }
     least.chance = fits > 0 ? total / fits : 0;
     return least;
+}
+Least leastAt(const CostVolume& v, const WindowSums& window, int x) {
+    return leastAt(v, window.sums.data(), window.acrossReach, x);
 }
 
 } // namespace
@@ -533,14 +543,14 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
     // The window sums about row -1 (rows -1 - reach .. -1 + reach), each
     // row below then sliding them down by one.
     for (int y = 0; y < bigReach; ++y) loadRow(y);
-    for (WindowSums* window : {&v.big, &v.between, &v.small})
+    for (WindowSums* window : {&v.big, &v.between, &v.small, &v.upright})
         for (int y = -1 - window->reach; y <= -1 + window->reach; ++y)
             addRow(window->sums, window->row(y));
 
     for (int y = 0; y < h; ++y) {
         loadRow(y + bigReach);
-        for (WindowSums* window : {&v.big, &v.between, &v.small})
-            if (window != &v.small || smallWindowTells)
+        for (WindowSums* window : {&v.big, &v.between, &v.small, &v.upright})
+            if ((window != &v.small && window != &v.upright) || smallWindowTells)
                 slideDown(window->sums.data(), window->row(y + window->reach),
                           window->row(y - window->reach - 1), window->plane());
         findBest(v.big.sums, v.count, v.cells, big);
@@ -554,11 +564,32 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
             if (big.cost[at] * 100u > matchPercent * bigChance) {
                 // Between two separations: a slope whose links alternate.
                 const Least between = leastAt(v, v.between, x);
-                if (between.cost * 100u <= betweenMatchPercent * between.chance)
+                if (between.cost * 100u <= betweenMatchPercent * between.chance) {
                     out[x] = static_cast<uint16_t>(
                         refinedEighths(v.between.sums.data(), v.count, v.cells, x,
                                        between.index) -
                         eighths / 2);
+                    continue;
+                }
+                // A line too thin for the large window: the small one, if
+                // it matches all but exactly.
+                if (!smallWindowTells) continue;
+                const Least small = leastAt(v, v.small, x);
+                if (small.cost * 100u <= smallMatchPercent * small.chance) {
+                    out[x] = refinedEighths(v.small.sums.data(), v.count, v.cells, x,
+                                            small.index);
+                    continue;
+                }
+                // Thinner still: a column or a row of the large window's.
+                const uint16_t* upright = v.upright.sums.data();
+                const uint16_t* across = v.big.row(y);
+                for (const auto& [sums, reach] : {std::pair{upright, 0}, std::pair{across, bigReach}}) {
+                    const Least line = leastAt(v, sums, reach, x);
+                    if (line.cost * 100u <= smallMatchPercent * line.chance) {
+                        out[x] = refinedEighths(sums, v.count, v.cells, x, line.index);
+                        break;
+                    }
+                }
                 continue;
             }
             // Matched. Where the large window straddles a thin line, it

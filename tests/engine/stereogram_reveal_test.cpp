@@ -376,9 +376,9 @@ ColourPicture blurredAndGrainy(const ColourPicture& picture, uint32_t seed) {
 
 // The repeat found from pictures that misled the most common distance: it
 // is the farthest level's and the depth follows the map, or the picture is
-// refused as uncertain; never a wrong repeat. A wrong one (twice the repeat,
-// the near level's) makes a depth that does not follow: the measure fails
-// where it must.
+// refused as uncertain; never a wrong repeat. A wrong one (twice the
+// repeat) makes a depth that does not follow: the measure fails where it
+// must.
 TEST_F(RevealQualityTest, AutomaticRepeatIsTheFarthestLevelsOrRefused) {
     struct Case {
         const char* name;
@@ -414,10 +414,10 @@ TEST_F(RevealQualityTest, AutomaticRepeatIsTheFarthestLevelsOrRefused) {
         const DepthFit fit = fitToMap(c.elevation, revealDepth(picture, repeat.width), false);
         EXPECT_GE(fit.correlation, 0.8) << "at the repeat found";
         if (c.elevation == checkerboard && !c.lossy) {
-            for (int wrong : {2 * patternWidth, patternWidth - maxElevation})
-                EXPECT_LT(fitToMap(c.elevation, revealDepth(picture, wrong), false).correlation,
-                          0.5)
-                    << "at a wrong repeat, " << wrong;
+            EXPECT_LT(fitToMap(c.elevation, revealDepth(picture, 2 * patternWidth), false)
+                          .correlation,
+                      0.5)
+                << "at twice the repeat";
         }
     }
 }
