@@ -69,9 +69,9 @@ constexpr double prominenceChances = 3;
 constexpr double sumSlack = 0.05;
 constexpr double weakSumShare = 0.15;
 constexpr int bandReach = 3;
-// The 3/1000 of the matched pixels nearest of all, and as many farthest, do
+// The 1 % of the matched pixels nearest of all, and as many farthest, do
 // not set the grey scale's ends (they show at the ends).
-constexpr int endShareThousandths = 3;
+constexpr int endShareThousandths = 10;
 constexpr int eighths = 8;
 
 bool wholePicture(const ColourPicture& picture) {
@@ -243,7 +243,7 @@ PictureRepeat findRepeat(const ColourPicture& picture) {
     };
     PictureRepeat repeat;
     for (int d : peaks) {
-        if (d < nearest || d > 2 * nearest - 3 || isSum(d)) continue;
+        if (d < nearest || d > std::max(2 * nearest - 3, strongest) || isSum(d)) continue;
         if (2 * d >= 3 * strongest - 4 && e(d) < weakSumShare * e(strongest)) continue;
         repeat.width = d;
     }
