@@ -403,7 +403,7 @@ void revealHill(benchmark::State& state, int width, int length) {
     }
     const double pixels = double{1.0} * picture.width * picture.height;
     const double matched = static_cast<double>(revealDepth(picture, 0).matched) / pixels;
-    if (matched < 0.5) {
+    if (matched < 0.8) {
         state.SkipWithError("the picture did not reveal");
         return;
     }

@@ -42,6 +42,8 @@ constexpr int smallMisfitPercent = 50;
 // colours half of them are: nine pairs would match at some wrong separation
 // every few pixels).
 constexpr double mostChanceOfCopies = 0.3;
+// Separations this close to a window's best are of the same match.
+constexpr int uniqueReach = 2;
 // A window whose pairs differ by less than this a channel on average, at
 // any separation, is of one colour (or nearly): nothing to match.
 constexpr int leastChancePairCost = 3 * 4;
@@ -67,9 +69,9 @@ constexpr double prominenceChances = 3;
 constexpr double sumSlack = 0.05;
 constexpr double weakSumShare = 0.15;
 constexpr int bandReach = 3;
-// Separations that fewer than 1/1000 of the matched pixels have do not set
-// the grey scale's ends.
-constexpr int endShareThousandths = 1;
+// The 1 % of the matched pixels nearest of all, and as many farthest, do
+// not set the grey scale's ends (they show at the ends).
+constexpr int endShareThousandths = 10;
 constexpr int eighths = 8;
 
 bool wholePicture(const ColourPicture& picture) {
@@ -228,9 +230,20 @@ PictureRepeat findRepeat(const ColourPicture& picture) {
     // A weak peak as far as the strongest and half of it again is likelier
     // the sum of the strongest and a level spread over a slope (no peak of
     // its own) than a level.
+    // A peak at the sum of two others that repeats no better than they do
+    // is their chain (a distance between two levels, below a third of it,
+    // is no level).
+    const auto isSum = [&peaks, &e](int d) {
+        for (int a : peaks)
+            for (int b : peaks)
+                if (3 * a >= d && a <= b && b < d && std::abs(a + b - d) <= 2 &&
+                    e(d) <= std::min(e(a), e(b)) + sumSlack)
+                    return true;
+        return false;
+    };
     PictureRepeat repeat;
     for (int d : peaks) {
-        if (d < nearest || d > 2 * nearest - 3) continue;
+        if (d < nearest || d > std::max(2 * nearest - 3, strongest) || isSum(d)) continue;
         if (2 * d >= 3 * strongest - 4 && e(d) < weakSumShare * e(strongest)) continue;
         repeat.width = d;
     }
@@ -307,13 +320,16 @@ struct CostVolume {
     int width = 0, height = 0, cells = 0; // cells: the width rounded up to lanes
     int lowest = 0, count = 0;            // separations lowest .. lowest + count - 1
     WindowSums big, between, small, upright;
+    // The large window's sums of the colour distances of neighbours across:
+    // a window of one colour, or nearly, matches at any separation.
+    WindowSums texture;
 
     CostVolume(int width_, int height_, int lowest_, int highest)
         : width(width_), height(height_), cells(roundUpToLanes(width_)), lowest(lowest_),
           count(highest - lowest_ + 1), big(bigReach, bigReach, count, cells, height_),
           between(bigReach, bigReach, count, cells, height_),
           small(smallReach, smallReach, count, cells, height_),
-          upright(bigReach, 0, count, cells, height_) {}
+          upright(bigReach, 0, count, cells, height_), texture(bigReach, bigReach, 1, cells, height_) {}
 };
 
 // The small and large windows' sums across of lanes cells, from the costs
@@ -372,6 +388,11 @@ void sumRowAcross(CostVolume& v, const ChannelRow& row, int y, bool withSmall,
             sumBigAcross(better + x0, betweenSum + x0);
         std::swap(costs, before);
     }
+    pairCosts(row, 0, 1, cells, costs);
+    std::fill(costs - bigReach, costs, uint16_t{0});
+    std::fill(costs + std::max(w - 1, 0), costs + cells + bigReach, uint16_t{0});
+    for (std::size_t x0 = 0; x0 < static_cast<std::size_t>(cells); x0 += lanes)
+        sumBigAcross(costs + x0 - bigReach, v.texture.rowAt(y, 0) + x0);
 }
 
 // sum += add - remove, cell by cell (uint16_t wraps back exactly).
@@ -487,6 +508,7 @@ uint32_t chanceAt(const CostVolume& v, const WindowSums& window, const Best& bes
 struct Least {
     uint32_t cost = UINT32_MAX, chance = 0;
     int index = 0;
+    uint32_t otherCost = UINT32_MAX; // the least more than uniqueReach from `index`
 };
 // `sums`: a plane of window sums (separations by cells), of a window of
 // acrossReach cells either side of x.
@@ -504,10 +526,23 @@ Least leastAt(const CostVolume& v, const uint16_t* sums, int acrossReach, int x)
         ++fits;
     }
     least.chance = fits > 0 ? total / fits : 0;
+    for (int k = 0; k < v.count; ++k)
+        if (std::abs(k - least.index) > uniqueReach)
+            least.otherCost = std::min<uint32_t>(
+                least.otherCost,
+                sums[static_cast<std::size_t>(k) * v.cells + static_cast<std::size_t>(x)]);
     return least;
 }
 Least leastAt(const CostVolume& v, const WindowSums& window, int x) {
     return leastAt(v, window.sums.data(), window.acrossReach, x);
+}
+
+// A window of `pairs` pairs, not of one colour, that matches all but
+// exactly at one separation only (a plain area or an edge matches at many).
+bool matchesAllButExactly(const Least& least, int pairs) {
+    return least.chance >= static_cast<uint32_t>(pairs * leastChancePairCost) &&
+           least.cost * 100u <= smallMatchPercent * least.chance &&
+           least.otherCost * 100u >= smallMisfitPercent * least.chance;
 }
 
 } // namespace
@@ -523,6 +558,7 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
     const int highest = std::min(patternWidth + std::max(patternWidth / 16, 2), w - 1);
     if (highest < lowest) return found;
     found.lowest = lowest;
+    found.repeat = patternWidth;
 
     const bool smallWindowTells = chanceOfCopies(picture, lowest - 1) <= mostChanceOfCopies;
     CostVolume v(w, h, lowest, highest);
@@ -543,13 +579,13 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
     // The window sums about row -1 (rows -1 - reach .. -1 + reach), each
     // row below then sliding them down by one.
     for (int y = 0; y < bigReach; ++y) loadRow(y);
-    for (WindowSums* window : {&v.big, &v.between, &v.small, &v.upright})
+    for (WindowSums* window : {&v.big, &v.between, &v.small, &v.upright, &v.texture})
         for (int y = -1 - window->reach; y <= -1 + window->reach; ++y)
             addRow(window->sums, window->row(y));
 
     for (int y = 0; y < h; ++y) {
         loadRow(y + bigReach);
-        for (WindowSums* window : {&v.big, &v.between, &v.small, &v.upright})
+        for (WindowSums* window : {&v.big, &v.between, &v.small, &v.upright, &v.texture})
             if ((window != &v.small && window != &v.upright) || smallWindowTells)
                 slideDown(window->sums.data(), window->row(y + window->reach),
                           window->row(y - window->reach - 1), window->plane());
@@ -559,7 +595,9 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
         for (int x = 0; x < w; ++x) {
             const std::size_t at = static_cast<std::size_t>(x);
             const uint32_t bigChance = chanceAt(v, v.big, big, x);
-            if (bigChance < bigSide * bigSide * leastChancePairCost) continue; // one colour
+            constexpr uint32_t leastWindowCost = bigSide * bigSide * leastChancePairCost;
+            if (bigChance < leastWindowCost || v.texture.at(0, x) < leastWindowCost)
+                continue; // of one colour
             const int bigBest = big.index[at];
             if (big.cost[at] * 100u > matchPercent * bigChance) {
                 // Between two separations: a slope whose links alternate.
@@ -575,7 +613,7 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
                 // it matches all but exactly.
                 if (!smallWindowTells) continue;
                 const Least small = leastAt(v, v.small, x);
-                if (small.cost * 100u <= smallMatchPercent * small.chance) {
+                if (matchesAllButExactly(small, smallSide * smallSide)) {
                     out[x] = refinedEighths(v.small.sums.data(), v.count, v.cells, x,
                                             small.index);
                     continue;
@@ -585,7 +623,7 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
                 const uint16_t* across = v.big.row(y);
                 for (const auto& [sums, reach] : {std::pair{upright, 0}, std::pair{across, bigReach}}) {
                     const Least line = leastAt(v, sums, reach, x);
-                    if (line.cost * 100u <= smallMatchPercent * line.chance) {
+                    if (matchesAllButExactly(line, bigSide)) {
                         out[x] = refinedEighths(sums, v.count, v.cells, x, line.index);
                         break;
                     }
@@ -624,28 +662,39 @@ DepthPicture revealDepth(const ColourPicture& picture, int patternWidth, bool cr
     depth.found.assign(separation.eighths.size(), 0);
     // The grey scale's ends: the nearest and farthest separations found,
     // leaving out those too rare to be more than chance.
+    // Only the pixels where the pairs of the repeat fit the picture count:
+    // nearer its sides only nearer separations can match.
     std::vector<long> count;
-    long matched = 0;
+    long matched = 0, counted = 0;
+    const int w = picture.width;
+    const int firstCounted = separation.repeat / 2 + bigReach;
+    const int lastCounted = w - 1 - (separation.repeat - separation.repeat / 2) - bigReach;
     for (std::size_t at = 0; at < separation.eighths.size(); ++at) {
         const uint16_t s = separation.eighths[at];
         if (s == 0) continue;
-        if (s >= count.size()) count.resize(static_cast<std::size_t>(s) + 1);
-        ++count[s];
         ++matched;
         depth.found[at] = 1;
+        const int x = static_cast<int>(at % static_cast<std::size_t>(w));
+        if (x < firstCounted || x > lastCounted) continue;
+        if (s >= count.size()) count.resize(static_cast<std::size_t>(s) + 1);
+        ++count[s];
+        ++counted;
     }
     depth.matched = matched;
-    if (matched == 0) return depth;
-    // The ends are judged on whole dots (a fraction alone is too rare).
+    if (counted == 0) return depth;
+    // The ends leave out the few pixels nearest and farthest of all (stray
+    // matches in a picture's margins, its alignment marks), judged on whole
+    // dots.
     std::vector<long> wholeDots(count.size() / eighths + 2, 0);
     for (std::size_t s = 1; s < count.size(); ++s) wholeDots[(s + eighths / 2) / eighths] += count[s];
-    const long rare = matched * endShareThousandths / 1000;
+    const long stray = counted * endShareThousandths / 1000;
     int nearest = 0, farthest = 0;
-    for (std::size_t s = 1; s < wholeDots.size(); ++s)
-        if (wholeDots[s] > rare) {
-            if (nearest == 0) nearest = static_cast<int>(s) * eighths;
-            farthest = static_cast<int>(s) * eighths;
-        }
+    long seen = 0;
+    for (std::size_t s = 1; s < wholeDots.size() && nearest == 0; ++s)
+        if ((seen += wholeDots[s]) > stray) nearest = static_cast<int>(s) * eighths;
+    seen = 0;
+    for (std::size_t s = wholeDots.size() - 1; s >= 1 && farthest == 0; --s)
+        if ((seen += wholeDots[s]) > stray) farthest = static_cast<int>(s) * eighths;
     if (nearest == 0 || farthest == nearest) return depth; // all of it farthest: grey 0
     for (std::size_t at = 0; at < separation.eighths.size(); ++at) {
         const int s = separation.eighths[at];

@@ -45,6 +45,7 @@ int findPatternWidth(const ColourPicture& picture);
 // pattern width and a little beyond, to an eighth of a dot: `eighths` 0
 // where nothing matches, else the separation is lowest - 1 + eighths / 8.
 struct RevealedSeparations {
+    int repeat = 0; // the pattern width searched about
     int lowest = 0;
     std::vector<uint16_t> eighths;
 };
