@@ -1,0 +1,126 @@
+// Sub is a running sum along the row: sixteen bytes at once it is four
+// shifted adds (a prefix sum at byte or pixel steps) plus the last pixel of
+// the block before, broadcast. Up is a plain add of the row above.
+#include "engine/unfilter.h"
+
+#include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace png_unfilter {
+
+namespace {
+
+uint8_t paethPredictor(unsigned left, unsigned above, unsigned aboveLeft) {
+    const int toLeft = std::abs(static_cast<int>(above) - static_cast<int>(aboveLeft));
+    const int toAbove = std::abs(static_cast<int>(left) - static_cast<int>(aboveLeft));
+    const int toBoth = std::abs(static_cast<int>(left + above) - 2 * static_cast<int>(aboveLeft));
+    if (toLeft <= toAbove && toLeft <= toBoth) return static_cast<uint8_t>(left);
+    return static_cast<uint8_t>(toAbove <= toBoth ? above : aboveLeft);
+}
+
+void subScalar(uint8_t* row, std::size_t from, std::size_t bytes, std::size_t pixelBytes) {
+    for (std::size_t i = from < pixelBytes ? pixelBytes : from; i < bytes; ++i)
+        row[i] = static_cast<uint8_t>(row[i] + row[i - pixelBytes]);
+}
+
+void upScalar(uint8_t* row, const uint8_t* above, std::size_t from, std::size_t bytes) {
+    for (std::size_t i = from; i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + above[i]);
+}
+
+void averageRow(uint8_t* row, const uint8_t* above, std::size_t bytes, std::size_t pixelBytes) {
+    std::size_t i = 0;
+    for (; i < pixelBytes && i < bytes; ++i)
+        row[i] = static_cast<uint8_t>(row[i] + (above[i] >> 1));
+    for (; i < bytes; ++i)
+        row[i] = static_cast<uint8_t>(row[i] + ((row[i - pixelBytes] + above[i]) >> 1));
+}
+
+void paethRow(uint8_t* row, const uint8_t* above, std::size_t bytes, std::size_t pixelBytes) {
+    std::size_t i = 0;
+    for (; i < pixelBytes && i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + above[i]);
+    for (; i < bytes; ++i)
+        row[i] = static_cast<uint8_t>(
+            row[i] + paethPredictor(row[i - pixelBytes], above[i], above[i - pixelBytes]));
+}
+
+#if defined(__SSE2__)
+// The last pixel (byte or two bytes) of `v` in every place.
+template <int PixelBytes> __m128i lastPixelEverywhere(__m128i v) {
+    if constexpr (PixelBytes == 1) v = _mm_unpackhi_epi8(v, v);
+    v = _mm_shufflehi_epi16(v, 0xFF);
+    return _mm_unpackhi_epi64(v, v);
+}
+
+template <int PixelBytes> std::size_t subVector(uint8_t* row, std::size_t bytes) {
+    __m128i carry = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        if constexpr (PixelBytes == 1) v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi8(v, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
+        carry = lastPixelEverywhere<PixelBytes>(v);
+    }
+    return i;
+}
+
+std::size_t upVector(uint8_t* row, const uint8_t* above, std::size_t bytes) {
+    std::size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(v, b));
+    }
+    return i;
+}
+#endif
+
+} // namespace
+
+bool unfilterRowScalar(uint8_t filter, uint8_t* row, const uint8_t* above, std::size_t bytes,
+                       int pixelBytes) {
+    const auto step = static_cast<std::size_t>(pixelBytes);
+    switch (filter) {
+    case filterNone:
+        return true;
+    case filterSub:
+        subScalar(row, 0, bytes, step);
+        return true;
+    case filterUp:
+        upScalar(row, above, 0, bytes);
+        return true;
+    case filterAverage:
+        averageRow(row, above, bytes, step);
+        return true;
+    case filterPaeth:
+        paethRow(row, above, bytes, step);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* above, std::size_t bytes,
+                 int pixelBytes) {
+#if defined(__SSE2__)
+    if (filter == filterSub) {
+        const std::size_t done =
+            pixelBytes == 1 ? subVector<1>(row, bytes) : subVector<2>(row, bytes);
+        subScalar(row, done, bytes, static_cast<std::size_t>(pixelBytes));
+        return true;
+    }
+    if (filter == filterUp) {
+        upScalar(row, above, upVector(row, above, bytes), bytes);
+        return true;
+    }
+#endif
+    return unfilterRowScalar(filter, row, above, bytes, pixelBytes);
+}
+
+} // namespace png_unfilter
