@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr std::size_t inputBytes = std::size_t{256} << 10;
+constexpr std::size_t inputBytes = std::size_t{64} << 10;
 // Rows are inflated about this many bytes at a time.
-constexpr std::size_t batchBytes = std::size_t{128} << 10;
+constexpr std::size_t batchBytes = std::size_t{64} << 10;
 constexpr uint32_t largestChunkLength = 0x7FFFFFFFu; // PNG's 31-bit lengths
 constexpr std::size_t chunkHeaderBytes = 8, crcBytes = 4, adlerBytes = 4;
 

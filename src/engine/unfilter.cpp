@@ -13,12 +13,21 @@ namespace png_unfilter {
 
 namespace {
 
-uint8_t paethPredictor(unsigned left, unsigned above, unsigned aboveLeft) {
-    const int toLeft = std::abs(static_cast<int>(above) - static_cast<int>(aboveLeft));
-    const int toAbove = std::abs(static_cast<int>(left) - static_cast<int>(aboveLeft));
-    const int toBoth = std::abs(static_cast<int>(left + above) - 2 * static_cast<int>(aboveLeft));
-    if (toLeft <= toAbove && toLeft <= toBoth) return static_cast<uint8_t>(left);
-    return static_cast<uint8_t>(toAbove <= toBoth ? above : aboveLeft);
+int absolute(int v) {
+    const int sign = v >> 31;
+    return (v ^ sign) - sign;
+}
+
+// Without a branch: the byte after the one just made waits on it, so a
+// mispredicted branch would stall the whole row.
+uint8_t paethPredictor(int left, int above, int aboveLeft) {
+    const int toLeft = absolute(above - aboveLeft);
+    const int toAbove = absolute(left - aboveLeft);
+    const int toBoth = absolute(left + above - 2 * aboveLeft);
+    const int useLeft = -static_cast<int>((toLeft <= toAbove) & (toLeft <= toBoth));
+    const int useAbove = -static_cast<int>(toAbove <= toBoth);
+    const int other = (above & useAbove) | (aboveLeft & ~useAbove);
+    return static_cast<uint8_t>((left & useLeft) | (other & ~useLeft));
 }
 
 void subScalar(uint8_t* row, std::size_t from, std::size_t bytes, std::size_t pixelBytes) {

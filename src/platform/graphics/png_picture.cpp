@@ -223,7 +223,7 @@ bool writeHeader(FILE* file, int width, int height, const UsedColours& colours, 
 // chunks as they fill.
 struct RowDeflater {
     isal_zstream stream{};
-    std::vector<uint8_t> levelBuffer = std::vector<uint8_t>(ISAL_DEF_LVL1_DEFAULT);
+    std::vector<uint8_t> levelBuffer = std::vector<uint8_t>(ISAL_DEF_LVL1_SMALL);
     std::vector<uint8_t> compressed = std::vector<uint8_t>(idatBytes);
 
     RowDeflater() {
