@@ -6,6 +6,7 @@
 // and for the fuzz corpus. The unfilter's vector code against its scalar
 // one.
 #include <png.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -441,6 +442,28 @@ TEST_F(PngFastRowsTest, TheStreamsAndChunksAroundThePictureAreTakenAsLibpngTakes
         EXPECT_EQ(fast.endHolds, c.goodWithLibpng);
     }
     tally.print("chunk and stream cases");
+}
+
+TEST_F(PngFastRowsTest, AChunkDeclaringTwoGigabytesAfterThePictureCostsNoMemory) {
+    // The whole picture read by the fast reader, then a text chunk that
+    // declares 2 GB and holds 3 MB: read through to its CRC, never kept.
+    const HandMade m = picture(64, 8, 8, {filterSub});
+    Bytes png = headerChunks(m.width, m.height, 8);
+    append(png, dataChunks(zlibStream(filteredRows(m), 6), 0));
+    append(png, Bytes{0x7F, 0xFF, 0xFF, 0xF0, 't', 'E', 'X', 't'});
+    png.resize(png.size() + (std::size_t{3} << 20), 'x');
+    writeFile("HUGE.PNG", png);
+    EXPECT_EXIT(
+        {
+            const Outcome fast = decode("HUGE.PNG", PngReading::fastest);
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            constexpr long mostKilobytes = 256 << 10;
+            std::_Exit(fast.rowsReadFast == 8 && !fast.endHolds && usage.ru_maxrss < mostKilobytes
+                           ? 0
+                           : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PngFastRowsTest, TheFuzzCorpusReadsAsLibpngReadsIt) {
