@@ -6,10 +6,11 @@
 //
 // Palette rows go unfiltered (the best choice for palette pictures), true
 // colour rows through the Sub filter (a textured picture's rows repeat
-// along themselves). Measured on 8192 x 6144 stereograms, the 2-colour
-// rows of random dots take 6.3 MB stored and 4.9 MB at zlib's level 1 in
-// 70 ms; ISA-L's level 1 makes 4.4 MB of them in 13 ms, its level 0 5.0 MB
-// in 11 ms, so level 1 serves every picture.
+// along themselves). Measured on 8192 x 6144 two-colour rows of random
+// dots (bench_png's BM_DeflateTwoColourRows): stored 6.3 MB in 2 ms, zlib's
+// level 1 4.4 MB in 94 ms, ISA-L's level 0 5.3 MB in 11 ms and its level 1
+// 4.5 MB in 12 ms; a whole 8192 x 6144 stereogram goes from 6.4 MB stored
+// to 3.2 MB. Level 1 serves every picture.
 #include "platform/graphics.h"
 
 #include <fcntl.h>
