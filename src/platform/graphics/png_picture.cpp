@@ -161,25 +161,26 @@ void packRow(const uint8_t* dots, int width, const UsedColours& colours, uint8_t
     png_rows::packRow(dots, width, colours.bitDepth, colours.placeOf.data(), row);
 }
 
-// A row of a true-colour picture as RGB: each dot's own colour where it has
-// one, else its index's.
-void packTrueColourRow(const uint8_t* dots, const uint32_t* trueColour, int width,
-                       const uint32_t* palette, uint8_t* row) {
+// A row of a true-colour picture as RGB through the Sub filter: each dot's
+// own colour where it has one, else its index's, less the colour of the
+// dot to its left byte by byte (the three bytes at once, without a borrow
+// from one into the next). Each dot's four-byte store is overwritten by the
+// next dot's but the last, which lands in the row's spare byte.
+void packTrueColourRowSub(const uint8_t* dots, const uint32_t* trueColour, int width,
+                          const uint32_t* palette, uint8_t* row) {
+    constexpr uint32_t highBits = 0x80808080u;
+    uint32_t left = 0;
     for (int x = 0; x < width; ++x, row += 3) {
         const uint32_t own = trueColour[x];
-        const uint32_t rgb = own & trueColourSet ? own : palette[dots[x]];
-        row[0] = static_cast<uint8_t>(rgb >> 16 & 0xFF);
-        row[1] = static_cast<uint8_t>(rgb >> 8 & 0xFF);
-        row[2] = static_cast<uint8_t>(rgb & 0xFF);
+        const uint32_t rgb = (own & trueColourSet ? own : palette[dots[x]]) & 0xFFFFFF;
+        const uint32_t difference =
+            ((rgb | highBits) - (left & ~highBits)) ^ ((rgb ^ ~left) & highBits);
+        left = rgb;
+        // Red, green, blue in memory order.
+        uint32_t bytes = __builtin_bswap32(difference) >> 8;
+        if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap32(bytes);
+        std::memcpy(row, &bytes, sizeof bytes);
     }
-}
-
-// A true-colour row through the Sub filter, in place: each byte less the
-// one a pixel to its left (last to first, so each still sees the original).
-void subFilterRgb(uint8_t* row, std::size_t bytes) {
-    constexpr std::size_t pixelBytes = 3;
-    for (std::size_t i = bytes; i-- > pixelBytes;)
-        row[i] = static_cast<uint8_t>(row[i] - row[i - pixelBytes]);
 }
 
 void putWord(std::vector<uint8_t>& bytes, uint32_t word) {
@@ -270,7 +271,8 @@ struct PalettePngWriter::State {
     FILE* file = nullptr;
     std::unique_ptr<RowDeflater> deflater;
     UsedColours colours;
-    std::vector<uint8_t> row; // the filter byte, then the packed row
+    std::vector<uint8_t> row; // the filter byte, the packed row, a spare byte
+    std::size_t rowBytes = 0; // the filter byte and the packed row
     int width = 0;
     std::array<bool, indexCount> used{};
     const uint32_t* palette = nullptr; // an RGB picture's: the colours of its indices
@@ -354,8 +356,9 @@ bool PalettePngWriter::begin(const std::string& path, int width, int height,
     s.width = width;
     s.palette = palette;
     s.trueColour = trueColour;
-    s.row.resize(1 + (trueColour ? static_cast<std::size_t>(width) * 3
-                                 : (static_cast<std::size_t>(width) * s.colours.bitDepth + 7) / 8));
+    s.rowBytes = 1 + (trueColour ? static_cast<std::size_t>(width) * 3
+                                 : (static_cast<std::size_t>(width) * s.colours.bitDepth + 7) / 8);
+    s.row.resize(s.rowBytes + 1);
     s.row[0] = trueColour ? filterSub : filterNone;
     s.deflater = std::make_unique<RowDeflater>();
     s.failed = !writeHeader(file, width, height, s.colours, trueColour);
@@ -371,13 +374,12 @@ bool PalettePngWriter::writeRow(const uint8_t* dots, const uint32_t* trueColour)
     if (notingColours) markUsedIndices(dots, static_cast<std::size_t>(s.width), s.used);
     uint8_t* packed = s.row.data() + 1;
     if (s.trueColour) {
-        packTrueColourRow(dots, trueColour, s.width, s.palette, packed);
-        subFilterRgb(packed, s.row.size() - 1);
+        packTrueColourRowSub(dots, trueColour, s.width, s.palette, packed);
     } else {
         packRow(dots, s.width, s.colours, packed);
     }
     // A quit puts the file away first, then ends the program.
-    s.failed = quitRequested() || !s.deflater->add(s.file, s.row.data(), s.row.size(), false);
+    s.failed = quitRequested() || !s.deflater->add(s.file, s.row.data(), s.rowBytes, false);
     return !s.failed;
 }
 
