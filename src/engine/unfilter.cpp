@@ -39,20 +39,26 @@ void upScalar(uint8_t* row, const uint8_t* above, std::size_t from, std::size_t 
     for (std::size_t i = from; i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + above[i]);
 }
 
-void averageRow(uint8_t* row, const uint8_t* above, std::size_t bytes, std::size_t pixelBytes) {
-    std::size_t i = 0;
-    for (; i < pixelBytes && i < bytes; ++i)
-        row[i] = static_cast<uint8_t>(row[i] + (above[i] >> 1));
-    for (; i < bytes; ++i)
-        row[i] = static_cast<uint8_t>(row[i] + ((row[i - pixelBytes] + above[i]) >> 1));
+// Average and Paeth keep the pixel to the left (and the one above it) in
+// registers: read back from the row, each byte would wait for its own store.
+template <int PixelBytes> void averageRow(uint8_t* row, const uint8_t* above, std::size_t bytes) {
+    unsigned left[PixelBytes] = {};
+    for (std::size_t i = 0; i + PixelBytes <= bytes; i += PixelBytes)
+        for (int k = 0; k < PixelBytes; ++k) {
+            left[k] = (row[i + k] + ((left[k] + above[i + k]) >> 1)) & 0xFF;
+            row[i + k] = static_cast<uint8_t>(left[k]);
+        }
 }
 
-void paethRow(uint8_t* row, const uint8_t* above, std::size_t bytes, std::size_t pixelBytes) {
-    std::size_t i = 0;
-    for (; i < pixelBytes && i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + above[i]);
-    for (; i < bytes; ++i)
-        row[i] = static_cast<uint8_t>(
-            row[i] + paethPredictor(row[i - pixelBytes], above[i], above[i - pixelBytes]));
+template <int PixelBytes> void paethRow(uint8_t* row, const uint8_t* above, std::size_t bytes) {
+    int left[PixelBytes] = {}, aboveLeft[PixelBytes] = {};
+    for (std::size_t i = 0; i + PixelBytes <= bytes; i += PixelBytes)
+        for (int k = 0; k < PixelBytes; ++k) {
+            const int up = above[i + k];
+            left[k] = (row[i + k] + paethPredictor(left[k], up, aboveLeft[k])) & 0xFF;
+            aboveLeft[k] = up;
+            row[i + k] = static_cast<uint8_t>(left[k]);
+        }
 }
 
 #if defined(__SSE2__)
@@ -105,10 +111,16 @@ bool unfilterRowScalar(uint8_t filter, uint8_t* row, const uint8_t* above, std::
         upScalar(row, above, 0, bytes);
         return true;
     case filterAverage:
-        averageRow(row, above, bytes, step);
+        if (pixelBytes == 1)
+            averageRow<1>(row, above, bytes);
+        else
+            averageRow<2>(row, above, bytes);
         return true;
     case filterPaeth:
-        paethRow(row, above, bytes, step);
+        if (pixelBytes == 1)
+            paethRow<1>(row, above, bytes);
+        else
+            paethRow<2>(row, above, bytes);
         return true;
     default:
         return false;
