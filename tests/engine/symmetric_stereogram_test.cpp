@@ -13,23 +13,8 @@ namespace {
 class SymmetricStereogramTest : public StereogramPictureTest {
   protected:
     // Decodes the picture and judges it against the map's true separations.
-    static DecodeFigures measure(const TestMap& map, PlotAlgorithm algorithm, const Grid& picture) {
-        const EyeGeometry eyes{patternWidth, maxElevation};
-        Grid truth(mapWidth, mapLength), seen(mapWidth, mapLength);
-        std::vector<double> z(mapWidth);
-        for (int y = 0; y < mapLength; ++y) {
-            for (int x = 0; x < mapWidth; ++x) z[x] = double(map.elevation(x, y)) / maxValue;
-            for (int x = 0; x < mapWidth; ++x) {
-                const int v = map.elevation(x, y);
-                truth.at(x, y) = algorithm == PlotAlgorithm::classic
-                                     ? patternWidth - v * maxElevation / maxValue
-                                     : static_cast<int>(std::lround(eyes.separation(z[x])));
-                seen.at(x, y) = eyes.seenByBoth(z, x);
-            }
-        }
-        const Grid decoded =
-            decodeSeparations(picture, patternWidth - maxElevation - 4, patternWidth + 4);
-        return judgeDecoding(decoded, truth, seen, patternWidth / 2 + 3, 3);
+    static DecodeFigures measure(const TestMap& map, const Grid& picture) {
+        return decodeMapPicture(picture, map.elevation, maxValue, patternWidth, maxElevation);
     }
 };
 
@@ -160,13 +145,11 @@ TEST_F(SymmetricStereogramTest, DecodedPicturesShowNoEchoAndFewWrongPixels) {
     for (const TestMap& map : testMaps)
         for (uint32_t seed : {1u, 2u, 3u}) {
             const DecodeFigures symmetric = measure(
-                map, PlotAlgorithm::symmetric,
-                plotMap(map, PlotAlgorithm::symmetric, seed, patternWidth, maxElevation, colours));
+                map, plotMap(map, PlotAlgorithm::symmetric, seed, patternWidth, maxElevation, colours));
             const DecodeFigures classic = measure(
-                map, PlotAlgorithm::classic,
-                plotMap(map, PlotAlgorithm::classic, seed, patternWidth, maxElevation, colours));
+                map, plotMap(map, PlotAlgorithm::classic, seed, patternWidth, maxElevation, colours));
             std::printf("%-10s seed %u: symmetric %5.2f %% wrong, %d echo regions; classic "
-                        "%5.2f %% wrong, %d echo regions (%d pixels judged)\n",
+                        "%5.2f %% wrong, %d echo regions (%ld pixels judged)\n",
                         map.name, seed, 100 * symmetric.wrongShare(), symmetric.echoRegions,
                         100 * classic.wrongShare(), classic.echoRegions, symmetric.judged);
             EXPECT_EQ(symmetric.echoRegions, 0) << map.name << " seed " << seed;
