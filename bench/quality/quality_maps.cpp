@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
         std::vector<unsigned char> row(static_cast<std::size_t>(w));
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x)
-                row[static_cast<std::size_t>(x)] = static_cast<unsigned char>(map.elevation(x, y, w, h));
+                row[static_cast<std::size_t>(x)] =
+                    static_cast<unsigned char>(map.elevation(x, y, w, h));
             std::fwrite(row.data(), 1, row.size(), stdout);
         }
         return 0;

@@ -144,10 +144,12 @@ TEST_F(SymmetricStereogramTest, DecodedPicturesShowNoEchoAndFewWrongPixels) {
     constexpr int16_t colours = 16;
     for (const TestMap& map : testMaps)
         for (uint32_t seed : {1u, 2u, 3u}) {
-            const DecodeFigures symmetric = measure(
-                map, plotMap(map, PlotAlgorithm::symmetric, seed, patternWidth, maxElevation, colours));
-            const DecodeFigures classic = measure(
-                map, plotMap(map, PlotAlgorithm::classic, seed, patternWidth, maxElevation, colours));
+            const DecodeFigures symmetric =
+                measure(map, plotMap(map, PlotAlgorithm::symmetric, seed, patternWidth,
+                                     maxElevation, colours));
+            const DecodeFigures classic =
+                measure(map, plotMap(map, PlotAlgorithm::classic, seed, patternWidth, maxElevation,
+                                     colours));
             std::printf("%-10s seed %u: symmetric %5.2f %% wrong, %d echo regions; classic "
                         "%5.2f %% wrong, %d echo regions (%ld pixels judged)\n",
                         map.name, seed, 100 * symmetric.wrongShare(), symmetric.echoRegions,

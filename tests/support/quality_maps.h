@@ -29,18 +29,17 @@ inline int threeRectangles(int x, int y, int w, int h) {
     return 0;
 }
 inline int thinBars(int x, int y, int w, int h) {
-    return y >= h / 8 && y < h - h / 8 && x >= w / 8 && x < w - w / 8 && (x - w / 8) % 24 < 6
-               ? top
-               : 0;
+    return y >= h / 8 && y < h - h / 8 && x >= w / 8 && x < w - w / 8 && (x - w / 8) % 24 < 6 ? top
+                                                                                              : 0;
 }
 inline int slope(int x, int, int w, int) {
     return x * top / std::max(w - 1, 1);
 }
 inline int hemisphere(int x, int y, int w, int h) {
     const double radius = std::min(w, h) * 0.45, r = std::hypot(x - w / 2.0, y - h / 2.0);
-    return r < radius ? static_cast<int>(std::lround(std::sqrt(radius * radius - r * r) / radius *
-                                                     top))
-                      : 0;
+    return r < radius
+               ? static_cast<int>(std::lround(std::sqrt(radius * radius - r * r) / radius * top))
+               : 0;
 }
 // "MIRL" in a 5 x 7 dot font, each font dot a square of the map.
 inline int text(int x, int y, int w, int h) {
@@ -76,8 +75,8 @@ inline int stairs(int x, int y, int w, int h) {
 // Smooth rolling ground: a sum of a few waves, 0 to top.
 inline int terrain(int x, int y, int w, int h) {
     const double u = 2 * M_PI * x / w, v = 2 * M_PI * y / h;
-    const double ground = std::sin(2 * u + 0.5) * std::cos(1.5 * v) + 0.5 * std::sin(5 * u + 2 * v) +
-                          0.25 * std::cos(7 * u - 4 * v + 1);
+    const double ground = std::sin(2 * u + 0.5) * std::cos(1.5 * v) +
+                          0.5 * std::sin(5 * u + 2 * v) + 0.25 * std::cos(7 * u - 4 * v + 1);
     return std::clamp(static_cast<int>(std::lround((ground + 1.75) / 3.5 * top)), 0, top);
 }
 // Lines two dots thick at 45 and 30 degrees, raised full height.
@@ -110,13 +109,20 @@ struct QualityMap {
 };
 
 inline constexpr QualityMap qualityMaps[] = {
-    {"ring", ring},         {"rectangles", threeRectangles},
-    {"bars", thinBars},     {"slope", slope},
-    {"hemisphere", hemisphere}, {"text", text},
-    {"torus", torus},       {"cone", cone},
-    {"stairs", stairs},     {"terrain", terrain},
-    {"diagonals", thinDiagonals}, {"checker", checkerboard},
-    {"cut", cutByTheFrame}, {"near", nearMap},
+    {"ring", ring},
+    {"rectangles", threeRectangles},
+    {"bars", thinBars},
+    {"slope", slope},
+    {"hemisphere", hemisphere},
+    {"text", text},
+    {"torus", torus},
+    {"cone", cone},
+    {"stairs", stairs},
+    {"terrain", terrain},
+    {"diagonals", thinDiagonals},
+    {"checker", checkerboard},
+    {"cut", cutByTheFrame},
+    {"near", nearMap},
 };
 
 } // namespace qualitymaps
