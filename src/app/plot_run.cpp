@@ -108,7 +108,22 @@ void prepareOpenDevice(const DeviceEntry& row) {
     static PlotTexture texture;
     engineState.texture = nullptr;
     if (appState.textureTile) {
-        prepareTexture(*appState.textureTile, fillShiftRows(dotsPerInchDown()), texture);
+        // The symmetric synthesis's free pixels take the tile as it comes:
+        // one wider than the pattern, dithered on a palette.
+        const bool symmetric = plotAlgorithm == PlotAlgorithm::symmetric;
+        const TextureTile& tile = *appState.textureTile;
+        if (symmetric && tile.width <= plotSettings.patternWidth) {
+            if (appState.commandLineFile)
+                std::fprintf(stderr,
+                             "mirl: the texture's %d dots are no wider than the %d-dot pattern: "
+                             "%d copies side by side, each further down\n",
+                             tile.width, plotSettings.patternWidth,
+                             plotSettings.patternWidth / tile.width + 1);
+            prepareTexture(widenedTile(tile, plotSettings.patternWidth),
+                           fillShiftRows(dotsPerInchDown()), texture, true);
+        } else {
+            prepareTexture(tile, fillShiftRows(dotsPerInchDown()), texture, symmetric);
+        }
         engineState.texture = &texture;
     }
 }

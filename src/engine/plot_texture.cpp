@@ -30,7 +30,9 @@ void setPaletteColour(int colour, uint32_t rgb) {
 
 // The runs of free pixels of the row being coloured, counted apart on
 // either side of the centre: each side is coloured outward from it, and
-// its fills follow one another along it.
+// its fills follow one another along it. The left side takes the odd
+// fills and the right the even ones, so that no fill on one side is the
+// mirror of one on the other (that would match at twice the distance).
 struct FreeRuns {
     const PlotTexture* texture = nullptr;
     int row = -1;
@@ -53,11 +55,11 @@ int16_t textureColourAt(void* context, int16_t x, int16_t y, int16_t, int16_t) {
         // A new run, or the run going on into the tile's repeat on the left.
         if (x != runs.lastLeft - 1 || texture.tileColumn(x + 1) == 0) ++runs.leftFill;
         runs.lastLeft = x;
-        return texture.cellAt(x, y, runs.leftFill);
+        return texture.cellAt(x, y, runs.leftFill > 0 ? 2 * runs.leftFill - 1 : 0);
     }
     if (x != runs.lastRight + 1 || texture.tileColumn(x) == 0) ++runs.rightFill;
     runs.lastRight = x;
-    return texture.cellAt(x, y, runs.rightFill);
+    return texture.cellAt(x, y, 2 * runs.rightFill);
 }
 
 } // namespace
@@ -71,7 +73,8 @@ int fillShiftRows(int dotsPerInchDown) {
     return std::max(1, (dotsPerInchDown + fillShiftPerInch / 2) / fillShiftPerInch);
 }
 
-void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture) {
+void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture,
+                    bool ditherPalette) {
     texture.width = tile.width;
     texture.height = tile.height;
     texture.fillShift = fillShift;
@@ -93,8 +96,16 @@ void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture
         contrastingBars();
         for (std::size_t k = 0; k < reduced.palette.size(); ++k)
             setPaletteColour(reservedColours + static_cast<int>(k), reduced.palette[k]);
-        texture.cells = std::move(reduced.indices);
-        for (int16_t& cell : texture.cells) cell = static_cast<int16_t>(cell + reservedColours);
+        if (ditherPalette) {
+            std::vector<DeviceColour> device;
+            for (std::size_t k = 0; k < reduced.palette.size(); ++k)
+                device.push_back({static_cast<int16_t>(reservedColours + static_cast<int>(k)),
+                                  reduced.palette[k]});
+            texture.cells = orderedDither(tile.pixels, tile.width, device);
+        } else {
+            texture.cells = std::move(reduced.indices);
+            for (int16_t& cell : texture.cells) cell = static_cast<int16_t>(cell + reservedColours);
+        }
     } else {
         const int step = plotColourStep(static_cast<int16_t>(maxColors));
         std::vector<DeviceColour> device;

@@ -56,10 +56,13 @@ int fillShiftRows(int dotsPerInchDown);
 // - a device with a palette of 256 (maxColors 3 or more): colour 0 stays
 //   the background and colour 1, the alignment bars, is set to white on a
 //   dark background or black on paper; the tile is reduced by median cut
-//   to maxColors - 2 colours, set as colours 2 and up;
+//   to maxColors - 2 colours, set as colours 2 and up (with ditherPalette,
+//   ordered-dithered to them: no flat patches, which would match at any
+//   separation);
 // - any other: the tile ordered-dithered to the colours the random dots
 //   use (0 to maxColors - 1, times the colour step).
-void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture);
+void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture,
+                    bool ditherPalette = false);
 
 // The free pixels' colours of the symmetric synthesis from the texture:
 // the tile at the pixel's place, a new fill (fillShift rows further down

@@ -105,8 +105,10 @@ inline int setOf(ColourSets& sets, int x) {
 
 inline void join(ColourSets& sets, int left, int right) {
     const int a = setOf(sets, left), b = setOf(sets, right);
-    if (a < b) sets.parent[b] = static_cast<int16_t>(a);
-    else if (b < a) sets.parent[a] = static_cast<int16_t>(b);
+    if (a < b)
+        sets.parent[b] = static_cast<int16_t>(a);
+    else if (b < a)
+        sets.parent[a] = static_cast<int16_t>(b);
 }
 
 // Each set as a chain of links from its leftmost pixel to its rightmost,
@@ -202,8 +204,7 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
             castFromLeft = std::max(castFromLeft, height + x * maxValue);
             if (reach.separation <= 0 || left < 0 || right >= n) continue;
             const bool inShadow = shadowFromLeft >= height || shadowFromRight >= height;
-            if (inShadow &&
-                !seenByBoth(work, n, x, v, scale, (p + m) * maxValue - m * v, farthest))
+            if (inShadow && !seenByBoth(work, n, x, v, scale, (p + m) * maxValue - m * v, farthest))
                 continue;
         } else if (reach.separation <= 0 || left < 0 || right >= n) {
             continue;

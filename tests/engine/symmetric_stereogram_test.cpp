@@ -1,6 +1,7 @@
 // The symmetric synthesis: its geometry, its links in the frame, its
 // colouring order and seam, and what an independent decoder sees in its
 // pictures beside the classic ones.
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -34,30 +35,47 @@ TEST_F(SymmetricStereogramTest, SeparationKeepsTheSettingsAtTheEndsAndFollowsThe
             << c.elevation;
 }
 
-TEST_F(SymmetricStereogramTest, EveryLinkedPairHasOneColourInTheFrame) {
+// Every point both eyes see (by the eyes' geometry in floating point, a
+// grazing ray seen) has its two dots, half its separation to either side
+// (an odd one's extra dot on the left on odd rows), in one colour: no link
+// is broken, on slopes neither. The engine's links are chains, each dot
+// linked to the next of its colour to the right.
+TEST_F(SymmetricStereogramTest, EveryPointBothEyesSeeShowsOneColourAtItsSeparation) {
+    const StereoGeometry eyes{patternWidth, maxElevation};
     for (const TestMap& map : testMaps) {
         const Grid picture = plotMap(map, PlotAlgorithm::symmetric, 7);
         RowLinks links;
         std::vector<int16_t> row(mapWidth);
-        int linked = 0;
+        std::vector<double> z(mapWidth);
+        long points = 0, seen = 0;
         for (int y = 0; y < mapLength; ++y) {
-            for (int x = 0; x < mapWidth; ++x) row[x] = static_cast<int16_t>(map.elevation(x, y));
+            for (int x = 0; x < mapWidth; ++x) {
+                row[x] = static_cast<int16_t>(map.elevation(x, y));
+                z[x] = double(row[x]) / maxValue;
+            }
             linkSymmetricRow(row.data(), mapWidth, static_cast<int16_t>(y), patternWidth,
                              maxElevation, maxValue, links);
             for (int x = 0; x < mapWidth; ++x) {
-                const int right = links.rightOf[x];
-                if (right < 0) continue;
-                ++linked;
-                ASSERT_EQ(links.leftOf[right], x) << map.name << " row " << y;
-                ASSERT_GE(right - x, patternWidth - maxElevation) << map.name;
-                ASSERT_LE(right - x, patternWidth) << map.name;
-                ASSERT_EQ(picture.at(x, y), picture.at(right, y))
-                    << map.name << ": " << x << " and " << right << " of row " << y;
+                if (const int right = links.rightOf[x]; right >= 0) {
+                    ASSERT_GT(right, x) << map.name;
+                    ASSERT_EQ(links.leftOf[right], x) << map.name << " row " << y;
+                    ASSERT_EQ(picture.at(x, y), picture.at(right, y))
+                        << map.name << ": " << x << " and " << right << " of row " << y;
+                }
+                const int s = static_cast<int>(std::floor(eyes.separation(z[x]) + 0.5));
+                const int left = x - (s + (s & y & 1)) / 2, right = left + s;
+                if (left < 0 || right >= mapWidth) continue;
+                ++points;
+                if (!eyes.seenByBoth(z, x)) continue;
+                ++seen;
+                ASSERT_EQ(picture.at(left, y), picture.at(right, y))
+                    << map.name << ": the point " << x << " of row " << y << " at " << left
+                    << " and " << right;
             }
         }
-        // Many pixels are linked: only the borders and what one eye sees
-        // are free (most of the gaps between the thin bars).
-        EXPECT_GT(linked, mapWidth * mapLength * 2 / 5) << map.name;
+        // Most points are seen: only what one eye sees is not (most of the
+        // gaps between the thin bars).
+        EXPECT_GT(seen, points * 2 / 5) << map.name;
     }
 }
 
@@ -109,27 +127,17 @@ TEST_F(SymmetricStereogramTest, FreePixelsComeFromTheColourSourceFromTheCentreOu
         }
     }
     EXPECT_EQ(k, recorded.calls.size()) << "rows asked in order";
-    // One colour asked for each chain of linked pixels (a pixel alone is a
-    // chain too), and the picture shows it.
+    // One colour asked for each chain of linked pixels (a pixel alone, which
+    // one eye sees, is a chain too), and the picture shows it.
     RowLinks links;
     std::vector<int16_t> row(mapWidth);
     for (int y = 0; y < mapLength; ++y) {
         for (int x = 0; x < mapWidth; ++x) row[x] = static_cast<int16_t>(ring(x, y));
         linkSymmetricRow(row.data(), mapWidth, static_cast<int16_t>(y), patternWidth, maxElevation,
                          maxValue, links);
-        // Less the pixels no link touches beside a linked one nearer the
-        // centre: those take its colour.
         int chains = mapWidth, askedInRow = 0;
         for (int x = 0; x < mapWidth; ++x) {
             if (links.rightOf[x] >= 0) --chains;
-            const int inner = x < centre ? x + 1 : x - 1;
-            const auto linked = [&](int column) {
-                return links.leftOf[column] >= 0 || links.rightOf[column] >= 0;
-            };
-            if (x != centre && !linked(x) && linked(inner)) {
-                --chains;
-                EXPECT_EQ(picture.at(x, y), picture.at(inner, y)) << x << ", " << y;
-            }
             if (asked[y * mapWidth + x] == 0) continue;
             ++askedInRow;
             EXPECT_EQ(picture.at(x, y), (x * 7 + y * 3) % 5 + 1) << x << ", " << y;
@@ -184,7 +192,9 @@ int16_t tileColour(void*, int16_t x, int16_t y, int16_t maxColors, int16_t colou
 
 // The rows' colours stay what they were made as, whatever makes them
 // faster: one FNV-1a digest of every row of a map, recorded from the
-// synthesis as first written, for each case of settings.
+// synthesis whose links are joined into sets (grazing points linked, no
+// link broken, one-eye pixels a colour of their own), for each case of
+// settings.
 TEST_F(SymmetricStereogramTest, RowsStayTheColoursFirstRecorded) {
     struct Case {
         const char* map;
@@ -196,23 +206,23 @@ TEST_F(SymmetricStereogramTest, RowsStayTheColoursFirstRecorded) {
         int16_t top = maxValue; // the map's maxValue: its elevations scaled to it
     };
     const Case cases[] = {
-        {"steps", steps, 480, 90, 18, 2, 1, false, 0x80588e82980ac4dfu},
-        {"steps", steps, 479, 91, 17, 16, 2, false, 0xae254f77c0f73f7du},
-        {"ring", ring, 480, 90, 18, 256, 3, false, 0x44ebeca3e24f85a5u},
-        {"ring", ring, 477, 89, 18, 2, 4, true, 0xd9238459b346bd24u},
-        {"thin bars", thinBars, 480, 90, 18, 16, 5, false, 0x9f7ec990c4880917u},
+        {"steps", steps, 480, 90, 18, 2, 1, false, 0xc24902c1cb0168a3u},
+        {"steps", steps, 479, 91, 17, 16, 2, false, 0x858e9bad1e9cb3afu},
+        {"ring", ring, 480, 90, 18, 256, 3, false, 0xbc18b8e10bdb88cbu},
+        {"ring", ring, 477, 89, 18, 2, 4, true, 0x682269016518d914u},
+        {"thin bars", thinBars, 480, 90, 18, 16, 5, false, 0x23f5242ef44d2003u},
         {"thin bars", thinBars, 480, 90, 0, 2, 6, false, 0x76faa9dac2925076u},
-        {"slope", slope, 480, 91, 18, 256, 7, false, 0x55e9cb85c41c589cu},
-        {"slope", slope, 479, 90, 25, 16, 8, true, 0x159cadab0c71c78au},
-        {"hemisphere", hemisphere, 480, 90, 18, 2, 9, false, 0x6bc88a3599dd6160u},
-        {"hemisphere", hemisphere, 481, 100, 33, 256, 10, true, 0x9b9714fb6da2744eu},
-        {"rough", roughGround, 480, 90, 18, 16, 11, false, 0x0c5ef9778b7b17b1u},
-        {"rough", roughGround, 479, 61, 60, 2, 12, true, 0x1f757e5b8757aaa5u},
-        {"hill", benchHill, 480, 128, 40, 256, 13, false, 0x64b7439722f98239u},
-        {"hill", benchHill, 480, 127, 41, 2, 14, false, 0xb15abe2611ed463au},
+        {"slope", slope, 480, 91, 18, 256, 7, false, 0x450059bf62c93cf1u},
+        {"slope", slope, 479, 90, 25, 16, 8, true, 0xed3410a7f0e1dd8eu},
+        {"hemisphere", hemisphere, 480, 90, 18, 2, 9, false, 0x0e8ff8e79a8c2900u},
+        {"hemisphere", hemisphere, 481, 100, 33, 256, 10, true, 0x0cc0a5598be0e8ffu},
+        {"rough", roughGround, 480, 90, 18, 16, 11, false, 0xa188552e38457c0au},
+        {"rough", roughGround, 479, 61, 60, 2, 12, true, 0x6aeea09c5c0de302u},
+        {"hill", benchHill, 480, 128, 40, 256, 13, false, 0xa2694365504b650fu},
+        {"hill", benchHill, 480, 127, 41, 2, 14, false, 0x429e721b4123871du},
         {"hill", benchHill, 480, 0, 0, 16, 15, false, 0x491a36b29f264e3du},
-        {"hemisphere", hemisphere, 480, 90, 18, 16, 16, false, 0xc8a5e477e2fd9bcdu, 1000},
-        {"rough", roughGround, 480, 128, 40, 256, 17, true, 0x46953747f57d350eu, 32767},
+        {"hemisphere", hemisphere, 480, 90, 18, 16, 16, false, 0xfa5d53ab565f3bdbu, 1000},
+        {"rough", roughGround, 480, 128, 40, 256, 17, true, 0x632bf9e551cfafa8u, 32767},
     };
     std::vector<int16_t> row(rowBufferCells);
     for (const Case& c : cases) {
