@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/stereogram.h"
+#include "engine/colour_source.h"
 
 namespace {
 
@@ -215,8 +215,7 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
 }
 
 void synthesiseSymmetricRow(int16_t* row, int16_t cols, int16_t y, int16_t patternWidth,
-                            int16_t maxElevation, int maxValue, int16_t maxColors,
-                            int16_t colourStep, const FreePixelColours& colours) {
+                            int16_t maxElevation, int maxValue, ColourSource& colours) {
     const int n = std::clamp<int>(cols, 0, rowBufferCells);
     RowLinks& links = rowLinks;
     linkSymmetricRow(row, static_cast<int16_t>(n), y, patternWidth, maxElevation, maxValue, links);
@@ -226,11 +225,7 @@ void synthesiseSymmetricRow(int16_t* row, int16_t cols, int16_t y, int16_t patte
     // partners on the far side come later. A pixel no link touches (one eye
     // sees it) takes a colour of its own, which matches nothing on purpose.
     const int centre = n / 2;
-    auto freeColour = [&](int x) {
-        return colours.colourAt ? colours.colourAt(colours.context, static_cast<int16_t>(x), y,
-                                                   maxColors, colourStep)
-                                : randomColour(maxColors, colourStep);
-    };
+    auto freeColour = [&](int x) { return colours.colourAt(x, y); };
     for (int d = 0; d <= centre; ++d) {
         const int mirror = 2 * centre; // x + its mirror image about the centre
         if (d > 0) {
