@@ -112,17 +112,22 @@ inline void join(ColourSets& sets, int left, int right) {
 }
 
 // Each set as a chain of links from its leftmost pixel to its rightmost,
-// in order.
+// in order. A pixel's parent is never right of it, so in one pass from the
+// left each parent is already its set's leftmost pixel when it is read.
 void chainSets(ColourSets& sets, int n, RowLinks& links) {
-    std::fill_n(sets.lastOf, n, int16_t{-1});
+    int16_t* parent = sets.parent;
+    int16_t* lastOf = sets.lastOf;
     for (int x = 0; x < n; ++x) {
-        const int set = setOf(sets, x);
-        const int last = sets.lastOf[set];
-        if (last >= 0) {
-            links.rightOf[last] = static_cast<int16_t>(x);
-            links.leftOf[x] = static_cast<int16_t>(last);
+        const int set = parent[parent[x]];
+        parent[x] = static_cast<int16_t>(set);
+        if (set == x) {
+            lastOf[x] = static_cast<int16_t>(x);
+            continue;
         }
-        sets.lastOf[set] = static_cast<int16_t>(x);
+        const int last = lastOf[set];
+        links.rightOf[last] = static_cast<int16_t>(x);
+        links.leftOf[x] = static_cast<int16_t>(last);
+        lastOf[set] = static_cast<int16_t>(x);
     }
 }
 
@@ -192,6 +197,7 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
     ColourSets& sets = colourSets;
     for (int x = 0; x < n; ++x) sets.parent[x] = static_cast<int16_t>(x);
     int32_t castFromLeft = noShadow; // the largest depth[j] M + j maxValue, j < x
+    int frontier = -1;               // the rightmost right end so far
     for (int x = 0; x < n; ++x) {
         const int v = work.depth[x];
         const LinkReach reach = reachOf[v];
@@ -209,7 +215,15 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
         } else if (reach.separation <= 0 || left < 0 || right >= n) {
             continue;
         }
-        join(sets, left, right);
+        // A right end past every other link's has no set yet: it joins the
+        // left end's, through the left end's parent (chainSets finds the
+        // set's leftmost pixel).
+        if (right > frontier) {
+            sets.parent[right] = sets.parent[left];
+            frontier = right;
+        } else {
+            join(sets, left, right);
+        }
     }
     chainSets(sets, n, links);
 }
