@@ -237,19 +237,26 @@ void synthesiseSymmetricRow(int16_t* row, int16_t cols, int16_t y, int16_t patte
     // centre at x was preceded by its left partner l when l >= 2 centre - x,
     // one left of it by its right partner r when r < 2 centre - x; the
     // partners on the far side come later. A pixel no link touches (one eye
-    // sees it) takes a colour of its own, which matches nothing on purpose.
+    // sees it) beside a linked one nearer the centre takes that one's
+    // colour rather than a chance one, which could match a pixel it is not
+    // linked to.
     const int centre = n / 2;
-    auto freeColour = [&](int x) { return colours.colourAt(x, y); };
+    auto linked = [&](int x) { return links.leftOf[x] >= 0 || links.rightOf[x] >= 0; };
+    auto freeColour = [&](int x, int inner) {
+        if (inner != x && links.leftOf[x] < 0 && links.rightOf[x] < 0 && linked(inner))
+            return row[inner];
+        return colours.colourAt(x, y);
+    };
     for (int d = 0; d <= centre; ++d) {
         const int mirror = 2 * centre; // x + its mirror image about the centre
         if (d > 0) {
             const int x = centre - d;
             const int right = links.rightOf[x];
-            row[x] = right >= 0 && right < mirror - x ? row[right] : freeColour(x);
+            row[x] = right >= 0 && right < mirror - x ? row[right] : freeColour(x, x + 1);
         }
         if (const int x = centre + d; x < n) {
             const int left = links.leftOf[x];
-            row[x] = left >= 0 && left >= mirror - x ? row[left] : freeColour(x);
+            row[x] = left >= 0 && left >= mirror - x ? row[left] : freeColour(x, d > 0 ? x - 1 : x);
         }
     }
 }

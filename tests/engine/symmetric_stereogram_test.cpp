@@ -132,17 +132,27 @@ TEST_F(SymmetricStereogramTest, FreePixelsComeFromTheColourSourceFromTheCentreOu
         }
     }
     EXPECT_EQ(k, recorded.calls.size()) << "rows asked in order";
-    // One colour asked for each chain of linked pixels (a pixel alone, which
-    // one eye sees, is a chain too), and the picture shows it.
+    // One colour asked for each chain of linked pixels (a pixel alone is a
+    // chain too), and the picture shows it.
     RowLinks links;
     std::vector<int16_t> row(mapWidth);
     for (int y = 0; y < mapLength; ++y) {
         for (int x = 0; x < mapWidth; ++x) row[x] = static_cast<int16_t>(ring(x, y));
         linkSymmetricRow(row.data(), mapWidth, static_cast<int16_t>(y), patternWidth, maxElevation,
                          maxValue, links);
+        // Less the pixels no link touches beside a linked one nearer the
+        // centre: those take its colour.
         int chains = mapWidth, askedInRow = 0;
         for (int x = 0; x < mapWidth; ++x) {
             if (links.rightOf[x] >= 0) --chains;
+            const int inner = x < centre ? x + 1 : x - 1;
+            const auto linked = [&](int column) {
+                return links.leftOf[column] >= 0 || links.rightOf[column] >= 0;
+            };
+            if (x != centre && !linked(x) && linked(inner)) {
+                --chains;
+                EXPECT_EQ(picture.at(x, y), picture.at(inner, y)) << x << ", " << y;
+            }
             if (asked[y * mapWidth + x] == 0) continue;
             ++askedInRow;
             EXPECT_EQ(picture.at(x, y), (x * 7 + y * 3) % 5 + 1) << x << ", " << y;
@@ -205,8 +215,7 @@ class TileColours final : public ColourSource {
 // The rows' colours stay what they were made as, whatever makes them
 // faster: one FNV-1a digest of every row of a map, recorded from the
 // synthesis whose links are joined into sets (grazing points linked, no
-// link broken, one-eye pixels a colour of their own), for each case of
-// settings.
+// link broken), for each case of settings.
 TEST_F(SymmetricStereogramTest, RowsStayTheColoursFirstRecorded) {
     struct Case {
         const char* map;
@@ -218,23 +227,23 @@ TEST_F(SymmetricStereogramTest, RowsStayTheColoursFirstRecorded) {
         int16_t top = maxValue; // the map's maxValue: its elevations scaled to it
     };
     const Case cases[] = {
-        {"steps", steps, 480, 90, 18, 2, 1, false, 0xc24902c1cb0168a3u},
-        {"steps", steps, 479, 91, 17, 16, 2, false, 0x858e9bad1e9cb3afu},
-        {"ring", ring, 480, 90, 18, 256, 3, false, 0xbc18b8e10bdb88cbu},
-        {"ring", ring, 477, 89, 18, 2, 4, true, 0x682269016518d914u},
-        {"thin bars", thinBars, 480, 90, 18, 16, 5, false, 0x23f5242ef44d2003u},
+        {"steps", steps, 480, 90, 18, 2, 1, false, 0xdea60df3cca0bf19u},
+        {"steps", steps, 479, 91, 17, 16, 2, false, 0xae254f77c0f73f7du},
+        {"ring", ring, 480, 90, 18, 256, 3, false, 0x1c232b45e54ea3f3u},
+        {"ring", ring, 477, 89, 18, 2, 4, true, 0xd9238459b346bd24u},
+        {"thin bars", thinBars, 480, 90, 18, 16, 5, false, 0x2a57f62e947c95f1u},
         {"thin bars", thinBars, 480, 90, 0, 2, 6, false, 0x76faa9dac2925076u},
-        {"slope", slope, 480, 91, 18, 256, 7, false, 0x450059bf62c93cf1u},
-        {"slope", slope, 479, 90, 25, 16, 8, true, 0xed3410a7f0e1dd8eu},
-        {"hemisphere", hemisphere, 480, 90, 18, 2, 9, false, 0x0e8ff8e79a8c2900u},
-        {"hemisphere", hemisphere, 481, 100, 33, 256, 10, true, 0x0cc0a5598be0e8ffu},
-        {"rough", roughGround, 480, 90, 18, 16, 11, false, 0xa188552e38457c0au},
-        {"rough", roughGround, 479, 61, 60, 2, 12, true, 0x6aeea09c5c0de302u},
-        {"hill", benchHill, 480, 128, 40, 256, 13, false, 0xa2694365504b650fu},
-        {"hill", benchHill, 480, 127, 41, 2, 14, false, 0x429e721b4123871du},
+        {"slope", slope, 480, 91, 18, 256, 7, false, 0xfce64d0cd6b53ea6u},
+        {"slope", slope, 479, 90, 25, 16, 8, true, 0xd2ea0900a2b8583cu},
+        {"hemisphere", hemisphere, 480, 90, 18, 2, 9, false, 0x8dbd22578fa2a421u},
+        {"hemisphere", hemisphere, 481, 100, 33, 256, 10, true, 0x2a9c9760572f78b8u},
+        {"rough", roughGround, 480, 90, 18, 16, 11, false, 0x69c20c6f3f9e0d3eu},
+        {"rough", roughGround, 479, 61, 60, 2, 12, true, 0x1c6a7e9890251908u},
+        {"hill", benchHill, 480, 128, 40, 256, 13, false, 0x171838d0cb90efa3u},
+        {"hill", benchHill, 480, 127, 41, 2, 14, false, 0xe3477916772bb906u},
         {"hill", benchHill, 480, 0, 0, 16, 15, false, 0x491a36b29f264e3du},
-        {"hemisphere", hemisphere, 480, 90, 18, 16, 16, false, 0xfa5d53ab565f3bdbu, 1000},
-        {"rough", roughGround, 480, 128, 40, 256, 17, true, 0x632bf9e551cfafa8u, 32767},
+        {"hemisphere", hemisphere, 480, 90, 18, 16, 16, false, 0xf5d4c31ca75a00bau, 1000},
+        {"rough", roughGround, 480, 128, 40, 256, 17, true, 0x2be7e715d4ae5816u, 32767},
     };
     std::vector<int16_t> row(rowBufferCells);
     for (const Case& c : cases) {
