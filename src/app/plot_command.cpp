@@ -16,6 +16,7 @@
 // terminal.
 #include "app/plot_command.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/paper_layout.h"
@@ -131,6 +133,29 @@ int failToOpenPicture(const std::string& name) {
 // an elevation file); the load then takes that file.
 constexpr uint8_t pngFirstByte = 0x89;
 constexpr uint8_t pcxManufacturer = 10;
+// The copy is written a block at a time as it is read, so memory holds one
+// block; a block of zeros is left as a hole, so endless zeros cost no disk.
+// Input past the largest that can be plotted is refused: an elevation file
+// of 32767 x 32767 16-bit samples after its header; a picture (PNG, PCX)
+// up to 4 GiB, room for a 32767 x 32767 map in any form an encoder gives
+// it (a PCX whose every byte needs a run is 2 GiB).
+constexpr uint64_t largestElevationInput = 8 + uint64_t{32767} * 32767 * 2;
+constexpr uint64_t largestPictureInput = uint64_t{4} << 30;
+constexpr std::size_t copyBlockBytes = std::size_t{1} << 20;
+
+// Reads a block of standard input (0 at its end, -1 with errno).
+ssize_t readInputBlock(char* block, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, block, size);
+        exitIfQuitRequested();
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
+bool allZero(const char* bytes, std::size_t count) {
+    return count == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0);
+}
+
 Complaint copyStandardInput(std::string& copied) {
     const char* variable = std::getenv("TMPDIR");
     const std::string parent = variable && variable[0] != '\0' ? variable : "/tmp";
@@ -138,25 +163,40 @@ Complaint copyStandardInput(std::string& copied) {
     if (!::mkdtemp(pattern.data()))
         return "cannot make a temporary directory in " + parent + ": " + std::strerror(errno);
     standardInputFolder = pattern;
-    std::string bytes;
-    char block[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
-        if (got > 0) {
-            bytes.append(block, static_cast<std::size_t>(got));
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            return std::string("cannot read standard input: ") + std::strerror(errno);
-        }
-        exitIfQuitRequested();
-    }
-    const auto first = bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]);
+    std::vector<char> block(copyBlockBytes);
+    ssize_t got = readInputBlock(block.data(), block.size());
+    if (got < 0) return std::string("cannot read standard input: ") + std::strerror(errno);
+    const auto first = got == 0 ? 0 : static_cast<uint8_t>(block[0]);
     const char* kind = first == pngFirstByte ? "png" : first == pcxManufacturer ? "pcx" : "raw";
+    const uint64_t largest = first == pngFirstByte || first == pcxManufacturer
+                                 ? largestPictureInput
+                                 : largestElevationInput;
     copied = standardInputFolder + "/standard-input." + kind;
-    FILE* file = std::fopen(copied.c_str(), "wb");
-    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if ((file && std::fclose(file) != 0) || !written)
+    const int file = ::open(copied.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0) return "cannot keep standard input in " + standardInputFolder;
+    uint64_t total = 0;
+    bool written = true;
+    while (got > 0 && written) {
+        total += static_cast<uint64_t>(got);
+        if (total > largest) {
+            ::close(file);
+            return "standard input is larger than the largest map that can be plotted (" +
+                   std::to_string(largest) + " bytes " +
+                   (largest == largestPictureInput ? "as a PNG or PCX picture)"
+                                                   : "as an elevation file)");
+        }
+        const auto count = static_cast<std::size_t>(got);
+        written = allZero(block.data(), count) ? ::lseek(file, got, SEEK_CUR) >= 0
+                                               : ::write(file, block.data(), count) == got;
+        got = readInputBlock(block.data(), block.size());
+    }
+    if (got < 0) {
+        ::close(file);
+        return std::string("cannot read standard input: ") + std::strerror(errno);
+    }
+    // A hole at the end is made part of the file by its length.
+    written = written && ::ftruncate(file, static_cast<off_t>(total)) == 0;
+    if (::close(file) != 0 || !written)
         return "cannot keep standard input in " + standardInputFolder;
     return std::nullopt;
 }

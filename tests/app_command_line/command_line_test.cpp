@@ -865,6 +865,36 @@ TEST_F(CommandLine, StandardInputAndOutputStandInForFiles) {
     EXPECT_EQ(version.out.rfind("mirl (Mirl Depthmaker) ", 0), 0u) << version.out;
 }
 
+// Standard input is copied a block at a time: zeros up to the largest
+// elevation file (8 + 32767 x 32767 x 2 bytes) cost a block of memory and
+// are refused only for what they hold; one byte more is refused as too
+// large, in one line; nothing is left in TMPDIR either way.
+TEST_F(CommandLine, StandardInputIsCopiedInBoundedMemoryAndRefusedPastTheLargestMap) {
+    constexpr long long largestElevationInput = 8 + 32767LL * 32767 * 2;
+    struct Case {
+        long long bytes;
+        std::string err;
+    };
+    const Case cases[] = {
+        {largestElevationInput, "mirl: ERROR:  elevation file has no samples to plot\n"},
+        {largestElevationInput + 1,
+         "mirl: standard input is larger than the largest map that can be plotted "
+         "(2147352586 bytes as an elevation file)\n"}};
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.bytes);
+        long peakKilobytes = 0;
+        const ProgramRun run =
+            runShellMeasured("head -c " + std::to_string(item.bytes) + " /dev/zero | " +
+                                 quoted(MIRL_PROGRAM) + " plot - -o out.png",
+                             peakKilobytes);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, item.err);
+        constexpr long mostKilobytes = 128 << 10; // the program and a block, far from 2 GB
+        EXPECT_LT(peakKilobytes, mostKilobytes);
+        EXPECT_FALSE(fs::exists("out.png"));
+    }
+}
+
 // PAPERSIZE naming no paper: one warning line, then the page on the paper
 // the system falls back on.
 TEST_F(CommandLine, AnUnknownPapersizeIsOneWarningThenTheFallBack) {

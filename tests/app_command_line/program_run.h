@@ -2,7 +2,9 @@
 // files it leaves read back.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +52,32 @@ inline ProgramRun runMirl(const std::vector<std::string>& arguments,
     command += " </dev/null >" + quoted(here + "/run.out") + " 2>" + quoted(here + "/run.err");
     const int waited = std::system(command.c_str());
     ProgramRun run;
+    run.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
+    run.out = readText("run.out");
+    run.err = readText("run.err");
+    std::filesystem::remove("run.out");
+    std::filesystem::remove("run.err");
+    return run;
+}
+
+// A shell command line (its own redirections, or the outputs to files in
+// the current directory), and the peak memory of the largest process it ran
+// in kilobytes: the shell's own rusage, which takes in every process it
+// waited for.
+inline ProgramRun runShellMeasured(const std::string& command, long& peakKilobytes) {
+    const std::string here = std::filesystem::current_path().string();
+    const std::string line =
+        "(" + command + ") >" + quoted(here + "/run.out") + " 2>" + quoted(here + "/run.err");
+    ProgramRun run;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int waited = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &waited, 0, &usage) != child) return run;
+    peakKilobytes = usage.ru_maxrss;
     run.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
     run.out = readText("run.out");
     run.err = readText("run.err");
