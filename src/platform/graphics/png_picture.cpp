@@ -233,6 +233,13 @@ struct PalettePngWriter::State {
     const uint32_t* palette = nullptr; // an RGB picture's: the colours of its indices
     bool trueColour = false;
     bool failed = false;
+    int error = 0; // the errno of the first failure, kept for the message
+
+    // Notes a failure with the errno it left (I/O error when it left none).
+    void fail() {
+        failed = true;
+        if (error == 0) error = errno != 0 ? errno : EIO;
+    }
 
     // Closes everything; true when nothing failed. The temporary file is
     // renamed over the path when `keep`, else removed.
@@ -240,20 +247,29 @@ struct PalettePngWriter::State {
         if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
         png = nullptr;
         info = nullptr;
-        bool written = !failed;
         if (file) {
-            const int writeError = std::ferror(file) ? errno : 0;
-            written = std::fclose(file) == 0 && written && writeError == 0;
+            if (std::ferror(file)) fail();
+            if (std::fclose(file) != 0) fail();
             file = nullptr;
         }
-        if (temporary.empty()) return written;
-        if (keep && written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
-        const int error = errno;
+        if (temporary.empty()) return !failed;
+        if (keep && !failed && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+        if (keep && !failed) fail();
         ::unlink(temporary.c_str());
-        errno = error;
         return false;
     }
 };
+
+namespace {
+
+// Why a picture could not be written: the system's text for the error, but
+// for memory in words of its own.
+std::string writeFailure(const std::string& path, int error) {
+    return "cannot write " + path + ": " +
+           (error == ENOMEM ? "out of memory" : std::strerror(error));
+}
+
+} // namespace
 
 PalettePngWriter::PalettePngWriter() = default;
 PalettePngWriter::~PalettePngWriter() {
@@ -317,9 +333,11 @@ bool PalettePngWriter::begin(const std::string& path, int width, int height,
                             : (static_cast<std::size_t>(width) * s.colours.bitDepth + 7) / 8);
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, stopEncoding, ignoreWarning);
     s.info = s.png ? png_create_info_struct(s.png) : nullptr;
-    s.failed = !s.info || !encodeHeader(s.png, s.info, file, width, height, s.colours, trueColour);
-    if (!s.failed) return true;
-    *why = "cannot write " + path + ": " + std::strerror(errno ? errno : EIO);
+    errno = 0;
+    if (s.info && encodeHeader(s.png, s.info, file, width, height, s.colours, trueColour))
+        return true;
+    s.fail();
+    *why = writeFailure(path, s.error);
     abandon();
     return false;
 }
@@ -333,7 +351,12 @@ bool PalettePngWriter::writeRow(const uint8_t* dots, const uint32_t* trueColour)
     else
         packRow(dots, s.width, s.colours, s.row.data());
     // A quit puts the file away first, then ends the program.
-    s.failed = quitRequested() || !encodeRow(s.png, s.row.data());
+    if (quitRequested()) {
+        s.failed = true;
+        return false;
+    }
+    errno = 0;
+    if (!encodeRow(s.png, s.row.data())) s.fail();
     return !s.failed;
 }
 
@@ -352,12 +375,12 @@ bool PalettePngWriter::finish(std::string* why) {
         return false;
     }
     State& s = *state;
-    if (!s.failed) s.failed = !encodeEnd(s.png, s.info);
-    const std::string path = s.path;
+    errno = 0;
+    if (!s.failed && !encodeEnd(s.png, s.info)) s.fail();
     errno = 0;
     const bool written = s.end(true);
+    if (!written) *why = writeFailure(s.path, s.error != 0 ? s.error : EIO);
     state.reset();
-    if (!written) *why = "cannot write " + path + ": " + std::strerror(errno ? errno : EIO);
     return written;
 }
 
