@@ -8,6 +8,8 @@
 #include <png.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -883,16 +885,68 @@ TEST_F(CommandLine, StandardInputIsCopiedInBoundedMemoryAndRefusedPastTheLargest
     for (const Case& item : cases) {
         SCOPED_TRACE(item.bytes);
         long peakKilobytes = 0;
-        const ProgramRun run =
-            runShellMeasured("head -c " + std::to_string(item.bytes) + " /dev/zero | " +
-                                 quoted(MIRL_PROGRAM) + " plot - -o out.png",
-                             peakKilobytes);
+        const ProgramRun run = runShell("head -c " + std::to_string(item.bytes) + " /dev/zero | " +
+                                            quoted(MIRL_PROGRAM) + " plot - -o out.png",
+                                        &peakKilobytes);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, item.err);
         constexpr long mostKilobytes = 128 << 10; // the program and a block, far from 2 GB
         EXPECT_LT(peakKilobytes, mostKilobytes);
         EXPECT_FALSE(fs::exists("out.png"));
     }
+}
+
+// Text that cannot be written is a failure: --help and --version to a
+// full disk say so in one line, status 1.
+TEST_F(CommandLine, HelpOrVersionThatCannotBeWrittenIsStatusOne) {
+    for (const char* arguments :
+         {"--help", "--version", "plot --help", "plot --version", "reveal --help"}) {
+        SCOPED_TRACE(arguments);
+        const ProgramRun run =
+            runShell(quoted(MIRL_PROGRAM) + " " + arguments + " >/dev/full </dev/null");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "mirl: cannot write standard output: No space left on device\n");
+    }
+}
+
+// A texture that is a named pipe waits for its writer; a signal meanwhile
+// ends the run as the signal does, 128 + its number, as a wait for
+// standard input does.
+TEST_F(CommandLine, ASignalWhileTheTextureIsOpenedEndsWithItsStatus) {
+    pngfixture::writePng("MAP.PNG", depthMap(64, 40));
+    ASSERT_EQ(::mkfifo("texture.fifo", 0600), 0);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, STDIN_FILENO);
+            ::dup2(null, STDOUT_FILENO);
+            ::execl(MIRL_PROGRAM, "mirl", "plot", "MAP.PNG", "--texture", "texture.fifo", "-o",
+                    "out.png", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(child, 0);
+        // Waits until the program is in the open of the pipe (the system
+        // call it is blocked in: openat).
+        const std::string syscall = "/proc/" + std::to_string(child) + "/syscall";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        for (;;) {
+            std::ifstream in(syscall);
+            std::string number;
+            in >> number;
+            if (number == std::to_string(SYS_openat) || number == std::to_string(SYS_open)) break;
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "never opened the texture";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::kill(child, signal);
+        int waited = 0;
+        ASSERT_EQ(::waitpid(child, &waited, 0), child);
+        ASSERT_TRUE(WIFEXITED(waited));
+        EXPECT_EQ(WEXITSTATUS(waited), 128 + signal);
+        EXPECT_FALSE(fs::exists("out.png"));
+    }
+    fs::remove("texture.fifo");
 }
 
 // PAPERSIZE naming no paper: one warning line, then the page on the paper
@@ -1365,6 +1419,19 @@ TEST_F(CommandLine, RevealCrossEyedShowsTheDepthOfACrossEyedPicture) {
     ASSERT_EQ(runMirl({"reveal", "own.png", "-o", "depth.png"}).status, 0);
     const PlateauGreys wallEyed = plateauGreys(decodePng("depth.png"), 8);
     EXPECT_LT(wallEyed.inside, 30) << "read wall-eyed, the plateau is a hollow";
+}
+
+// The depth picture to a pipe whose reader is gone: one line and status 1,
+// as a plot's, not a death by SIGPIPE.
+TEST_F(CommandLine, RevealToAPipeClosedEarlyIsOneLineAndStatusOne) {
+    pngfixture::writePng("MAP.PNG", plateauMap(400, 240));
+    ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--pattern-width", "64", "--max-elevation", "16",
+                       "--colors", "16", "-o", "own.png"})
+                  .status,
+              0);
+    const ProgramRun run = runIntoClosedPipe({"reveal", "own.png", "-o", "-"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mirl: cannot write -: Broken pipe\n");
 }
 
 // A textured picture in the tile's own colours, with either synthesis,
