@@ -59,6 +59,20 @@ long largestFittingWidth(const PlotOptions& options, const PrinterPageFacts& pag
     return 0;
 }
 
+// The option whose length comes to no dot at the printer's resolution (the
+// eye separation: no dot of the pattern it gives), else nullptr; such a
+// length would fall back on a default, or make a picture of nothing.
+const char* lengthOfNoDot(const PlotOptions& options, int dotsPerInchX) {
+    const auto noDot = [dotsPerInchX](const std::optional<Length>& length, long share = 1) {
+        return length && dotsOfLength(length->micrometres / share, dotsPerInchX) < 1;
+    };
+    if (noDot(options.size)) return "--size";
+    if (noDot(options.patternLength)) return "--pattern-width";
+    if (noDot(options.elevationLength)) return "--max-elevation";
+    if (noDot(options.eyeSeparation, 2)) return "--eye-separation";
+    return nullptr;
+}
+
 } // namespace
 
 PrinterPageRequest paperPageRequest(const PlotOptions& options) {
@@ -74,6 +88,12 @@ bool layOutOnPaper(const PlotOptions& options, PaperLayout& layout) {
     PrinterPageFacts page;
     if (!getprinterpage(&page)) {
         errorMessage("a length on paper needs a printer");
+        return false;
+    }
+    if (const char* option = lengthOfNoDot(options, page.dotsPerInchX)) {
+        const std::string line = std::string(option) + " comes to less than one dot at " +
+                                 std::to_string(page.dotsPerInchX) + " dpi";
+        errorMessage(line.c_str());
         return false;
     }
     layout = PaperLayout{};

@@ -326,6 +326,44 @@ TEST_F(TrueSize, APictureThatDoesNotFitIsRefusedWithTheLargestWidthThatDoes) {
     }
 }
 
+// A length that comes to less than one dot at the printer's resolution
+// would fall back on a default (a pattern of width / 8) or make a picture
+// of nothing: it is refused, by its option's name.
+TEST_F(TrueSize, ALengthOfLessThanOneDotIsRefusedByName) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--size", "50mm", "--pattern-width", "0.001mm"},
+         "mirl: --pattern-width comes to less than one dot at 720 dpi\n"},
+        {{"--size", "50mm", "--eye-separation", "0.001mm"},
+         "mirl: --eye-separation comes to less than one dot at 720 dpi\n"},
+        {{"--size", "50mm", "--max-elevation", "0.001mm"},
+         "mirl: --max-elevation comes to less than one dot at 720 dpi\n"},
+        {{"--size", "0.001mm"}, "mirl: --size comes to less than one dot at 720 dpi\n"},
+        {{"--pattern-width", "0.01mm"},
+         "mirl: --pattern-width comes to less than one dot at 720 dpi\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"plot", "MAP.RAW", "--device", "Generic Postscript",
+                                           "-o",   "page.ps"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        std::string shown;
+        for (const std::string& word : c.options) shown += " " + word;
+        SCOPED_TRACE(shown);
+        const ProgramRun run = runMirl(arguments, environment);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.error);
+        EXPECT_FALSE(std::filesystem::exists("page.ps"));
+    }
+    // A length of about a dot is taken.
+    const ProgramRun dot = runMirl({"plot", "MAP.RAW", "--device", "Generic Postscript", "--size",
+                                    "50mm", "--max-elevation", "0.04mm", "-o", "page.ps"},
+                                   environment);
+    EXPECT_EQ(dot.status, 0) << dot.err;
+}
+
 TEST_F(TrueSize, SettingsAreCheckedInDotsAndOptionsOnlyWhereTheyMeanSomething) {
     struct Case {
         std::vector<std::string> options;
