@@ -251,6 +251,9 @@ bool loadPlot(const PlotRequest& request, int& status) {
     if (request.options.texture) {
         std::string why;
         if (!loadTextureTile(*request.options.texture, textureTile, &why)) {
+            // A signal that ended the read (a named pipe's open waits for
+            // its writer) ends the run as the signal does.
+            exitIfQuitRequested();
             status = complain(why, exitPlotFailed);
             return false;
         }

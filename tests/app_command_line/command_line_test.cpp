@@ -527,6 +527,9 @@ TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
         {{"plot", "MAP.PNG", "--device", "bell\a\xc2\x9b"},
          2,
          "no device named 'bell\\x07\\xc2\\x9b'"},
+        {{"plot", "csi\x9b" "2J.raw", "-o", "x.png"},
+         1,
+         "ERROR:  unable to open RAW file csi\\x9b" "2J.raw"},
         // Names as they were written, of any length.
         {{"plot", "maps/none.raw", "-o", "x.png"},
          1,
