@@ -91,10 +91,12 @@ std::unique_ptr<RowSource> plotRows;
 // unless it was finished.
 std::unique_ptr<PalettePngWriter> streamedPicture;
 
-// FILE "-": standard input kept in a private directory of its own (mode
-// 0700) under $TMPDIR or /tmp, removed with it.
-constexpr const char* standardInputFolderPattern = "mirl-plot-XXXXXX";
-std::string standardInputFolder; // "" while there is none
+// The run's private directory (mode 0700) under $TMPDIR or /tmp, made when
+// first needed and removed with all it holds: standard input's copy (FILE
+// "-") and the exchange files with the printer drivers, so that runs beside
+// each other in one folder never see each other's (nor the user's own).
+constexpr const char* runFolderPattern = "mirl-plot-XXXXXX";
+std::string runFolder; // "" while there is none
 // The file the run loads: as the user wrote it, or standard input's copy.
 std::string loadedFile;
 
@@ -102,10 +104,11 @@ void cleanUpPlot() {
     streamedPicture.reset();
     plotRows.reset();
     appState.commandLineFile = nullptr;
-    if (!standardInputFolder.empty()) {
+    if (!runFolder.empty()) {
         std::error_code ignored;
-        std::filesystem::remove_all(standardInputFolder, ignored);
-        standardInputFolder.clear();
+        std::filesystem::remove_all(runFolder, ignored);
+        runFolder.clear();
+        setPrinterExchangeFolder("");
     }
     if (plotFile) {
         dos::fclose(plotFile);
@@ -156,13 +159,19 @@ bool allZero(const char* bytes, std::size_t count) {
     return count == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0);
 }
 
-Complaint copyStandardInput(std::string& copied) {
+Complaint makeRunFolder() {
+    if (!runFolder.empty()) return std::nullopt;
     const char* variable = std::getenv("TMPDIR");
     const std::string parent = variable && variable[0] != '\0' ? variable : "/tmp";
-    std::string pattern = parent + "/" + standardInputFolderPattern;
+    std::string pattern = parent + "/" + runFolderPattern;
     if (!::mkdtemp(pattern.data()))
         return "cannot make a temporary directory in " + parent + ": " + std::strerror(errno);
-    standardInputFolder = pattern;
+    runFolder = pattern;
+    return std::nullopt;
+}
+
+Complaint copyStandardInput(std::string& copied) {
+    if (const Complaint complaint = makeRunFolder()) return complaint;
     std::vector<char> block(copyBlockBytes);
     ssize_t got = readInputBlock(block.data(), block.size());
     if (got < 0) return std::string("cannot read standard input: ") + std::strerror(errno);
@@ -171,9 +180,9 @@ Complaint copyStandardInput(std::string& copied) {
     const uint64_t largest = first == pngFirstByte || first == pcxManufacturer
                                  ? largestPictureInput
                                  : largestElevationInput;
-    copied = standardInputFolder + "/standard-input." + kind;
+    copied = runFolder + "/standard-input." + kind;
     const int file = ::open(copied.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (file < 0) return "cannot keep standard input in " + standardInputFolder;
+    if (file < 0) return "cannot keep standard input in " + runFolder;
     uint64_t total = 0;
     bool written = true;
     while (got > 0 && written) {
@@ -196,8 +205,7 @@ Complaint copyStandardInput(std::string& copied) {
     }
     // A hole at the end is made part of the file by its length.
     written = written && ::ftruncate(file, static_cast<off_t>(total)) == 0;
-    if (::close(file) != 0 || !written)
-        return "cannot keep standard input in " + standardInputFolder;
+    if (::close(file) != 0 || !written) return "cannot keep standard input in " + runFolder;
     return std::nullopt;
 }
 
@@ -316,6 +324,13 @@ bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* clos
     orientation = request.options.landscape ? landscape : portrait;
     engineState.crossEyed = request.options.crossEyed;
     if (row.isPrinter && request.options.output) setPrinterPortPath(*request.options.output);
+    if (row.isPrinter) {
+        if (const Complaint complaint = makeRunFolder()) {
+            status = complain(*complaint, exitPlotFailed);
+            return false;
+        }
+        setPrinterExchangeFolder(runFolder);
+    }
     if (const char* paper = std::getenv("PAPERSIZE");
         row.isPrinter && paper && *paper && !paperNameKnown(paper))
         complain(std::string("PAPERSIZE '") + paper +
@@ -377,6 +392,11 @@ bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* clos
             *closeError = code;
         else
             status = complain(graphicsErrorLine(code, row), exitPlotFailed);
+        return false;
+    }
+    // Abandoned while it went out (its cancel file): nothing was printed.
+    if (row.isPrinter && printerPageAbandoned(row.driverName)) {
+        status = complain("the page was abandoned: nothing was printed", exitPlotFailed);
         return false;
     }
     tellLostColumns(row);

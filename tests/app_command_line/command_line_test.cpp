@@ -527,9 +527,13 @@ TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
         {{"plot", "MAP.PNG", "--device", "bell\a\xc2\x9b"},
          2,
          "no device named 'bell\\x07\\xc2\\x9b'"},
-        {{"plot", "csi\x9b" "2J.raw", "-o", "x.png"},
+        {{"plot",
+          "csi\x9b"
+          "2J.raw",
+          "-o", "x.png"},
          1,
-         "ERROR:  unable to open RAW file csi\\x9b" "2J.raw"},
+         "ERROR:  unable to open RAW file csi\\x9b"
+         "2J.raw"},
         // Names as they were written, of any length.
         {{"plot", "maps/none.raw", "-o", "x.png"},
          1,
@@ -950,6 +954,80 @@ TEST_F(CommandLine, ASignalWhileTheTextureIsOpenedEndsWithItsStatus) {
         EXPECT_FALSE(fs::exists("out.png"));
     }
     fs::remove("texture.fifo");
+}
+
+// Waits (without a fixed sleep: until it is there, or a deadline far past
+// any machine's load) for the file `name`.
+bool waitForFile(const std::string& name) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!fs::exists(name)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// A printer job whose port takes its page slowly until the file "gate"
+// appears, started in the background: "started" appears once its port is
+// open, "job.status" and "job.err" once it ended; its page goes to job.prn.
+void startSlowPrinterJob(const std::string& map) {
+    const std::string port =
+        "|touch started; until [ -e gate ]; do dd bs=512 count=1 status=none >>job.prn || "
+        "exit 1; sleep 0.02; done; exec cat >>job.prn";
+    const std::string command = "(MIRL_LPT1=" + quoted(port) + " " + quoted(MIRL_PROGRAM) +
+                                " plot " + quoted(map) +
+                                " --device 'Generic Postscript' </dev/null >/dev/null 2>job.err;"
+                                " echo $? >job.status.part && mv job.status.part job.status) &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// A map whose PostScript page (1.6 MB) is far over what a pipe holds: its
+// job is still sending while the port takes it slowly.
+void writeBigMap(const std::string& name) {
+    std::ofstream big(name, std::ios::binary);
+    big.write("\x40\x06\xe8\x03\x01\x00\xff\x00", 8); // 1600 x 1000, 8-bit
+    for (int i = 0; i < 1600 * 1000; ++i) big.put(static_cast<char>(i * 7 % 251));
+}
+
+// Runs beside each other in one folder: one refused once its printer is
+// open (which abandons its own page) does not abandon the page another is
+// sending; the page comes out whole, as it does alone.
+TEST_F(CommandLine, TwoRunsInOneFolderCannotCancelEachOthersPage) {
+    writeBigMap("BIG.RAW");
+    ASSERT_EQ(
+        runMirl({"plot", "BIG.RAW", "--device", "Generic Postscript", "-o", "alone.prn"}).status,
+        0);
+    startSlowPrinterJob("BIG.RAW");
+    ASSERT_TRUE(waitForFile("started"));
+    const ProgramRun refused = runMirl(
+        {"plot", "BIG.RAW", "--device", "Generic Postscript", "--size", "900mm", "-o", "x.prn"});
+    EXPECT_EQ(refused.status, 1);
+    std::ofstream("gate").close();
+    ASSERT_TRUE(waitForFile("job.status"));
+    EXPECT_EQ(readText("job.status"), "0\n");
+    EXPECT_EQ(readText("job.err"), "");
+    EXPECT_TRUE(readFile("job.prn") == readFile("alone.prn")) << "the page did not come out whole";
+    EXPECT_FALSE(fs::exists("bgican.$$$"));
+}
+
+// A page abandoned while it is sent (its cancel file appeared) is a
+// failure: status 1 and one line, never a silent success without a page.
+TEST_F(CommandLine, APageAbandonedWhileItIsSentIsStatusOneWithItsMessage) {
+    writeBigMap("BIG.RAW");
+    startSlowPrinterJob("BIG.RAW");
+    ASSERT_TRUE(waitForFile("started"));
+    // The cancel file wherever the run may look for it: its own folder, or
+    // the current one.
+    std::vector<fs::path> places{"."};
+    for (const auto& entry : fs::directory_iterator(temporaryFolder))
+        places.push_back(entry.path());
+    for (const fs::path& place : places)
+        std::ofstream(place / "bgican.$$$", std::ios::binary) << '\xFF';
+    std::ofstream("gate").close();
+    ASSERT_TRUE(waitForFile("job.status"));
+    EXPECT_EQ(readText("job.status"), "1\n");
+    EXPECT_EQ(readText("job.err"), "mirl: the page was abandoned: nothing was printed\n");
+    fs::remove("bgican.$$$");
 }
 
 // PAPERSIZE naming no paper: one warning line, then the page on the paper

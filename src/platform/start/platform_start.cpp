@@ -1,6 +1,7 @@
 // The platform assembled; see platform_start.h.
 #include "platform/start/platform_start.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -77,6 +78,13 @@ void laserJetLostColumns(int& left, int& right) {
 
 bool paperNameKnown(const std::string& name) {
     return printers::paperSizeNamed(name).has_value();
+}
+
+bool printerPageAbandoned(const std::string& driverName) {
+    for (const printers::PrinterDriver& driver : printers::printerDrivers())
+        if (::strcasecmp(driverName.c_str(), driver.name()) == 0)
+            return driver.lastOutcome() == printers::JobOutcome::cancelled;
+    return false;
 }
 
 const std::string& printerPortFailure() {

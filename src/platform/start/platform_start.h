@@ -38,6 +38,9 @@ bool paperNameKnown(const std::string& name);
 // The columns of ink the last LaserJet page lost on its left and right,
 // outside the printable area (the logical page); 0 and 0 when none.
 void laserJetLostColumns(int& left, int& right);
+// Whether the last page of the printer driver `driverName` was abandoned
+// (its cancel file, Esc) rather than printed or failed.
+bool printerPageAbandoned(const std::string& driverName);
 // Why the last printer job's port failed, "" when it did not (the errno
 // text, or how the port's command ended).
 const std::string& printerPortFailure();
