@@ -1,7 +1,6 @@
 // The platform assembled; see platform_start.h.
 #include "platform/start/platform_start.h"
 
-#include <strings.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -64,29 +63,4 @@ void startPlatformWithoutConsole(void (*onKeyLook)()) {
     watch.onKeyLook = onKeyLook;
     setConsoleBackend(onKeyLook ? &watch : nullptr);
     providePrinterDriverFiles();
-}
-
-void setPrinterPortPath(const std::string& path) {
-    printers::setPortPath(path);
-}
-
-void laserJetLostColumns(int& left, int& right) {
-    const printers::LostColumns lost = printers::lastLaserJetLostColumns();
-    left = lost.left;
-    right = lost.right;
-}
-
-bool paperNameKnown(const std::string& name) {
-    return printers::paperSizeNamed(name).has_value();
-}
-
-bool printerPageAbandoned(const std::string& driverName) {
-    for (const printers::PrinterDriver& driver : printers::printerDrivers())
-        if (::strcasecmp(driverName.c_str(), driver.name()) == 0)
-            return driver.lastOutcome() == printers::JobOutcome::cancelled;
-    return false;
-}
-
-const std::string& printerPortFailure() {
-    return printers::portFailure();
 }
