@@ -219,18 +219,21 @@ std::string graphicsErrorLine(int code, const DeviceEntry& row) {
     return line;
 }
 
-// A LaserJet prints only on its logical page: a picture wider than that
-// loses its outer columns, which the user is told of.
+// A printer prints only the part of the sheet it can reach (a LaserJet its
+// logical page): a picture wider than that loses its outer columns, which
+// the user is told of.
 constexpr const char* laserJetDriverName = "HPLJ2";
 void tellLostColumns(const DeviceEntry& row) {
-    if (!sameTextIgnoringCase(row.driverName, laserJetDriverName)) return;
     int left = 0, right = 0;
-    laserJetLostColumns(left, right);
+    printerLostColumns(left, right);
     if (left == 0 && right == 0) return;
     if (progress.shown >= 0) std::fputc('\n', stderr);
     progress.shown = -1;
-    complain("the picture is wider than the LaserJet's printable area: " + std::to_string(left) +
-                 " columns lost on the left, " + std::to_string(right) + " on the right",
+    const std::string printer =
+        sameTextIgnoringCase(row.driverName, laserJetDriverName) ? "LaserJet" : row.deviceName;
+    complain("the picture is wider than the " + printer +
+                 "'s printable area: " + std::to_string(left) + " columns lost on the left, " +
+                 std::to_string(right) + " on the right",
              exitPlotted);
 }
 
@@ -350,7 +353,14 @@ bool plotOnDevice(const PlotRequest& request, const PlotRecipe& recipe, int driv
 
     const bool onPaper = recipe.paper.has_value();
     // A texture asks for a page in true colour (PostScript's RGB image).
-    if (onPaper || recipe.texture) requestPrinterPage(paperPageRequest(recipe));
+    // Every printer's page is clipped to its printable part, as the
+    // LaserJet's always is, and the columns lost are told.
+    if (row.isPrinter) {
+        PrinterPageRequest page =
+            onPaper || recipe.texture ? paperPageRequest(recipe) : PrinterPageRequest{};
+        page.clipToPrintable = true;
+        requestPrinterPage(page);
+    }
     int mode = modeWord(row);
     initgraph(&driver, &mode, "");
     if (const int code = graphresult(); code != grOk) {

@@ -1101,6 +1101,75 @@ TEST_F(CommandLine, APictureWiderThanTheLaserJetsPrintableAreaIsToldOfItsLostCol
     }
 }
 
+// Every printer prints from a quarter inch in from the sheet's edges: a
+// picture wider than that loses its outer columns on each of them as on
+// the LaserJet, the page holds no ink in the margins, and mirl plot says
+// how many columns it lost on each side in one line; a picture inside the
+// printable part is not told of.
+TEST_F(CommandLine, APictureWiderThanAnyPrintersPrintableAreaLosesItsOuterColumnsAndIsToldOfThem) {
+    struct Case {
+        const char* device;
+        const char* resolution;
+        int dotsPerInch; // across
+        int wide;        // wider than the letter sheet at that resolution
+    };
+    const Case cases[] = {
+        {"Epson 9 pin", "60x72 dpi", 60, 600},
+        {"HP PaintJet", "90x90 dpi", 90, 900},
+        {"Epson 24 pin", "180x180 dpi", 180, 1700},
+        {"Generic Postscript", "720x720 dpi", 720, 6400},
+    };
+    for (const Case& c : cases) {
+        const int sheet = 85 * c.dotsPerInch / 10; // letter: 8.5"
+        const int margin = (c.dotsPerInch + 3) / 4;
+        for (const int width : {c.wide, sheet - 2 * margin - 8}) {
+            SCOPED_TRACE(std::string(c.device) + " " + std::to_string(width));
+            std::ofstream map("WIDE.RAW", std::ios::binary);
+            const int16_t header[4] = {static_cast<int16_t>(width), 8, 1, 255};
+            map.write(reinterpret_cast<const char*>(header), sizeof header);
+            for (int k = 0; k < width * 8; ++k) map.put(static_cast<char>(k * 7 % 256));
+            map.close();
+            const ProgramRun run = runMirl({"plot", "WIDE.RAW", "--device", c.device,
+                                            "--resolution", c.resolution, "-o", "page.prn"},
+                                           "PAPERSIZE=letter");
+            EXPECT_EQ(run.status, 0) << run.err;
+            if (width < sheet) {
+                EXPECT_EQ(run.err, "");
+                continue;
+            }
+            int left = 0, right = 0;
+            const std::string told = std::string("mirl: the picture is wider than the ") +
+                                     c.device +
+                                     "'s printable area: %d columns lost on the left, %d on the "
+                                     "right\n";
+            ASSERT_EQ(std::sscanf(run.err.c_str(), told.c_str(), &left, &right), 2) << run.err;
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+            EXPECT_TRUE(left > margin - 8 && left <= margin) << left;
+            EXPECT_TRUE(right > margin - 8 && right <= margin) << right;
+            // The pages decoded: ink only inside the margins.
+            const std::string page = readText("page.prn");
+            printertest::Raster ink;
+            if (std::string(c.device) == "Epson 9 pin")
+                ink = printertest::decodeEscP(page, 72, 60).dots;
+            else if (std::string(c.device) == "HP PaintJet")
+                ink = printertest::readPaintJetPage(page).rgb;
+            const uint32_t paper = std::string(c.device) == "HP PaintJet" ? 0xFFFFFF : 0;
+            int first = ink.width, last = -1;
+            for (int y = 0; y < ink.height; ++y)
+                for (int x = 0; x < ink.width; ++x)
+                    if (ink.at(x, y) != paper) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            if (ink.width > 0) {
+                EXPECT_GE(first, margin);
+                EXPECT_LT(last, sheet - margin);
+                EXPECT_GT(last, sheet - margin - 8) << "the picture is not there";
+            }
+        }
+    }
+}
+
 // A replaced -o file keeps its permission bits; a new one has a new
 // file's.
 TEST_F(CommandLine, AReplacedOutputKeepsItsPermissions) {

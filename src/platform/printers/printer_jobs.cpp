@@ -13,8 +13,8 @@ void setPrinterPortPath(const std::string& path) {
     printers::setPortPath(path);
 }
 
-void laserJetLostColumns(int& left, int& right) {
-    const printers::LostColumns lost = printers::lastLaserJetLostColumns();
+void printerLostColumns(int& left, int& right) {
+    const printers::LostColumns lost = printers::lastLostColumns();
     left = lost.left;
     right = lost.right;
 }
