@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "devices/device_menus.h"
 #include "devices/device_table.h"
@@ -33,11 +34,21 @@ constexpr int16_t orientationRow = 14;
 constexpr int graphicsErrorBytes = 128;
 constexpr const char* outOfMemoryText = "ERROR:  not enough memory to plot";
 
-// A form accepted without an open file (moved past the file field without
-// Enter) first loads the named file, as leaving that field with Enter would.
-// On failure the load's message stays until a key, and nothing is plotted.
+// Whether the file field, its trailing blanks aside, names the file that is
+// open: the one its last load took.
+bool fieldNamesOpenFile() {
+    std::string_view named = plotSettings.fileName;
+    while (!named.empty() && static_cast<unsigned char>(named.back()) <= ' ')
+        named.remove_suffix(1);
+    return plotFile && named == appState.lastLoadedName;
+}
+
+// A form accepted without an open file, or with a file field edited since
+// the load and not left with Enter, first loads the named file, as leaving
+// that field with Enter would. On failure the load's message stays until a
+// key, and nothing is plotted.
 bool haveFileToPlot() {
-    if (plotFile) return true;
+    if (fieldNamesOpenFile()) return true;
     const bool pickerName = std::strchr(plotSettings.fileName, '*') != nullptr;
     if (loadPlotFile() && plotFile) return true;
     // A wildcard name opened the directory picker instead: the setup screen

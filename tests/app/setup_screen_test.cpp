@@ -14,6 +14,7 @@
 #include "engine/engine_state.h"
 #include "platform/graphics/display_window.h"
 #include "support/headless.h"
+#include "support/png_fixture.h"
 #include "support/scratch_directory.h"
 #include "support/screen_spy.h"
 #include "tui/keyboard.h"
@@ -426,6 +427,62 @@ TEST_F(SetupScreen, TheKeyAcknowledgingAGraphicsErrorIsUsedUp) {
     setDisplayWindow(nullptr);
     EXPECT_GE(firstKeyShowing(25, "GRAPHICS ERROR:"), 0);
     EXPECT_LT(firstKeyShowing(2, "Manual line one"), 0);
+}
+
+// The form ended after the file field was edited but not left with Enter:
+// the file the field names is loaded first, by the field's own rule, and
+// its width gives the defaults; the file loaded before is not plotted.
+TEST_F(SetupScreen, TheFormEndedPlotsTheFileTheFieldNames) {
+    struct NamedCase {
+        const char* name;
+        const char* first;
+        const char* second;
+        int width; // the second file's
+    };
+    const NamedCase cases[] = {
+        {"two elevation files", "SMALL.RAW", "HEMI.RAW", 160},
+        {"a PNG, then a PCX", "MAP.PNG", "MOON.PCX", 48},
+    };
+    for (const NamedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::start();
+        tuiState.reset();
+        appState.reset();
+        writeRaw("SMALL.RAW", 32, 4, 255);
+        writeRaw("HEMI.RAW", 160, 4, 255);
+        pngfixture::writePng("MAP.PNG",
+                             {24, 2, PNG_COLOR_TYPE_GRAY, 8, false, std::vector<unsigned>(48, 7)});
+        writePcx("MOON.PCX", 48, 4);
+        type(c.first);
+        key(keyEnter); // loaded: on to the pattern width, left at 0
+        key(keyPgUp);
+        type(c.second);
+        key(keyPgDn);
+        key(keyEnter); // the form ends: the device menu
+        key(keyEsc);   // left: back on the setup screen
+        run();
+        EXPECT_EQ(elevationHeader.width, c.width);
+        EXPECT_EQ(plotSettings.patternWidth, c.width / 8);
+        EXPECT_GE(firstKeyShowing(16, "Width    : " + std::to_string(c.width)), 0);
+    }
+}
+
+// The named file cannot be loaded: its message, and no plot of the file
+// open before.
+TEST_F(SetupScreen, TheFormEndedWithAFileThatDoesNotLoadPlotsNothing) {
+    writeRaw("SMALL.RAW", 32, 4, 255);
+    type("SMALL.RAW");
+    key(keyEnter);
+    key(keyPgUp);
+    type("GONE.RAW");
+    key(keyPgDn);
+    key(keyEnter); // the load fails: its message until a key
+    key(' ');
+    run();
+    EXPECT_GE(firstKeyShowing(25, "ERROR:  unable to open RAW file GONE.RAW"), 0);
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_LT(firstKeyShowing(row, "Select Printer/Display"), 0) << "the device menu opened";
+    EXPECT_EQ(plotSettings.patternWidth, 0);
 }
 
 } // namespace
