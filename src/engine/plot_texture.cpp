@@ -3,6 +3,7 @@
 #include "engine/plot_texture.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/colour_reduction.h"
 #include "engine/engine_state.h"
@@ -60,6 +61,22 @@ int16_t textureColourAt(void* context, int16_t x, int16_t y, int16_t, int16_t) {
     return texture.cellAt(x, y, runs.rightFill);
 }
 
+// Of a device's fixed colours, the one farthest in brightness from the
+// background's (white on a black screen).
+int16_t contrastingDeviceColour() {
+    const int background = luminance(getrgbcolour(0));
+    int16_t best = 0;
+    int farthest = -1;
+    for (int colour = 1; colour <= getmaxcolor(); ++colour) {
+        const int apart = std::abs(luminance(getrgbcolour(colour)) - background);
+        if (apart > farthest) {
+            farthest = apart;
+            best = static_cast<int16_t>(colour);
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 FreePixelColours textureFreePixelColours(const PlotTexture& texture) {
@@ -76,6 +93,7 @@ void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture
     texture.height = tile.height;
     texture.fillShift = fillShift;
     texture.trueColours.clear();
+    texture.barColour = barColour;
     const int maxColors = plotSettings.maxColors;
     // The bars in the colour that stands out from the background.
     const auto contrastingBars = [] {
@@ -101,6 +119,7 @@ void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture
         for (int k = 0; k < maxColors; ++k)
             device.push_back({static_cast<int16_t>(step * k), getrgbcolour(step * k)});
         texture.cells = orderedDither(tile.pixels, tile.width, device);
+        texture.barColour = contrastingDeviceColour();
     }
     texture.offsetX = nextRandom() % tile.width;
     texture.offsetY = nextRandom() % tile.height;

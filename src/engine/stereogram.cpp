@@ -245,8 +245,8 @@ int16_t plotStereogramRows(RowSource& source, int16_t patternWidth, int16_t maxE
     const int xOffset = maxX + 1 > cols ? (maxX + 1 - cols) / 2 : 0;
 
     // 3. The bars; the picture starts on their bottom line.
-    yOffset += drawAlignmentBars(width, patternWidth, colourStep, static_cast<int16_t>(xOffset),
-                                 static_cast<int16_t>(yOffset));
+    yOffset += drawAlignmentBars(width, patternWidth, texture ? texture->barColour : colourStep,
+                                 static_cast<int16_t>(xOffset), static_cast<int16_t>(yOffset));
 
     // 4. Row by row; the keyboard is looked at once before each. The
     // symmetric synthesis shows the map unrotated: the whole buffer holds it.
