@@ -32,6 +32,7 @@
 
 #include "app/app_state.h"
 #include "app/paper_layout.h"
+#include "app/picture_reasons.h"
 #include "app/plot_run.h"
 #include "app/setting_rules.h"
 #include "app/setup_screen.h"
@@ -121,9 +122,15 @@ struct PlotCleanup {
     ~PlotCleanup() { cleanUpPlot(); }
 };
 
-// What the load says of a picture it cannot convert.
+// A picture refused at its start, or found damaged while it was plotted
+// (or after, its rows below the device's checked): which, and where.
 int failToOpenPicture(const std::string& name) {
-    return complain("ERROR:  unable to open " + name + " (or create temp file)", exitPlotFailed);
+    return complain(refusedPictureReason(name), exitPlotFailed);
+}
+int failOnDamagedPicture(const std::string& name) {
+    return complain(
+        damagedPictureReason(name, plotRows ? plotRows->damagedRow() : 0, elevationHeader.length),
+        exitPlotFailed);
 }
 
 // FILE "-": standard input copied into the private directory, under a name
@@ -229,6 +236,10 @@ bool loadPlot(const PlotRequest& request, int& status) {
     plotSettings.fileName[kept] = '\0';
     appState.commandLineFile = loadedFile.c_str();
     lastKey = 0;
+    if (const std::string why = unreadableFileReason(loadedFile); !why.empty()) {
+        status = complain(why, exitPlotFailed);
+        return false;
+    }
     if (opensAsElevationFile(loadedFile.c_str())) {
         if (!loadPlotFile() || !plotFile) {
             status = failWithLastError("the file could not be loaded");
@@ -318,7 +329,7 @@ bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* clos
     if (layout.sized ? sizedPlotFailed() : !plotRows->finish()) {
         if (row.isPrinter) cancelPrinting();
         closegraph();
-        status = failToOpenPicture(loadedFile);
+        status = failOnDamagedPicture(loadedFile);
         return false;
     }
     // The page goes out at closegraph, which may take a while: the progress
@@ -326,7 +337,7 @@ bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* clos
     if (row.isPrinter && progress.shown >= 0) std::fputs(", sending the page", stderr);
     closegraph();
     if (layout.sized && sizedPlotFailed()) {
-        status = failToOpenPicture(loadedFile);
+        status = failOnDamagedPicture(loadedFile);
         return false;
     }
     if (const int code = graphresult(); code != grOk) {

@@ -277,7 +277,13 @@ bool PngRows::finish() {
     while (decoder->next < decoder->layout.length)
         if (!decoder->nextSamples(decoder->samples.data())) return false;
     decoder->failed = !decodeEnd(decoder->png);
+    if (decoder->failed) decoder->next = decoder->layout.length + 1;
     return !decoder->failed;
+}
+
+int PngRows::damagedRow() const {
+    // The row that failed was counted as handed out.
+    return decoder && decoder->failed ? static_cast<int>(decoder->next) : 0;
 }
 
 namespace {

@@ -44,6 +44,7 @@ class PngRows final : public RowSource {
     bool readSamples(uint8_t* samples);
     // The rows not read yet and the picture's end decoded and checked.
     bool finish() override;
+    int damagedRow() const override;
 
   private:
     struct Decoder;

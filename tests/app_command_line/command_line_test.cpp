@@ -468,6 +468,66 @@ TEST_F(CommandLine, TheOwnSizePictureWrittenAsItIsDrawnIsTheFramesPicture) {
     }
 }
 
+// A grey PNG whose rows are stored as they are (zlib's stored blocks, no
+// filter), one IDAT chunk a row: a picture cut inside a row's chunk fails
+// at that row.
+Bytes storedGreyPng(int width, int height) {
+    const Bytes signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    Bytes png = signature;
+    const auto word = [](Bytes& to, uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            to.push_back(static_cast<uint8_t>(value >> shift));
+    };
+    Bytes header;
+    word(header, static_cast<uint32_t>(width));
+    word(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, 0, 0, 0, 0}); // 8-bit grey, not interlaced
+    const Bytes ihdr = pngfixture::makeChunk("IHDR", header);
+    png.insert(png.end(), ihdr.begin(), ihdr.end());
+    uint32_t a = 1, b = 0; // Adler-32 of the rows
+    for (int y = 0; y < height; ++y) {
+        Bytes data;
+        const auto rowBytes = static_cast<uint16_t>(width + 1);
+        if (y == 0) data.insert(data.end(), {0x78, 0x01});
+        // One stored block a row, the last one final.
+        data.push_back(y == height - 1 ? 1 : 0);
+        data.insert(data.end(),
+                    {static_cast<uint8_t>(rowBytes & 0xFF), static_cast<uint8_t>(rowBytes >> 8),
+                     static_cast<uint8_t>(~rowBytes & 0xFF),
+                     static_cast<uint8_t>((~rowBytes >> 8) & 0xFF)});
+        Bytes row(1, 0); // no filter
+        for (int x = 0; x < width; ++x) row.push_back(static_cast<uint8_t>((x * 4 + y) & 0xFF));
+        for (const uint8_t byte : row) {
+            a = (a + byte) % 65521;
+            b = (b + a) % 65521;
+        }
+        data.insert(data.end(), row.begin(), row.end());
+        if (y == height - 1) word(data, b << 16 | a);
+        const Bytes chunk = pngfixture::makeChunk("IDAT", data);
+        png.insert(png.end(), chunk.begin(), chunk.end());
+    }
+    const Bytes iend = pngfixture::makeChunk("IEND", {});
+    png.insert(png.end(), iend.begin(), iend.end());
+    return png;
+}
+
+// Where the IDAT chunk of row `row` (1 the top one) of storedGreyPng starts.
+std::size_t rowChunkOffset(const Bytes& png, int row) {
+    std::size_t at = pngfixture::chunkOffset(png, "IDAT");
+    for (int k = 1; k < row; ++k) {
+        const std::size_t length = std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 |
+                                   std::size_t{png[at + 2]} << 8 | png[at + 3];
+        at += 12 + length;
+    }
+    return at;
+}
+
+void writeBytes(const std::string& name, const Bytes& bytes) {
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
 struct UsageCase {
     std::vector<std::string> arguments;
     int status;
@@ -496,6 +556,20 @@ template <std::size_t N> void expectEachSaysWhy(const UsageCase (&cases)[N]) {
 TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
     pngfixture::writePng("MAP.PNG", depthMap(64, 40));
     std::ofstream("BAD.PNG") << "\x89PNG\r\n\x1a\nnothing more";
+    fs::create_directory("FOLDER");
+    std::ofstream("PHOTO.JPG") << "\xff\xd8\xff\xe0\x00\x10JFIF";
+    std::ofstream("MAP.PGM") << "P5\n2 2\n255\n\x01\x02\x03\x04";
+    std::ofstream("NOTES.TXT") << "a map of the moon";
+    std::ofstream("OLD.PCX") << std::string("\x0a\x03\x01\x08", 4) << std::string(200, '\0');
+    // A picture of 40 rows, each in a chunk of its own: cut inside row 31,
+    // and cut after its last row.
+    const Bytes stored = storedGreyPng(64, 40);
+    writeBytes(
+        "CUT.PNG",
+        Bytes(stored.begin(), stored.begin() + static_cast<long>(rowChunkOffset(stored, 31) + 30)));
+    writeBytes("TAIL.PNG",
+               Bytes(stored.begin(),
+                     stored.begin() + static_cast<long>(pngfixture::chunkOffset(stored, "IEND"))));
     const UsageCase cases[] = {
         {{"bogus"}, 2, "unknown command 'bogus'"},
         {{"plot"}, 2, "plot wants a FILE"},
@@ -521,27 +595,41 @@ TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
         // Control bytes from the arguments are shown escaped.
         {{"plot", "a\x1b[2Jb.raw", "-o", "x.png"},
          1,
-         "ERROR:  unable to open RAW file a\\e[2Jb.raw"},
+         "cannot read a\\e[2Jb.raw: No such file or directory"},
         {{"plot", "MAP.PNG", "--device", "bell\a\xc2\x9b"},
          2,
          "no device named 'bell\\x07\\xc2\\x9b'"},
         // Names as they were written, of any length.
         {{"plot", "maps/none.raw", "-o", "x.png"},
          1,
-         "ERROR:  unable to open RAW file maps/none.raw"},
+         "cannot read maps/none.raw: No such file or directory"},
         {{"plot", std::string(300, 'n') + ".png", "-o", "x.png"},
          1,
-         "ERROR:  unable to open " + std::string(300, 'n') + ".png (or create temp file)"},
-        {{"plot", "NONE.PNG", "-o", "x.png"},
-         1,
-         "ERROR:  unable to open NONE.PNG (or create temp file)"},
+         "cannot read " + std::string(300, 'n') + ".png: File name too long"},
+        {{"plot", "NONE.PNG", "-o", "x.png"}, 1, "cannot read NONE.PNG: No such file or directory"},
         {{"plot", "BAD.PNG", "-o", "x.png"},
          1,
-         "ERROR:  unable to open BAD.PNG (or create temp file)"},
+         "BAD.PNG is a damaged PNG (it cannot be decoded up to its first row)"},
         // Longer than the message line: told whole all the same.
         {{"plot", std::string(56, 'N') + ".PNG", "-o", "x.png"},
          1,
-         "ERROR:  unable to open " + std::string(56, 'N') + ".PNG (or create temp file)"},
+         "cannot read " + std::string(56, 'N') + ".PNG: No such file or directory"},
+        // Which reason: not there, not a file, not a picture it reads, damaged where.
+        {{"plot", "FOLDER", "-o", "x.png"}, 1, "cannot read FOLDER: Is a directory"},
+        {{"plot", "PHOTO.JPG", "-o", "x.png"},
+         1,
+         "PHOTO.JPG is a JPEG picture, not a picture mirl plot reads: an elevation file (.RAW), "
+         "a 256-colour PCX or a PNG depth map"},
+        {{"plot", "MAP.PGM", "-o", "x.png"},
+         1,
+         "MAP.PGM is a netpbm picture (PGM), not a picture mirl plot reads"},
+        {{"plot", "NOTES.TXT", "-o", "x.png"}, 1, "NOTES.TXT is not a picture mirl plot reads"},
+        {{"plot", "OLD.PCX", "-o", "x.png"}, 1, "OLD.PCX is not a 256-colour PCX picture"},
+        {{"plot", "CUT.PNG", "-o", "x.png"}, 1, "CUT.PNG is damaged at row 31 of 40"},
+        {{"plot", "CUT.PNG", "--device", "VGA 256", "-o", "x.png"},
+         1,
+         "CUT.PNG is damaged at row 31 of 40"},
+        {{"plot", "TAIL.PNG", "-o", "x.png"}, 1, "TAIL.PNG is damaged after its last row"},
         {{"plot", "MAP.PNG", "--pattern-width", "10", "--max-elevation", "11", "-o", "x.png"},
          1,
          "Maximum elevation cannot be greater than pattern width"},
@@ -1028,12 +1116,16 @@ TEST_F(CommandLine, APictureIsPlottedWithoutAConvertedFile) {
         bool readOnly;
         const char* file;
         int status;
+        const char* said; // on a failure
     };
     const Case cases[] = {
-        {"a folder nobody may write", true, "MAP.PNG", 0},
-        {"beside the setup screen's temp.raw", false, "MAP.PNG", 0},
-        {"a failed conversion beside it", false, "CUT.PNG", 1},
-        {"a picture that is not there", true, "NONE.PNG", 1},
+        {"a folder nobody may write", true, "MAP.PNG", 0, ""},
+        {"beside the setup screen's temp.raw", false, "MAP.PNG", 0, ""},
+        {"a failed conversion beside it", false, "CUT.PNG", 1,
+         "CUT.PNG is a damaged PNG (it cannot be decoded up to its first row), or larger than an "
+         "elevation file holds"},
+        {"a picture that is not there", true, "NONE.PNG", 1,
+         "cannot read NONE.PNG: No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1055,8 +1147,7 @@ TEST_F(CommandLine, APictureIsPlottedWithoutAConvertedFile) {
             EXPECT_EQ(run.err, "");
             EXPECT_EQ(decodePng("pictures/out.png").width, 64);
         } else {
-            EXPECT_EQ(run.err, std::string("mirl: ERROR:  unable to open ") + c.file +
-                                   " (or create temp file)\n");
+            EXPECT_EQ(run.err, std::string("mirl: ") + c.said + "\n");
             EXPECT_FALSE(fs::exists("pictures/out.png"));
         }
         EXPECT_TRUE(readFile(folder + "/temp.raw") == setupScreensFile) << "temp.raw was touched";
