@@ -119,7 +119,9 @@ void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture
         for (int k = 0; k < maxColors; ++k)
             device.push_back({static_cast<int16_t>(step * k), getrgbcolour(step * k)});
         texture.cells = orderedDither(tile.pixels, tile.width, device);
-        texture.barColour = contrastingDeviceColour();
+        // A display's fixed colours: the bars in the one that stands out (a
+        // printer's bars keep its first ink).
+        if (!isPrinter) texture.barColour = contrastingDeviceColour();
     }
     texture.offsetX = nextRandom() % tile.width;
     texture.offsetY = nextRandom() % tile.height;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/console/cp437.h"
+#include "platform/dos/dos_files.h"
 
 // Codes 1 to 32: the blank itself and the control characters.
 constexpr bool isBlank(char c) {
@@ -30,18 +30,17 @@ constexpr char lower(char c) {
 }
 
 // What an upper-case field makes of a typed letter: the ASCII letters and
-// those of code page 437 that have a capital in it upper-cased.
-constexpr char upperLetter(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x80 ? upper(c) : static_cast<char>(cp437UpperCase(byte));
+// those of the code page that have a capital in it upper-cased.
+inline char upperLetter(char c) {
+    return dos::capitalise(c);
 }
 
 // Whether a typed character is one a field takes without an allowed set:
-// printable ASCII, and the letters of code page 437 (é, ñ, ß ...), which
+// printable ASCII, and the letters of the code page (é, ñ, ß ...), which
 // file names may hold.
-constexpr bool isTypeable(int16_t code) {
+inline bool isTypeable(int16_t code) {
     return (code >= 32 && code <= 126) ||
-           (code >= 0x80 && code <= 0xFF && cp437IsLetter(static_cast<uint8_t>(code)));
+           (code >= 0x80 && code <= 0xFF && dos::isCodePageLetter(static_cast<char>(code)));
 }
 
 // The length of a text, as the system's signed 16-bit lengths count it.

@@ -104,3 +104,15 @@ bool equalIgnoringDosCase(std::string_view a, std::string_view b) {
 }
 
 } // namespace dos::detail
+
+namespace dos {
+
+char capitalise(char c) {
+    return detail::upperDos(c);
+}
+
+bool isCodePageLetter(char c) {
+    return cp437IsLetter(static_cast<unsigned char>(c));
+}
+
+} // namespace dos
