@@ -169,11 +169,15 @@ Complaint copyStandardInput(std::string& copied) {
 }
 
 // The system's "GRAPHICS ERROR: ..." text; for a printer port that failed,
-// with why (the errno text, or how the port's command ended).
-std::string graphicsErrorLine(int code, const DeviceEntry& row) {
+// with why (the errno text, or how the port's command ended), and which
+// port when it was standard output.
+std::string graphicsErrorLine(int code, const PlotRequest& request) {
     std::string line = std::string("GRAPHICS ERROR: ") + grapherrormsg(code);
-    if (row.isPrinter && code == grIOerror && !printerPortFailure().empty())
-        line += ": " + printerPortFailure();
+    if (request.row.isPrinter && code == grIOerror && !printerPortFailure().empty()) {
+        const bool standardOutput =
+            request.options.output && *request.options.output == standardStreamName;
+        line += std::string(standardOutput ? ": standard output: " : ": ") + printerPortFailure();
+    }
     return line;
 }
 
@@ -296,7 +300,7 @@ bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* clos
     int mode = modeWord(row);
     initgraph(&driver, &mode, "");
     if (const int code = graphresult(); code != grOk) {
-        status = complain(graphicsErrorLine(code, row), exitPlotFailed);
+        status = complain(graphicsErrorLine(code, request), exitPlotFailed);
         return false;
     }
     PaperLayout layout;
@@ -344,7 +348,7 @@ bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* clos
         if (closeError)
             *closeError = code;
         else
-            status = complain(graphicsErrorLine(code, row), exitPlotFailed);
+            status = complain(graphicsErrorLine(code, request), exitPlotFailed);
         return false;
     }
     tellLostColumns(row);

@@ -953,6 +953,35 @@ TEST_F(CommandLine, StandardInputAndOutputStandInForFiles) {
     EXPECT_EQ(version.out.rfind("mirl (Mirl Depthmaker) ", 0), 0u) << version.out;
 }
 
+// Standard output closed early by its reader: a broken pipe, said of
+// standard output, for the picture and for a printer's page.
+TEST_F(CommandLine, StandardOutputClosedEarlyIsABrokenPipeOfStandardOutput) {
+    {
+        // Dots no encoder can pack: each output is well over what a pipe holds.
+        std::ofstream noise("NOISE.RAW", std::ios::binary);
+        noise.write("\xd0\x07\xe8\x03\x01\x00\xff\x00", 8); // 2000 x 1000
+        uint32_t state = 1;
+        for (int i = 0; i < 2000 * 1000; ++i) {
+            state = state * 1103515245u + 12345u;
+            noise.put(static_cast<char>(state >> 24));
+        }
+    }
+    const std::string mirl = quoted(MIRL_PROGRAM);
+    const std::pair<std::string, std::string> runs[] = {
+        {"-o -", "mirl: cannot write standard output: Broken pipe\n"},
+        {"--device 'Generic Postscript' -o -",
+         "mirl: GRAPHICS ERROR: Graphics I/O error: standard output: Broken pipe\n"},
+    };
+    for (const auto& [options, said] : runs) {
+        SCOPED_TRACE(options);
+        const std::string command =
+            mirl + " plot NOISE.RAW " + options + " 2>run.err </dev/null | head -c 10 >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(readText("run.err"), said);
+    }
+    fs::remove("run.err");
+}
+
 // PAPERSIZE naming no paper: one warning line, then the page on the paper
 // the system falls back on.
 TEST_F(CommandLine, AnUnknownPapersizeIsOneWarningThenTheFallBack) {
@@ -1070,6 +1099,19 @@ TEST_F(CommandLine, AFailedPlotLeavesNoPartialFileAndTheOldOneAsItWas) {
         big.write("\x40\x01\xc8\x00\x01\x00\xff\x00", 8);
         for (int i = 0; i < 320 * 200; ++i) big.put(static_cast<char>(i * 7 % 251));
     }
+    // A command that fails at once: its status and its first line of error
+    // output, however early it ended (a page larger than a pipe holds, or
+    // one it holds), never the broken pipe its end gave the writes.
+    for (const char* file : {"BIG.RAW", "MAP.PNG"})
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(file);
+            const ProgramRun failed =
+                runMirl({"plot", file, "--device", "Generic Postscript"},
+                        "MIRL_LPT1='|echo \"lp: the printer is away\" >&2; echo more >&2; exit 4'");
+            EXPECT_EQ(failed.status, 1);
+            EXPECT_EQ(failed.err, "mirl: GRAPHICS ERROR: Graphics I/O error: the command ended "
+                                  "with status 4: lp: the printer is away\n");
+        }
     // The system's text, then why.
     const std::pair<const char*, const char*> stalls[] = {
         {"MIRL_LPT1='|head -c 10 >/dev/null'", "Broken pipe"},

@@ -217,6 +217,11 @@ bool encodeEnd(png_structp png, png_infop info) {
     return true;
 }
 
+// A path as a message names it: "-" (or /dev/stdout) is standard output.
+std::string shownName(const std::string& path) {
+    return dos::namesStandardOutput(path) ? "standard output" : path;
+}
+
 } // namespace
 
 // The file being written and its encoder.
@@ -233,6 +238,7 @@ struct PalettePngWriter::State {
     const uint32_t* palette = nullptr; // an RGB picture's: the colours of its indices
     bool trueColour = false;
     bool failed = false;
+    int firstWriteError = 0; // errno of the first write that failed
 
     // Closes everything; true when nothing failed. The temporary file is
     // renamed over the path when `keep`, else removed.
@@ -298,7 +304,7 @@ bool PalettePngWriter::begin(const std::string& path, int width, int height,
     FILE* file = descriptor >= 0 ? ::fdopen(descriptor, "wb") : nullptr;
     if (!file) {
         const bool unread = errno == ENXIO && S_ISFIFO(status.st_mode);
-        *why = "cannot write " + path + ": " +
+        *why = "cannot write " + shownName(path) + ": " +
                (unread ? "nobody reads the pipe" : std::strerror(errno));
         if (descriptor >= 0) ::close(descriptor);
         if (replaced && descriptor >= 0) ::unlink(temporary.c_str());
@@ -319,7 +325,7 @@ bool PalettePngWriter::begin(const std::string& path, int width, int height,
     s.info = s.png ? png_create_info_struct(s.png) : nullptr;
     s.failed = !s.info || !encodeHeader(s.png, s.info, file, width, height, s.colours, trueColour);
     if (!s.failed) return true;
-    *why = "cannot write " + path + ": " + std::strerror(errno ? errno : EIO);
+    *why = "cannot write " + shownName(path) + ": " + std::strerror(errno ? errno : EIO);
     abandon();
     return false;
 }
@@ -333,7 +339,9 @@ bool PalettePngWriter::writeRow(const uint8_t* dots, const uint32_t* trueColour)
     else
         packRow(dots, s.width, s.colours, s.row.data());
     // A quit puts the file away first, then ends the program.
+    errno = 0;
     s.failed = quitRequested() || !encodeRow(s.png, s.row.data());
+    if (s.failed && s.firstWriteError == 0) s.firstWriteError = errno;
     return !s.failed;
 }
 
@@ -352,12 +360,18 @@ bool PalettePngWriter::finish(std::string* why) {
         return false;
     }
     State& s = *state;
+    errno = 0;
     if (!s.failed) s.failed = !encodeEnd(s.png, s.info);
+    if (s.failed && s.firstWriteError == 0) s.firstWriteError = errno;
     const std::string path = s.path;
+    const int firstError = s.firstWriteError;
     errno = 0;
     const bool written = s.end(true);
     state.reset();
-    if (!written) *why = "cannot write " + path + ": " + std::strerror(errno ? errno : EIO);
+    // The first failed write says why (a pipe closed early: EPIPE), not the
+    // close after it.
+    const int error = firstError != 0 ? firstError : errno != 0 ? errno : EIO;
+    if (!written) *why = "cannot write " + shownName(path) + ": " + std::strerror(error);
     return written;
 }
 
