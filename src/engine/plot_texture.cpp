@@ -3,6 +3,7 @@
 #include "engine/plot_texture.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "engine/colour_reduction.h"
@@ -17,6 +18,7 @@ constexpr int largestTrueColourTable = 32767;
 // The colours a palette device keeps for itself: the background and the bars.
 constexpr int reservedColours = 2;
 constexpr int barColour = 1;
+constexpr int fullPaletteColours = 256; // --colors' largest, a texture's default
 
 int luminance(uint32_t rgb) {
     return (299 * static_cast<int>(rgb >> 16 & 0xFF) + 587 * static_cast<int>(rgb >> 8 & 0xFF) +
@@ -101,11 +103,27 @@ void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture
         setPaletteColour(barColour, darkBackground ? 0xFFFFFF : 0x000000);
     };
     if (takestruecolour()) {
-        ReducedColours reduced = medianCut(tile.pixels, largestTrueColourTable);
-        texture.cells = std::move(reduced.indices);
-        texture.trueColours = std::move(reduced.palette);
-        // A page in true colour keeps its bars as its palette pages print them.
+        if (maxColors <= reservedColours) {
+            // Two colours, as a palette device has them: the tile dithered
+            // to the background and the bars' colour.
+            const int16_t step = plotColourStep(static_cast<int16_t>(maxColors));
+            texture.trueColours = {getrgbcolour(0), getrgbcolour(step)};
+            const std::array<DeviceColour, 2> two = {
+                {{0, texture.trueColours[0]}, {1, texture.trueColours[1]}}};
+            texture.cells = orderedDither(tile.pixels, tile.width, two);
+        } else {
+            // Fewer colours than a palette's asked for: as many as a palette
+            // device keeps for the tile, else the tile's own.
+            const int table = maxColors < fullPaletteColours ? maxColors - reservedColours
+                                                             : largestTrueColourTable;
+            ReducedColours reduced = medianCut(tile.pixels, table);
+            texture.cells = std::move(reduced.indices);
+            texture.trueColours = std::move(reduced.palette);
+        }
+        // A page in true colour keeps its bars as its palette pages print them;
+        // a picture's are in its colour that stands out.
         if (isPrinter && hasrgbpalette()) contrastingBars();
+        if (!isPrinter) texture.barColour = contrastingDeviceColour();
     } else if (hasrgbpalette() && maxColors > reservedColours) {
         ReducedColours reduced = medianCut(tile.pixels, maxColors - reservedColours);
         contrastingBars();

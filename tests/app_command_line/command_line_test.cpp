@@ -707,6 +707,39 @@ TEST_F(CommandLine, ATexturedPictureAtItsOwnSizeIsInTheTilesOwnColours) {
     EXPECT_NE(readFile("own.png"), first);
 }
 
+// A textured picture at its own size takes --colors as the devices do (two:
+// the tile dithered to black and white; fewer than 256: that many), and its
+// bars are white on its black.
+TEST_F(CommandLine, ATexturedPictureTakesTheColoursAskedAndWhiteBars) {
+    pngfixture::writePng("TILE.PNG", colourTile());
+    pngfixture::writePng(
+        "FLAT.PNG", {400, 60, PNG_COLOR_TYPE_GRAY, 8, false, std::vector<unsigned>(400 * 60, 0)});
+    struct Case {
+        const char* colours;
+        std::size_t fewest, most;
+    };
+    for (const Case& c : {Case{"2", 2, 2}, Case{"16", 3, 16}, Case{"", 100, 602}}) {
+        SCOPED_TRACE(std::string("--colors ") + c.colours);
+        std::vector<std::string> arguments{
+            "plot", "FLAT.PNG",        "--texture", "TILE.PNG", "--pattern-width",
+            "40",   "--max-elevation", "10",        "-o",       "own.png"};
+        if (c.colours[0] != '\0') arguments.insert(arguments.end(), {"--colors", c.colours});
+        const ProgramRun run = runMirl(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Decoded picture = decodePng("own.png");
+        ASSERT_EQ(picture.width, 400);
+        const std::set<uint32_t> used(picture.rgb.begin(), picture.rgb.end());
+        EXPECT_GE(used.size(), c.fewest);
+        EXPECT_LE(used.size(), c.most);
+        if (c.most == 2) {
+            EXPECT_EQ(used, (std::set<uint32_t>{0x000000, 0xFFFFFF}));
+        }
+        // The bars: 5 dots square, one pattern apart about the middle.
+        for (const int x : {180, 220}) EXPECT_EQ(picture.rgb[2 * 400 + x], 0xFFFFFFu) << x;
+        EXPECT_EQ(picture.rgb[2 * 400 + 200], 0x000000u);
+    }
+}
+
 // Textured pages read back by netpbm and Ghostscript: a flat map repeats
 // every pattern width along every row of the page, in dithered black and
 // white (escp2topbm), the PaintJet's colours (pjtoppm) and the PostScript
