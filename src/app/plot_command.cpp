@@ -214,6 +214,28 @@ bool fileAndColoursAccepted() {
     return true;
 }
 
+// Whether the output names the same file as `input` (a DOS name, as the
+// load looks it up): writing it would destroy what the plot reads.
+bool outputIsFile(const PlotRequest& request, const std::string& input) {
+    if (!request.options.output) return false;
+    struct stat in {
+    }, out{};
+    return ::stat(dos::hostPath(input.c_str()).c_str(), &in) == 0 &&
+           ::stat(request.options.output->c_str(), &out) == 0 && S_ISREG(in.st_mode) &&
+           in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
+// A usage that cannot be right, found on the files: -o naming the map or
+// the texture. Before anything is read or written.
+Complaint outputRefusal(const PlotRequest& request) {
+    const PlotOptions& options = request.options;
+    if (options.file != standardStreamName && outputIsFile(request, options.file))
+        return "-o names the file to plot, " + options.file + ": it would be overwritten";
+    if (options.texture && outputIsFile(request, *options.texture))
+        return "-o names the texture, " + *options.texture + ": it would be overwritten";
+    return std::nullopt;
+}
+
 // Step 2: the file loaded as the file field's value is (the name as the
 // user wrote it, of any length; a PNG known by its signature), then the
 // setting rules. False after the complaint.
@@ -467,6 +489,8 @@ bool plotStreamed(const PlotRequest& request, int& status) {
 } // namespace
 
 int runPlotCommand(const PlotRequest& request) {
+    if (const Complaint refusal = outputRefusal(request))
+        return complain(*refusal + " (mirl plot --help)", exitUsage);
     startPlot();
     PlotCleanup cleanup;
     int status = exitPlotted;

@@ -557,6 +557,8 @@ TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
     pngfixture::writePng("MAP.PNG", depthMap(64, 40));
     std::ofstream("BAD.PNG") << "\x89PNG\r\n\x1a\nnothing more";
     fs::create_directory("FOLDER");
+    fs::create_symlink("MAP.PNG", "LINK.PNG");
+    const Bytes map = readFile("MAP.PNG");
     std::ofstream("PHOTO.JPG") << "\xff\xd8\xff\xe0\x00\x10JFIF";
     std::ofstream("MAP.PGM") << "P5\n2 2\n255\n\x01\x02\x03\x04";
     std::ofstream("NOTES.TXT") << "a map of the moon";
@@ -630,6 +632,16 @@ TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
          1,
          "CUT.PNG is damaged at row 31 of 40"},
         {{"plot", "TAIL.PNG", "-o", "x.png"}, 1, "TAIL.PNG is damaged after its last row"},
+        // The output that would overwrite what the plot reads, however named.
+        {{"plot", "MAP.PNG", "-o", "MAP.PNG"},
+         2,
+         "-o names the file to plot, MAP.PNG: it would be overwritten"},
+        {{"plot", "map.png", "-o", "LINK.PNG"},
+         2,
+         "-o names the file to plot, map.png: it would be overwritten"},
+        {{"plot", "PHOTO.JPG", "--texture", "MAP.PNG", "-o", "MAP.PNG"},
+         2,
+         "-o names the texture, MAP.PNG: it would be overwritten"},
         {{"plot", "MAP.PNG", "--pattern-width", "10", "--max-elevation", "11", "-o", "x.png"},
          1,
          "Maximum elevation cannot be greater than pattern width"},
@@ -646,6 +658,7 @@ TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
          "GRAPHICS ERROR: "},
     };
     expectEachSaysWhy(cases);
+    EXPECT_TRUE(readFile("MAP.PNG") == map) << "the map was overwritten";
 }
 
 // A tile of 30 x 20 in 600 colours.
