@@ -36,6 +36,7 @@
 #include "app/plot_run.h"
 #include "app/setting_rules.h"
 #include "app/setup_screen.h"
+#include "app/standard_input.h"
 #include "devices/device_table.h"
 #include "devices/printer_files.h"
 #include "engine/elevation_file.h"
@@ -90,10 +91,6 @@ std::unique_ptr<RowSource> plotRows;
 // unless it was finished.
 std::unique_ptr<PalettePngWriter> streamedPicture;
 
-// FILE "-": standard input kept in a private directory of its own (mode
-// 0700) under $TMPDIR or /tmp, removed with it.
-constexpr const char* standardInputFolderPattern = "mirl-plot-XXXXXX";
-std::string standardInputFolder; // "" while there is none
 // The file the run loads: as the user wrote it, or standard input's copy.
 std::string loadedFile;
 
@@ -101,11 +98,7 @@ void cleanUpPlot() {
     streamedPicture.reset();
     plotRows.reset();
     appState.commandLineFile = nullptr;
-    if (!standardInputFolder.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(standardInputFolder, ignored);
-        standardInputFolder.clear();
-    }
+    removeStandardInputCopy();
     if (plotFile) {
         dos::fclose(plotFile);
         plotFile = nullptr;
@@ -131,41 +124,6 @@ int failOnDamagedPicture(const std::string& name) {
     return complain(
         damagedPictureReason(name, plotRows ? plotRows->damagedRow() : 0, elevationHeader.length),
         exitPlotFailed);
-}
-
-// FILE "-": standard input copied into the private directory, under a name
-// that says what it holds (a PNG or a PCX picture by its first bytes, else
-// an elevation file); the load then takes that file.
-constexpr uint8_t pngFirstByte = 0x89;
-constexpr uint8_t pcxManufacturer = 10;
-Complaint copyStandardInput(std::string& copied) {
-    const char* variable = std::getenv("TMPDIR");
-    const std::string parent = variable && variable[0] != '\0' ? variable : "/tmp";
-    std::string pattern = parent + "/" + standardInputFolderPattern;
-    if (!::mkdtemp(pattern.data()))
-        return "cannot make a temporary directory in " + parent + ": " + std::strerror(errno);
-    standardInputFolder = pattern;
-    std::string bytes;
-    char block[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
-        if (got > 0) {
-            bytes.append(block, static_cast<std::size_t>(got));
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            return std::string("cannot read standard input: ") + std::strerror(errno);
-        }
-        exitIfQuitRequested();
-    }
-    const auto first = bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]);
-    const char* kind = first == pngFirstByte ? "png" : first == pcxManufacturer ? "pcx" : "raw";
-    copied = standardInputFolder + "/standard-input." + kind;
-    FILE* file = std::fopen(copied.c_str(), "wb");
-    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if ((file && std::fclose(file) != 0) || !written)
-        return "cannot keep standard input in " + standardInputFolder;
-    return std::nullopt;
 }
 
 // The system's "GRAPHICS ERROR: ..." text; for a printer port that failed,

@@ -177,15 +177,6 @@ constexpr OptionTable<PlotOptions> optionTable{
     optionRows, &PlotOptions::file, "file", true,
     [](const PlotOptions& options) { return options.help || options.version; }};
 
-bool endsWithPng(std::string_view path) {
-    return path.size() > 4 && sameTextIgnoringCase(path.substr(path.size() - 4), ".png");
-}
-
-// Where a PNG picture may go: a NAME.png, standard output, or a device.
-bool takesPicture(std::string_view path) {
-    return endsWithPng(path) || path == standardStreamName || path.starts_with("/dev/");
-}
-
 // The device table row the options name, or -1 with the complaint.
 int chooseRow(const PlotOptions& options, Complaint& complaint) {
     int first = -1;
@@ -206,6 +197,18 @@ int chooseRow(const PlotOptions& options, Complaint& complaint) {
 }
 
 } // namespace
+
+namespace {
+
+bool endsWithPng(std::string_view path) {
+    return path.size() > 4 && sameTextIgnoringCase(path.substr(path.size() - 4), ".png");
+}
+
+} // namespace
+
+bool takesPicture(std::string_view path) {
+    return endsWithPng(path) || path == standardStreamName || path.starts_with("/dev/");
+}
 
 std::string escapeControls(std::string_view text) {
     static constexpr char hexDigits[] = "0123456789abcdef";

@@ -107,3 +107,7 @@ inline constexpr const char* standardStreamName = "-";
 
 // Case-blind equality of ASCII texts, as the device names are matched.
 bool sameTextIgnoringCase(std::string_view a, std::string_view b);
+
+// Where a PNG picture may go: a NAME.png, standard output ("-"), or a
+// device (/dev/...).
+bool takesPicture(std::string_view path);

@@ -13,6 +13,7 @@
 
 #include "app/option_table.h"
 #include "app/plot_options.h"
+#include "app/standard_input.h"
 #include "engine/colour_png.h"
 #include "engine/stereogram_reveal.h"
 #include "platform/graphics.h"
@@ -68,6 +69,8 @@ Complaint parseRevealOptions(std::span<char* const> arguments, RevealOptions& op
     if (options.help) return std::nullopt;
     if (!haveFile) return "reveal wants a PICTURE";
     if (!options.output) return "reveal wants -o DEPTH.png";
+    if (!takesPicture(*options.output))
+        return "the depth picture is a PNG: -o NAME.png (or - for standard output)";
     return std::nullopt;
 }
 
@@ -78,7 +81,8 @@ void printRevealUsage(FILE* to) {
                "\n"
                "The depth a single-image stereogram holds (any program's, for wall-eyed\n"
                "viewing) as a grey picture of its size: 0 farthest to 255 nearest found,\n"
-               "0 where nothing matches. PICTURE is a PNG of any colour type.\n"
+               "0 where nothing matches. PICTURE is a PNG of any colour type; - reads it\n"
+               "from standard input, and -o - writes the depth to standard output.\n"
                "\n",
                to);
     printOptionTable(to, optionTable);
@@ -96,9 +100,23 @@ int runRevealCommand(std::span<char* const> arguments) {
         printRevealUsage(stdout);
         return exitPlotted;
     }
+    // PICTURE "-": standard input, kept as a file while it is read.
+    struct CopyRemoval {
+        ~CopyRemoval() { removeStandardInputCopy(); }
+    } copyRemoval;
+    std::string path = options.picture;
+    if (options.picture == standardStreamName) {
+        if (const Complaint complaint = copyStandardInput(path))
+            return complain(*complaint, exitPlotFailed);
+    }
     ColourPicture picture;
     std::string why;
-    if (!readColourPng(options.picture, picture, &why)) return complain(why, exitPlotFailed);
+    if (!readColourPng(path, picture, &why)) {
+        // The copy is named as the user named it.
+        if (const std::size_t at = why.find(path); path != options.picture && at != why.npos)
+            why.replace(at, path.size(), "standard input");
+        return complain(why, exitPlotFailed);
+    }
     int patternWidth = options.patternWidth > 0 ? options.patternWidth : findPatternWidth(picture);
     // Cross-eyed, the repeat found is the background's, the nearest part's:
     // the farther parts repeat up to half as far again (a maximum elevation

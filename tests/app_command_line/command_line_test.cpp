@@ -1537,6 +1537,19 @@ TEST_F(CommandLine, RevealShowsTheDepthOfTexturedPictures) {
     }
 }
 
+// "-" is standard input as the picture and standard output as -o, as for
+// mirl plot; the copy of standard input is not left behind (TearDown).
+TEST_F(CommandLine, RevealReadsStandardInputAndWritesStandardOutput) {
+    pngfixture::writePng("MAP.PNG", plateauMap(200, 100));
+    ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--algorithm", "symmetric", "-o", "own.png"}).status, 0);
+    ASSERT_EQ(runMirl({"reveal", "own.png", "-o", "depth.png"}).status, 0);
+    const std::string mirl = quoted(MIRL_PROGRAM);
+    ASSERT_EQ(std::system((mirl + " reveal - -o - <own.png >piped.png").c_str()), 0);
+    EXPECT_TRUE(readFile("piped.png") == readFile("depth.png"));
+    ASSERT_EQ(std::system(("cat own.png | " + mirl + " reveal - -o piped.png").c_str()), 0);
+    EXPECT_TRUE(readFile("piped.png") == readFile("depth.png"));
+}
+
 TEST_F(CommandLine, RevealSaysWhyInOneLineWithItsStatus) {
     pngfixture::writePng("MAP.PNG", plateauMap(200, 100));
     ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--algorithm", "symmetric", "-o", "own.png"}).status, 0);
@@ -1559,6 +1572,10 @@ TEST_F(CommandLine, RevealSaysWhyInOneLineWithItsStatus) {
          1,
          "no depth found in MAP.PNG at a repeat of 40 dots (is it a stereogram?)"},
         {{"reveal", "own.png", "-o", "nodir/x.png"}, 1, "cannot write nodir/x.png"},
+        {{"reveal", "own.png", "-o", "x.pgm"},
+         2,
+         "the depth picture is a PNG: -o NAME.png (or - for standard output)"},
+        {{"reveal", "-", "-o", "x.png"}, 1, "standard input is not a PNG picture"},
     };
     expectEachSaysWhy(cases);
     const ProgramRun help = runMirl({"reveal", "--help"});
