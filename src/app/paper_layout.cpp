@@ -20,25 +20,24 @@ constexpr int patternPerElevation = 5;
 constexpr int widthPerPattern = 8;
 
 // A setting in dots: its length at the axis's resolution, else the dots given.
-int settingDots(const std::optional<Length>& length, int16_t dots, int dotsPerInch) {
+int settingDots(const std::optional<Length>& length, int dots, int dotsPerInch) {
     return length ? dotsOfLength(length->micrometres, dotsPerInch) : dots;
 }
 
 struct SizedSettings {
     int pattern = 0, elevation = 0;
 };
-SizedSettings sizedSettings(const PlotOptions& options, const SizedGeometry& geometry,
+SizedSettings sizedSettings(const PlotRecipe& recipe, const SizedGeometry& geometry,
                             int dotsPerInchX) {
+    const PaperGeometry& paper = *recipe.paper;
     SizedSettings dots;
     const long eyes_um =
-        options.eyeSeparation ? options.eyeSeparation->micrometres : defaultEyeSeparation_um;
-    dots.pattern =
-        options.patternLength || options.settings.patternWidth != 0
-            ? settingDots(options.patternLength, options.settings.patternWidth, dotsPerInchX)
-            : dotsOfLength(eyes_um / 2, dotsPerInchX);
+        paper.eyeSeparation ? paper.eyeSeparation->micrometres : defaultEyeSeparation_um;
+    dots.pattern = paper.patternLength || recipe.patternWidth != 0
+                       ? settingDots(paper.patternLength, recipe.patternWidth, dotsPerInchX)
+                       : dotsOfLength(eyes_um / 2, dotsPerInchX);
     if (dots.pattern == 0) dots.pattern = geometry.width / widthPerPattern;
-    dots.elevation =
-        settingDots(options.elevationLength, options.settings.maxElevation, dotsPerInchX);
+    dots.elevation = settingDots(paper.elevationLength, recipe.maxElevation, dotsPerInchX);
     if (dots.elevation == 0) dots.elevation = dots.pattern / patternPerElevation;
     return dots;
 }
@@ -75,11 +74,12 @@ bool fitsTurned(long width_um, int patternDots, const PrinterPageFacts& page) {
 
 // The widest picture, in steps of the size's unit, that fits and is wider
 // than its pattern; 0 for none.
-long largestFittingWidth(const PlotOptions& options, const PrinterPageFacts& page) {
-    const long step = lengthStep(options.size->unit);
-    for (long width = options.size->micrometres / step * step; width > 0; width -= step) {
+long largestFittingWidth(const PlotRecipe& recipe, const PrinterPageFacts& page) {
+    const Length& size = *recipe.paper->size;
+    const long step = lengthStep(size.unit);
+    for (long width = size.micrometres / step * step; width > 0; width -= step) {
         SizedGeometry geometry = geometryAt(width, page, 0);
-        const int pattern = sizedSettings(options, geometry, page.dotsPerInchX).pattern;
+        const int pattern = sizedSettings(recipe, geometry, page.dotsPerInchX).pattern;
         geometry = geometryAt(width, page, pattern);
         if (geometry.width <= pattern) return 0;
         if (sizedPictureFits(geometry, page)) return width;
@@ -101,51 +101,53 @@ std::string givenLength(long micrometres, LengthUnit unit) {
 }
 
 // The pattern as the user set it: a length, dots, or the default.
-std::string patternText(const PlotOptions& options) {
-    const LengthUnit unit = options.size->unit;
-    if (options.patternLength)
-        return "the pattern, " + givenLength(options.patternLength->micrometres, unit);
-    if (options.settings.patternWidth != 0)
-        return "the pattern, " + std::to_string(options.settings.patternWidth) + " dots";
+std::string patternText(const PlotRecipe& recipe) {
+    const PaperGeometry& paper = *recipe.paper;
+    const LengthUnit unit = paper.size->unit;
+    if (paper.patternLength)
+        return "the pattern, " + givenLength(paper.patternLength->micrometres, unit);
+    if (recipe.patternWidth != 0)
+        return "the pattern, " + std::to_string(recipe.patternWidth) + " dots";
     const long eyes_um =
-        options.eyeSeparation ? options.eyeSeparation->micrometres : defaultEyeSeparation_um;
+        paper.eyeSeparation ? paper.eyeSeparation->micrometres : defaultEyeSeparation_um;
     return "the pattern, " + givenLength(eyes_um / 2, unit) + " (half the eye separation of " +
            givenLength(eyes_um, unit) + ")";
 }
 
 } // namespace
 
-PrinterPageRequest paperPageRequest(const PlotOptions& options) {
+PrinterPageRequest paperPageRequest(const PlotRecipe& recipe) {
     PrinterPageRequest request;
-    request.dotsPerInch = options.dotsPerInch.value_or(0);
+    request.dotsPerInch = recipe.paper ? recipe.paper->dotsPerInch.value_or(0) : 0;
     // Two colours are paper and colour 15; a texture brings colours of its own.
-    request.twoColours = plotSettings.maxColors == 2 && !options.texture;
-    request.trueColour = options.texture.has_value();
+    request.twoColours = recipe.maxColors == 2 && !recipe.texture;
+    request.trueColour = recipe.texture != nullptr;
     return request;
 }
 
-bool layOutOnPaper(const PlotOptions& options, PaperLayout& layout) {
+bool layOutOnPaper(const PlotRecipe& recipe, PaperLayout& layout) {
+    const PaperGeometry& paper = *recipe.paper;
     PrinterPageFacts page;
     if (!getprinterpage(&page)) {
         errorMessage("a length on paper needs a printer");
         return false;
     }
     layout = PaperLayout{};
-    if (!options.size) {
+    if (!paper.size) {
         // The plot as ever, its settings in this printer's dots.
-        plotSettings.patternWidth = asSetting(
-            settingDots(options.patternLength, options.settings.patternWidth, page.dotsPerInchX));
-        plotSettings.maxElevation = asSetting(
-            settingDots(options.elevationLength, options.settings.maxElevation, page.dotsPerInchX));
+        plotSettings.patternWidth =
+            asSetting(settingDots(paper.patternLength, recipe.patternWidth, page.dotsPerInchX));
+        plotSettings.maxElevation =
+            asSetting(settingDots(paper.elevationLength, recipe.maxElevation, page.dotsPerInchX));
         return settingsAccepted();
     }
 
     layout.sized = true;
-    layout.geometry = geometryAt(options.size->micrometres, page, 0);
-    const SizedSettings dots = sizedSettings(options, layout.geometry, page.dotsPerInchX);
+    layout.geometry = geometryAt(paper.size->micrometres, page, 0);
+    const SizedSettings dots = sizedSettings(recipe, layout.geometry, page.dotsPerInchX);
     layout.patternDots = dots.pattern;
     layout.elevationDots = dots.elevation;
-    layout.geometry = geometryAt(options.size->micrometres, page, dots.pattern);
+    layout.geometry = geometryAt(paper.size->micrometres, page, dots.pattern);
     if (!maxElevationWithinPattern(dots.pattern, dots.elevation)) return false;
     if (const char* refusal = plotRefusal(elevationHeader.width, elevationHeader.length,
                                           asSetting(dots.pattern), asSetting(dots.elevation))) {
@@ -156,31 +158,31 @@ bool layOutOnPaper(const PlotOptions& options, PaperLayout& layout) {
     // bars stand out beyond it.
     if (layout.geometry.width <= dots.pattern) {
         const std::string line =
-            patternText(options) + ", is not narrower than the picture, " +
-            givenLength(options.size->micrometres, options.size->unit) +
+            patternText(recipe) + ", is not narrower than the picture, " +
+            givenLength(paper.size->micrometres, paper.size->unit) +
             " wide: ask a larger --size, or a narrower --pattern-width or --eye-separation";
         errorMessage(line.c_str());
         return false;
     }
-    if (plotAlgorithm == PlotAlgorithm::symmetric && layout.geometry.width > rowBufferCells) {
+    if (recipe.algorithm == PlotAlgorithm::symmetric && layout.geometry.width > rowBufferCells) {
         // Its links are made in rows of the row buffer's size.
         const std::string line =
             "the symmetric synthesis makes rows of at most " + std::to_string(rowBufferCells) +
             " dots: " +
             lengthText(static_cast<long>(rowBufferCells) * micrometresPerInch / page.dotsPerInchX,
-                       options.size->unit) +
+                       paper.size->unit) +
             " wide at " + std::to_string(page.dotsPerInchX) + " dpi";
         errorMessage(line.c_str());
         return false;
     }
     if (!sizedPictureFits(layout.geometry, page)) {
-        const long largest = largestFittingWidth(options, page);
-        const std::string paper = std::string(" on ") + page.paperName + " paper";
-        std::string line = largest > 0
-                               ? "the picture fits at most " +
-                                     lengthText(largest, options.size->unit) + " wide" + paper
-                               : "no picture wider than " + patternText(options) + ", fits" + paper;
-        if (!options.landscape && fitsTurned(options.size->micrometres, dots.pattern, page))
+        const long largest = largestFittingWidth(recipe, page);
+        const std::string onPaper = std::string(" on ") + page.paperName + " paper";
+        std::string line =
+            largest > 0 ? "the picture fits at most " + lengthText(largest, paper.size->unit) +
+                              " wide" + onPaper
+                        : "no picture wider than " + patternText(recipe) + ", fits" + onPaper;
+        if (!recipe.landscape && fitsTurned(paper.size->micrometres, dots.pattern, page))
             line += " (with --landscape it fits)";
         errorMessage(line.c_str());
         return false;
