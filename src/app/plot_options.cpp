@@ -177,6 +177,20 @@ constexpr OptionTable<PlotOptions> optionTable{
     optionRows, &PlotOptions::file, "file", true,
     [](const PlotOptions& options) { return options.help || options.version; }};
 
+// Whether `words` (one or more, blank-separated) stand in `name` as whole
+// words, in order, case ignored.
+bool holdsWords(std::string_view name, std::string_view words) {
+    if (words.empty()) return false;
+    for (std::size_t at = 0; at + words.size() <= name.size(); ++at) {
+        const bool starts = at == 0 || name[at - 1] == ' ';
+        const std::size_t end = at + words.size();
+        const bool ends = end == name.size() || name[end] == ' ';
+        if (starts && ends && sameTextIgnoringCase(name.substr(at, words.size()), words))
+            return true;
+    }
+    return false;
+}
+
 // The device table row the options name, or -1 with the complaint.
 int chooseRow(const PlotOptions& options, Complaint& complaint) {
     int first = -1;
@@ -187,12 +201,27 @@ int chooseRow(const PlotOptions& options, Complaint& complaint) {
         return -1;
     }
     if (!options.resolution) return first;
-    for (int entry = first;
-         entry < deviceCount && DeviceTable[entry].group == DeviceTable[first].group; ++entry)
+    const auto inGroup = [first](int entry) {
+        return entry < deviceCount && DeviceTable[entry].group == DeviceTable[first].group;
+    };
+    for (int entry = first; inGroup(entry); ++entry)
         if (sameTextIgnoringCase(DeviceTable[entry].resolutionName, *options.resolution))
             return entry;
-    complaint = std::string(DeviceTable[first].deviceName) + " has no resolution '" +
-                *options.resolution + "' (mirl plot --help lists them)";
+    // Else the one resolution whose name holds the words given ("640x480"
+    // for "SVGA 640x480", "300x300" for "300x300 dpi").
+    int found = -1;
+    std::string named;
+    for (int entry = first; inGroup(entry); ++entry) {
+        if (!holdsWords(DeviceTable[entry].resolutionName, *options.resolution)) continue;
+        named += std::string(named.empty() ? "" : ", ") + DeviceTable[entry].resolutionName;
+        found = found < 0 ? entry : deviceCount;
+    }
+    if (found >= 0 && found < deviceCount) return found;
+    complaint = std::string(DeviceTable[first].deviceName) +
+                (found < 0 ? " has no resolution '" + *options.resolution + "'"
+                           : " has more than one resolution '" + *options.resolution +
+                                 "' names: " + named) +
+                " (mirl plot --help lists them)";
     return -1;
 }
 

@@ -185,6 +185,24 @@ TEST(PlotOptions, TheOptionsAsAWholeFindTheirDeviceOrSayWhatIsMissing) {
          "Generic Postscript",
          nullptr},
         {{"A.PNG", "--resolution", "320x200", "-o", "x.png"}, "--resolution is for a --device"},
+        // A part of a resolution's name that names one of the device's alone.
+        {{"A.PNG", "--device", "VGA/EGA 16", "--resolution", "640x480", "-o", "v.png"},
+         nullptr,
+         "VGA/EGA 16",
+         "VGA 640x480"},
+        {{"A.PNG", "--device", "vga 256", "--resolution", "640X480", "-o", "v.png"},
+         nullptr,
+         "VGA 256",
+         "SVGA 640x480"},
+        {{"A.PNG", "--device", "HP LaserJet/DeskJet", "--resolution", "300x300"},
+         nullptr,
+         "HP LaserJet/DeskJet",
+         "300x300 dpi"},
+        {{"A.PNG", "--device", "VGA 256", "--resolution", "svga", "-o", "v.png"},
+         "VGA 256 has more than one resolution 'svga' names: SVGA 640x480, SVGA 800x600, SVGA "
+         "1024x768 (mirl plot --help lists them)"},
+        {{"A.PNG", "--device", "VGA 256", "--resolution", "40x480", "-o", "v.png"},
+         "VGA 256 has no resolution '40x480' (mirl plot --help lists them)"},
     };
     for (const CheckCase& c : cases) {
         std::string shown;
