@@ -1101,6 +1101,36 @@ TEST_F(CommandLine, APictureWiderThanTheLaserJetsPrintableAreaIsToldOfItsLostCol
 
 // A replaced -o file keeps its permission bits; a new one has a new
 // file's.
+// -o through a symbolic link writes the link's target, as a shell's
+// redirection would: the link stays, the file it names is the new one (also
+// a target not there yet, and a link to a link).
+TEST_F(CommandLine, AnOutputThroughASymbolicLinkReplacesItsTarget) {
+    pngfixture::writePng("MAP.PNG", depthMap(64, 40));
+    fs::create_directory("pictures");
+    const std::vector<std::string> devices[] = {
+        {}, {"--device", "VGA 256"}, {"--device", "Generic Postscript"}};
+    for (const auto& device : devices) {
+        SCOPED_TRACE(device.empty() ? "own size" : device[1]);
+        std::ofstream("pictures/target") << "the old one";
+        fs::create_symlink("pictures/target", "link.png");
+        fs::create_symlink("link.png", "link2.png");
+        fs::create_symlink("pictures/new", "dangling.png");
+        for (const char* name : {"link2.png", "dangling.png"}) {
+            std::vector<std::string> arguments{"plot", "MAP.PNG", "-o", name};
+            arguments.insert(arguments.end(), device.begin(), device.end());
+            ASSERT_EQ(runMirl(arguments).status, 0) << name;
+        }
+        EXPECT_TRUE(fs::is_symlink("link2.png") && fs::is_symlink("link.png") &&
+                    fs::is_symlink("dangling.png"));
+        EXPECT_NE(readText("pictures/target"), "the old one");
+        EXPECT_EQ(readFile("pictures/target"), readFile("pictures/new"));
+        EXPECT_GT(fs::file_size("pictures/target"), 100u);
+        for (const char* name :
+             {"link.png", "link2.png", "dangling.png", "pictures/target", "pictures/new"})
+            fs::remove(name);
+    }
+}
+
 TEST_F(CommandLine, AReplacedOutputKeepsItsPermissions) {
     pngfixture::writePng("MAP.PNG", depthMap(64, 40));
     for (const std::vector<std::string>& target :
