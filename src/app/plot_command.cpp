@@ -188,11 +188,18 @@ bool outputIsFile(const PlotRequest& request, const std::string& input) {
 constexpr int mostLinksFollowed = 40; // as the kernel's own limit
 std::string throughLinks(const std::string& path) {
     namespace fs = std::filesystem;
+    // A device or standard output is written in place already, through
+    // whatever links name it (/dev/stdout's lead into /proc).
+    const auto device = [](const std::string& name) {
+        return name == standardStreamName || name.starts_with("/dev/") ||
+               name.starts_with("/proc/");
+    };
+    if (device(path)) return path;
     fs::path at = path;
     std::error_code error;
     for (int k = 0; k < mostLinksFollowed && fs::is_symlink(fs::symlink_status(at, error)); ++k) {
         const fs::path target = fs::read_symlink(at, error);
-        if (error) break;
+        if (error || device(target.string())) break;
         at = target.is_absolute() ? target : at.parent_path() / target;
     }
     return at.string();
@@ -207,25 +214,6 @@ Complaint outputRefusal(const PlotRequest& request) {
     if (options.texture && outputIsFile(request, *options.texture))
         return "-o names the texture, " + *options.texture + ": it would be overwritten";
     return std::nullopt;
-}
-
-// What the options choose besides the setup screen's values, with the
-// texture's tile (loaded, or nullptr), and those values as given.
-PlotRecipe recipeOfOptions(const PlotOptions& options, const TextureTile* tile) {
-    PlotRecipe recipe;
-    recipe.algorithm = options.algorithm;
-    recipe.patternWidth = options.settings.patternWidth;
-    recipe.maxElevation = options.settings.maxElevation;
-    recipe.maxColors = options.settings.maxColors;
-    recipe.seed = options.settings.seed;
-    recipe.crossEyed = options.crossEyed;
-    recipe.texture = tile;
-    if (tile && !options.coloursGiven) recipe.maxColors = largestColourCount;
-    if (options.onPaperGeometry())
-        recipe.paper = PaperGeometry{options.size, options.patternLength, options.elevationLength,
-                                     options.eyeSeparation, options.dotsPerInch};
-    recipe.landscape = options.landscape;
-    return recipe;
 }
 
 // Step 2: the texture's tile and the file loaded as the file field's value
@@ -319,14 +307,7 @@ bool plotOnDevice(const PlotRequest& request, const PlotRecipe& recipe, int driv
     progress.rows = layout.sized ? layout.geometry.blockBottom - layout.geometry.blockTop + 1
                                  : std::min<int>(elevationHeader.length, getmaxy() + 1);
     progress.looked = 0;
-    const auto draw = [&] {
-        if (!layout.sized) return drawOnOpenDevice(row, *plotRows, recipe);
-        PlotRecipe sized = prepareOpenDevice(row, recipe);
-        sized.patternWidth = layout.patternDots;
-        sized.maxElevation = layout.elevationDots;
-        return plotSizedStereogram(*plotRows, layout.geometry, sized);
-    };
-    if (!draw()) {
+    if (!drawOnOpenDevice(row, *plotRows, recipe, layout)) {
         if (row.isPrinter) cancelPrinting();
         closegraph();
         status = failWithLastError("the file could not be plotted");
@@ -437,6 +418,25 @@ int plotOwnSize(const PlotRequest& request, const PlotRecipe& recipe) {
 }
 
 } // namespace
+
+// What the options choose besides the setup screen's values, with the
+// texture's tile (loaded, or nullptr), and those values as given.
+PlotRecipe recipeOfOptions(const PlotOptions& options, const TextureTile* tile) {
+    PlotRecipe recipe;
+    recipe.algorithm = options.algorithm;
+    recipe.patternWidth = options.settings.patternWidth;
+    recipe.maxElevation = options.settings.maxElevation;
+    recipe.maxColors = options.settings.maxColors;
+    recipe.seed = options.settings.seed;
+    recipe.crossEyed = options.crossEyed;
+    recipe.texture = tile;
+    if (tile && !options.coloursGiven) recipe.maxColors = largestColourCount;
+    if (options.onPaperGeometry())
+        recipe.paper = PaperGeometry{options.size, options.patternLength, options.elevationLength,
+                                     options.eyeSeparation, options.dotsPerInch};
+    recipe.landscape = options.landscape;
+    return recipe;
+}
 
 int runPlotCommand(const PlotRequest& given) {
     PlotRequest request = given;

@@ -303,6 +303,49 @@ Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& option
     return std::nullopt;
 }
 
+namespace {
+
+// The options the setup screen takes, for every plot of its run.
+constexpr std::string_view setupScreenOptions[] = {"--algorithm",      "--texture", "--size",
+                                                   "--eye-separation", "--dpi",     "--cross-eyed",
+                                                   "--landscape",      "--help",    "--version"};
+
+bool takenBySetupScreen(const OptionRow& row) {
+    for (const std::string_view name : setupScreenOptions)
+        if (name == row.name) return true;
+    return false;
+}
+
+} // namespace
+
+Complaint parseSetupScreenOptions(std::span<char* const> arguments, PlotOptions& options) {
+    // First every option named, before any is applied: one of mirl plot's
+    // that the setup screen does not take is told as such.
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+        const std::string argument = arguments[k];
+        if (argument == "--") break;
+        if (isOperand(argument, false)) continue;
+        const std::string name =
+            argument.starts_with("-o") ? "-o" : splitOptionArgument(argument).name;
+        const OptionRow* row = findOptionRow(optionTable, name);
+        if (!row) continue; // the reader's own complaint
+        if (!takenBySetupScreen(*row))
+            return name + " is an option of mirl plot; the setup screen " +
+                   (row->apply == applyOutput || row->apply == applyDevice ||
+                            row->apply == applyResolution
+                        ? "asks for the device itself"
+                        : "has a field for it");
+        if (row->valueName && argument.find('=') == std::string::npos) ++k;
+    }
+    bool haveFile = false;
+    if (Complaint complaint = readOptions(optionTable, arguments, options, haveFile))
+        return complaint;
+    if (options.help || options.version) return std::nullopt;
+    if (haveFile) return "the setup screen takes no file: mirl plot " + options.file + " plots it";
+    if (options.eyeSeparation && !options.size) return "--eye-separation goes with --size";
+    return std::nullopt;
+}
+
 Complaint checkPlotOptions(const PlotOptions& options, PlotRequest& request) {
     request = PlotRequest{};
     request.options = options;
