@@ -485,4 +485,48 @@ TEST_F(SetupScreen, TheFormEndedWithAFileThatDoesNotLoadPlotsNothing) {
     EXPECT_EQ(plotSettings.patternWidth, 0);
 }
 
+// Started with choices in force (mirl --algorithm symmetric): the window
+// tells them in its row of their own, and every plot of the run takes
+// them; the fields stay as the system has them.
+TEST_F(SetupScreen, TheChoicesInForceAreToldAndTakenByEveryPlot) {
+    const auto plotTwice = [this](PlotAlgorithm algorithm, const std::string& note) {
+        headless::start();
+        tuiState.reset();
+        appState.reset();
+        appState.recipeInForce.algorithm = algorithm;
+        appState.recipeNote = note;
+        writeRaw("OK.RAW", 64, 24, 255);
+        type("OK.RAW");
+        key(keyEnter);
+        std::vector<std::vector<uint8_t>> frames;
+        for (int plot = 0; plot < 2; ++plot) {
+            key(keyPgDn);
+            key(keyEnter); // the form ends: the plot run
+            // VGA/EGA 16, the sixth item; the menu opens on it the second time.
+            if (plot == 0)
+                for (int i = 0; i < 5; ++i) key(keyDown);
+            key(keyEnter);
+            key(keyEnter); // 320x200
+            headless::atKey(headless::pendingKeys(), [&frames] {
+                const FrameBuffer& frame = lastDisplayFrame();
+                frames.emplace_back(frame.pixels.begin(), frame.pixels.end());
+            });
+            headless::pushKeyCode(' ', 1 << 30); // ends the picture, unseen by the plot's looks
+        }
+        run();
+        EXPECT_EQ(plotSettings.patternWidth, 8) << "the fields as ever";
+        return frames;
+    };
+    const auto classic = plotTwice(PlotAlgorithm::classic, "");
+    EXPECT_LT(firstKeyShowing(21, "Also:"), 0);
+    const auto symmetric = plotTwice(PlotAlgorithm::symmetric, "Also: symmetric");
+    EXPECT_GE(firstKeyShowing(21, "Also: symmetric"), 0);
+    EXPECT_EQ(headless::screenRowAtKey(3, 21).substr(2, 16), "Also: symmetric ");
+    ASSERT_EQ(classic.size(), 2u);
+    ASSERT_EQ(symmetric.size(), 2u);
+    EXPECT_EQ(classic[0], classic[1]);
+    EXPECT_EQ(symmetric[0], symmetric[1]) << "the second plot took the choice too";
+    EXPECT_NE(symmetric[0], classic[0]);
+}
+
 } // namespace
