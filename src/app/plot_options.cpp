@@ -128,7 +128,11 @@ constexpr OptionRow optionRows[] = {
      "0 to 8000, not above the pattern width;\n0: the pattern width / 3 (default 0);\n"
      "or a length on paper for a printer (5mm)",
      applyDotsOrLength<&PlotSettings::maxElevation, &PlotOptions::elevationLength>},
-    {"--colors", nullptr, "N", "2 to 256 (default 2; with --texture the device's)", applyColours},
+    {"--colors", nullptr, "N",
+     "2 to 256 (default 2; with --texture the device's); a\n"
+     "texture is dithered to 2 (black and white) or reduced\n"
+     "to fewer than 256",
+     applyColours},
     {"--seed", nullptr, "N", "0 to 32767 (default 0); with --texture, where the\ntile starts",
      applyNumber<&PlotSettings::seed, 0, 32767>},
     {"--algorithm", nullptr, "NAME",
@@ -450,6 +454,9 @@ std::string lengthText(long micrometres, LengthUnit unit) {
 void printPlotUsage(FILE* to) {
     std::fputs(
         "Usage: mirl                      the setup screen, in a terminal\n"
+        "       mirl [OPTIONS]            the setup screen with --algorithm, --texture,\n"
+        "                                 --cross-eyed, --size, --eye-separation, --dpi or\n"
+        "                                 --landscape in force for every plot\n"
         "       mirl plot FILE [OPTIONS]  the same plot without the setup screen\n"
         "       mirl reveal PICTURE.png -o DEPTH.png [--pattern-width N]\n"
         "                                 the depth a stereogram holds (mirl reveal --help)\n"

@@ -250,7 +250,8 @@ TEST(PlotOptions, TheHelpNamesEveryOptionAndEveryDevice) {
           "  --size LENGTH      a printer's picture this wide on paper (150mm, 12.5cm,\n",
           "  --dpi N            Generic Postscript's page at N dots per inch, 72 to\n",
           "  --landscape        a printer's picture turned a quarter on the page\n",
-          "  -o PATH            a printer's page in its language to PATH (default: the\n",
+          "  -o, --output PATH  a printer's page in its language to PATH (default: the\n",
+          "       mirl [OPTIONS]            the setup screen with --algorithm, --texture,\n",
           "  --help             this text\n"})
         EXPECT_NE(help.find(line), std::string::npos) << line;
     for (const DeviceEntry& row : DeviceTable) {
