@@ -219,7 +219,11 @@ bool fileBeside(const std::string& path, const Folder& folder) {
 tinygltf::FsCallbacks besideTheModel(Folder& folder) {
     tinygltf::FsCallbacks callbacks{};
     callbacks.FileExists = [](const std::string& path, void* data) {
-        return fileBeside(path, *static_cast<Folder*>(data)) && tinygltf::FileExists(path, nullptr);
+        Folder& beside = *static_cast<Folder*>(data);
+        if (fileBeside(path, beside)) return tinygltf::FileExists(path, nullptr);
+        beside.refused = beside.path.empty() ? "a buffer in another file (none is read here)"
+                                             : "a buffer outside the model's folder";
+        return false;
     };
     callbacks.ExpandFilePath = [](const std::string& path, void*) { return path; };
     callbacks.ReadWholeFile = [](std::vector<unsigned char>* out, std::string* err,
