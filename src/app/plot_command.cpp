@@ -7,7 +7,9 @@
 // straight from the picture's decoder (openPictureRows), the same samples
 // the conversion would have written, and the rest of the picture is checked
 // after the plot, so that a damaged picture fails the run as its
-// conversion would have.
+// conversion would have. A model (.obj, .stl, .gltf, .glb) is rendered
+// row by row as the plot asks (openDepthRows), as `mirl depth` would
+// render it.
 //
 // What the system shows on its message line with errorMessage (every
 // refusal and error of the load and the synthesis) is printed as the error.
@@ -23,6 +25,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +38,7 @@
 #include "app/plot_run.h"
 #include "app/setting_rules.h"
 #include "app/setup_screen.h"
+#include "depth/depth_rows.h"
 #include "devices/device_table.h"
 #include "devices/printer_files.h"
 #include "engine/colour_source.h"
@@ -221,6 +225,20 @@ PlotRecipe recipeOfOptions(const PlotOptions& options, const TextureTile* tile) 
     return recipe;
 }
 
+// A model is rendered as `mirl depth` renders it by default; at a size on
+// paper, as many dots across as the paper's (the sized plot resamples the
+// map to the printer's own dots).
+constexpr int modelDotsPerInch = 300;
+DepthView modelView(const PlotOptions& options) {
+    DepthView view;
+    if (options.size)
+        view.width = static_cast<int>(std::clamp<long>(
+            std::lround(static_cast<double>(options.size->micrometres) / micrometresPerInchOnPaper *
+                        options.dotsPerInch.value_or(modelDotsPerInch)),
+            1, largestDepthSide));
+    return view;
+}
+
 // Step 2: the texture's tile and the file loaded as the file field's value
 // is (the name as the user wrote it, of any length; a PNG known by its
 // signature), then the setting rules; the recipe of the options. False
@@ -248,7 +266,15 @@ bool loadPlot(const PlotRequest& request, TextureTile& tile, PlotRecipe& recipe,
     plotSettings.fileName[kept] = '\0';
     appState.commandLineFile = loadedFile.c_str();
     lastKey = 0;
-    if (opensAsElevationFile(loadedFile.c_str())) {
+    if (isModelName(loadedFile)) {
+        std::string why;
+        plotRows = openDepthRows({loadedFile, std::nullopt}, modelView(request.options), why);
+        if (!plotRows) {
+            status = complain(why, exitPlotFailed);
+            return false;
+        }
+        elevationHeader = plotRows->header;
+    } else if (opensAsElevationFile(loadedFile.c_str())) {
         if (!loadPlotFile() || !plotFile) {
             status = failWithLastError("the file could not be loaded");
             return false;
