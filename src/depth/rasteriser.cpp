@@ -147,3 +147,9 @@ void DepthRasteriser::nextRow(uint16_t* depths) {
         depths[x] = static_cast<uint16_t>(std::lround(std::min(sums[x] * full, 65535.0f)));
     ++row;
 }
+
+std::size_t DepthRasteriser::bytesHeld() const {
+    return order.capacity() * sizeof(uint32_t) + rowStarts.capacity() * sizeof(uint32_t) +
+           active.capacity() * sizeof(Active) + nearest.capacity() * sizeof(float) +
+           sums.capacity() * sizeof(float);
+}

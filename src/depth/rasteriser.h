@@ -26,6 +26,8 @@ class DepthRasteriser {
     // (nearest). Past the last row, zeros.
     void nextRow(uint16_t* depths);
     int rowsDone() const { return row; }
+    // The bytes it holds besides the mesh and the projection.
+    std::size_t bytesHeld() const;
 
   private:
     // A triangle crossing the sample rows being rendered.
