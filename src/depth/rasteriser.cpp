@@ -106,10 +106,12 @@ void DepthRasteriser::renderSampleRow(int sampleRow) {
         ++k;
         double low = INFINITY, high = -INFINITY;
         const auto& c = a.corners;
-        const bool crossed = crossing(c[0], c[1], c[2], c[3], y, low, high) |
-                             crossing(c[2], c[3], c[4], c[5], y, low, high) |
-                             crossing(c[4], c[5], c[0], c[1], y, low, high);
-        if (!crossed) continue;
+        // All three edges, each widening the span it crosses.
+        int crossed = 0;
+        crossed += crossing(c[0], c[1], c[2], c[3], y, low, high);
+        crossed += crossing(c[2], c[3], c[4], c[5], y, low, high);
+        crossed += crossing(c[4], c[5], c[0], c[1], y, low, high);
+        if (crossed == 0) continue;
         const int first = std::max(static_cast<int>(std::ceil(low - 0.5)), 0);
         const int last = std::min(static_cast<int>(std::floor(high - 0.5)), samplesAcross - 1);
         const double rowBase = a.base + a.perY * y;

@@ -121,11 +121,11 @@ Mesh teapotMesh() {
     });
     // The spout: a tube rising from the body's side; the handle: a loop on the other.
     addTube(mesh, 24, 32, 0.22, [](double t) {
-        return std::pair{1.6 + 1.4 * t, 1.0 + 1.6 * t * t};
+        return std::pair{1.5 + 1.1 * t, 0.8 + 1.2 * t * t};
     });
     addTube(mesh, 24, 48, 0.14, [](double t) {
         const double a = pi * (0.5 + t);
-        return std::pair{-1.75 + 0.9 * std::cos(a), 1.6 + 0.85 * std::sin(a)};
+        return std::pair{-1.6 + 0.9 * std::cos(a), 1.5 + 0.8 * std::sin(a)};
     });
     return mesh;
 }
