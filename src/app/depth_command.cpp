@@ -213,6 +213,19 @@ void showProgress(int row, int rows) {
 
 } // namespace
 
+std::string wordsWithNewLines(std::string_view typed) {
+    std::string words;
+    for (std::size_t at = 0; at < typed.size(); ++at) {
+        if (typed[at] == '\\' && at + 1 < typed.size() && typed[at + 1] == 'n') {
+            words += '\n';
+            ++at;
+        } else {
+            words += typed[at];
+        }
+    }
+    return words;
+}
+
 void printDepthUsage(FILE* to) {
     std::fputs("Usage: mirl depth MODEL -o DEPTH.png [options]\n"
                "       mirl depth --text WORDS -o DEPTH.png [options]\n"
@@ -249,16 +262,7 @@ int runDepthCommand(std::span<char* const> arguments) {
     DepthInput input{options.input, std::nullopt};
     if (options.text) {
         TextRequest text;
-        // "\n" typed in the words is a new line.
-        for (std::size_t at = 0; at < options.text->size(); ++at) {
-            if ((*options.text)[at] == '\\' && at + 1 < options.text->size() &&
-                (*options.text)[at + 1] == 'n') {
-                text.text += '\n';
-                ++at;
-            } else {
-                text.text += (*options.text)[at];
-            }
-        }
+        text.text = wordsWithNewLines(*options.text);
         if (options.font) text.font = *options.font;
         text.bevelDots = options.bevelDots;
         input.text = text;

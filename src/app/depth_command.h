@@ -6,6 +6,11 @@
 
 #include <cstdio>
 #include <span>
+#include <string>
+#include <string_view>
 
 int runDepthCommand(std::span<char* const> arguments);
 void printDepthUsage(FILE* to);
+
+// The words of --text as typed, each "\\n" in them a new line.
+std::string wordsWithNewLines(std::string_view typed);

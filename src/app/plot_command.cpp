@@ -34,6 +34,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/depth_command.h"
 #include "app/paper_layout.h"
 #include "app/plot_run.h"
 #include "app/setting_rules.h"
@@ -239,6 +240,15 @@ DepthView modelView(const PlotOptions& options) {
     return view;
 }
 
+// The model, or --text's letters.
+DepthInput depthInput(const PlotOptions& options) {
+    if (!options.text) return {options.file, std::nullopt};
+    TextRequest text;
+    text.text = wordsWithNewLines(*options.text);
+    if (options.font) text.font = *options.font;
+    return {"", text};
+}
+
 // Step 2: the texture's tile and the file loaded as the file field's value
 // is (the name as the user wrote it, of any length; a PNG known by its
 // signature), then the setting rules; the recipe of the options. False
@@ -266,9 +276,9 @@ bool loadPlot(const PlotRequest& request, TextureTile& tile, PlotRecipe& recipe,
     plotSettings.fileName[kept] = '\0';
     appState.commandLineFile = loadedFile.c_str();
     lastKey = 0;
-    if (isModelName(loadedFile)) {
+    if (request.options.text || isModelName(loadedFile)) {
         std::string why;
-        plotRows = openDepthRows({loadedFile, std::nullopt}, modelView(request.options), why);
+        plotRows = openDepthRows(depthInput(request.options), modelView(request.options), why);
         if (!plotRows) {
             status = complain(why, exitPlotFailed);
             return false;

@@ -113,6 +113,13 @@ Complaint applyAlgorithm(PlotOptions& options, const std::string& name, const st
     return name + " wants classic or symmetric, not '" + value + "'";
 }
 
+template <std::optional<std::string> PlotOptions::*Field>
+Complaint applyWords(PlotOptions& options, const std::string& name, const std::string& value) {
+    if (value.empty()) return name + " wants words";
+    options.*Field = value;
+    return std::nullopt;
+}
+
 constexpr ApplyOption applyLandscape = applyFlag<PlotOptions, &PlotOptions::landscape>;
 constexpr ApplyOption applyCrossEyed = applyFlag<PlotOptions, &PlotOptions::crossEyed>;
 constexpr ApplyOption applyHelp = applyFlag<PlotOptions, &PlotOptions::help>;
@@ -168,6 +175,12 @@ constexpr OptionRow optionRows[] = {
      "PATH.png is the picture at the file's own size;\n"
      "- or /dev/stdout: standard output. Also -oPATH",
      applyOutput},
+    {"--text", nullptr, "WORDS",
+     "raised letters as the map instead of a FILE, as mirl\ndepth --text makes them ('\\n': a new "
+     "line)",
+     applyWords<&PlotOptions::text>},
+    {"--font", nullptr, "NAME", "with --text: the letters' font (a fontconfig name or a\nfile)",
+     applyWords<&PlotOptions::font>},
     {"--help", "-h", nullptr, "this text", applyHelp},
     {"--version", nullptr, nullptr, "the version", applyVersion},
 };
@@ -265,6 +278,9 @@ Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& option
     if (Complaint complaint = readOptions(optionTable, arguments, options, haveFile))
         return complaint;
     if (options.help || options.version) return std::nullopt;
+    if (options.text && haveFile) return "plot wants a FILE or --text, not both";
+    if (options.font && !options.text) return "--font goes with --text";
+    if (options.text) return std::nullopt;
     if (!haveFile) return "plot wants a FILE";
     if (options.file.find_first_of("*?") != std::string::npos)
         return "the file name has a wildcard: name one file";
@@ -378,9 +394,12 @@ void printPlotUsage(FILE* to) {
         "       mirl plot FILE [OPTIONS]  the same plot without the setup screen\n"
         "       mirl reveal PICTURE.png -o DEPTH.png [--pattern-width N]\n"
         "                                 the depth a stereogram holds (mirl reveal --help)\n"
+        "       mirl depth MODEL -o DEPTH.png [OPTIONS]\n"
+        "                                 a depth map of a 3D model or text (mirl depth --help)\n"
         "       mirl --help | --version\n"
         "\n"
-        "FILE is an elevation file (.RAW), a 256-colour PCX picture or a PNG depth map.\n"
+        "FILE is an elevation file (.RAW), a 256-colour PCX picture or a PNG depth map,\n"
+        "or a 3D model (.obj, .stl, .gltf, .glb) rendered as mirl depth renders it.\n"
         "\n"
         "Options of mirl plot (the setup screen's fields, ranges and defaults):\n",
         to);

@@ -58,6 +58,9 @@ struct PlotOptions {
     std::optional<Length> elevationLength;
     std::optional<Length> eyeSeparation;
     std::optional<int> dotsPerInch;
+    // --text: raised letters as the map instead of a file, in --font.
+    std::optional<std::string> text;
+    std::optional<std::string> font;
     // Whether any of those is given: the page is then laid out by them.
     bool onPaperGeometry() const {
         return size || patternLength || elevationLength || eyeSeparation || dotsPerInch;
