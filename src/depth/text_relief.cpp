@@ -191,15 +191,20 @@ bool findFontFile(const std::string& font, std::string& file, int& index, std::s
         index = 0;
         return true;
     }
+    // A configuration of our own, gone with the match: fontconfig's
+    // default one would stay until the program ends.
+    const std::unique_ptr<FcConfig, void (*)(FcConfig*)> config(FcInitLoadConfigAndFonts(),
+                                                                FcConfigDestroy);
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(font.c_str()));
-    if (!pattern) {
+    if (!config || !pattern) {
+        if (pattern) FcPatternDestroy(pattern);
         why = "'" + font + "' is not a font name";
         return false;
     }
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config.get(), pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config.get(), pattern, &result);
     FcPatternDestroy(pattern);
     FcChar8* path = nullptr;
     int face = 0;
