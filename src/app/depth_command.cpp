@@ -117,18 +117,6 @@ Complaint applySize(DepthOptions& options, const std::string& name, const std::s
     return std::nullopt;
 }
 
-Complaint applyText(DepthOptions& options, const std::string& name, const std::string& value) {
-    if (value.empty()) return name + " wants words";
-    options.text = value;
-    return std::nullopt;
-}
-
-Complaint applyFont(DepthOptions& options, const std::string& name, const std::string& value) {
-    if (value.empty()) return name + " wants a font's name or file";
-    options.font = value;
-    return std::nullopt;
-}
-
 Complaint applyBevel(DepthOptions& options, const std::string& name, const std::string& value) {
     const std::optional<double> dots = numberIn(value, 0, largestDepthSide);
     if (!dots) return wantsNumber(name, value, 0, largestDepthSide);
@@ -141,10 +129,11 @@ constexpr OptionTableRow<DepthOptions> optionRows[] = {
     {"-o", "--output", "PATH", "the depth map, a 16-bit grey PNG (- for standard output)",
      applyPath<DepthOptions, &DepthOptions::output>},
     {"--text", nullptr, "WORDS",
-     "raised letters on a plane instead of a model ('\\n' in\nWORDS: a new line)", applyText},
+     "raised letters on a plane instead of a model ('\\n' in\nWORDS: a new line)",
+     applyWords<DepthOptions, &DepthOptions::text>},
     {"--font", nullptr, "NAME",
      "the letters' font: a fontconfig name or a font file\n(default \"DejaVu Sans:bold\")",
-     applyFont},
+     applyWords<DepthOptions, &DepthOptions::font>},
     {"--bevel", nullptr, "DOTS",
      "the slope from the plane to the letters' tops, DOTS wide\n(default a twentieth of the "
      "letters' size; 0: cliffs)",

@@ -113,13 +113,6 @@ Complaint applyAlgorithm(PlotOptions& options, const std::string& name, const st
     return name + " wants classic or symmetric, not '" + value + "'";
 }
 
-template <std::optional<std::string> PlotOptions::*Field>
-Complaint applyWords(PlotOptions& options, const std::string& name, const std::string& value) {
-    if (value.empty()) return name + " wants words";
-    options.*Field = value;
-    return std::nullopt;
-}
-
 constexpr ApplyOption applyLandscape = applyFlag<PlotOptions, &PlotOptions::landscape>;
 constexpr ApplyOption applyCrossEyed = applyFlag<PlotOptions, &PlotOptions::crossEyed>;
 constexpr ApplyOption applyHelp = applyFlag<PlotOptions, &PlotOptions::help>;
@@ -178,9 +171,9 @@ constexpr OptionRow optionRows[] = {
     {"--text", nullptr, "WORDS",
      "raised letters as the map instead of a FILE, as mirl\ndepth --text makes them ('\\n': a new "
      "line)",
-     applyWords<&PlotOptions::text>},
+     applyWords<PlotOptions, &PlotOptions::text>},
     {"--font", nullptr, "NAME", "with --text: the letters' font (a fontconfig name or a\nfile)",
-     applyWords<&PlotOptions::font>},
+     applyWords<PlotOptions, &PlotOptions::font>},
     {"--help", "-h", nullptr, "this text", applyHelp},
     {"--version", nullptr, nullptr, "the version", applyVersion},
 };

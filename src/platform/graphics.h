@@ -143,6 +143,10 @@ class PalettePngWriter {
     // Whether writeRow notes the rows' indices for usedColours: it does
     // unless told otherwise (a caller that knows them all spares the work).
     void noteUsedColours(bool note) { notingColours = note; }
+    // A picture of 16-bit grey samples instead (a depth map), opened as
+    // the palette pictures are, and its rows (writeRow is not for it).
+    bool beginGrey16(const std::string& path, int width, int height, std::string* why);
+    bool writeGreyRow(const uint16_t* samples);
     // The end written and the file put in its place; false with the reason.
     bool finish(std::string* why);
     // Nothing is left of the new file (one written in place keeps what it got).
@@ -150,6 +154,10 @@ class PalettePngWriter {
 
   private:
     struct State;
+    // The file opened and the encoder made, before the header.
+    bool open(const std::string& path, int width, int height, std::string* why);
+    // After the header: true, or false with the reason (the file abandoned).
+    bool headerWritten(std::string* why);
     std::unique_ptr<State> state;
     bool notingColours = true;
 };

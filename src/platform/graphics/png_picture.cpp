@@ -206,6 +206,19 @@ bool encodeHeader(png_structp png, png_infop info, FILE* file, int width, int he
     png_write_info(png, info);
     return true;
 }
+// The header of a picture of 16-bit grey samples: unfiltered, zlib's
+// fastest level (a depth map's smooth rows shrink well at it).
+bool encodeGreyHeader(png_structp png, png_infop info, FILE* file, int width, int height) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 16,
+                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, fastestLevel);
+    png_set_compression_buffer_size(png, idatBytes);
+    png_write_info(png, info);
+    return true;
+}
 bool encodeRow(png_structp png, const uint8_t* row) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_write_row(png, row);
@@ -269,6 +282,34 @@ bool PalettePngWriter::begin(const std::string& path, int width, int height,
 bool PalettePngWriter::begin(const std::string& path, int width, int height,
                              const uint32_t* palette, const std::array<bool, 256>& colours,
                              bool trueColour, std::string* why) {
+    if (!open(path, width, height, why)) return false;
+    State& s = *state;
+    s.colours = trueColour ? UsedColours{} : coloursOf(colours, palette);
+    s.palette = palette;
+    s.trueColour = trueColour;
+    s.row.resize(trueColour ? static_cast<std::size_t>(width) * 3
+                            : (static_cast<std::size_t>(width) * s.colours.bitDepth + 7) / 8);
+    s.failed = !encodeHeader(s.png, s.info, s.file, width, height, s.colours, trueColour);
+    return headerWritten(why);
+}
+
+bool PalettePngWriter::beginGrey16(const std::string& path, int width, int height,
+                                   std::string* why) {
+    if (!open(path, width, height, why)) return false;
+    State& s = *state;
+    s.row.resize(static_cast<std::size_t>(width) * 2);
+    s.failed = !encodeGreyHeader(s.png, s.info, s.file, width, height);
+    return headerWritten(why);
+}
+
+bool PalettePngWriter::headerWritten(std::string* why) {
+    if (!state->failed) return true;
+    *why = "cannot write " + state->path + ": " + std::strerror(errno ? errno : EIO);
+    abandon();
+    return false;
+}
+
+bool PalettePngWriter::open(const std::string& path, int width, int height, std::string* why) {
     abandon();
     if (width < 1 || height < 1) {
         *why = "no picture to write";
@@ -309,19 +350,24 @@ bool PalettePngWriter::begin(const std::string& path, int width, int height,
     s.path = path;
     s.temporary = replaced ? temporary : "";
     s.file = file;
-    s.colours = trueColour ? UsedColours{} : coloursOf(colours, palette);
     s.width = width;
-    s.palette = palette;
-    s.trueColour = trueColour;
-    s.row.resize(trueColour ? static_cast<std::size_t>(width) * 3
-                            : (static_cast<std::size_t>(width) * s.colours.bitDepth + 7) / 8);
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, stopEncoding, ignoreWarning);
     s.info = s.png ? png_create_info_struct(s.png) : nullptr;
-    s.failed = !s.info || !encodeHeader(s.png, s.info, file, width, height, s.colours, trueColour);
-    if (!s.failed) return true;
-    *why = "cannot write " + path + ": " + std::strerror(errno ? errno : EIO);
+    if (s.info) return true;
+    *why = "cannot write " + path + ": " + std::strerror(errno ? errno : ENOMEM);
     abandon();
     return false;
+}
+
+bool PalettePngWriter::writeGreyRow(const uint16_t* samples) {
+    if (!state || state->failed) return false;
+    State& s = *state;
+    for (std::size_t x = 0; x < static_cast<std::size_t>(s.width); ++x) { // big-endian
+        s.row[2 * x] = static_cast<uint8_t>(samples[x] >> 8);
+        s.row[2 * x + 1] = static_cast<uint8_t>(samples[x] & 0xFF);
+    }
+    s.failed = quitRequested() || !encodeRow(s.png, s.row.data());
+    return !s.failed;
 }
 
 bool PalettePngWriter::writeRow(const uint8_t* dots, const uint32_t* trueColour) {
