@@ -16,6 +16,8 @@
 #include "app/plot_options.h"
 #include "depth/depth_png.h"
 #include "depth/depth_rows.h"
+#include "platform/console.h"
+#include "platform/start/platform_start.h"
 
 namespace {
 
@@ -191,13 +193,18 @@ Complaint parseDepthOptions(std::span<char* const> arguments, DepthOptions& opti
     return std::nullopt;
 }
 
-// The rows written so far on standard error, while it is a terminal.
+// The rows written so far on standard error, while it is a terminal; the
+// line ended before anything else is said.
+int shownPercent = -1;
 void showProgress(int row, int rows) {
-    static int shown = -1;
     const int percent = row * 100 / rows;
-    if (percent == shown) return;
-    shown = percent;
-    std::fprintf(stderr, "\rmirl: rendering %3d%%%s", percent, row == rows ? "\n" : "");
+    if (percent == shownPercent) return;
+    shownPercent = percent;
+    std::fprintf(stderr, "\rmirl: rendering %3d%%", percent);
+}
+void endProgress() {
+    if (shownPercent >= 0) std::fputc('\n', stderr);
+    shownPercent = -1;
 }
 
 } // namespace
@@ -256,11 +263,15 @@ int runDepthCommand(std::span<char* const> arguments) {
         text.bevelDots = options.bevelDots;
         input.text = text;
     }
+    // A quit signal stops the writing at its next row: the new picture
+    // removed, then the program ended by it (128 + the signal).
+    startPlatformWithoutConsole();
     std::string why;
     std::unique_ptr<DepthRows> rows = openDepthRows(input, options.view, why);
     if (!rows) return complain(why, exitPlotFailed);
-    if (!writeDepthPng(*options.output, *rows, ::isatty(STDERR_FILENO) ? showProgress : nullptr,
-                       why))
-        return complain(why, exitPlotFailed);
-    return exitPlotted;
+    const bool written = writeDepthPng(*options.output, *rows,
+                                       ::isatty(STDERR_FILENO) ? showProgress : nullptr, why);
+    endProgress();
+    exitIfQuitRequested();
+    return written ? exitPlotted : complain(why, exitPlotFailed);
 }
