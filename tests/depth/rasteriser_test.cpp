@@ -54,6 +54,22 @@ TEST(DepthShapes, CubeOnAPlateIsExact) {
     }
 }
 
+// Over a depth range in millimetres at the map's size: 64 dots for the
+// plate's 4 units at 300 dpi is 1.3547 mm a unit, so 8.128 mm is 6 units:
+// the plate's top, 2 units below the cube's, a third of the way down.
+TEST(DepthShapes, DepthRangeInMillimetres) {
+    const Mesh scene = merged(boxMesh({-2, -2, 0}, {2, 2, 1}), boxMesh({-1, -1, 1}, {1, 1, 3}));
+    DepthView view = sized(64, 64);
+    view.dotsPerInch = 300;
+    view.depthRange_mm = 6 * 16 * 25.4 / 300;
+    const DepthMap map = render(scene, view);
+    EXPECT_EQ(map.at(32, 32), 65535);
+    EXPECT_NEAR(map.at(2, 2), 65535 * 2 / 3, 1);
+    // Half that range: the plate beyond it, at 0 with the background.
+    view.depthRange_mm /= 3;
+    EXPECT_EQ(render(scene, view).at(2, 2), 0);
+}
+
 // Only the height is given: the width follows the outline (2:1 here).
 TEST(DepthShapes, OneSideGivenTheOtherFollowsTheOutline) {
     const DepthMap map = render(boxMesh({0, 0, 0}, {4, 2, 1}), sized(0, 50));
