@@ -1,6 +1,7 @@
 #include "depth/model_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,9 +99,11 @@ bool loadModelBytes(ModelFormat format, std::span<const uint8_t> bytes, const st
     return loaded && !builder.failed();
 }
 
-bool loadModelFile(const std::string& path, Mesh& mesh, std::string& why) {
-    std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, modelFileLimit, bytes, why)) return false;
+namespace {
+
+// The model in the file's bytes, its fault said with the file's name.
+bool loadFromBytes(const std::string& path, std::span<const uint8_t> bytes, Mesh& mesh,
+                   std::string& why) {
     std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty()) folder = ".";
     MeshBuilder builder{mesh, {}};
@@ -108,4 +111,38 @@ bool loadModelFile(const std::string& path, Mesh& mesh, std::string& why) {
     why = path + ": " + builder.fault;
     mesh = {};
     return false;
+}
+
+} // namespace
+
+bool loadModelFile(const std::string& path, Mesh& mesh, std::string& why) {
+    // Mapped rather than copied: its pages are the file's, read once in
+    // order and given back to the kernel as the mesh grows, so a model need
+    // not cost its file's size and its mesh's at once.
+    const OpenFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat status {};
+    if (file.descriptor < 0 || ::fstat(file.descriptor, &status) != 0) {
+        why = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode) || status.st_size == 0) {
+        // Nothing to map (a pipe, a device, an empty file): read as it comes.
+        std::vector<uint8_t> bytes;
+        if (!readWholeFile(path, modelFileLimit, bytes, why)) return false;
+        return loadFromBytes(path, bytes, mesh, why);
+    }
+    if (static_cast<unsigned long long>(status.st_size) > modelFileLimit) {
+        why = path + " is larger than " + std::to_string(modelFileLimit >> 20) + " MB";
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(status.st_size);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.descriptor, 0);
+    if (mapped == MAP_FAILED) {
+        why = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    ::madvise(mapped, size, MADV_SEQUENTIAL);
+    const bool loaded = loadFromBytes(path, {static_cast<const uint8_t*>(mapped), size}, mesh, why);
+    ::munmap(mapped, size);
+    return loaded;
 }
