@@ -11,7 +11,7 @@ packages=(
   tmux xvfb xauth x11-apps x11-utils xdotool
   netpbm ghostscript time procps
   libpng-dev zlib1g-dev libsixel-dev libsixel-bin xterm kitty
-  libtinyobjloader-dev libtinygltf-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev
+  libtinyobjloader-dev libtinygltf-dev nlohmann-json3-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev
   fonts-dejavu-core
 )
 
