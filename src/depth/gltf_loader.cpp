@@ -245,9 +245,12 @@ tinygltf::FsCallbacks besideTheModel(Folder& folder) {
     return callbacks;
 }
 
-// The library's first complaint, one line.
+// The library's first complaint, one line of a readable length (it may
+// quote a whole data URI).
+constexpr std::size_t longestComplaint = 160;
 std::string firstLine(std::string text) {
     if (const std::size_t end = text.find('\n'); end != std::string::npos) text.resize(end);
+    if (text.size() > longestComplaint) text = text.substr(0, longestComplaint) + "...";
     return text;
 }
 

@@ -2,7 +2,9 @@
 
 #include <tiny_obj_loader.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -35,6 +37,23 @@ bool startsWord(std::string_view line, std::string_view word) {
            isBlank(line[word.size()]);
 }
 
+// A point's three coordinates: numbers, and finite ones (the library
+// would take a word that is not one for 0).
+bool checkPoint(std::string_view rest, const std::string& where, MeshBuilder& builder) {
+    for (int k = 0; k < 3; ++k) {
+        rest = trimmed(rest);
+        const std::size_t end = std::min(rest.find_first_of(" \t"), rest.size());
+        double value = 0;
+        const auto [after, error] = std::from_chars(rest.data(), rest.data() + end, value);
+        if (end == 0 || error != std::errc{} || after != rest.data() + end)
+            return builder.fail("a point's coordinate is not a number" + where);
+        if (!std::isfinite(value))
+            return builder.fail("a point's coordinate is not a finite number" + where);
+        rest.remove_prefix(end);
+    }
+    return true;
+}
+
 // The corners of every face checked against the points the file has:
 // positive indices at most their count, negative ones (counted back from
 // the points above) reaching no further than the first.
@@ -49,7 +68,10 @@ bool checkFaces(std::string_view text, MeshBuilder& builder) {
         const std::string where = " at line " + std::to_string(number);
         if (!line.empty() && line.back() == '\\')
             return builder.fail("a line continued with '\\'" + where + " (not read here)");
-        if (startsWord(line, "v")) ++pointsAbove;
+        if (startsWord(line, "v")) {
+            ++pointsAbove;
+            return checkPoint(line.substr(1), where, builder);
+        }
         if (!startsWord(line, "f")) return true;
         std::size_t corners = 0;
         std::string_view rest = line.substr(1);

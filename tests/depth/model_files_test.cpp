@@ -129,6 +129,14 @@ TEST(DepthModelFiles, HostileFilesAreRefusedWithTheirReason) {
         {"OBJ face of ten million corners", ModelFormat::obj, hugeFace, "more than 255 corners"},
         {"OBJ coordinate beyond a float", ModelFormat::obj,
          "v 1e39 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "not a finite number"},
+        {"OBJ NaN", ModelFormat::obj, "v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+         "not a finite number"},
+        {"OBJ infinity", ModelFormat::obj, "v 0 -inf 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+         "not a finite number at line 1"},
+        {"OBJ a word for a coordinate", ModelFormat::obj, "v 0 0 zero\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+         "coordinate is not a number"},
+        {"OBJ a point short of a coordinate", ModelFormat::obj,
+         "v 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "coordinate is not a number"},
         {"OBJ not a number", ModelFormat::obj, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 two 3\n",
          "is not an index"},
         {"glTF 2 GB buffer", ModelFormat::gltf,
@@ -169,6 +177,7 @@ TEST(DepthModelFiles, HostileFilesAreRefusedWithTheirReason) {
         const std::string fault = faultOf(c.format, c.bytes, nullptr, "/tmp/models");
         EXPECT_NE(fault.find(c.reason), std::string::npos) << c.name << ": " << fault;
         EXPECT_EQ(fault.find('\n'), std::string::npos) << c.name << ": " << fault;
+        EXPECT_LT(fault.size(), 200u) << c.name << ": " << fault;
     }
 }
 
