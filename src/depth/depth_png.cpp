@@ -1,10 +1,10 @@
-// Through the display pictures' PNG writer (graphics.h): the same way of
+// Through the display pictures' PNG writer (png_picture.h): the same way of
 // putting a file in its place, rows of 16-bit grey samples.
 #include "depth/depth_png.h"
 
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/png_picture.h"
 
 bool writeDepthPng(const std::string& path, DepthRows& rows, void (*progress)(int row, int rows),
                    std::string& why) {
