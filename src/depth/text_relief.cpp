@@ -1,11 +1,5 @@
 #include "depth/text_relief.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-#include <hb-ft.h>
-#include <hb.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "depth/text_libraries.h"
 #include "depth/view.h"
 
 namespace {
@@ -26,25 +21,44 @@ constexpr double marginShare = 0.05;
 constexpr double reliefShareOfEm = 0.2;
 constexpr double bevelShareOfEm = 0.05;
 
+// The libraries' objects, each given back with its own function.
 struct FreeTypeLibrary {
+    const TextLibraries& t;
     FT_Library library = nullptr;
     ~FreeTypeLibrary() {
-        if (library) FT_Done_FreeType(library);
+        if (library) t.FT_Done_FreeType(library);
     }
 };
 struct FreeTypeFace {
+    const TextLibraries& t;
     FT_Face face = nullptr;
     ~FreeTypeFace() {
-        if (face) FT_Done_Face(face);
+        if (face) t.FT_Done_Face(face);
     }
 };
 struct ShapedBuffer {
-    hb_buffer_t* buffer = hb_buffer_create();
-    ~ShapedBuffer() { hb_buffer_destroy(buffer); }
+    const TextLibraries& t;
+    hb_buffer_t* buffer = t.hb_buffer_create();
+    ~ShapedBuffer() { t.hb_buffer_destroy(buffer); }
 };
 struct HarfBuzzFont {
+    const TextLibraries& t;
     hb_font_t* font;
-    ~HarfBuzzFont() { hb_font_destroy(font); }
+    ~HarfBuzzFont() { t.hb_font_destroy(font); }
+};
+struct FontPattern {
+    const TextLibraries& t;
+    FcPattern* pattern;
+    ~FontPattern() {
+        if (pattern) t.FcPatternDestroy(pattern);
+    }
+};
+struct FontConfiguration {
+    const TextLibraries& t;
+    FcConfig* config;
+    ~FontConfiguration() {
+        if (config) t.FcConfigDestroy(config);
+    }
 };
 
 // One glyph placed: its index and where its origin is, in 26.6 pixels
@@ -55,21 +69,22 @@ struct PlacedGlyph {
 };
 
 // The lines shaped at the face's current size, one under the other.
-std::vector<PlacedGlyph> shapeLines(FT_Face face, const std::string& text) {
-    HarfBuzzFont font{hb_ft_font_create_referenced(face)};
-    hb_ft_font_set_load_flags(font.font, FT_LOAD_NO_HINTING);
+std::vector<PlacedGlyph> shapeLines(const TextLibraries& t, FT_Face face, const std::string& text) {
+    HarfBuzzFont font{t, t.hb_ft_font_create_referenced(face)};
+    t.hb_ft_font_set_load_flags(font.font, FT_LOAD_NO_HINTING);
     std::vector<PlacedGlyph> glyphs;
     const FT_Pos lineAdvance = face->size->metrics.height;
     std::size_t start = 0;
     for (FT_Pos baseline = 0;; baseline -= lineAdvance) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
-        ShapedBuffer line;
-        hb_buffer_add_utf8(line.buffer, text.data() + start, static_cast<int>(end - start), 0, -1);
-        hb_buffer_guess_segment_properties(line.buffer);
-        hb_shape(font.font, line.buffer, nullptr, 0);
+        ShapedBuffer line{t};
+        t.hb_buffer_add_utf8(line.buffer, text.data() + start, static_cast<int>(end - start), 0,
+                             -1);
+        t.hb_buffer_guess_segment_properties(line.buffer);
+        t.hb_shape(font.font, line.buffer, nullptr, 0);
         unsigned count = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(line.buffer, &count);
-        const hb_glyph_position_t* at = hb_buffer_get_glyph_positions(line.buffer, &count);
+        const hb_glyph_info_t* info = t.hb_buffer_get_glyph_infos(line.buffer, &count);
+        const hb_glyph_position_t* at = t.hb_buffer_get_glyph_positions(line.buffer, &count);
         FT_Pos x = 0, y = 0;
         for (unsigned k = 0; k < count; ++k) {
             glyphs.push_back(
@@ -84,16 +99,17 @@ std::vector<PlacedGlyph> shapeLines(FT_Face face, const std::string& text) {
 }
 
 // The ink's box of the placed glyphs, in 26.6 pixels; false when none has ink.
-bool inkBox(FT_Face face, const std::vector<PlacedGlyph>& glyphs, FT_BBox& box) {
+bool inkBox(const TextLibraries& t, FT_Face face, const std::vector<PlacedGlyph>& glyphs,
+            FT_BBox& box) {
     bool any = false;
     box = {std::numeric_limits<FT_Pos>::max(), std::numeric_limits<FT_Pos>::max(),
            std::numeric_limits<FT_Pos>::min(), std::numeric_limits<FT_Pos>::min()};
     for (const PlacedGlyph& g : glyphs) {
-        if (FT_Load_Glyph(face, g.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
+        if (t.FT_Load_Glyph(face, g.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
         if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_points == 0)
             continue;
         FT_BBox b;
-        FT_Outline_Get_CBox(&face->glyph->outline, &b);
+        t.FT_Outline_Get_CBox(&face->glyph->outline, &b);
         box.xMin = std::min(box.xMin, b.xMin + g.x), box.yMin = std::min(box.yMin, b.yMin + g.y);
         box.xMax = std::max(box.xMax, b.xMax + g.x), box.yMax = std::max(box.yMax, b.yMax + g.y);
         any = true;
@@ -191,30 +207,29 @@ bool findFontFile(const std::string& font, std::string& file, int& index, std::s
         index = 0;
         return true;
     }
+    const TextLibraries* t = textLibraries(why);
+    if (!t) return false;
     // A configuration of our own, gone with the match: fontconfig's
     // default one would stay until the program ends.
-    const std::unique_ptr<FcConfig, void (*)(FcConfig*)> config(FcInitLoadConfigAndFonts(),
-                                                                FcConfigDestroy);
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(font.c_str()));
-    if (!config || !pattern) {
-        if (pattern) FcPatternDestroy(pattern);
+    const FontConfiguration config{*t, t->FcInitLoadConfigAndFonts()};
+    const FontPattern pattern{*t, t->FcNameParse(reinterpret_cast<const FcChar8*>(font.c_str()))};
+    if (!config.config || !pattern.pattern) {
         why = "'" + font + "' is not a font name";
         return false;
     }
-    FcConfigSubstitute(config.get(), pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    t->FcConfigSubstitute(config.config, pattern.pattern, FcMatchPattern);
+    t->FcDefaultSubstitute(pattern.pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config.get(), pattern, &result);
-    FcPatternDestroy(pattern);
+    const FontPattern match{*t, t->FcFontMatch(config.config, pattern.pattern, &result)};
     FcChar8* path = nullptr;
     int face = 0;
-    const bool found = match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
+    const bool found =
+        match.pattern && t->FcPatternGetString(match.pattern, FC_FILE, 0, &path) == FcResultMatch;
     if (found) {
         file = reinterpret_cast<const char*>(path);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &face) != FcResultMatch) face = 0;
+        if (t->FcPatternGetInteger(match.pattern, FC_INDEX, 0, &face) != FcResultMatch) face = 0;
         index = face;
     }
-    if (match) FcPatternDestroy(match);
     if (!found) why = "no font found for '" + font + "'";
     return found;
 }
@@ -224,18 +239,21 @@ bool makeTextRelief(const TextRequest& request, int width, int height, HeightFie
     std::string file;
     int index = 0;
     if (!findFontFile(request.font, file, index, why)) return false;
-    FreeTypeLibrary library;
-    FreeTypeFace face;
-    if (FT_Init_FreeType(&library.library) != 0 ||
-        FT_New_Face(library.library, file.c_str(), index, &face.face) != 0 ||
+    const TextLibraries* libraries = textLibraries(why);
+    if (!libraries) return false;
+    const TextLibraries& t = *libraries;
+    FreeTypeLibrary library{t};
+    FreeTypeFace face{t};
+    if (t.FT_Init_FreeType(&library.library) != 0 ||
+        t.FT_New_Face(library.library, file.c_str(), index, &face.face) != 0 ||
         !FT_IS_SCALABLE(face.face)) {
         why = "cannot read the font " + file + " (an outline font)";
         return false;
     }
     // Measured at one size, then shaped again at the size that fits.
-    FT_Set_Char_Size(face.face, 0, static_cast<FT_F26Dot6>(measuringEm * 64), 72, 72);
+    t.FT_Set_Char_Size(face.face, 0, static_cast<FT_F26Dot6>(measuringEm * 64), 72, 72);
     FT_BBox box;
-    if (!inkBox(face.face, shapeLines(face.face, request.text), box)) {
+    if (!inkBox(t, face.face, shapeLines(t, face.face, request.text), box)) {
         why = "the text has no letters to show in " + file;
         return false;
     }
@@ -256,9 +274,9 @@ bool makeTextRelief(const TextRequest& request, int width, int height, HeightFie
         return false;
     }
     const double em = measuringEm * fit;
-    FT_Set_Char_Size(face.face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72);
-    const std::vector<PlacedGlyph> glyphs = shapeLines(face.face, request.text);
-    if (!inkBox(face.face, glyphs, box)) {
+    t.FT_Set_Char_Size(face.face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72);
+    const std::vector<PlacedGlyph> glyphs = shapeLines(t, face.face, request.text);
+    if (!inkBox(t, face.face, glyphs, box)) {
         why = "the text has no letters to show at this size";
         return false;
     }
@@ -269,17 +287,17 @@ bool makeTextRelief(const TextRequest& request, int width, int height, HeightFie
                                 0.0f);
     Coverage painted{&coverage, width, height};
     for (const PlacedGlyph& g : glyphs) {
-        if (FT_Load_Glyph(face.face, g.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        if (t.FT_Load_Glyph(face.face, g.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
             face.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
             continue;
         FT_Outline* outline = &face.face->glyph->outline;
-        FT_Outline_Translate(outline, g.x + shiftX, g.y + shiftY);
+        t.FT_Outline_Translate(outline, g.x + shiftX, g.y + shiftY);
         FT_Raster_Params params{};
         params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
         params.gray_spans = paintSpans;
         params.user = &painted;
         params.clip_box = {0, 0, width, height};
-        FT_Outline_Render(library.library, outline, &params);
+        t.FT_Outline_Render(library.library, outline, &params);
     }
     field.width = width;
     field.height = height;
