@@ -204,6 +204,45 @@ bool addNode(const tinygltf::Model& model, int index, const Matrix& parent, std:
     return true;
 }
 
+// The library reads the JSON into a tree of values, each some tens of
+// bytes: a JSON part of millions of small numbers would cost gigabytes for
+// a file of a few hundred megabytes. Real scenes have some thousands of
+// values (the geometry is in the buffers; a data URI is one value).
+constexpr std::size_t jsonValueLimit = 2'000'000;
+
+// How many values the JSON text has, at most: its separators and
+// brackets outside strings, counted.
+std::size_t jsonValues(std::span<const uint8_t> text) {
+    std::size_t values = 1;
+    bool inString = false, escaped = false;
+    for (const uint8_t c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        values += c == ',' || c == '[' || c == '{' || c == ':';
+    }
+    return values;
+}
+
+// A GLB's JSON chunk, as far as the file holds it (its header is checked
+// by the library).
+constexpr std::size_t glbHeaderBytes = 12, chunkHeaderBytes = 8;
+std::span<const uint8_t> glbJson(std::span<const uint8_t> bytes) {
+    if (bytes.size() < glbHeaderBytes + chunkHeaderBytes) return {};
+    const uint8_t* at = bytes.data() + glbHeaderBytes;
+    const std::size_t length = std::size_t{at[0]} | std::size_t{at[1]} << 8 |
+                               std::size_t{at[2]} << 16 | std::size_t{at[3]} << 24;
+    const std::size_t room = bytes.size() - glbHeaderBytes - chunkHeaderBytes;
+    return bytes.subspan(glbHeaderBytes + chunkHeaderBytes, std::min(length, room));
+}
+
 // Files beside the model, and only there.
 struct Folder {
     std::string path;
@@ -260,6 +299,9 @@ bool loadGltf(std::span<const uint8_t> bytes, bool binary, const std::string& fo
               MeshBuilder& builder) {
     if (bytes.size() > std::numeric_limits<unsigned int>::max())
         return builder.fail("larger than a glTF file can be");
+    if (jsonValues(binary ? glbJson(bytes) : bytes) > jsonValueLimit)
+        return builder.fail("a JSON part of more than " + std::to_string(jsonValueLimit) +
+                            " values");
     tinygltf::TinyGLTF loader;
     Folder beside{folder, {}};
     loader.SetFsCallbacks(besideTheModel(beside));

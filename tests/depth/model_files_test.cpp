@@ -104,6 +104,8 @@ std::string stlWithCoordinate(float value) {
 TEST(DepthModelFiles, HostileFilesAreRefusedWithTheirReason) {
     const Mesh box = boxMesh({0, 0, 0}, {1, 1, 1});
     const std::string gltf = gltfText(box), glb = glbBytes(box);
+    std::string manyValues;
+    for (int k = 0; k < 2'000'000; ++k) manyValues += "0,";
     std::string hugeFace = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf";
     for (int k = 0; k < 10'000'000; ++k) hugeFace += " 1";
     const struct {
@@ -170,6 +172,9 @@ TEST(DepthModelFiles, HostileFilesAreRefusedWithTheirReason) {
                       R"("byteLength":)", R"("byteLength":9)"),
              std::string(8, '\0')),
          "byteLength"},
+        {"glTF of millions of JSON values", ModelFormat::gltf,
+         replaced(gltf, R"("asset":)", R"("extras":[)" + manyValues + R"(0],"asset":)"),
+         "more than 2000000 values"},
         {"not JSON", ModelFormat::gltf, "{\"asset\":", "parse error"},
         {"no format", ModelFormat::none, "anything", "not a model file"},
     };
