@@ -63,7 +63,12 @@ bool checkFaces(std::string_view text, MeshBuilder& builder) {
         points += startsWord(line, "v");
         return true;
     });
+    // The library keeps every face it reads, some tens of bytes each: a
+    // file of more than the mesh can hold is refused before it reads it.
+    if (static_cast<std::size_t>(points) > meshLimit)
+        return builder.fail("more than " + std::to_string(meshLimit) + " points");
     long long pointsAbove = 0;
+    std::size_t triangles = 0;
     return forEachLine(text, [&](std::string_view line, std::size_t number) {
         const std::string where = " at line " + std::to_string(number);
         if (!line.empty() && line.back() == '\\')
@@ -95,6 +100,8 @@ bool checkFaces(std::string_view text, MeshBuilder& builder) {
                                     where);
         }
         if (corners < 3) return builder.fail("a face of fewer than 3 corners" + where);
+        if ((triangles += corners - 2) > meshLimit)
+            return builder.fail("more than " + std::to_string(meshLimit) + " triangles");
         return true;
     });
 }
