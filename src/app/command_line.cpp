@@ -1,6 +1,7 @@
 // The program's commands: `mirl plot` (options read and checked by
 // app/plot_options, run by app/plot_command), `mirl reveal`
-// (app/reveal_command), `--help` and `--version`.
+// (app/reveal_command), `mirl check` (app/check_command), `--help` and
+// `--version`.
 #include "app/command_line.h"
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "app/check_command.h"
 #include "app/depth_command.h"
 #include "app/plot_command.h"
 #include "app/plot_options.h"
@@ -50,6 +52,7 @@ int runCommand(int argc, char** argv) {
     if (command == "plot") return plotCommand(rest);
     if (command == "reveal") return runRevealCommand(rest);
     if (command == "depth") return runDepthCommand(rest);
+    if (command == "check") return runCheckCommand(rest);
     return complain("unknown command '" + command + "' (mirl --help)", exitUsage);
 }
 

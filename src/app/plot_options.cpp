@@ -387,6 +387,8 @@ void printPlotUsage(FILE* to) {
         "       mirl plot FILE [OPTIONS]  the same plot without the setup screen\n"
         "       mirl reveal PICTURE.png -o DEPTH.png [--pattern-width N]\n"
         "                                 the depth a stereogram holds (mirl reveal --help)\n"
+        "       mirl check STEREOGRAM.png DEPTH.png [--pattern-width N --max-elevation M]\n"
+        "                                 how truly it shows its map (mirl check --help)\n"
         "       mirl depth MODEL -o DEPTH.png [OPTIONS]\n"
         "                                 a depth map of a 3D model or text (mirl depth --help)\n"
         "       mirl --help | --version\n"

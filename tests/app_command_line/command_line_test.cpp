@@ -808,7 +808,9 @@ TEST_F(CommandLine, ATexturedPostScriptPageIsAnRgbImageInTheTilesColours) {
 }
 
 // The sample pictures kept with the tests (tests/data/texture) are what the
-// program makes of them now, byte for byte.
+// program makes of them now, dot for dot as libpng decodes them, at the
+// same colour type and bit depth (the compressed bytes are the writer's
+// to choose).
 TEST_F(CommandLine, TheTextureSamplesAreWhatTheProgramMakes) {
     const std::string samples = MIRL_TEXTURE_SAMPLES;
     // The map here: the file field takes 60 characters, a checkout's path may be longer.
@@ -836,7 +838,12 @@ TEST_F(CommandLine, TheTextureSamplesAreWhatTheProgramMakes) {
         arguments.insert(arguments.end(), device.begin(), device.end());
         const ProgramRun run = runMirl(arguments);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(readFile("made.png") == readFile(samples + "/" + name))
+        const Decoded made = decodePng("made.png");
+        const Decoded sample = decodePng(samples + "/" + name);
+        EXPECT_GT(made.width, 0);
+        EXPECT_TRUE(made.width == sample.width && made.height == sample.height &&
+                    made.rgb == sample.rgb && made.bitDepth == sample.bitDepth &&
+                    made.colourType == sample.colourType)
             << "scripts/make_texture_samples.sh makes them again";
         fs::remove("made.png");
     }

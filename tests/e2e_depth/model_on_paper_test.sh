@@ -51,6 +51,14 @@ read -r holeSame holeAll ringSame ringAll < <(awk -v dots="$dots" -v p=375 -v w=
 echo "ok: the model's page is $width dots wide, its depth in the middle row"
 
 "$mirl" depth torus.stl --size 150mm --dpi 300 -o torus-depth.png || fail "mirl depth failed"
+# The depth picture as netpbm decodes it: 16-bit grey, 0 in the hole at
+# its centre, white on the crest of the ring (radius 3 of 4.2: 633 dots out).
+pngtopnm torus-depth.png >torus-depth.pgm || fail "netpbm cannot decode the depth picture"
+pamfile torus-depth.pgm | grep -q "PGM raw, 1772 by 1772  maxval 65535" ||
+    fail "the depth picture is $(pamfile torus-depth.pgm)"
+sample() { pamcut -left "$1" -top "$2" -width 1 -height 1 torus-depth.pgm | pnmtoplainpnm | tail -n 1 | tr -d ' '; }
+[ "$(sample 886 886)" -eq 0 ] || fail "the hole's centre is at depth $(sample 886 886)"
+[ "$(sample 886 253)" -gt 65000 ] || fail "the ring's crest is at depth $(sample 886 253)"
 PAPERSIZE=a4 "$mirl" plot torus-depth.png --size 150mm --device "Generic Postscript" --dpi 300 \
     -o picture-page.ps || fail "mirl plot of the depth picture failed"
 cmp -s page.ps picture-page.ps || fail "the model and its depth picture print differently"
