@@ -61,10 +61,11 @@ class PalettePngWriter {
 
   private:
     struct State;
-    // The file opened and the encoder made, before the header.
+    // The file opened, before the header.
     bool open(const std::string& path, int width, int height, std::string* why);
-    // After the header: true, or false with the reason (the file abandoned).
-    bool headerWritten(std::string* why);
+    // The row, the compressor and the header (grey16: a 16-bit grey one);
+    // false with the reason, the file abandoned.
+    bool startRows(uint8_t filter, bool grey16, int height, std::string* why);
     std::unique_ptr<State> state;
     bool notingColours = true;
 };
