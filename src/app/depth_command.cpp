@@ -14,6 +14,7 @@
 
 #include "app/option_table.h"
 #include "app/plot_options.h"
+#include "app/view_options.h"
 #include "depth/depth_png.h"
 #include "depth/depth_rows.h"
 #include "platform/console.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr double fewestDotsPerInch = 72, mostDotsPerInch = 2400;
-constexpr double largestDepthRange_mm = 2000;
 
 struct DepthOptions {
     std::string input;
@@ -35,74 +35,16 @@ struct DepthOptions {
     bool help = false;
 };
 
-// A number, all of `value`, finite and within [low, high].
-std::optional<double> numberIn(const std::string& value, double low, double high) {
-    char* end = nullptr;
-    errno = 0;
-    const double number = std::strtod(value.c_str(), &end);
-    if (value.empty() || *end != '\0' || errno != 0 || !std::isfinite(number) || number < low ||
-        number > high)
-        return std::nullopt;
-    return number;
-}
-
-Complaint wantsNumber(const std::string& name, const std::string& value, double low, double high) {
-    return name + " wants a number from " + std::to_string(static_cast<long>(low)) + " to " +
-           std::to_string(static_cast<long>(high)) + ", not '" + value + "'";
-}
+using viewoptions::numberIn;
+using viewoptions::wantsNumber;
 
 template <int DepthView::*Field, int Low, int High>
-Complaint applyWholeNumber(DepthOptions& options, const std::string& name,
-                           const std::string& value) {
-    const std::optional<double> number = numberIn(value, Low, High);
-    if (!number || *number != std::floor(*number)) return wantsNumber(name, value, Low, High);
-    options.view.*Field = static_cast<int>(*number);
-    return std::nullopt;
-}
-
-Complaint applyRotate(DepthOptions& options, const std::string& name, const std::string& value) {
-    std::array<double, 3> degrees{};
-    std::size_t start = 0;
-    for (std::size_t k = 0; k < 3; ++k) {
-        const std::size_t end = k < 2 ? value.find(',', start) : value.size();
-        const std::optional<double> number =
-            end == std::string::npos ? std::nullopt
-                                     : numberIn(value.substr(start, end - start), -3600, 3600);
-        if (!number || (k == 2 && value.find(',', start) != std::string::npos))
-            return name + " wants three angles in degrees, X,Y,Z (such as 30,0,0), not '" + value +
-                   "'";
-        degrees[k] = *number;
-        start = end + 1;
-    }
-    options.view.rotateDegrees = degrees;
-    return std::nullopt;
-}
-
-Complaint applyOrtho(DepthOptions& options, const std::string&, const std::string&) {
-    options.view.perspectiveDegrees = 0;
-    return std::nullopt;
-}
-
-Complaint applyPerspective(DepthOptions& options, const std::string& name,
-                           const std::string& value) {
-    const std::optional<double> degrees = numberIn(value, 1, largestFieldOfView);
-    if (!degrees) return wantsNumber(name, value, 1, largestFieldOfView);
-    options.view.perspectiveDegrees = *degrees;
-    return std::nullopt;
-}
-
-// Millimetres: a plain number, or a length with its unit.
-Complaint applyDepthRange(DepthOptions& options, const std::string& name,
-                          const std::string& value) {
-    std::optional<double> mm = numberIn(value, 0, largestDepthRange_mm);
-    if (!mm)
-        if (const std::optional<Length> length = parseLength(value))
-            mm = static_cast<double>(length->micrometres) / 1000;
-    if (!mm || *mm <= 0)
-        return name + " wants millimetres more than 0 (such as 20 or 2cm), not '" + value + "'";
-    options.view.depthRange_mm = *mm;
-    return std::nullopt;
-}
+constexpr auto applyWholeNumber =
+    viewoptions::applyWholeNumber<DepthOptions, &DepthOptions::view, Field, Low, High>;
+constexpr auto applyRotate = viewoptions::applyRotate<DepthOptions, &DepthOptions::view>;
+constexpr auto applyOrtho = viewoptions::applyOrtho<DepthOptions, &DepthOptions::view>;
+constexpr auto applyPerspective = viewoptions::applyPerspective<DepthOptions, &DepthOptions::view>;
+constexpr auto applyDepthRange = viewoptions::applyDepthRange<DepthOptions, &DepthOptions::view>;
 
 Complaint applyDotsPerInch(DepthOptions& options, const std::string& name,
                            const std::string& value) {

@@ -284,7 +284,7 @@ PlotRecipe recipeOfOptions(const PlotOptions& options, const TextureTile* tile) 
 // map to the printer's own dots).
 constexpr int modelDotsPerInch = 300;
 DepthView modelView(const PlotOptions& options) {
-    DepthView view;
+    DepthView view = options.view;
     if (options.size)
         view.width = static_cast<int>(std::clamp<long>(
             std::lround(static_cast<double>(options.size->micrometres) / micrometresPerInchOnPaper *

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/view_options.h"
+#include "depth/depth_rows.h"
+
 namespace {
 
 // How an option's value is applied, and the option's row (names, value,
@@ -176,6 +179,14 @@ constexpr OptionRow optionRows[] = {
      applyWords<PlotOptions, &PlotOptions::text>},
     {"--font", nullptr, "NAME", "with --text: the letters' font (a fontconfig name or a\nfile)",
      applyWords<PlotOptions, &PlotOptions::font>},
+    {"--rotate", nullptr, "X,Y,Z",
+     "a model or the text turned X, Y, Z degrees (as mirl\ndepth --rotate)",
+     viewoptions::applyRotate<PlotOptions, &PlotOptions::view>},
+    {"--perspective", nullptr, "FOV", "a model or the text seen in perspective, FOV degrees\nwide",
+     viewoptions::applyPerspective<PlotOptions, &PlotOptions::view>},
+    {"--depth-range", nullptr, "MM",
+     "a model's depth over MM millimetres behind its nearest\npoint (as mirl depth --depth-range)",
+     viewoptions::applyDepthRange<PlotOptions, &PlotOptions::view>},
     {"--help", "-h", nullptr, "this text", applyHelp},
     {"--version", nullptr, nullptr, "the version", applyVersion},
 };
@@ -316,6 +327,8 @@ Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& option
     if (options.help || options.version) return std::nullopt;
     if (options.text && haveFile) return "plot wants a FILE or --text, not both";
     if (options.font && !options.text) return "--font goes with --text";
+    if (!isPlainView(options.view) && !options.text && !(haveFile && isModelName(options.file)))
+        return "--rotate, --perspective and --depth-range are for a model or --text";
     if (options.text) return std::nullopt;
     if (!haveFile) return "plot wants a FILE";
     if (options.file.find_first_of("*?") != std::string::npos)

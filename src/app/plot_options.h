@@ -13,6 +13,7 @@
 
 #include "app/app_state.h"
 #include "app/option_table.h"
+#include "depth/view.h"
 #include "devices/device_table.h"
 #include "engine/plot_recipe.h"
 
@@ -61,6 +62,8 @@ struct PlotOptions {
     // --text: raised letters as the map instead of a file, in --font.
     std::optional<std::string> text;
     std::optional<std::string> font;
+    // A model's or the text's view (--rotate, --perspective, --depth-range).
+    DepthView view;
     // Whether any of those is given: the page is then laid out by them.
     bool onPaperGeometry() const {
         return size || patternLength || elevationLength || eyeSeparation || dotsPerInch;

@@ -75,7 +75,11 @@ TEST_F(DepthCommand, WritesA16BitGreyMapOfTheSizeAsked) {
 
 // No file between them: the model's rows are the depth picture's, read back.
 TEST_F(DepthCommand, PlottingAModelIsPlottingItsDepthMap) {
-    const std::vector<std::vector<std::string>> inputs{{"pot.stl"}, {"--text", "HI"}};
+    const std::vector<std::vector<std::string>> inputs{
+        {"pot.stl"},
+        {"pot.stl", "--rotate", "-90,0,30", "--perspective", "30", "--depth-range", "40"},
+        {"--text", "HI"},
+        {"--text", "HI", "--rotate", "0,25,0"}};
     for (const auto& input : inputs) {
         std::vector<std::string> depth{"depth", "--width", "1024", "-o", "depth.png"};
         depth.insert(depth.begin() + 1, input.begin(), input.end());
@@ -112,6 +116,7 @@ TEST_F(DepthCommand, UsageErrorsAndRefusals) {
          "bad.obj: a face's corner 9 is not one of the 3 points at line 4"},
         {{"plot", "bad.obj", "-o", "a.png"}, 1, "bad.obj: a face's corner 9"},
         {{"plot", "--font", "Serif", "-o", "a.png"}, 2, "--font goes with --text"},
+        {{"plot", "map.png", "--rotate", "0,0,1", "-o", "a.png"}, 2, "are for a model or --text"},
     };
     std::ofstream("bad.obj") << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n";
     std::ofstream("a.png") << "kept";
