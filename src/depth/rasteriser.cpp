@@ -124,15 +124,20 @@ void DepthRasteriser::renderSampleRow(int sampleRow) {
     }
     // Each sample's depth quantity as 0..1, summed into its dot.
     const DepthMapping& m = projection.mapping;
-    const int n = projection.supersample;
+    const auto n = static_cast<std::size_t>(projection.supersample);
     const double perRange = m.range > 0 ? 1 / m.range : 0;
-    for (int i = 0; i < samplesAcross; ++i) {
-        const float d = nearest[static_cast<std::size_t>(i)];
-        if (d == noSurface) continue;
-        const double behind = m.perspective ? 1 / double{d} - m.nearest : m.nearest - d;
-        sums[static_cast<std::size_t>(i / n)] +=
-            static_cast<float>(std::clamp(1 - behind * perRange, 0.0, 1.0));
-    }
+    const auto toUnit = [&](auto behindOf) {
+        const float* sample = nearest.data();
+        for (float& sum : sums)
+            for (std::size_t k = 0; k < n; ++k, ++sample)
+                if (*sample != noSurface)
+                    sum +=
+                        static_cast<float>(std::clamp(1 - behindOf(*sample) * perRange, 0.0, 1.0));
+    };
+    if (m.perspective)
+        toUnit([&](float d) { return 1 / double{d} - m.nearest; });
+    else
+        toUnit([&](float d) { return m.nearest - d; });
 }
 
 void DepthRasteriser::nextRow(uint16_t* depths) {
