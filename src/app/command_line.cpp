@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "app/animate_command.h"
 #include "app/plot_command.h"
 #include "app/plot_options.h"
 #include "app/reveal_command.h"
@@ -48,6 +49,7 @@ int runCommand(int argc, char** argv) {
     const std::span<char* const> rest(argv + 2, static_cast<std::size_t>(argc > 2 ? argc - 2 : 0));
     if (command == "plot") return plotCommand(rest);
     if (command == "reveal") return runRevealCommand(rest);
+    if (command == "animate") return runAnimateCommand(rest);
     return complain("unknown command '" + command + "' (mirl --help)", exitUsage);
 }
 

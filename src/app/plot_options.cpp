@@ -271,6 +271,12 @@ Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& option
     return std::nullopt;
 }
 
+Complaint applyPlotOption(PlotOptions& options, const std::string& name, const std::string& value) {
+    const OptionRow* row = findOptionRow(optionTable, name);
+    if (!row) return unknownOption(name);
+    return row->apply(options, name, value);
+}
+
 Complaint checkPlotOptions(const PlotOptions& options, PlotRequest& request) {
     request = PlotRequest{};
     request.options = options;
@@ -378,6 +384,8 @@ void printPlotUsage(FILE* to) {
         "       mirl plot FILE [OPTIONS]  the same plot without the setup screen\n"
         "       mirl reveal PICTURE.png -o DEPTH.png [--pattern-width N]\n"
         "                                 the depth a stereogram holds (mirl reveal --help)\n"
+        "       mirl animate FRAMES... -o OUT  a stereogram that moves, from depth maps\n"
+        "                                 (mirl animate --help)\n"
         "       mirl --help | --version\n"
         "\n"
         "FILE is an elevation file (.RAW), a 256-colour PCX picture or a PNG depth map.\n"

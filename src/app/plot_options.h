@@ -85,6 +85,10 @@ struct PlotRequest {
 // file name the file field would not take; none after --help.
 Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& options);
 
+// One of `mirl plot`'s options applied as parsePlotOptions applies it
+// (`name` as its table names it, "--seed"), for a command that shares it.
+Complaint applyPlotOption(PlotOptions& options, const std::string& name, const std::string& value);
+
 // Checks what the options ask for as a whole and finds the device's row:
 // a device or a PNG name for the own-size picture, a known device and
 // resolution, -o for a display, --landscape only for a printer.
