@@ -90,8 +90,8 @@ inline std::vector<Frame> webpFrames(const std::string& path, int* loopCount = n
            WebPAnimDecoderGetNext(decoder, &rgba, &timestamp)) {
         Frame frame(static_cast<std::size_t>(info.canvas_width) * info.canvas_height);
         for (std::size_t k = 0; k < frame.size(); ++k)
-            frame[k] = uint32_t{rgba[4 * k]} << 16 | uint32_t{rgba[4 * k + 1]} << 8 |
-                       rgba[4 * k + 2];
+            frame[k] =
+                uint32_t{rgba[4 * k]} << 16 | uint32_t{rgba[4 * k + 1]} << 8 | rgba[4 * k + 2];
         frames.push_back(std::move(frame));
     }
     WebPAnimDecoderDelete(decoder);

@@ -35,7 +35,8 @@ TEST(FrameListTest, APatternNamesItsNumbers) {
         {"end%", 1, std::nullopt},
         {"only%%.png", 1, std::nullopt},
     };
-    for (const auto& row : cases) EXPECT_EQ(patternName(row.pattern, row.number), row.name) << row.pattern;
+    for (const auto& row : cases)
+        EXPECT_EQ(patternName(row.pattern, row.number), row.name) << row.pattern;
 }
 
 TEST(FrameListTest, APatternRunsFromItsFirstNumberWhileTheFilesAreThere) {
@@ -67,15 +68,15 @@ TEST(FrameListTest, TheFrameCountIsBounded) {
 }
 
 // A grey depth map of one value, or with a value at (x, y).
-void writeGreyMap(const std::string& name, int width, int height, uint8_t grey,
-                  int x = -1, int y = -1, uint8_t spot = 0) {
+void writeGreyMap(const std::string& name, int width, int height, uint8_t grey, int x = -1,
+                  int y = -1, uint8_t spot = 0) {
     std::array<uint32_t, 256> greys{};
     for (uint32_t k = 0; k < greys.size(); ++k) greys[k] = k * 0x010101u;
     std::vector<uint8_t> dots(static_cast<std::size_t>(width) * height, grey);
     if (x >= 0) dots[static_cast<std::size_t>(y) * width + x] = spot;
     std::string why;
-    ASSERT_TRUE(writePalettePng(name, DisplayPicture{width, height, dots.data(), greys.data()},
-                                &why))
+    ASSERT_TRUE(
+        writePalettePng(name, DisplayPicture{width, height, dots.data(), greys.data()}, &why))
         << why;
 }
 
@@ -102,7 +103,8 @@ TEST(DepthSequenceTest, EachFrameIsTheMeanOfItsNeighbours) {
             const DepthMap* map = sequence.next(&why);
             ASSERT_TRUE(map) << why;
             EXPECT_EQ(map->header.width, 5);
-            EXPECT_EQ(map->samples, std::vector<int16_t>(15, mean)) << "smoothing " << row.smoothing;
+            EXPECT_EQ(map->samples, std::vector<int16_t>(15, mean))
+                << "smoothing " << row.smoothing;
         }
         EXPECT_FALSE(sequence.next(&why));
         EXPECT_EQ(why, "");
@@ -114,7 +116,8 @@ TEST(DepthSequenceTest, AFrameUnlikeTheFirstIsRefusedByNumber) {
     writeGreyMap("a.png", 8, 4, 10);
     writeGreyMap("b.png", 8, 4, 20, 3, 2, 99);
     writeGreyMap("small.png", 7, 4, 10);
-    std::ofstream("damaged.png", std::ios::binary) << std::ifstream("b.png", std::ios::binary).rdbuf();
+    std::ofstream("damaged.png", std::ios::binary)
+        << std::ifstream("b.png", std::ios::binary).rdbuf();
     std::filesystem::resize_file("damaged.png", std::filesystem::file_size("b.png") - 20);
     const struct {
         std::vector<std::string> names;

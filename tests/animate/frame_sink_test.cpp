@@ -52,8 +52,8 @@ std::vector<Frame> readWebp(const std::string& path, int, int) {
 }
 
 const FormatCase formatCases[] = {
-    {"out.png", readApng, true},   {"out.apng", readApng, true}, {"out.gif", readGif, false},
-    {"out.webp", readWebp, true},  {"out.mkv", readVideo, true}, {"out.MP4", readVideo, true},
+    {"out.png", readApng, true},  {"out.apng", readApng, true}, {"out.gif", readGif, false},
+    {"out.webp", readWebp, true}, {"out.mkv", readVideo, true}, {"out.MP4", readVideo, true},
 };
 
 // The frames written through the sink of the name's format.
@@ -144,10 +144,14 @@ TEST(AnimationFormatTest, TheNameChoosesTheFormat) {
         const char* path;
         std::optional<AnimationFormat> format;
     } cases[] = {
-        {"a.png", AnimationFormat::apng},     {"a.APNG", AnimationFormat::apng},
-        {"dir.gif/a.gif", AnimationFormat::gif}, {"a.webp", AnimationFormat::webp},
-        {"a.mkv", AnimationFormat::matroska}, {"a.mp4", AnimationFormat::mp4},
-        {"a.avi", std::nullopt},              {"gif", std::nullopt},
+        {"a.png", AnimationFormat::apng},
+        {"a.APNG", AnimationFormat::apng},
+        {"dir.gif/a.gif", AnimationFormat::gif},
+        {"a.webp", AnimationFormat::webp},
+        {"a.mkv", AnimationFormat::matroska},
+        {"a.mp4", AnimationFormat::mp4},
+        {"a.avi", std::nullopt},
+        {"gif", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& row : cases) EXPECT_EQ(formatOfPath(row.path), row.format) << row.path;
