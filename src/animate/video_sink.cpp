@@ -71,9 +71,16 @@ class VideoSink final : public FrameSink {
         if (container_->oformat->flags & AVFMT_GLOBALHEADER)
             encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         AVDictionary* options = nullptr;
+        if (std::strcmp(format.encoder, matroskaFfv1.encoder) == 0) {
+            av_dict_set(&options, "coder", "range_def", 0);
+            av_dict_set(&options, "context", "1", 0);
+        }
         if (std::strcmp(format.encoder, mp4H264Rgb.encoder) == 0) {
             av_dict_set(&options, "qp", "0", 0);
             av_dict_set(&options, "preset", x264Preset, 0);
+            // No frames held ahead of the one encoded: the memory stays
+            // that of a few frames, however long the video.
+            av_dict_set(&options, "tune", "zerolatency", 0);
         }
         code = avcodec_open2(encoder_, codec, &options);
         av_dict_free(&options);
