@@ -3,7 +3,8 @@
 // own-size picture mirl plot makes, drawn on the in-memory picture
 // display) and the frames into each format's writer, in frames a second
 // (items_per_second). The memory a run takes as the frames grow in number
-// is measured by memory_flat.sh, beside this.
+// is measured by memory_flat.sh, beside this; the share of the picture
+// that changes from frame to frame with each --dots mode by BM_DotsChanges.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -93,5 +94,59 @@ BENCHMARK_CAPTURE(BM_FramesInto, gif, "a.gif")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FramesInto, webp, "a.webp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FramesInto, matroska_ffv1, "a.mkv")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FramesInto, mp4_h264_rgb, "a.mp4")->Unit(benchmark::kMillisecond);
+
+// How much of the picture changes from one frame to the next, with the
+// seed of each --dots mode (steady: the same; fresh: one more a frame): the
+// share of pixels changed on the moving disc (where either frame's map is
+// raised), on the ground beside it (the rows the disc crosses) and on the
+// ground elsewhere, as counters. The picture's dot (x, y) shows the map's
+// (x - pattern / 2, y - 2h): the rows centred by half a pattern, moved down
+// by the bars.
+void BM_DotsChanges(benchmark::State& state, bool fresh) {
+    Frames& made = frames();
+    constexpr int pattern = mapWidth / 8;
+    constexpr int barRows = 2 * (mapWidth / 200);
+    std::vector<uint32_t> previous;
+    std::string why;
+    long changed[3] = {}, counted[3] = {};
+    long k = 0;
+    for (auto _ : state) {
+        const int index = static_cast<int>(k % distinctMaps);
+        if (index == 0) previous.clear();
+        AnimationFrame frame;
+        made.plotter.plot(made.maps[index], static_cast<int16_t>(fresh ? k : 0), frame, &why);
+        if (!previous.empty()) {
+            for (int y = barRows; y < mapHeight + barRows; ++y) {
+                const auto mapAt = [&](int map, int x) {
+                    const int mapX = x - pattern / 2;
+                    if (mapX < 0 || mapX >= mapWidth) return 0;
+                    return int{
+                        made.maps[map]
+                            .samples[static_cast<std::size_t>(y - barRows) * mapWidth + mapX]};
+                };
+                bool shapeRow = false;
+                for (int x = 0; x < frame.width && !shapeRow; ++x)
+                    shapeRow = mapAt(index, x) > 0 || mapAt(index - 1, x) > 0;
+                for (int x = 0; x < frame.width; ++x) {
+                    const int part = mapAt(index, x) > 0 || mapAt(index - 1, x) > 0 ? 0
+                                     : shapeRow                                     ? 1
+                                                                                    : 2;
+                    const std::size_t at = static_cast<std::size_t>(y) * frame.width + x;
+                    ++counted[part];
+                    changed[part] += frame.pixels[at] != previous[at];
+                }
+            }
+        }
+        previous.assign(frame.pixels.begin(), frame.pixels.end());
+        ++k;
+    }
+    const char* names[] = {"shape_changed", "beside_changed", "elsewhere_changed"};
+    for (int part = 0; part < 3; ++part)
+        state.counters[names[part]] =
+            counted[part] ? static_cast<double>(changed[part]) / static_cast<double>(counted[part])
+                          : 0;
+}
+BENCHMARK_CAPTURE(BM_DotsChanges, steady, false)->Iterations(64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DotsChanges, fresh, true)->Iterations(64)->Unit(benchmark::kMillisecond);
 
 } // namespace
