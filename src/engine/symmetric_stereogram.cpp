@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/stereogram.h"
+#include "engine/colour_source.h"
 
 namespace {
 
@@ -256,8 +256,7 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
 }
 
 void synthesiseSymmetricRow(int16_t* row, int16_t cols, int16_t y, int16_t patternWidth,
-                            int16_t maxElevation, int maxValue, int16_t maxColors,
-                            int16_t colourStep, const FreePixelColours& colours) {
+                            int16_t maxElevation, int maxValue, ColourSource& colours) {
     const int n = std::clamp<int>(cols, 0, rowBufferCells);
     RowLinks& links = rowLinks;
     linkSymmetricRow(row, static_cast<int16_t>(n), y, patternWidth, maxElevation, maxValue, links);
@@ -273,9 +272,7 @@ void synthesiseSymmetricRow(int16_t* row, int16_t cols, int16_t y, int16_t patte
     auto freeColour = [&](int x, int inner) {
         if (inner != x && links.leftOf[x] < 0 && links.rightOf[x] < 0 && linked(inner))
             return row[inner];
-        return colours.colourAt ? colours.colourAt(colours.context, static_cast<int16_t>(x), y,
-                                                   maxColors, colourStep)
-                                : randomColour(maxColors, colourStep);
+        return colours.colourAt(x, y);
     };
     for (int d = 0; d <= centre; ++d) {
         const int mirror = 2 * centre; // x + its mirror image about the centre

@@ -19,6 +19,8 @@
 
 #include "engine/engine_state.h"
 
+class ColourSource; // engine/colour_source.h
+
 // The separation of elevation v (0..maxValue) for the pattern width and
 // maximum elevation, rounded half up; never below 0.
 int16_t symmetricSeparation(int32_t v, int32_t maxValue, int32_t patternWidth,
@@ -43,8 +45,6 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
 // centre + 1, centre - 2, ... (centre = cols / 2) copies an already
 // coloured partner; a pixel no link touches copies its neighbour nearer the
 // centre when that one is linked; every other pixel takes its colour from
-// `colours` (the seeded generator when it has no function: randomColour,
-// engine/stereogram.h).
+// `colours` (engine/colour_source.h).
 void synthesiseSymmetricRow(int16_t* row, int16_t cols, int16_t y, int16_t patternWidth,
-                            int16_t maxElevation, int maxValue, int16_t maxColors,
-                            int16_t colourStep, const FreePixelColours& colours);
+                            int16_t maxElevation, int maxValue, ColourSource& colours);

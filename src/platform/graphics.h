@@ -93,9 +93,11 @@ int plotColourLimit();
 // top to bottom, and the rows left go at closegraph. A dot drawn on a row
 // already gone, or a takeRow that says false, makes closegraph fail
 // (grError) and no more rows go. Provides it as the driver file "PICTURE"
-// in place of the other.
-using PictureRowTaker = std::function<bool(const uint8_t* dots)>;
-void provideStreamedPictureDriverFile(int width_px, int height_px, int bandRows,
+// in place of the other. With trueColour it takes true-colour rows as the
+// other does, and each row goes with its true-colour dots (as
+// DisplayPicture's trueColour has them; nullptr without).
+using PictureRowTaker = std::function<bool(const uint8_t* dots, const uint32_t* trueColour)>;
+void provideStreamedPictureDriverFile(int width_px, int height_px, int bandRows, bool trueColour,
                                       PictureRowTaker takeRow);
 // The colours the picture display shows (0xRRGGBB for each index).
 const uint32_t* pictureDisplayPalette();

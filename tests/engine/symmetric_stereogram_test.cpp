@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/colour_source.h"
+#include "engine/random_generator.h"
 #include "engine/symmetric_stereogram.h"
 #include "test_maps.h"
 
@@ -93,22 +95,25 @@ TEST_F(SymmetricStereogramTest, SameSeedGivesTheSamePictureAndAnotherSeedAnother
 
 // The free pixels' colour source: asked once for each pixel no link fixes,
 // from the centre of the row outward, and its colours are the picture's.
-struct RecordedCalls {
+class RecordingColours final : public ColourSource {
+  public:
     std::vector<std::pair<int, int>> calls;
+    int16_t colourAt(int x, int y) override {
+        calls.push_back({x, y});
+        return static_cast<int16_t>((x * 7 + y * 3) % 5 + 1);
+    }
 };
-int16_t recordingColour(void* context, int16_t x, int16_t y, int16_t maxColors,
-                        int16_t colourStep) {
-    auto* recorded = static_cast<RecordedCalls*>(context);
-    recorded->calls.push_back({x, y});
-    EXPECT_EQ(maxColors, 2);
-    EXPECT_EQ(colourStep, 15);
-    return static_cast<int16_t>((x * 7 + y * 3) % 5 + 1);
-}
 
 TEST_F(SymmetricStereogramTest, FreePixelsComeFromTheColourSourceFromTheCentreOutward) {
-    RecordedCalls recorded;
-    freePixelColours = {recordingColour, &recorded};
-    const Grid picture = plotMap(testMaps[1], PlotAlgorithm::symmetric, 1);
+    RecordingColours recorded;
+    Grid picture(mapWidth, mapLength);
+    std::vector<int16_t> cells(rowBufferCells);
+    for (int y = 0; y < mapLength; ++y) {
+        for (int x = 0; x < mapWidth; ++x) cells[x] = static_cast<int16_t>(ring(x, y));
+        synthesiseSymmetricRow(cells.data(), mapWidth, static_cast<int16_t>(y), patternWidth,
+                               maxElevation, maxValue, recorded);
+        for (int x = 0; x < mapWidth; ++x) picture.at(x, y) = cells[x];
+    }
     ASSERT_FALSE(recorded.calls.empty());
     const int centre = mapWidth / 2;
     std::size_t k = 0;
@@ -193,9 +198,16 @@ int benchHill(int x, int y) {
     const int d = (dx * dx + dy * dy) / 1024;
     return d < 255 ? 255 - d : 0;
 }
-int16_t tileColour(void*, int16_t x, int16_t y, int16_t maxColors, int16_t colourStep) {
-    return static_cast<int16_t>(colourStep * ((x * 5 + (y % 7) * 3) % maxColors));
-}
+class TileColours final : public ColourSource {
+  public:
+    TileColours(int16_t maxColors, int16_t colourStep) : colours(maxColors), step(colourStep) {}
+    int16_t colourAt(int x, int y) override {
+        return static_cast<int16_t>(step * ((x * 5 + (y % 7) * 3) % colours));
+    }
+
+  private:
+    int16_t colours, step;
+};
 
 // The rows' colours stay what they were made as, whatever makes them
 // faster: one FNV-1a digest of every row of a map, recorded from the
@@ -231,16 +243,18 @@ TEST_F(SymmetricStereogramTest, RowsStayTheColoursFirstRecorded) {
     };
     std::vector<int16_t> row(rowBufferCells);
     for (const Case& c : cases) {
-        freePixelColours = c.tiled ? FreePixelColours{tileColour, nullptr} : FreePixelColours{};
         seedGenerator(c.seed);
         const int16_t step = c.colours == 2 ? 15 : 1;
+        TileColours tiled(c.colours, step);
+        RandomDots random(c.colours, step);
+        ColourSource& colours = c.tiled ? static_cast<ColourSource&>(tiled) : random;
         uint64_t digest = 14695981039346656037u;
         for (int y = 0; y < mapLength; ++y) {
             std::fill(row.begin(), row.end(), int16_t{0});
             for (int x = 0; x < c.cols; ++x)
                 row[x] = static_cast<int16_t>(c.elevation(x, y) * c.top / maxValue);
             synthesiseSymmetricRow(row.data(), c.cols, static_cast<int16_t>(y), c.pattern,
-                                   c.elevation16, c.top, c.colours, step, freePixelColours);
+                                   c.elevation16, c.top, colours);
             for (int x = 0; x < c.cols; ++x) {
                 digest ^= static_cast<uint16_t>(row[x]);
                 digest *= 1099511628211u;

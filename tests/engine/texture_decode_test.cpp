@@ -5,6 +5,7 @@
 
 #include "depth_decoder.h"
 #include "engine/plot_texture.h"
+#include "engine/random_generator.h"
 #include "engine_fixture.h"
 #include "test_maps.h"
 
@@ -57,17 +58,16 @@ class TextureDecodeTest : public EngineTest {
         initgraph(&driver, &mode, "");
         EXPECT_EQ(graphresult(), grOk);
         plotSettings.maxColors = static_cast<int16_t>(getmaxcolor() + 1);
-        plotAlgorithm = algorithm;
         const auto samples = makeMap(mapWidth, mapLength, ring);
         writeFile("plot.raw", elevationBytes(mapWidth, mapLength, 1, maxValue, samples));
         FILE* file = dos::fopen("plot.raw", "rb");
         readElevationHeader(file, &elevationHeader);
         seedGenerator(seed);
-        PlotTexture texture;
-        prepareTexture(tile, fillShift, texture);
-        engineState.texture = &texture;
-        EXPECT_EQ(plotStereogram(file, mapWidth, mapLength, 1, patternWidth, maxElevation), 1);
-        engineState.texture = nullptr;
+        PlotRecipe recipe = settingsRecipe(patternWidth, maxElevation, algorithm);
+        recipe.texture = &tile;
+        recipe.textureFillShift = fillShift;
+        FileRows rows(file, elevationHeader);
+        EXPECT_EQ(plotStereogramRows(rows, recipe), 1);
         dos::fclose(file);
         closegraph();
         Grid grid(mapWidth, mapLength);
