@@ -1,10 +1,9 @@
 // mirl animate's speed at 1024 x 768 (classic, pattern width 128, two
 // colours; a disc that moves 4 dots a frame): the frames alone (each the
-// own-size picture mirl plot makes, drawn on the in-memory picture
-// display) and the frames into each format's writer, in frames a second
-// (items_per_second). The memory a run takes as the frames grow in number
-// is measured by memory_flat.sh, beside this; the share of the picture
-// that changes from frame to frame with each --dots mode by BM_DotsChanges.
+// own-size picture mirl plot makes, through the row synthesis) and the frames into each format's
+// writer, in frames a second (items_per_second). The memory a run takes as the frames grow in
+// number is measured by memory_flat.sh, beside this; the share of the picture that changes from
+// frame to frame with each --dots mode by BM_DotsChanges.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,7 +12,8 @@
 
 #include "animate/depth_sequence.h"
 #include "animate/frame_sink.h"
-#include "app/animate_frames.h"
+#include "animate/frame_synthesis.h"
+#include "engine/stereogram.h"
 
 namespace {
 
@@ -36,13 +36,20 @@ DepthMap discMap(int k) {
     return map;
 }
 
+// The recipe the setting rules give a 1024-dot map: pattern 128, elevation 42.
+PlotRecipe discRecipe() {
+    PlotRecipe recipe;
+    recipe.patternWidth = mapWidth / 8;
+    recipe.maxElevation = recipe.patternWidth / 3;
+    recipe.maxValue = 255;
+    return recipe;
+}
+
 struct Frames {
     std::vector<DepthMap> maps;
-    FramePlotter plotter;
+    FrameSynthesis synthesis{discRecipe()};
     Frames() {
         for (int k = 0; k < distinctMaps; ++k) maps.push_back(discMap(k));
-        std::string why;
-        plotter.start(PlotOptions{}, &why);
     }
 };
 
@@ -57,8 +64,7 @@ void BM_FrameSynthesis(benchmark::State& state) {
     std::string why;
     long k = 0;
     for (auto _ : state) {
-        if (!made.plotter.plot(made.maps[k++ % distinctMaps], 0, frame, &why))
-            state.SkipWithError(why.c_str());
+        frame = made.synthesis.make(made.maps[k++ % distinctMaps], 0);
         benchmark::DoNotOptimize(frame.pixels.data());
     }
     state.SetItemsProcessed(state.iterations());
@@ -71,7 +77,7 @@ void BM_FramesInto(benchmark::State& state, const char* name) {
         std::filesystem::temp_directory_path() / ("mirl-bench-" + std::string(name));
     AnimationFrame frame;
     std::string why;
-    made.plotter.plot(made.maps[0], 0, frame, &why);
+    frame = made.synthesis.make(made.maps[0], 0);
     std::unique_ptr<FrameSink> sink =
         openFrameSink(*formatOfPath(path), path, frame.width, frame.height, {}, &why);
     if (!sink) {
@@ -80,7 +86,7 @@ void BM_FramesInto(benchmark::State& state, const char* name) {
     }
     long k = 0;
     for (auto _ : state) {
-        made.plotter.plot(made.maps[k++ % distinctMaps], 0, frame, &why);
+        frame = made.synthesis.make(made.maps[k++ % distinctMaps], 0);
         if (!sink->addFrame(frame, &why)) state.SkipWithError(why.c_str());
     }
     sink->finish(&why);
@@ -113,8 +119,8 @@ void BM_DotsChanges(benchmark::State& state, bool fresh) {
     for (auto _ : state) {
         const int index = static_cast<int>(k % distinctMaps);
         if (index == 0) previous.clear();
-        AnimationFrame frame;
-        made.plotter.plot(made.maps[index], static_cast<int16_t>(fresh ? k : 0), frame, &why);
+        const AnimationFrame frame =
+            made.synthesis.make(made.maps[index], static_cast<int16_t>(fresh ? k : 0));
         if (!previous.empty()) {
             for (int y = barRows; y < mapHeight + barRows; ++y) {
                 const auto mapAt = [&](int map, int x) {

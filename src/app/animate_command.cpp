@@ -17,9 +17,15 @@
 #include "animate/depth_sequence.h"
 #include "animate/frame_list.h"
 #include "animate/frame_sink.h"
-#include "app/animate_frames.h"
+#include "animate/frame_synthesis.h"
 #include "app/option_table.h"
+#include "app/plot_command.h"
 #include "app/plot_options.h"
+#include "app/plot_run.h"
+#include "engine/engine_state.h"
+#include "engine/texture_tile.h"
+#include "platform/start/platform_start.h"
+#include "tui/keyboard.h"
 
 namespace {
 
@@ -192,6 +198,23 @@ struct AnimationCleanup {
     ~AnimationCleanup() { cleanUpAnimation(); }
 };
 
+// The recipe of every frame: the options' and the setting rules' for the
+// first frame's map (every frame has its size and kind). False with why.
+bool frameRecipe(const AnimateOptions& options, const DepthMap& first, const TextureTile* tile,
+                 PlotRecipe& recipe, std::string& why) {
+    recipe = recipeOfOptions(options.plot, tile);
+    plotSettings = options.plot.settings;
+    plotSettings.maxColors = recipe.maxColors;
+    elevationHeader = first.header;
+    if (!settingsAccepted()) {
+        const char* said = lastErrorText();
+        why = said[0] != '\0' ? said : "the settings were refused";
+        return false;
+    }
+    recipe = recipeOfSettings(recipe);
+    return true;
+}
+
 int fail(const std::string& why) {
     if (progressShown) std::fputc('\n', stderr);
     progressShown = false;
@@ -243,18 +266,25 @@ int runAnimateCommand(std::span<char* const> arguments) {
         names.resize(static_cast<std::size_t>(*options.frameCount));
     const long count = static_cast<long>(names.size());
     AnimationCleanup cleanup;
-    FramePlotter plotter;
-    if (!plotter.start(options.plot, &why)) return fail(why);
+    startPlatformWithoutConsole();
+    TextureTile tile;
+    if (options.plot.texture && !loadTextureTile(*options.plot.texture, tile, &why))
+        return fail(why);
     DepthSequence depths(std::move(names), options.smoothing);
+    std::optional<FrameSynthesis> synthesis;
+    PlotRecipe recipe;
     for (long k = 0; k < count; ++k) {
         const DepthMap* map = depths.next(&why);
         if (!map) return fail(why);
+        if (k == 0) {
+            if (!frameRecipe(options, *map, options.plot.texture ? &tile : nullptr, recipe, why))
+                return fail(why);
+            synthesis.emplace(recipe);
+        }
         const int seed = options.dots == DotsMode::fresh
-                             ? static_cast<int>((options.plot.settings.seed + k) % seedCount)
-                             : options.plot.settings.seed;
-        AnimationFrame frame;
-        if (!plotter.plot(*map, static_cast<int16_t>(seed), frame, &why))
-            return fail("frame " + std::to_string(k + 1) + ": " + why);
+                             ? static_cast<int>((recipe.seed + k) % seedCount)
+                             : recipe.seed;
+        const AnimationFrame frame = synthesis->make(*map, static_cast<int16_t>(seed));
         if (k == 0) {
             const long long pixels = static_cast<long long>(frame.width) * frame.height * count;
             if (pixels > largestAnimationPixels)

@@ -202,8 +202,8 @@ bool fileAndColoursAccepted() {
     return true;
 }
 
-// What the options choose besides the setup screen's values, with the
-// texture's tile (loaded, or nullptr), and those values as given.
+} // namespace
+
 PlotRecipe recipeOfOptions(const PlotOptions& options, const TextureTile* tile) {
     PlotRecipe recipe;
     recipe.algorithm = options.algorithm;
@@ -220,6 +220,8 @@ PlotRecipe recipeOfOptions(const PlotOptions& options, const TextureTile* tile) 
     recipe.landscape = options.landscape;
     return recipe;
 }
+
+namespace {
 
 // Step 2: the texture's tile and the file loaded as the file field's value
 // is (the name as the user wrote it, of any length; a PNG known by its

@@ -28,34 +28,58 @@ void setPaletteColour(int colour, uint32_t rgb) {
                   static_cast<int>(rgb & 0xFF));
 }
 
+// The tile's own colours, median cut to the table's size beyond it.
+void takeTrueColours(const TextureTile& tile, PlotTexture& texture) {
+    ReducedColours reduced = medianCut(tile.pixels, largestTrueColourTable);
+    texture.cells = std::move(reduced.indices);
+    texture.trueColours = std::move(reduced.palette);
+}
+
+// The size and fill shift first; the offset last, from the generator.
+void beginTexture(const TextureTile& tile, int fillShift, PlotTexture& texture) {
+    texture.width = tile.width;
+    texture.height = tile.height;
+    texture.fillShift = fillShift;
+    texture.trueColours.clear();
+}
+void placeTexture(const TextureTile& tile, PlotTexture& texture) {
+    texture.offsetX = nextRandom() % tile.width;
+    texture.offsetY = nextRandom() % tile.height;
+}
+
 } // namespace
+
+void prepareTrueColourTexture(const TextureTile& tile, int fillShift, PlotTexture& texture) {
+    beginTexture(tile, fillShift, texture);
+    takeTrueColours(tile, texture);
+    placeTexture(tile, texture);
+}
 
 int fillShiftRows(int dotsPerInchDown) {
     return std::max(1, (dotsPerInchDown + fillShiftPerInch / 2) / fillShiftPerInch);
 }
 
-int fillShiftOfOpenDevice() {
+int fillShiftOfScreen() {
     constexpr int screenDotsPerInch = 96;
+    return fillShiftRows(screenDotsPerInch);
+}
+
+int fillShiftOfOpenDevice() {
     int across = 0, down = 0;
     getdotsperinch(&across, &down);
-    return fillShiftRows(down > 0 ? down : screenDotsPerInch);
+    return down > 0 ? fillShiftRows(down) : fillShiftOfScreen();
 }
 
 void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift,
                     PlotTexture& texture) {
-    texture.width = tile.width;
-    texture.height = tile.height;
-    texture.fillShift = fillShift;
-    texture.trueColours.clear();
+    beginTexture(tile, fillShift, texture);
     // The bars in the colour that stands out from the background.
     const auto contrastingBars = [] {
         const bool darkBackground = luminance(getrgbcolour(0)) < 128;
         setPaletteColour(barColour, darkBackground ? 0xFFFFFF : 0x000000);
     };
     if (takestruecolour()) {
-        ReducedColours reduced = medianCut(tile.pixels, largestTrueColourTable);
-        texture.cells = std::move(reduced.indices);
-        texture.trueColours = std::move(reduced.palette);
+        takeTrueColours(tile, texture);
         // A page in true colour keeps its bars as its palette pages print them.
         if (isPrinter && hasrgbpalette()) contrastingBars();
     } else if (hasrgbpalette() && maxColors > reservedColours) {
@@ -72,6 +96,5 @@ void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift,
             device.push_back({static_cast<int16_t>(step * k), getrgbcolour(step * k)});
         texture.cells = orderedDither(tile.pixels, tile.width, device);
     }
-    texture.offsetX = nextRandom() % tile.width;
-    texture.offsetY = nextRandom() % tile.height;
+    placeTexture(tile, texture);
 }

@@ -22,7 +22,7 @@ using animationreaders::Frame;
 
 namespace {
 
-constexpr int mapWidth = 160;
+constexpr int mapWidth = 420; // wide enough for alignment bars of 5 x 5
 constexpr int mapHeight = 100;
 constexpr int frameCount = 4;
 
@@ -241,7 +241,7 @@ TEST_F(AnimateProgram, RefusedFramesLeaveNoOutput) {
     } cases[] = {
         {{"depth0.png", "depth1.png", "small.png", "-o", "old.gif"},
          1,
-         "mirl: frame 3 (small.png) is 50 x 20, the first 160 x 100\n"},
+         "mirl: frame 3 (small.png) is 50 x 20, the first 420 x 100\n"},
         {{"depth0.png", "deep.png", "-o", "old.gif"},
          1,
          "mirl: frame 2 (deep.png) holds 16-bit samples up to 32767, the first 8-bit samples up "
