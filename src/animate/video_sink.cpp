@@ -12,12 +12,87 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <dlfcn.h>
+
 #include <cstring>
+#include <string>
 
 #include "animate/frame_sink.h"
 #include "animate/output_file.h"
 
 namespace {
+
+// FFmpeg's libraries are bound when the first video is written, not linked:
+// libavcodec brings some 130 libraries (every codec's) that the loader
+// would map at every start of the program, while most runs write no video.
+// libavformat's handle reaches libavcodec's and libavutil's functions too.
+#define MIRL_STRINGIFY(x) #x
+#define MIRL_SONAME(name, major) "lib" name ".so." MIRL_STRINGIFY(major)
+constexpr const char* formatLibrary = MIRL_SONAME("avformat", LIBAVFORMAT_VERSION_MAJOR);
+
+// Every FFmpeg function the sink calls.
+#define MIRL_FFMPEG_FUNCTIONS(F)                                                                   \
+    F(av_strerror)                                                                                 \
+    F(av_log_set_level)                                                                            \
+    F(av_dict_set)                                                                                 \
+    F(av_dict_free)                                                                                \
+    F(av_frame_alloc)                                                                              \
+    F(av_frame_free)                                                                               \
+    F(av_frame_get_buffer)                                                                         \
+    F(av_frame_make_writable)                                                                      \
+    F(av_image_copy_plane)                                                                         \
+    F(av_packet_alloc)                                                                             \
+    F(av_packet_free)                                                                              \
+    F(av_packet_rescale_ts)                                                                        \
+    F(avcodec_find_encoder_by_name)                                                                \
+    F(avcodec_alloc_context3)                                                                      \
+    F(avcodec_free_context)                                                                        \
+    F(avcodec_open2)                                                                               \
+    F(avcodec_parameters_from_context)                                                             \
+    F(avcodec_send_frame)                                                                          \
+    F(avcodec_receive_packet)                                                                      \
+    F(avformat_alloc_output_context2)                                                              \
+    F(avformat_free_context)                                                                       \
+    F(avformat_new_stream)                                                                         \
+    F(avformat_write_header)                                                                       \
+    F(av_interleaved_write_frame)                                                                  \
+    F(av_write_trailer)                                                                            \
+    F(avio_open)                                                                                   \
+    F(avio_closep)
+
+// The functions, all found or none (then `failure` says why).
+struct Ffmpeg {
+#define MIRL_FFMPEG_POINTER(name) decltype(&::name) name = nullptr;
+    MIRL_FFMPEG_FUNCTIONS(MIRL_FFMPEG_POINTER)
+#undef MIRL_FFMPEG_POINTER
+    bool bound = false;
+    std::string failure;
+};
+
+Ffmpeg bindFfmpeg() {
+    Ffmpeg functions;
+    void* handle = ::dlopen(formatLibrary, RTLD_NOW | RTLD_LOCAL);
+    const auto failed = [&](const std::string& otherwise) {
+        const char* text = ::dlerror();
+        Ffmpeg none;
+        none.failure = text ? text : otherwise;
+        if (handle) ::dlclose(handle);
+        return none;
+    };
+    if (!handle) return failed(std::string(formatLibrary) + " cannot be loaded");
+#define MIRL_FFMPEG_RESOLVE(name)                                                                  \
+    functions.name = reinterpret_cast<decltype(functions.name)>(::dlsym(handle, #name));           \
+    if (!functions.name) return failed(std::string(formatLibrary) + ": no " #name);
+    MIRL_FFMPEG_FUNCTIONS(MIRL_FFMPEG_RESOLVE)
+#undef MIRL_FFMPEG_RESOLVE
+    functions.bound = true;
+    return functions;
+}
+
+const Ffmpeg& ffmpeg() {
+    static const Ffmpeg bound = bindFfmpeg();
+    return bound;
+}
 
 // The encoder of each video format and its container.
 struct VideoFormat {
@@ -30,7 +105,7 @@ constexpr const char* x264Preset = "veryfast"; // lossless at any preset: the sp
 
 std::string averror(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ffmpeg().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -39,29 +114,32 @@ class VideoSink final : public FrameSink {
     VideoSink(int width, int height, const AnimationTiming& timing)
         : width_(width), height_(height), timing_(timing) {}
     ~VideoSink() override {
-        av_packet_free(&packet_);
-        av_frame_free(&frame_);
-        avcodec_free_context(&encoder_);
+        if (!ffmpeg().bound) return; // nothing was made
+        ffmpeg().av_packet_free(&packet_);
+        ffmpeg().av_frame_free(&frame_);
+        ffmpeg().avcodec_free_context(&encoder_);
         if (container_) {
-            if (container_->pb) avio_closep(&container_->pb);
-            avformat_free_context(container_);
+            if (container_->pb) ffmpeg().avio_closep(&container_->pb);
+            ffmpeg().avformat_free_context(container_);
         }
     }
 
     bool open(const VideoFormat& format, const std::string& path, std::string* why) {
         path_ = path;
-        av_log_set_level(AV_LOG_ERROR);
+        if (!ffmpeg().bound)
+            return failed("FFmpeg's libraries cannot be loaded (" + ffmpeg().failure + ")", why);
+        ffmpeg().av_log_set_level(AV_LOG_ERROR);
         if (!file_.open(path, why)) return false;
         file_.closeStream(); // libavformat opens it by name
-        const AVCodec* codec = avcodec_find_encoder_by_name(format.encoder);
+        const AVCodec* codec = ffmpeg().avcodec_find_encoder_by_name(format.encoder);
         if (!codec) return failed(std::string("FFmpeg has no ") + format.encoder + " encoder", why);
-        int code = avformat_alloc_output_context2(&container_, nullptr, format.container,
-                                                  file_.temporaryName().c_str());
+        int code = ffmpeg().avformat_alloc_output_context2(&container_, nullptr, format.container,
+                                                           file_.temporaryName().c_str());
         if (code < 0) return failed(averror(code), why);
-        stream_ = avformat_new_stream(container_, nullptr);
-        encoder_ = avcodec_alloc_context3(codec);
-        frame_ = av_frame_alloc();
-        packet_ = av_packet_alloc();
+        stream_ = ffmpeg().avformat_new_stream(container_, nullptr);
+        encoder_ = ffmpeg().avcodec_alloc_context3(codec);
+        frame_ = ffmpeg().av_frame_alloc();
+        packet_ = ffmpeg().av_packet_alloc();
         if (!stream_ || !encoder_ || !frame_ || !packet_) return failed("out of memory", why);
         encoder_->width = width_;
         encoder_->height = height_;
@@ -72,53 +150,53 @@ class VideoSink final : public FrameSink {
             encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         AVDictionary* options = nullptr;
         if (std::strcmp(format.encoder, matroskaFfv1.encoder) == 0) {
-            av_dict_set(&options, "coder", "range_def", 0);
-            av_dict_set(&options, "context", "1", 0);
+            ffmpeg().av_dict_set(&options, "coder", "range_def", 0);
+            ffmpeg().av_dict_set(&options, "context", "1", 0);
         }
         if (std::strcmp(format.encoder, mp4H264Rgb.encoder) == 0) {
-            av_dict_set(&options, "qp", "0", 0);
-            av_dict_set(&options, "preset", x264Preset, 0);
+            ffmpeg().av_dict_set(&options, "qp", "0", 0);
+            ffmpeg().av_dict_set(&options, "preset", x264Preset, 0);
             // No frames held ahead of the one encoded: the memory stays
             // that of a few frames, however long the video.
-            av_dict_set(&options, "tune", "zerolatency", 0);
+            ffmpeg().av_dict_set(&options, "tune", "zerolatency", 0);
         }
-        code = avcodec_open2(encoder_, codec, &options);
-        av_dict_free(&options);
+        code = ffmpeg().avcodec_open2(encoder_, codec, &options);
+        ffmpeg().av_dict_free(&options);
         if (code < 0) return failed(averror(code), why);
-        code = avcodec_parameters_from_context(stream_->codecpar, encoder_);
+        code = ffmpeg().avcodec_parameters_from_context(stream_->codecpar, encoder_);
         if (code < 0) return failed(averror(code), why);
         stream_->time_base = encoder_->time_base;
         stream_->avg_frame_rate = encoder_->framerate;
-        code = avio_open(&container_->pb, file_.temporaryName().c_str(), AVIO_FLAG_WRITE);
-        if (code >= 0) code = avformat_write_header(container_, nullptr);
+        code = ffmpeg().avio_open(&container_->pb, file_.temporaryName().c_str(), AVIO_FLAG_WRITE);
+        if (code >= 0) code = ffmpeg().avformat_write_header(container_, nullptr);
         if (code < 0) return failed(averror(code), why);
         frame_->format = encoder_->pix_fmt;
         frame_->width = width_;
         frame_->height = height_;
-        code = av_frame_get_buffer(frame_, 0);
+        code = ffmpeg().av_frame_get_buffer(frame_, 0);
         if (code < 0) return failed(averror(code), why);
         return true;
     }
 
     bool addFrame(const AnimationFrame& frame, std::string* why) override {
         // The encoder may still hold the last frame's buffer.
-        int code = av_frame_make_writable(frame_);
+        int code = ffmpeg().av_frame_make_writable(frame_);
         if (code < 0) return failed(averror(code), why);
-        av_image_copy_plane(frame_->data[0], frame_->linesize[0],
-                            reinterpret_cast<const uint8_t*>(frame.pixels.data()), width_ * 4,
-                            width_ * 4, height_);
+        ffmpeg().av_image_copy_plane(frame_->data[0], frame_->linesize[0],
+                                     reinterpret_cast<const uint8_t*>(frame.pixels.data()),
+                                     width_ * 4, width_ * 4, height_);
         frame_->pts = frames_++;
-        code = avcodec_send_frame(encoder_, frame_);
+        code = ffmpeg().avcodec_send_frame(encoder_, frame_);
         if (code < 0) return failed(averror(code), why);
         return writePackets(why);
     }
 
     bool finish(std::string* why) override {
-        const int code = avcodec_send_frame(encoder_, nullptr);
+        const int code = ffmpeg().avcodec_send_frame(encoder_, nullptr);
         if (code < 0) return failed(averror(code), why);
         if (!writePackets(why)) return false;
-        const int written = av_write_trailer(container_);
-        const int closed = avio_closep(&container_->pb);
+        const int written = ffmpeg().av_write_trailer(container_);
+        const int closed = ffmpeg().avio_closep(&container_->pb);
         if (written < 0 || closed < 0) return failed(averror(written < 0 ? written : closed), why);
         return file_.keep(why);
     }
@@ -127,12 +205,12 @@ class VideoSink final : public FrameSink {
     // Every packet the encoder has ready, into the container.
     bool writePackets(std::string* why) {
         for (;;) {
-            int code = avcodec_receive_packet(encoder_, packet_);
+            int code = ffmpeg().avcodec_receive_packet(encoder_, packet_);
             if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return true;
             if (code < 0) return failed(averror(code), why);
-            av_packet_rescale_ts(packet_, encoder_->time_base, stream_->time_base);
+            ffmpeg().av_packet_rescale_ts(packet_, encoder_->time_base, stream_->time_base);
             packet_->stream_index = stream_->index;
-            code = av_interleaved_write_frame(container_, packet_);
+            code = ffmpeg().av_interleaved_write_frame(container_, packet_);
             if (code < 0) return failed(averror(code), why);
         }
     }
