@@ -17,5 +17,9 @@ struct FrameColours {
     bool exact = true;             // every pixel has its own colour
 };
 
-// colours: 2 to 256.
-FrameColours frameColours(const AnimationFrame& frame, int colours);
+// colours: 2 to 256. A frame that must be reduced takes the palette of
+// an earlier reduced frame when there is one (`reducedBefore`, not empty),
+// each pixel its nearest colour there: a pixel that stays the same from
+// frame to frame keeps its colour.
+FrameColours frameColours(const AnimationFrame& frame, int colours,
+                          const std::vector<uint32_t>& reducedBefore = {});

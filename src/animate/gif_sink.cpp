@@ -1,5 +1,6 @@
 // GIF through giflib: the first frame's colours are the global colour map,
-// a later frame of other colours carries its own; each frame whole (no
+// a later frame of other colours carries its own (frames of more than 256
+// colours all take the first such frame's reduction); each frame whole (no
 // transparency, not disposed: the next covers it), shown for its share of
 // the frame rate in hundredths of a second; the Netscape loop block for
 // an animation that loops.
@@ -62,7 +63,8 @@ class GifSink final : public FrameSink {
     }
 
     bool addFrame(const AnimationFrame& frame, std::string* why) override {
-        const FrameColours colours = frameColours(frame, gifColours);
+        const FrameColours colours = frameColours(frame, gifColours, reducedPalette_);
+        if (!colours.exact) reducedPalette_ = colours.palette;
         if (frames_ == 0 && !beginAnimation(colours.palette)) return failed(gif_->Error, why);
         GraphicsControlBlock control{};
         control.DisposalMode = DISPOSE_DO_NOT;
@@ -124,6 +126,7 @@ class GifSink final : public FrameSink {
     OutputFile file_;
     GifFileType* gif_ = nullptr;
     std::vector<uint32_t> globalPalette_;
+    std::vector<uint32_t> reducedPalette_; // of the first frame of too many colours
     long frames_ = 0;
 };
 

@@ -139,6 +139,34 @@ INSTANTIATE_TEST_SUITE_P(Formats, FrameSinkTest, testing::ValuesIn(formatCases),
                              return name;
                          });
 
+// Frames of more colours than a GIF holds: what stays the same from one
+// frame to the next keeps its colour, and every colour is near its pixel's.
+TEST(GifColoursTest, ReducedFramesKeepTheirStillPixels) {
+    ScratchDirectory scratch("mirl-gif-colours");
+    constexpr int width = 48, height = 32;
+    std::vector<Frame> frames = randomFrames(1, width, height, 2000, 5);
+    frames.push_back(frames[0]);
+    for (std::size_t k = 0; k < frames[1].size(); k += 7) frames[1][k] ^= 0x204060;
+    std::string why;
+    ASSERT_TRUE(writeAnimation("r.gif", frames, width, height, &why)) << why;
+    const std::vector<Frame> read = animationreaders::gifFrames("r.gif");
+    ASSERT_EQ(read.size(), 2u);
+    long still = 0;
+    for (std::size_t k = 0; k < frames[0].size(); ++k) {
+        if (frames[0][k] != frames[1][k]) continue;
+        ++still;
+        EXPECT_EQ(read[0][k], read[1][k]) << "pixel " << k;
+    }
+    EXPECT_GT(still, 0);
+    for (int f = 0; f < 2; ++f)
+        for (std::size_t k = 0; k < frames[f].size(); ++k)
+            for (int shift = 0; shift <= 16; shift += 8)
+                ASSERT_LE(std::abs(static_cast<int>(frames[f][k] >> shift & 0xFF) -
+                                   static_cast<int>(read[f][k] >> shift & 0xFF)),
+                          96)
+                    << "frame " << f + 1 << " pixel " << k;
+}
+
 TEST(AnimationFormatTest, TheNameChoosesTheFormat) {
     const struct {
         const char* path;
