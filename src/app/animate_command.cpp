@@ -24,6 +24,7 @@
 #include "app/plot_run.h"
 #include "engine/engine_state.h"
 #include "engine/texture_tile.h"
+#include "platform/console.h"
 #include "platform/start/platform_start.h"
 #include "tui/keyboard.h"
 
@@ -274,6 +275,8 @@ int runAnimateCommand(std::span<char* const> arguments) {
     std::optional<FrameSynthesis> synthesis;
     PlotRecipe recipe;
     for (long k = 0; k < count; ++k) {
+        // A quit signal ends the run here, through the exit handlers.
+        exitIfQuitRequested();
         const DepthMap* map = depths.next(&why);
         if (!map) return fail(why);
         if (k == 0) {

@@ -5,6 +5,12 @@
 // unlike the first, damaged or of no known format, with no output left.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include <filesystem>
 #include <string>
@@ -273,6 +279,47 @@ TEST_F(AnimateProgram, RefusedFramesLeaveNoOutput) {
         EXPECT_EQ(filesHere(), before);
         EXPECT_EQ(readText("old.gif"), "an older file");
     }
+}
+
+// Ctrl-C while the frames are written: status 130, the partial output
+// gone. The signal comes once the partial file is there.
+TEST_F(AnimateProgram, AQuitSignalLeavesNoOutput) {
+    pngfixture::PngPicture big{640, 480,   PNG_COLOR_TYPE_GRAY,
+                               8,   false, std::vector<unsigned>(640 * 480, 0u)};
+    for (std::size_t k = 0; k < big.values.size(); k += 3) big.values[k] = 90;
+    pngfixture::writePng("big.png", big);
+    for (int k = 0; k < 2000; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%04d.png", k);
+        fs::create_hard_link("big.png", name);
+    }
+    const std::vector<std::string> before = filesHere();
+    const std::string command = "exec " + quoted(MIRL_PROGRAM) +
+                                " animate 'f%04d.png' -o out.mkv </dev/null >/dev/null 2>&1";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    const auto partialThere = [&] {
+        for (const auto& entry : fs::directory_iterator("."))
+            if (entry.path().filename().string().starts_with(".out.mkv.partial-")) return true;
+        return false;
+    };
+    int status = 0;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!partialThere() && !ended && std::chrono::steady_clock::now() < deadline) {
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(ended) << "the run ended before the signal";
+    ::kill(child, SIGINT);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(filesHere(), before);
 }
 
 TEST_F(AnimateProgram, HelpSaysTheFormats) {
