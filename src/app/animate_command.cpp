@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "animate/frame_list.h"
 #include "animate/frame_sink.h"
 #include "animate/frame_synthesis.h"
+#include "app/animate_show.h"
 #include "app/option_table.h"
 #include "app/plot_command.h"
 #include "app/plot_options.h"
@@ -59,6 +61,7 @@ struct AnimateOptions {
     DotsMode dots = DotsMode::steady;
     int smoothing = 0;
     std::optional<long> frameCount; // --frames: the first N
+    bool show = false;              // --show: played in the display window
     bool help = false;
 };
 
@@ -152,6 +155,11 @@ constexpr OptionTableRow<AnimateOptions> optionRows[] = {
     {"--loop", nullptr, nullptr, "play again and again (default: once; a video plays once)",
      applyLoop},
     {"--frames", nullptr, "N", "only the first N frames", applyFrameCount},
+    {"--show", nullptr, nullptr,
+     "play it in the display window (or the terminal's\n"
+     "pictures), at the rate, until a key; with --loop again\n"
+     "and again. With -o, once the file is written",
+     applyFlag<AnimateOptions, &AnimateOptions::show>},
     {"-o", "--output", "OUT",
      "the animation; its format from the name: .png or .apng\n"
      "(animated PNG), .gif, .webp (lossless), .mkv (FFV1\n"
@@ -174,9 +182,9 @@ Complaint parseAnimateOptions(std::span<char* const> arguments, AnimateOptions& 
         return complaint;
     if (options.help) return std::nullopt;
     if (!haveFrames) return "animate wants FRAMES (depth maps, or a pattern such as depth%04d.png)";
-    if (!options.output) return "animate wants -o OUT";
+    if (!options.output && !options.show) return "animate wants -o OUT or --show";
     if (options.plot.onPaperGeometry()) return "an animation's settings are in dots, not lengths";
-    if (!formatOfPath(*options.output)) return unknownFormatText(*options.output);
+    if (options.output && !formatOfPath(*options.output)) return unknownFormatText(*options.output);
     return std::nullopt;
 }
 
@@ -228,6 +236,95 @@ void showProgress(long frame, long count) {
     progressShown = true;
 }
 
+// Makes every frame in turn and hands it to `take` (false: no more are
+// wanted); a frame `skip` names is read but not made. False with why.
+using FrameTaker = std::function<bool(long frame, const AnimationFrame& made)>;
+using FrameSkipper = std::function<bool(long frame)>;
+bool makeFrames(const AnimateOptions& options, const std::vector<std::string>& names,
+                const TextureTile* texture, const FrameTaker& take, const FrameSkipper& skip,
+                std::string& why) {
+    DepthSequence depths(names, options.smoothing);
+    std::optional<FrameSynthesis> synthesis;
+    PlotRecipe recipe;
+    for (long k = 0; k < depths.count(); ++k) {
+        // A quit signal ends the run here, through the exit handlers.
+        exitIfQuitRequested();
+        const DepthMap* map = depths.next(&why);
+        if (!map) return false;
+        if (k == 0) {
+            if (!frameRecipe(options, *map, texture, recipe, why)) return false;
+            synthesis.emplace(recipe);
+        }
+        if (skip && skip(k)) continue;
+        const int seed = options.dots == DotsMode::fresh
+                             ? static_cast<int>((recipe.seed + k) % seedCount)
+                             : recipe.seed;
+        if (!take(k, synthesis->make(*map, static_cast<int16_t>(seed)))) return true;
+    }
+    return true;
+}
+
+// The frames into the output's format; the exit status.
+int writeAnimation(const AnimateOptions& options, const std::vector<std::string>& names,
+                   const TextureTile* texture) {
+    const long count = static_cast<long>(names.size());
+    std::string why;
+    const auto write = [&](long k, const AnimationFrame& frame) {
+        if (k == 0) {
+            const long long pixels = static_cast<long long>(frame.width) * frame.height * count;
+            if (pixels > largestAnimationPixels) {
+                why = std::to_string(count) + " frames of " + std::to_string(frame.width) + " x " +
+                      std::to_string(frame.height) + " are more than " +
+                      std::to_string(largestAnimationPixels) +
+                      " pixels (the most an animation holds)";
+                return false;
+            }
+            sink = openFrameSink(*formatOfPath(*options.output), *options.output, frame.width,
+                                 frame.height, options.timing, &why);
+            if (!sink) return false;
+        }
+        if (!sink->addFrame(frame, &why)) {
+            sink.reset();
+            return false;
+        }
+        showProgress(k + 1, count);
+        return true;
+    };
+    if (!makeFrames(options, names, texture, write, nullptr, why) || !sink) return fail(why);
+    if (!sink->finish(&why)) return fail(why);
+    sink.reset();
+    cleanUpAnimation();
+    return exitPlotted;
+}
+
+// The frames played until a key, pass after pass; the exit status.
+int showAnimation(const AnimateOptions& options, const std::vector<std::string>& names,
+                  const TextureTile* texture) {
+    AnimationShow show;
+    bool opened = false, stopped = false;
+    long shown = 0; // over every pass
+    std::string why;
+    const auto play = [&](long, const AnimationFrame& frame) {
+        if (!opened) {
+            if (!show.open(frame.width, frame.height, options.timing.framesPerSecond, &why))
+                return false;
+            opened = true;
+        }
+        stopped = !show.show(frame, shown++);
+        return !stopped;
+    };
+    const auto drop = [&](long) {
+        if (!opened || !show.late(shown)) return false;
+        ++shown;
+        return true;
+    };
+    while (!stopped) {
+        if (!makeFrames(options, names, texture, play, drop, why) || !opened) return fail(why);
+        if (!options.timing.loop && !stopped) break;
+    }
+    return exitPlotted;
+}
+
 } // namespace
 
 void printAnimateUsage(FILE* to) {
@@ -265,44 +362,17 @@ int runAnimateCommand(std::span<char* const> arguments) {
     if (!listFrames(options.frames, names, &why)) return complain(why, exitUsage);
     if (options.frameCount && static_cast<long>(names.size()) > *options.frameCount)
         names.resize(static_cast<std::size_t>(*options.frameCount));
-    const long count = static_cast<long>(names.size());
     AnimationCleanup cleanup;
-    startPlatformWithoutConsole();
+    if (!options.show) {
+        startPlatformWithoutConsole();
+    } else if (!startInteractivePlatform()) {
+        return exitPlotFailed; // it said why
+    }
     TextureTile tile;
     if (options.plot.texture && !loadTextureTile(*options.plot.texture, tile, &why))
         return fail(why);
-    DepthSequence depths(std::move(names), options.smoothing);
-    std::optional<FrameSynthesis> synthesis;
-    PlotRecipe recipe;
-    for (long k = 0; k < count; ++k) {
-        // A quit signal ends the run here, through the exit handlers.
-        exitIfQuitRequested();
-        const DepthMap* map = depths.next(&why);
-        if (!map) return fail(why);
-        if (k == 0) {
-            if (!frameRecipe(options, *map, options.plot.texture ? &tile : nullptr, recipe, why))
-                return fail(why);
-            synthesis.emplace(recipe);
-        }
-        const int seed = options.dots == DotsMode::fresh
-                             ? static_cast<int>((recipe.seed + k) % seedCount)
-                             : recipe.seed;
-        const AnimationFrame frame = synthesis->make(*map, static_cast<int16_t>(seed));
-        if (k == 0) {
-            const long long pixels = static_cast<long long>(frame.width) * frame.height * count;
-            if (pixels > largestAnimationPixels)
-                return fail(std::to_string(count) + " frames of " + std::to_string(frame.width) +
-                            " x " + std::to_string(frame.height) + " are more than " +
-                            std::to_string(largestAnimationPixels) +
-                            " pixels (the most an animation holds)");
-            sink = openFrameSink(*formatOfPath(*options.output), *options.output, frame.width,
-                                 frame.height, options.timing, &why);
-            if (!sink) return fail(why);
-        }
-        if (!sink->addFrame(frame, &why)) return fail(why);
-        showProgress(k + 1, count);
-    }
-    if (!sink->finish(&why)) return fail(why);
-    sink.reset();
-    return exitPlotted;
+    const TextureTile* texture = options.plot.texture ? &tile : nullptr;
+    const int status = options.output ? writeAnimation(options, names, texture) : exitPlotted;
+    if (status != exitPlotted || !options.show) return status;
+    return showAnimation(options, names, texture);
 }
