@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "animate/animated_depth.h"
 #include "engine/png_import.h"
 
 namespace {
@@ -56,14 +57,34 @@ bool DepthMapRows::readRow(int16_t* row, int cells) {
     return true;
 }
 
-DepthSequence::DepthSequence(std::vector<std::string> names, int smoothing)
-    : names_(std::move(names)), smoothing_(smoothing) {}
+DepthSequence::DepthSequence(std::vector<FramePlace> places, int smoothing)
+    : places_(std::move(places)), smoothing_(smoothing) {}
+
+DepthSequence::~DepthSequence() = default;
+
+// The frames of one animation come in order: its decoder goes on from the
+// frame before, or starts again from the first.
+bool DepthSequence::readAnimatedFrame(const FramePlace& place, DepthMap& map, std::string* why) {
+    if (!animation_ || animationFile_ != place.file || animation_->taken() > place.index) {
+        animation_ = std::make_unique<AnimatedDepth>();
+        animationFile_ = place.file;
+        if (!animation_->open(place.file, why)) return false;
+    }
+    while (animation_->taken() <= place.index)
+        if (!animation_->next(map, why)) {
+            if (why && why->empty()) *why = "the animation " + place.file + " ended early";
+            return false;
+        }
+    return true;
+}
 
 bool DepthSequence::readFrame(long index, std::string* why) {
     DepthMap map;
-    const std::string& name = names_[static_cast<std::size_t>(index)];
-    if (!readDepthMap(name, map, why)) return false;
-    const std::string which = "frame " + std::to_string(index + 1) + " (" + name + ")";
+    const FramePlace& place = places_[static_cast<std::size_t>(index)];
+    if (place.index < 0 ? !readDepthMap(place.file, map, why) : !readAnimatedFrame(place, map, why))
+        return false;
+    const std::string which =
+        "frame " + std::to_string(index + 1) + " (" + framePlaceText(place) + ")";
     if (index == 0) {
         first_ = map.header;
     } else if (map.header.width != first_.width || map.header.length != first_.length) {

@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "animate/frame_list.h"
 #include "engine/row_source.h"
 
 // The largest frame an animation takes, in samples (and so in pixels
@@ -37,11 +39,14 @@ struct DepthMapRows final : RowSource {
     bool readRow(int16_t* row, int cells) override;
 };
 
+class AnimatedDepth; // animate/animated_depth.h
+
 class DepthSequence {
   public:
-    DepthSequence(std::vector<std::string> names, int smoothing);
+    DepthSequence(std::vector<FramePlace> places, int smoothing);
+    ~DepthSequence();
 
-    long count() const { return static_cast<long>(names_.size()); }
+    long count() const { return static_cast<long>(places_.size()); }
     // The next frame's map (smoothed), or nullptr with why; after the last,
     // nullptr with why empty. The map stays until the next call.
     const DepthMap* next(std::string* why);
@@ -49,7 +54,11 @@ class DepthSequence {
   private:
     bool readFrame(long index, std::string* why);
 
-    std::vector<std::string> names_;
+    bool readAnimatedFrame(const FramePlace& place, DepthMap& map, std::string* why);
+
+    std::vector<FramePlace> places_;
+    std::unique_ptr<AnimatedDepth> animation_; // the animation read last, and its file
+    std::string animationFile_;
     int smoothing_;
     long nextFrame_ = 0;
     long firstHeld_ = 0;        // the frame number of held_.front()

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "animate/animated_depth.h"
+
 namespace {
 
 constexpr int widestNumber = 9;
@@ -78,6 +80,31 @@ bool listFrames(std::span<const std::string> operands, std::vector<std::string>&
                 return false;
             }
             names.push_back(*patternName(operand, number));
+        }
+    }
+    return true;
+}
+
+std::string framePlaceText(const FramePlace& place) {
+    if (place.index < 0) return place.file;
+    return place.file + ", its frame " + std::to_string(place.index + 1);
+}
+
+bool placeFrames(const std::vector<std::string>& names, std::vector<FramePlace>& places,
+                 std::string* why) {
+    places.clear();
+    for (const std::string& name : names) {
+        if (!isAnimatedPicture(name)) {
+            places.push_back({name, -1});
+        } else {
+            const long left = largestFrameCount - static_cast<long>(places.size());
+            const long count = countAnimatedFrames(name, left, why);
+            if (count < 0) return false;
+            for (long k = 0; k < count; ++k) places.push_back({name, k});
+        }
+        if (static_cast<long>(places.size()) > largestFrameCount) {
+            if (why) *why = tooManyFrames();
+            return false;
         }
     }
     return true;

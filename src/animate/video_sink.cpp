@@ -5,94 +5,14 @@
 // dots). Both take the frames' 0xRRGGBB words as they are (bgr0 in memory).
 // Each frame is encoded and its packets written as it comes; a video does
 // not loop.
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-}
-
-#include <dlfcn.h>
-
 #include <cstring>
 #include <string>
 
+#include "animate/ffmpeg_binding.h"
 #include "animate/frame_sink.h"
 #include "animate/output_file.h"
 
 namespace {
-
-// FFmpeg's libraries are bound when the first video is written, not linked:
-// libavcodec brings some 130 libraries (every codec's) that the loader
-// would map at every start of the program, while most runs write no video.
-// libavformat's handle reaches libavcodec's and libavutil's functions too.
-#define MIRL_STRINGIFY(x) #x
-#define MIRL_SONAME(name, major) "lib" name ".so." MIRL_STRINGIFY(major)
-constexpr const char* formatLibrary = MIRL_SONAME("avformat", LIBAVFORMAT_VERSION_MAJOR);
-
-// Every FFmpeg function the sink calls.
-#define MIRL_FFMPEG_FUNCTIONS(F)                                                                   \
-    F(av_strerror)                                                                                 \
-    F(av_log_set_level)                                                                            \
-    F(av_dict_set)                                                                                 \
-    F(av_dict_free)                                                                                \
-    F(av_frame_alloc)                                                                              \
-    F(av_frame_free)                                                                               \
-    F(av_frame_get_buffer)                                                                         \
-    F(av_frame_make_writable)                                                                      \
-    F(av_image_copy_plane)                                                                         \
-    F(av_packet_alloc)                                                                             \
-    F(av_packet_free)                                                                              \
-    F(av_packet_rescale_ts)                                                                        \
-    F(avcodec_find_encoder_by_name)                                                                \
-    F(avcodec_alloc_context3)                                                                      \
-    F(avcodec_free_context)                                                                        \
-    F(avcodec_open2)                                                                               \
-    F(avcodec_parameters_from_context)                                                             \
-    F(avcodec_send_frame)                                                                          \
-    F(avcodec_receive_packet)                                                                      \
-    F(avformat_alloc_output_context2)                                                              \
-    F(avformat_free_context)                                                                       \
-    F(avformat_new_stream)                                                                         \
-    F(avformat_write_header)                                                                       \
-    F(av_interleaved_write_frame)                                                                  \
-    F(av_write_trailer)                                                                            \
-    F(avio_open)                                                                                   \
-    F(avio_closep)
-
-// The functions, all found or none (then `failure` says why).
-struct Ffmpeg {
-#define MIRL_FFMPEG_POINTER(name) decltype(&::name) name = nullptr;
-    MIRL_FFMPEG_FUNCTIONS(MIRL_FFMPEG_POINTER)
-#undef MIRL_FFMPEG_POINTER
-    bool bound = false;
-    std::string failure;
-};
-
-Ffmpeg bindFfmpeg() {
-    Ffmpeg functions;
-    void* handle = ::dlopen(formatLibrary, RTLD_NOW | RTLD_LOCAL);
-    const auto failed = [&](const std::string& otherwise) {
-        const char* text = ::dlerror();
-        Ffmpeg none;
-        none.failure = text ? text : otherwise;
-        if (handle) ::dlclose(handle);
-        return none;
-    };
-    if (!handle) return failed(std::string(formatLibrary) + " cannot be loaded");
-#define MIRL_FFMPEG_RESOLVE(name)                                                                  \
-    functions.name = reinterpret_cast<decltype(functions.name)>(::dlsym(handle, #name));           \
-    if (!functions.name) return failed(std::string(formatLibrary) + ": no " #name);
-    MIRL_FFMPEG_FUNCTIONS(MIRL_FFMPEG_RESOLVE)
-#undef MIRL_FFMPEG_RESOLVE
-    functions.bound = true;
-    return functions;
-}
-
-const Ffmpeg& ffmpeg() {
-    static const Ffmpeg bound = bindFfmpeg();
-    return bound;
-}
 
 // The encoder of each video format and its container.
 struct VideoFormat {
@@ -102,12 +22,6 @@ struct VideoFormat {
 constexpr VideoFormat matroskaFfv1{"matroska", "ffv1"};
 constexpr VideoFormat mp4H264Rgb{"mp4", "libx264rgb"};
 constexpr const char* x264Preset = "veryfast"; // lossless at any preset: the speed only
-
-std::string averror(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    ffmpeg().av_strerror(code, text, sizeof text);
-    return text;
-}
 
 class VideoSink final : public FrameSink {
   public:

@@ -240,10 +240,10 @@ void showProgress(long frame, long count) {
 // wanted); a frame `skip` names is read but not made. False with why.
 using FrameTaker = std::function<bool(long frame, const AnimationFrame& made)>;
 using FrameSkipper = std::function<bool(long frame)>;
-bool makeFrames(const AnimateOptions& options, const std::vector<std::string>& names,
+bool makeFrames(const AnimateOptions& options, const std::vector<FramePlace>& places,
                 const TextureTile* texture, const FrameTaker& take, const FrameSkipper& skip,
                 std::string& why) {
-    DepthSequence depths(names, options.smoothing);
+    DepthSequence depths(places, options.smoothing);
     std::optional<FrameSynthesis> synthesis;
     PlotRecipe recipe;
     for (long k = 0; k < depths.count(); ++k) {
@@ -265,9 +265,9 @@ bool makeFrames(const AnimateOptions& options, const std::vector<std::string>& n
 }
 
 // The frames into the output's format; the exit status.
-int writeAnimation(const AnimateOptions& options, const std::vector<std::string>& names,
+int writeAnimation(const AnimateOptions& options, const std::vector<FramePlace>& places,
                    const TextureTile* texture) {
-    const long count = static_cast<long>(names.size());
+    const long count = static_cast<long>(places.size());
     std::string why;
     const auto write = [&](long k, const AnimationFrame& frame) {
         if (k == 0) {
@@ -290,7 +290,7 @@ int writeAnimation(const AnimateOptions& options, const std::vector<std::string>
         showProgress(k + 1, count);
         return true;
     };
-    if (!makeFrames(options, names, texture, write, nullptr, why) || !sink) return fail(why);
+    if (!makeFrames(options, places, texture, write, nullptr, why) || !sink) return fail(why);
     if (!sink->finish(&why)) return fail(why);
     sink.reset();
     cleanUpAnimation();
@@ -298,7 +298,7 @@ int writeAnimation(const AnimateOptions& options, const std::vector<std::string>
 }
 
 // The frames played until a key, pass after pass; the exit status.
-int showAnimation(const AnimateOptions& options, const std::vector<std::string>& names,
+int showAnimation(const AnimateOptions& options, const std::vector<FramePlace>& places,
                   const TextureTile* texture) {
     AnimationShow show;
     bool opened = false, stopped = false;
@@ -319,7 +319,7 @@ int showAnimation(const AnimateOptions& options, const std::vector<std::string>&
         return true;
     };
     while (!stopped) {
-        if (!makeFrames(options, names, texture, play, drop, why) || !opened) return fail(why);
+        if (!makeFrames(options, places, texture, play, drop, why) || !opened) return fail(why);
         if (!options.timing.loop && !stopped) break;
     }
     return exitPlotted;
@@ -332,7 +332,8 @@ void printAnimateUsage(FILE* to) {
                "\n"
                "A stereogram that moves: one frame a depth map, each the picture\n"
                "mirl plot MAP -o PICTURE.png makes with the same settings. FRAMES are\n"
-               "depth maps (PNG of any kind, or PCX), or a pattern of numbered names\n"
+               "depth maps (PNG of any kind, or PCX), animated GIF or PNG pictures of\n"
+               "depth maps (each of their frames), or a pattern of numbered names\n"
                "(depth%04d.png: from the first of 0 to 9 that is there, while the next\n"
                "is there), every frame of the first one's size and kind; at most\n"
                "10000 frames of at most 4096 x 4096.\n"
@@ -360,8 +361,10 @@ int runAnimateCommand(std::span<char* const> arguments) {
     std::vector<std::string> names;
     std::string why;
     if (!listFrames(options.frames, names, &why)) return complain(why, exitUsage);
-    if (options.frameCount && static_cast<long>(names.size()) > *options.frameCount)
-        names.resize(static_cast<std::size_t>(*options.frameCount));
+    std::vector<FramePlace> places;
+    if (!placeFrames(names, places, &why)) return complain(why, exitPlotFailed);
+    if (options.frameCount && static_cast<long>(places.size()) > *options.frameCount)
+        places.resize(static_cast<std::size_t>(*options.frameCount));
     AnimationCleanup cleanup;
     if (!options.show) {
         startPlatformWithoutConsole();
@@ -372,7 +375,7 @@ int runAnimateCommand(std::span<char* const> arguments) {
     if (options.plot.texture && !loadTextureTile(*options.plot.texture, tile, &why))
         return fail(why);
     const TextureTile* texture = options.plot.texture ? &tile : nullptr;
-    const int status = options.output ? writeAnimation(options, names, texture) : exitPlotted;
+    const int status = options.output ? writeAnimation(options, places, texture) : exitPlotted;
     if (status != exitPlotted || !options.show) return status;
-    return showAnimation(options, names, texture);
+    return showAnimation(options, places, texture);
 }

@@ -80,6 +80,12 @@ void writeGreyMap(const std::string& name, int width, int height, uint8_t grey, 
         << why;
 }
 
+std::vector<FramePlace> filePlaces(const std::vector<std::string>& names) {
+    std::vector<FramePlace> places;
+    for (const std::string& name : names) places.push_back({name, -1});
+    return places;
+}
+
 TEST(DepthSequenceTest, EachFrameIsTheMeanOfItsNeighbours) {
     ScratchDirectory scratch("mirl-depth-mean");
     const uint8_t values[] = {0, 30, 90, 91, 200};
@@ -97,7 +103,7 @@ TEST(DepthSequenceTest, EachFrameIsTheMeanOfItsNeighbours) {
         {2, {40, 53, 82, 103, 127}},
     };
     for (const auto& row : cases) {
-        DepthSequence sequence(names, row.smoothing);
+        DepthSequence sequence(filePlaces(names), row.smoothing);
         std::string why;
         for (const int16_t mean : row.means) {
             const DepthMap* map = sequence.next(&why);
@@ -128,7 +134,7 @@ TEST(DepthSequenceTest, AFrameUnlikeTheFirstIsRefusedByNumber) {
         {{"a.png", "none.png"}, "cannot read the depth map none.png"},
     };
     for (const auto& row : cases) {
-        DepthSequence sequence(row.names, 0);
+        DepthSequence sequence(filePlaces(row.names), 0);
         std::string why;
         while (sequence.next(&why)) {
         }

@@ -201,6 +201,33 @@ TEST_F(AnimateProgram, SmoothedFramesArePlotsOfTheMeanDepth) {
     for (int k = 0; k < frameCount; ++k) EXPECT_TRUE(read[k] == expected[k]) << "frame " << k + 1;
 }
 
+// An animated PNG or GIF of the same depth maps (made by FFmpeg) gives the
+// same frames as the maps one by one; a damaged one is refused by name.
+TEST_F(AnimateProgram, AnimatedPicturesGiveTheirFrames) {
+    const std::string ffmpeg = std::string(MIRL_FFMPEG) + " -v error -framerate 5 -i depth%d.png ";
+    ASSERT_EQ(std::system((ffmpeg + "-plays 0 -f apng maps.apng").c_str()), 0);
+    ASSERT_EQ(std::system((ffmpeg + "-pix_fmt gray -f gif maps.gif").c_str()), 0);
+    const ProgramRun reference = runMirl({"animate", "depth%d.png", "-o", "ref.mkv"});
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    int width = 0, height = 0;
+    plotted(mapName(0), {}, 0, width, height);
+    const std::vector<Frame> expected = animationreaders::ffmpegFrames("ref.mkv", width, height);
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(frameCount));
+    for (const char* animation : {"maps.apng", "maps.gif"}) {
+        const ProgramRun run = runMirl({"animate", animation, "-o", "out.mkv"});
+        ASSERT_EQ(run.status, 0) << animation << ": " << run.err;
+        EXPECT_TRUE(animationreaders::ffmpegFrames("out.mkv", width, height) == expected)
+            << animation;
+    }
+    const Bytes whole = readFile("maps.gif");
+    std::ofstream("cut.gif", std::ios::binary)
+        .write(reinterpret_cast<const char*>(whole.data()), static_cast<long>(whole.size() / 2));
+    const ProgramRun cut = runMirl({"animate", "cut.gif", "depth0.png", "-o", "cut.mkv"});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.err.find("cut.gif"), std::string::npos) << cut.err;
+    EXPECT_FALSE(fs::exists("cut.mkv"));
+}
+
 // Rows the square never reaches: still in steady, stirred in fresh.
 TEST_F(AnimateProgram, SteadyDotsStayWhereTheDepthStays) {
     for (const char* dots : {"steady", "fresh"}) {
