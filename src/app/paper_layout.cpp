@@ -8,6 +8,7 @@
 #include "app/setting_rules.h"
 #include "engine/engine_state.h"
 #include "engine/stereogram.h"
+#include "platform/printer_pages.h"
 #include "tui/keyboard.h"
 
 namespace {

@@ -47,6 +47,8 @@
 #include "engine/texture_tile.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/png_picture.h"
+#include "platform/printer_pages.h"
 #include "platform/start/platform_start.h"
 #include "tui/keyboard.h"
 

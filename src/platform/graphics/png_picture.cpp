@@ -35,6 +35,7 @@
 #include "platform/console.h"
 #include "platform/dos/file_beside.h"
 #include "platform/graphics/png_rows.h"
+#include "platform/png_picture.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 #include "platform/console/backend.h"
 #include "platform/graphics.h"
+#include "platform/png_picture.h"
 #include "support/scratch_directory.h"
 
 namespace {
