@@ -9,6 +9,7 @@
 #include "animate/depth_sequence.h"
 #include "animate/frame_list.h"
 #include "platform/graphics.h"
+#include "platform/png_picture.h"
 #include "support/scratch_directory.h"
 
 namespace {
