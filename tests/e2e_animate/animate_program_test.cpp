@@ -349,6 +349,32 @@ TEST_F(AnimateProgram, AQuitSignalLeavesNoOutput) {
     EXPECT_EQ(filesHere(), before);
 }
 
+// The bounds: a frame of more samples than the largest, and frames of
+// more pixels in all than an animation holds, each refused in one line
+// naming the bound, before any output.
+TEST_F(AnimateProgram, TheSizeBoundsAreNamed) {
+    pngfixture::writeBlankPng("wide.png", 4097, 4096);
+    pngfixture::writeBlankPng("large.png", 4096, 4096);
+    std::vector<std::string> many{"animate"};
+    for (int k = 0; k < 257; ++k) {
+        const std::string name = "large" + std::to_string(k) + ".png";
+        fs::create_hard_link("large.png", name);
+        many.push_back(name);
+    }
+    many.insert(many.end(), {"-o", "many.gif"});
+    const ProgramRun wide = runMirl({"animate", "wide.png", "-o", "wide.gif"});
+    EXPECT_EQ(wide.status, 1);
+    EXPECT_EQ(wide.err,
+              "mirl: wide.png is 4097 x 4096: more than 16777216 samples (the largest frame "
+              "taken)\n");
+    const ProgramRun run = runMirl(many);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mirl: 257 frames of 4096 x 4136 are more than 4294967296 pixels (the most "
+                       "an animation holds)\n");
+    EXPECT_FALSE(fs::exists("wide.gif"));
+    EXPECT_FALSE(fs::exists("many.gif"));
+}
+
 TEST_F(AnimateProgram, HelpSaysTheFormats) {
     const ProgramRun run = runMirl({"animate", "--help"});
     EXPECT_EQ(run.status, 0);
