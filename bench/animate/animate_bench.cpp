@@ -105,7 +105,9 @@ BENCHMARK_CAPTURE(BM_FramesInto, mp4_h264_rgb, "a.mp4")->Unit(benchmark::kMillis
 // seed of each --dots mode (steady: the same; fresh: one more a frame): the
 // share of pixels changed on the moving disc (where either frame's map is
 // raised), on the ground beside it (the rows the disc crosses) and on the
-// ground elsewhere, as counters. The picture's dot (x, y) shows the map's
+// ground elsewhere, as counters; and whether a single frame shows the disc:
+// the share of white dots on it and on the ground in each frame. The
+// picture's dot (x, y) shows the map's
 // (x - pattern / 2, y - 2h): the rows centred by half a pattern, moved down
 // by the bars.
 void BM_DotsChanges(benchmark::State& state, bool fresh) {
@@ -115,28 +117,35 @@ void BM_DotsChanges(benchmark::State& state, bool fresh) {
     std::vector<uint32_t> previous;
     std::string why;
     long changed[3] = {}, counted[3] = {};
+    long white[2] = {}, seen[2] = {}; // in one frame: on the disc, on the ground
     long k = 0;
     for (auto _ : state) {
         const int index = static_cast<int>(k % distinctMaps);
         if (index == 0) previous.clear();
         const AnimationFrame frame =
             made.synthesis.make(made.maps[index], static_cast<int16_t>(fresh ? k : 0));
+        const auto mapAt = [&](int map, int x, int y) {
+            const int mapX = x - pattern / 2;
+            if (mapX < 0 || mapX >= mapWidth) return 0;
+            return int{
+                made.maps[map].samples[static_cast<std::size_t>(y - barRows) * mapWidth + mapX]};
+        };
+        for (int y = barRows; y < mapHeight + barRows; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                const int part = mapAt(index, x, y) > 0 ? 0 : 1;
+                ++seen[part];
+                white[part] +=
+                    frame.pixels[static_cast<std::size_t>(y) * frame.width + x] == 0xFFFFFF;
+            }
         if (!previous.empty()) {
             for (int y = barRows; y < mapHeight + barRows; ++y) {
-                const auto mapAt = [&](int map, int x) {
-                    const int mapX = x - pattern / 2;
-                    if (mapX < 0 || mapX >= mapWidth) return 0;
-                    return int{
-                        made.maps[map]
-                            .samples[static_cast<std::size_t>(y - barRows) * mapWidth + mapX]};
-                };
                 bool shapeRow = false;
                 for (int x = 0; x < frame.width && !shapeRow; ++x)
-                    shapeRow = mapAt(index, x) > 0 || mapAt(index - 1, x) > 0;
+                    shapeRow = mapAt(index, x, y) > 0 || mapAt(index - 1, x, y) > 0;
                 for (int x = 0; x < frame.width; ++x) {
-                    const int part = mapAt(index, x) > 0 || mapAt(index - 1, x) > 0 ? 0
-                                     : shapeRow                                     ? 1
-                                                                                    : 2;
+                    const int part = mapAt(index, x, y) > 0 || mapAt(index - 1, x, y) > 0 ? 0
+                                     : shapeRow                                           ? 1
+                                                                                          : 2;
                     const std::size_t at = static_cast<std::size_t>(y) * frame.width + x;
                     ++counted[part];
                     changed[part] += frame.pixels[at] != previous[at];
@@ -146,6 +155,8 @@ void BM_DotsChanges(benchmark::State& state, bool fresh) {
         previous.assign(frame.pixels.begin(), frame.pixels.end());
         ++k;
     }
+    state.counters["shape_white"] = static_cast<double>(white[0]) / static_cast<double>(seen[0]);
+    state.counters["ground_white"] = static_cast<double>(white[1]) / static_cast<double>(seen[1]);
     const char* names[] = {"shape_changed", "beside_changed", "elsewhere_changed"};
     for (int part = 0; part < 3; ++part)
         state.counters[names[part]] =
