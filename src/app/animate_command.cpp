@@ -224,14 +224,23 @@ bool frameRecipe(const AnimateOptions& options, const DepthMap& first, const Tex
     return true;
 }
 
+// While the terminal is the console (--show), what goes wrong is said once
+// it is given back: a line written meanwhile would be lost with the screen.
+bool consoleInTerminal = false;
+std::string heldComplaint;
+
 int fail(const std::string& why) {
+    if (consoleInTerminal) {
+        heldComplaint = why;
+        return exitPlotFailed;
+    }
     if (progressShown) std::fputc('\n', stderr);
     progressShown = false;
     return complain(why, exitPlotFailed);
 }
 
 void showProgress(long frame, long count) {
-    if (!::isatty(STDERR_FILENO)) return;
+    if (consoleInTerminal || !::isatty(STDERR_FILENO)) return;
     std::fprintf(stderr, "\rmirl: frame %ld of %ld", frame, count);
     progressShown = true;
 }
@@ -371,11 +380,18 @@ int runAnimateCommand(std::span<char* const> arguments) {
     } else if (!startInteractivePlatform()) {
         return exitPlotFailed; // it said why
     }
+    consoleInTerminal = options.show;
     TextureTile tile;
+    int status = exitPlotted;
     if (options.plot.texture && !loadTextureTile(*options.plot.texture, tile, &why))
-        return fail(why);
+        status = fail(why);
     const TextureTile* texture = options.plot.texture ? &tile : nullptr;
-    const int status = options.output ? writeAnimation(options, places, texture) : exitPlotted;
-    if (status != exitPlotted || !options.show) return status;
-    return showAnimation(options, places, texture);
+    if (status == exitPlotted && options.output) status = writeAnimation(options, places, texture);
+    if (status == exitPlotted && options.show) status = showAnimation(options, places, texture);
+    if (consoleInTerminal) {
+        stopConsole();
+        consoleInTerminal = false;
+        if (!heldComplaint.empty()) complain(heldComplaint, status);
+    }
+    return status;
 }

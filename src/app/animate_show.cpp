@@ -65,7 +65,11 @@ bool AnimationShow::open(int width, int height, int framesPerSecond, std::string
     int mode = modeWord(row);
     initgraph(&driver, &mode, "");
     if (const int code = graphresult(); code != grOk) {
-        if (why) *why = std::string("GRAPHICS ERROR: ") + grapherrormsg(code);
+        if (why)
+            *why = std::string("GRAPHICS ERROR: ") + grapherrormsg(code) +
+                   (code == grNotDetected
+                        ? " (--show needs a display server, or a terminal that draws pictures)"
+                        : "");
         return false;
     }
     open_ = true;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# `mirl animate --show --loop` in tmux with its window under Xvfb: the
+# `mirl animate --show` in tmux: without any display, the refusal said
+# once the terminal is back; with its window under Xvfb (--loop), the
 # window opens, what it shows changes as the frames go by, a key typed in
 # the terminal closes it and ends the run with status 0 and the terminal
 # settings as they were.
@@ -16,6 +17,17 @@ pgmmake 0.8 80 60 >"$work/square.pgm"
 for k in 0 1 2 3; do
     pnmpaste -replace "$work/square.pgm" $((80 + 20 * k)) 70 "$work/ground.pgm" | pnmtopng >"$work/d$k.png"
 done
+
+# Without a display server, in a terminal that draws no pictures: one line
+# once the terminal is given back, status 1.
+start_session "stty -g >'$work/stty.before'; DISPLAY= MIRL_DISPLAY=terminal '$mirl' animate 'd%d.png' --show; echo \$? >'$work/status'; stty -g >'$work/stty.after'; sleep 30" "$work"
+wait_until '[ -s "$work/stty.after" ]' 100 || fail "the run without a display did not end"
+[ "$(cat "$work/status")" = 1 ] || fail "exit status $(cat "$work/status") without a display"
+refusal="mirl: GRAPHICS ERROR: Graphics hardware not detected (--show needs a display server, or a terminal that draws pictures)"
+wait_until 'grep -qF "$refusal" "$(session_output)"' 50 || fail "no refusal without a display: $(screen_text)"
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal settings changed"
+echo "ok: without a display, one line after the terminal is given back"
+rm "$work/status" "$work/stty.after"
 
 start_x_server
 start_session "stty -g >'$work/stty.before'; MIRL_DISPLAY=window '$mirl' animate 'd%d.png' --show --loop --fps 10; echo \$? >'$work/status'; stty -g >'$work/stty.after'; sleep 30" "$work"
