@@ -337,7 +337,8 @@ int showAnimation(const AnimateOptions& options, const std::vector<FramePlace>& 
 } // namespace
 
 void printAnimateUsage(FILE* to) {
-    std::fputs("Usage: mirl animate FRAMES... -o OUT [OPTIONS]\n"
+    std::fputs("Usage: mirl animate FRAMES... -o OUT [--show] [OPTIONS]\n"
+               "       mirl animate FRAMES... --show [OPTIONS]\n"
                "\n"
                "A stereogram that moves: one frame a depth map, each the picture\n"
                "mirl plot MAP -o PICTURE.png makes with the same settings. FRAMES are\n"
@@ -351,8 +352,9 @@ void printAnimateUsage(FILE* to) {
     printOptionTable(to, optionTable);
     std::fputs("\n"
                "For a web page: .gif (two colours, small) or .webp; for a video editor:\n"
-               ".mkv (FFV1, lossless). Every format here is lossless: a lossy video\n"
-               "(YUV 4:2:0) blurs and shifts single dots, and the eyes lose the depth.\n"
+               ".mkv (FFV1, lossless). Every format here keeps the dots exactly (GIF\n"
+               "up to 256 colours a frame): a lossy video (YUV 4:2:0) blurs and shifts\n"
+               "single dots, and the eyes lose the depth.\n"
                "\n"
                "Exit status: 0 written, 1 a frame or the output failed (nothing is\n"
                "left of the output), 2 a usage error.\n",
