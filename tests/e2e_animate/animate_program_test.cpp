@@ -219,6 +219,13 @@ TEST_F(AnimateProgram, AnimatedPicturesGiveTheirFrames) {
         EXPECT_TRUE(animationreaders::ffmpegFrames("out.mkv", width, height) == expected)
             << animation;
     }
+    // --frames: the first N, across the files.
+    const ProgramRun firstFew =
+        runMirl({"animate", "maps.gif", "maps.apng", "--frames", "6", "-o", "few.mkv"});
+    ASSERT_EQ(firstFew.status, 0) << firstFew.err;
+    const std::vector<Frame> few = animationreaders::ffmpegFrames("few.mkv", width, height);
+    ASSERT_EQ(few.size(), 6u);
+    EXPECT_TRUE(few[4] == expected[0] && few[5] == expected[1]);
     const Bytes whole = readFile("maps.gif");
     std::ofstream("cut.gif", std::ios::binary)
         .write(reinterpret_cast<const char*>(whole.data()), static_cast<long>(whole.size() / 2));
