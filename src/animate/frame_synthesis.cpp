@@ -35,9 +35,7 @@ AnimationFrame FrameSynthesis::make(const DepthMap& map, int16_t seed) {
 
     seedGenerator(static_cast<uint32_t>(seed));
     const bool textured = recipe_.texture != nullptr;
-    if (textured)
-        prepareTrueColourTexture(*recipe_.texture,
-                                 recipe_.textureFillShift.value_or(fillShiftOfScreen()), texture_);
+    if (textured) prepareTrueColourTexture(recipe_, texture_);
     RandomDots randomDots(recipe_.maxColors, colourStep);
     std::optional<TextureColours> textureColours;
     if (textured) textureColours.emplace(texture_);

@@ -106,7 +106,7 @@ int runRevealCommand(std::span<char* const> arguments) {
         return complain(*complaint + " (mirl reveal --help)", exitUsage);
     if (options.help) {
         printRevealUsage(stdout);
-        return exitPlotted;
+        return printedStatus();
     }
     ColourPicture picture;
     std::string why;

@@ -47,13 +47,13 @@ void placeTexture(const TextureTile& tile, PlotTexture& texture) {
     texture.offsetY = nextRandom() % tile.height;
 }
 
-} // namespace
-
-void prepareTrueColourTexture(const TextureTile& tile, int fillShift, PlotTexture& texture) {
-    beginTexture(tile, fillShift, texture);
-    takeTrueColours(tile, texture);
-    placeTexture(tile, texture);
+// The symmetric synthesis takes a tile no wider than the pattern widened.
+bool widensTile(const PlotRecipe& recipe) {
+    return recipe.algorithm == PlotAlgorithm::symmetric &&
+           recipe.texture->width <= recipe.patternWidth;
 }
+
+} // namespace
 
 int fillShiftRows(int dotsPerInchDown) {
     return std::max(1, (dotsPerInchDown + fillShiftPerInch / 2) / fillShiftPerInch);
@@ -70,8 +70,8 @@ int fillShiftOfOpenDevice() {
     return down > 0 ? fillShiftRows(down) : fillShiftOfScreen();
 }
 
-void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift,
-                    PlotTexture& texture) {
+void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift, PlotTexture& texture,
+                    bool ditherPalette) {
     beginTexture(tile, fillShift, texture);
     // The bars in the colour that stands out from the background.
     const auto contrastingBars = [] {
@@ -87,8 +87,16 @@ void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift,
         contrastingBars();
         for (std::size_t k = 0; k < reduced.palette.size(); ++k)
             setPaletteColour(reservedColours + static_cast<int>(k), reduced.palette[k]);
-        texture.cells = std::move(reduced.indices);
-        for (int16_t& cell : texture.cells) cell = static_cast<int16_t>(cell + reservedColours);
+        if (ditherPalette) {
+            std::vector<DeviceColour> device;
+            for (std::size_t k = 0; k < reduced.palette.size(); ++k)
+                device.push_back({static_cast<int16_t>(reservedColours + static_cast<int>(k)),
+                                  reduced.palette[k]});
+            texture.cells = orderedDither(tile.pixels, tile.width, device);
+        } else {
+            texture.cells = std::move(reduced.indices);
+            for (int16_t& cell : texture.cells) cell = static_cast<int16_t>(cell + reservedColours);
+        }
     } else {
         const int step = plotColourStep(maxColors);
         std::vector<DeviceColour> device;
@@ -96,5 +104,25 @@ void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift,
             device.push_back({static_cast<int16_t>(step * k), getrgbcolour(step * k)});
         texture.cells = orderedDither(tile.pixels, tile.width, device);
     }
+    placeTexture(tile, texture);
+}
+
+void prepareRecipeTexture(const PlotRecipe& recipe, PlotTexture& texture) {
+    const bool symmetric = recipe.algorithm == PlotAlgorithm::symmetric;
+    const int fillShift = recipe.textureFillShift.value_or(fillShiftOfOpenDevice());
+    if (widensTile(recipe))
+        prepareTexture(widenedTile(*recipe.texture, recipe.patternWidth), recipe.maxColors,
+                       fillShift, texture, true);
+    else
+        prepareTexture(*recipe.texture, recipe.maxColors, fillShift, texture, symmetric);
+}
+
+void prepareTrueColourTexture(const PlotRecipe& recipe, PlotTexture& texture) {
+    const int fillShift = recipe.textureFillShift.value_or(fillShiftOfScreen());
+    const TextureTile widened =
+        widensTile(recipe) ? widenedTile(*recipe.texture, recipe.patternWidth) : TextureTile{};
+    const TextureTile& tile = widensTile(recipe) ? widened : *recipe.texture;
+    beginTexture(tile, fillShift, texture);
+    takeTrueColours(tile, texture);
     placeTexture(tile, texture);
 }

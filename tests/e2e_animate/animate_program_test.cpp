@@ -124,6 +124,10 @@ std::vector<SettingsCase> settingsCases() {
          {"--cross-eyed", "--pattern-width", "30", "--max-elevation", "9"},
          true},
         {"texture", {"--texture", tile, "--pattern-width", "64", "--max-elevation", "16"}, false},
+        {"symmetric texture",
+         {"--texture", tile, "--algorithm", "symmetric", "--pattern-width", "64", "--max-elevation",
+          "16"},
+         true},
     };
 }
 
