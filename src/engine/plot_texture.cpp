@@ -56,8 +56,8 @@ int16_t contrastingDeviceColour() {
 // background and the ink (as a palette device has them); fewer colours than
 // a palette's as many as a palette device keeps for the tile; else the
 // tile's own, median cut to the table's size beyond it.
-void takeTrueColours(const TextureTile& tile, int16_t maxColors, uint32_t background,
-                     uint32_t ink, PlotTexture& texture) {
+void takeTrueColours(const TextureTile& tile, int16_t maxColors, uint32_t background, uint32_t ink,
+                     PlotTexture& texture) {
     if (maxColors <= reservedColours) {
         texture.trueColours = {background, ink};
         const std::array<DeviceColour, 2> two = {

@@ -48,7 +48,6 @@ constexpr unsigned redWeight = 299, greenWeight = 587, blueWeight = 114;
 constexpr unsigned weightTotal = redWeight + greenWeight + blueWeight;
 static_assert(weightTotal == 1000);
 
-
 void readFromStream(png_structp png, png_bytep bytes, png_size_t count) {
     auto* file = static_cast<FILE*>(png_get_io_ptr(png));
     if (dos::fread(bytes, 1, count, file) != count) png_error(png, "truncated");
