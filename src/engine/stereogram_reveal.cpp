@@ -209,15 +209,25 @@ PictureRepeat findRepeat(const ColourPicture& picture) {
     const std::vector<int> peaks = repeatPeaks(found);
     const auto e = [&excess](int at) { return excess[static_cast<std::size_t>(at)]; };
     if (peaks.empty()) return {};
-    // The strongest peak is a level (a sum of levels repeats no better than
-    // they do). Levels lie less than a factor of two apart: the nearest is
+    // The strongest peak, with the distances about it, is a level (a sum of
+    // levels repeats no better than they do, all together). Levels lie less than a factor of two apart: the nearest is
     // the smallest peak above half the strongest (below it: the distances
     // between levels, a texture's period); a level's pairs repeat again at
     // twice its separation and two levels' at the sum of theirs, so every
     // level lies below twice the nearest, and the farthest of them is the
     // background's.
-    const int strongest = *std::max_element(
-        peaks.begin(), peaks.end(), [&e](int a, int b) { return e(a) < e(b); });
+    // Twice a level repeats the pairs of the levels about it too (a + b for
+    // a and b either side): no better than all of them together.
+    const auto bandExcess = [&e, largest](int d) {
+        double band = 0;
+        for (int at = std::max(d - bandReach, smallestRepeat);
+             at <= std::min(d + bandReach, largest); ++at)
+            band += std::max(e(at), 0.0);
+        return band;
+    };
+    const int strongest =
+        *std::max_element(peaks.begin(), peaks.end(),
+                          [&bandExcess](int a, int b) { return bandExcess(a) < bandExcess(b); });
     // The nearest level may be no peak (a slope, a texture's soft dots
     // spread it): it starts where the distances above half the strongest
     // first repeat.
@@ -257,15 +267,6 @@ PictureRepeat findRepeat(const ColourPicture& picture) {
         return best;
     };
     const double atWidth = e(repeat.width);
-    // Twice a level repeats the pairs of the levels about it too (a + b for
-    // a and b either side): no better than all of them together.
-    const auto bandExcess = [&e, largest](int d) {
-        double band = 0;
-        for (int at = std::max(d - bandReach, smallestRepeat);
-             at <= std::min(d + bandReach, largest); ++at)
-            band += std::max(e(at), 0.0);
-        return band;
-    };
     if (bestNear(repeat.width / 2) >= std::max(found.least, atWidth / 2))
         repeat.rival = repeat.width / 2;
     else if (2 * repeat.width <= largest &&

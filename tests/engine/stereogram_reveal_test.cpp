@@ -261,9 +261,7 @@ TEST_F(RevealQualityTest, ColourPicturesRevealAsTrueAsTwoColourOnes) {
         double twoColours = 0;
         for (const auto& [name, picture] : pictures) {
             EXPECT_EQ(findPatternWidth(picture), patternWidth) << map->name << ", " << name;
-            const DepthPicture dp = revealDepth(picture, 0);
-            const DepthFit fit = fitToMap(map->elevation, dp, true);
-            if (std::getenv("RVDUMP")) { std::ofstream o(std::string("/tmp/rv_") + map->name + "_" + name + ".pgm", std::ios::binary); o << "P5\n" << dp.width << " " << dp.height << "\n255\n"; for (uint8_t g : dp.greys) o.put(char(g)); }
+            const DepthFit fit = fitToMap(map->elevation, revealDepth(picture, 0), true);
             std::printf("%-10s %-10s correlation %.3f, %.1f %% matched\n", map->name,
                         name.c_str(), fit.correlation, 100 * fit.matchedShare);
             if (twoColours == 0) twoColours = fit.correlation;
@@ -324,8 +322,8 @@ DetailFit detailFit(const DepthPicture& depth) {
     return {lineBright / onLine, aroundDark / around};
 }
 
-// Lines of 2 to 4 dots and text with strokes of 2 survive in pictures of
-// colours and in two colours the lines of 3 and more.
+// Lines of 2 to 4 dots and text with strokes of 2 survive, most of them in
+// pictures of colours, a part in two colours.
 TEST_F(RevealQualityTest, ThinLinesAndSmallTextSurvive) {
     const TestMap map{"lines and text", linesAndText, 0};
     for (int colours : {2, 16}) {
@@ -334,10 +332,13 @@ TEST_F(RevealQualityTest, ThinLinesAndSmallTextSurvive) {
                                  static_cast<int16_t>(colours)),
                          colours),
             patternWidth);
-        if (std::getenv("RVDUMP")) { std::ofstream o(std::string("/tmp/rv_lines_") + std::to_string(colours) + ".pgm", std::ios::binary); o << "P5\n" << depth.width << " " << depth.height << "\n255\n"; for (uint8_t g : depth.greys) o.put(char(g)); }
         const DetailFit fit = detailFit(depth);
         std::printf("%3d colours: %.1f %% of the lines and text near, %.1f %% around them far\n",
                     colours, 100 * fit.lines, 100 * fit.background);
+        // In two colours a pair matches by chance as often as not: only the
+        // large window tells a match, and the thinnest lines are lost.
+        EXPECT_GE(fit.lines, colours == 2 ? 0.25 : 0.65);
+        EXPECT_GE(fit.background, 0.95);
     }
 }
 
