@@ -145,7 +145,7 @@ RepeatExcess repeatExcess(const ColourPicture& picture, int largest) {
     const int rows =
         std::clamp(static_cast<int>(repeatPairBudget / pairsPerRow), leastRepeatRows, repeatRows);
     const int rowStep = std::max(h / rows, 1);
-    ChannelRow row(w, 0);
+    ChannelRow row(w, lanes); // the blocks of lanes reach past the row
     const int cells = roundUpToLanes(w);
     std::vector<uint16_t> costs(static_cast<std::size_t>(cells));
     std::vector<double> total(static_cast<std::size_t>(largest) + 1, 0.0);
@@ -473,7 +473,7 @@ uint16_t refinedEighths(const uint16_t* sums, int count, int cells, int x, int k
 double chanceOfCopies(const ColourPicture& picture, int distance) {
     const int w = picture.width, h = picture.height;
     if (distance < 1 || distance >= w) return 1;
-    ChannelRow row(w, 0);
+    ChannelRow row(w, lanes); // the blocks of lanes reach past the row
     std::vector<uint16_t> costs(static_cast<std::size_t>(roundUpToLanes(w)));
     long copies = 0, pairs = 0;
     for (int y = 0; y < h; y += std::max(h / repeatRows, 1)) {
