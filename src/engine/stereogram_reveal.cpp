@@ -511,7 +511,6 @@ uint32_t chanceAt(const CostVolume& v, const WindowSums& window, const Best& bes
 struct Least {
     uint32_t cost = UINT32_MAX, chance = 0;
     int index = 0;
-    uint32_t otherCost = UINT32_MAX; // the least more than uniqueReach from `index`
 };
 // `sums`: a plane of window sums (separations by cells), of a window of
 // acrossReach cells either side of x.
@@ -530,23 +529,30 @@ Least leastAt(const CostVolume& v, const uint16_t* sums, int acrossReach, int x)
         ++fits;
     }
     least.chance = fits > 0 ? total / fits : 0;
-    for (int k = 0; k < v.count; ++k)
-        if (std::abs(k - least.index) > uniqueReach)
-            least.otherCost = std::min<uint32_t>(
-                least.otherCost,
-                sums[static_cast<std::size_t>(k) * v.cells + static_cast<std::size_t>(x)]);
     return least;
 }
-Least leastAt(const CostVolume& v, const WindowSums& window, int x) {
-    return leastAt(v, window.sums.data(), window.acrossReach, x);
+
+// Whether the window of `pairs` pairs (its sums `sums`) about x, not of one
+// colour, matches all but exactly at its least, and only there (a plain
+// area or an edge matches at many separations).
+bool matchesAllButExactly(const CostVolume& v, const uint16_t* sums, int acrossReach, int pairs,
+                          int x, Least& least) {
+    least = leastAt(v, sums, acrossReach, x);
+    if (least.chance < static_cast<uint32_t>(pairs * leastChancePairCost) ||
+        least.cost * 100u > smallMatchPercent * least.chance)
+        return false;
+    for (int k = 0; k < v.count; ++k)
+        if (std::abs(k - least.index) > uniqueReach &&
+            sums[static_cast<std::size_t>(k) * v.cells + static_cast<std::size_t>(x)] * 100u <
+                smallMisfitPercent * least.chance)
+            return false;
+    return true;
 }
 
-// A window of `pairs` pairs, not of one colour, that matches all but
-// exactly at one separation only (a plain area or an edge matches at many).
-bool matchesAllButExactly(const Least& least, int pairs) {
-    return least.chance >= static_cast<uint32_t>(pairs * leastChancePairCost) &&
-           least.cost * 100u <= smallMatchPercent * least.chance &&
-           least.otherCost * 100u >= smallMisfitPercent * least.chance;
+// Whether the large window about x fits the picture at the repeat: nearer
+// the picture's sides only nearer separations can match.
+bool repeatFits(int repeat, int width, int x) {
+    return x >= repeat / 2 + bigReach && x < width - (repeat - repeat / 2) - bigReach;
 }
 
 } // namespace
@@ -574,6 +580,7 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
     const std::size_t cells = static_cast<std::size_t>(v.cells);
     Best big{std::vector<uint16_t>(cells), std::vector<uint16_t>(cells),
              std::vector<uint32_t>(cells)};
+    Best between = big;
 
     const auto loadRow = [&](int y) {
         if (y >= h) return;
@@ -594,6 +601,7 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
                 slideDown(window->sums.data(), window->row(y + window->reach),
                           window->row(y - window->reach - 1), window->plane());
         findBest(v.big.sums, v.count, v.cells, big);
+        findBest(v.between.sums, v.count, v.cells, between);
 
         uint16_t* out = found.eighths.data() + static_cast<std::size_t>(y) * w;
         for (int x = 0; x < w; ++x) {
@@ -605,32 +613,32 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
             const int bigBest = big.index[at];
             if (big.cost[at] * 100u > matchPercent * bigChance) {
                 // Between two separations: a slope whose links alternate.
-                const Least between = leastAt(v, v.between, x);
-                if (between.cost * 100u <= betweenMatchPercent * between.chance) {
-                    out[x] = static_cast<uint16_t>(
-                        refinedEighths(v.between.sums.data(), v.count, v.cells, x, between.index) -
-                        eighths / 2);
+                const uint32_t betweenChance = chanceAt(v, v.between, between, x);
+                if (between.cost[at] * 100u <= betweenMatchPercent * betweenChance) {
+                    out[x] = static_cast<uint16_t>(refinedEighths(v.between.sums.data(), v.count,
+                                                                  v.cells, x, between.index[at]) -
+                                                   eighths / 2);
                     continue;
                 }
                 // A line too thin for the large window: the small one, if
-                // it matches all but exactly.
-                if (!smallWindowTells) continue;
-                const Least small = leastAt(v, v.small, x);
-                if (matchesAllButExactly(small, smallSide * smallSide)) {
-                    out[x] = refinedEighths(v.small.sums.data(), v.count, v.cells, x, small.index);
+                // it matches all but exactly (not in the margins, where the
+                // repeat's pairs leave the picture and nothing is sure).
+                if (!smallWindowTells || !repeatFits(patternWidth, w, x)) continue;
+                Least line;
+                if (matchesAllButExactly(v, v.small.sums.data(), smallReach, smallSide * smallSide,
+                                         x, line)) {
+                    out[x] = refinedEighths(v.small.sums.data(), v.count, v.cells, x, line.index);
                     continue;
                 }
                 // Thinner still: a column or a row of the large window's.
                 const uint16_t* upright = v.upright.sums.data();
                 const uint16_t* across = v.big.row(y);
                 for (const auto& [sums, reach] :
-                     {std::pair{upright, 0}, std::pair{across, bigReach}}) {
-                    const Least line = leastAt(v, sums, reach, x);
-                    if (matchesAllButExactly(line, bigSide)) {
+                     {std::pair{upright, 0}, std::pair{across, bigReach}})
+                    if (matchesAllButExactly(v, sums, reach, bigSide, x, line)) {
                         out[x] = refinedEighths(sums, v.count, v.cells, x, line.index);
                         break;
                     }
-                }
                 continue;
             }
             // Matched. Where the large window straddles a thin line, it
@@ -642,7 +650,7 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
                 bigChance * (smallSide * smallSide) / (bigSide * bigSide);
             if (smallWindowTells &&
                 v.small.at(bigBest, x) * 200u >= smallMisfitPercent * smallChanceGuess) {
-                const Least small = leastAt(v, v.small, x);
+                const Least small = leastAt(v, v.small.sums.data(), smallReach, x);
                 if (small.cost * 100u <= smallMatchPercent * small.chance &&
                     v.small.at(bigBest, x) * 100u >= smallMisfitPercent * small.chance) {
                     out[x] = refinedEighths(v.small.sums.data(), v.count, v.cells, x, small.index);
@@ -669,15 +677,13 @@ DepthPicture revealDepth(const ColourPicture& picture, int patternWidth, bool cr
     std::vector<long> count;
     long matched = 0, counted = 0;
     const int w = picture.width;
-    const int firstCounted = separation.repeat / 2 + bigReach;
-    const int lastCounted = w - 1 - (separation.repeat - separation.repeat / 2) - bigReach;
     for (std::size_t at = 0; at < separation.eighths.size(); ++at) {
         const uint16_t s = separation.eighths[at];
         if (s == 0) continue;
         ++matched;
         depth.found[at] = 1;
         const int x = static_cast<int>(at % static_cast<std::size_t>(w));
-        if (x < firstCounted || x > lastCounted) continue;
+        if (!repeatFits(separation.repeat, w, x)) continue;
         if (s >= count.size()) count.resize(static_cast<std::size_t>(s) + 1);
         ++count[s];
         ++counted;
