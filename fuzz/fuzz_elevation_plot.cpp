@@ -3,18 +3,23 @@
 //   6-7 seed (little-endian 16-bit, any value), 8 the device (low 3 bits: one
 //   of three small ones), the printer flag (bit 3) and the plot at a size
 //   (bit 4: the map resampled to 72 x 60 dpi, as wide as the low byte of the
-//   seed in half millimetres), 9 the row before which an Esc shows (0: none);
+//   seed in half millimetres), the symmetric synthesis (bit 5) and a texture
+//   (bit 6: a small tile made from the seed, the colours then 2 to 256 as
+//   every front end gives them), 9 the row before which an Esc shows (0: none);
 //   the rest is the elevation file, header first.
 // The plot must stay inside its buffer and finish whatever the bytes say.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
+#include "engine/random_generator.h"
 #include "engine/row_source.h"
 #include "engine/sized_stereogram.h"
 #include "engine/stereogram.h"
+#include "engine/texture_tile.h"
 #include "fuzz_support.h"
 #include "platform/graphics.h"
 #include "platform/graphics/graphics_driver.h"
@@ -94,6 +99,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     initgraph(&device.driver, &device.mode, "");
     if (graphresult() != grOk) std::abort();
     seedGenerator(seed);
+    PlotRecipe recipe;
+    recipe.algorithm = (data[8] & 32) ? PlotAlgorithm::symmetric : PlotAlgorithm::classic;
+    recipe.patternWidth = patternWidth;
+    recipe.maxElevation = maxElevation;
+    recipe.maxValue = elevationHeader.maxValue;
+    recipe.maxColors = plotSettings.maxColors;
+    recipe.seed = static_cast<int16_t>(seed & 0x7FFF);
+    static TextureTile tile;
+    if (data[8] & 64) {
+        tile.width = 1 + (seed & 15);
+        tile.height = 1 + (seed >> 4 & 15);
+        tile.pixels.assign(static_cast<std::size_t>(tile.width * tile.height), 0);
+        for (std::size_t k = 0; k < tile.pixels.size(); ++k)
+            tile.pixels[k] = static_cast<uint32_t>(k * 2654435761u) & 0xFFFFFF;
+        recipe.texture = &tile;
+        recipe.maxColors = static_cast<int16_t>(std::clamp<int>(recipe.maxColors, 2, 256));
+    }
     int16_t result = 0;
     if (data[8] & 16) {
         const SizedGeometry geometry =
@@ -106,10 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             return 0;
         }
         FileRows rows(file, elevationHeader);
-        result = plotSizedStereogram(rows, geometry, patternWidth, maxElevation);
-    } else {
+        result = plotSizedStereogram(rows, geometry, recipe);
+    } else if ((data[8] & 96) == 0) {
         result = plotStereogram(file, elevationHeader.width, elevationHeader.length,
                                 elevationHeader.dataSize, patternWidth, maxElevation);
+    } else {
+        FileRows rows(file, elevationHeader);
+        result = plotStereogramRows(rows, recipe);
     }
     if (result != 0 && result != 1) std::abort();
     closegraph();

@@ -18,11 +18,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/classic_row.h"
 #include "engine/colour_reduction.h"
+#include "engine/colour_source.h"
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
 #include "engine/pcx_import.h"
 #include "engine/plot_texture.h"
+#include "engine/random_generator.h"
 #include "engine/stereogram.h"
 #include "engine/stereogram_reveal.h"
 #include "engine/symmetric_stereogram.h"
@@ -113,21 +116,20 @@ void plotHill(benchmark::State& state, int width, int length,
 
     plotSettings.maxColors = 256;
     isPrinter = 0;
-    plotAlgorithm = algorithm;
-    // The tile is made ready once, as a plot does before its first row.
-    static PlotTexture texture;
-    if (tile) {
-        seedGenerator(1);
-        prepareTexture(*tile, fillShiftRows(96), texture);
-    }
     for (auto _ : state) {
         FILE* file = dos::fopen("hill.raw", "rb");
         readElevationHeader(file, &elevationHeader);
         seedGenerator(1);
-        engineState.texture = tile ? &texture : nullptr;
-        const int16_t finished = plotStereogram(file, elevationHeader.width, elevationHeader.length,
-                                                elevationHeader.dataSize, 128, 40);
-        engineState.texture = nullptr;
+        // The tile is made ready in the plot, before its first row.
+        PlotRecipe recipe;
+        recipe.algorithm = algorithm;
+        recipe.patternWidth = 128;
+        recipe.maxElevation = 40;
+        recipe.maxValue = elevationHeader.maxValue;
+        recipe.maxColors = plotSettings.maxColors;
+        recipe.texture = tile;
+        FileRows rows(file, elevationHeader);
+        const int16_t finished = plotStereogramRows(rows, recipe);
         dos::fclose(file);
         // A plot that ended early (a key it took for Esc) measures nothing.
         if (finished != 1) {
@@ -138,7 +140,6 @@ void plotHill(benchmark::State& state, int width, int length,
     const double pixels = double{1.0} * width * length;
     countTimePerPixel(state, pixels);
     state.SetItemsProcessed(static_cast<int64_t>(static_cast<double>(state.iterations()) * pixels));
-    plotAlgorithm = PlotAlgorithm::classic;
 }
 
 void plotOn1024x768(benchmark::State& state, PlotAlgorithm algorithm) {
@@ -205,8 +206,8 @@ void synthesiseHillRows(benchmark::State& state, RowWork work) {
             }
             if (work == RowWork::symmetric) {
                 std::copy_n(depths, pictureWidth, row);
-                synthesiseSymmetricRow(row, pictureWidth, at, 128, 40, 255, 256, 1,
-                                       FreePixelColours{});
+                RandomDots colours(256, 1);
+                synthesiseSymmetricRow(row, pictureWidth, at, 128, 40, 255, colours);
             } else {
                 std::copy_n(depths, pictureWidth, row);
                 centreDepthRow(row, pictureWidth, 64);
@@ -369,14 +370,18 @@ ColourPicture symmetricHillPicture(int width, int length) {
     initgraph(&driver, &mode, "");
     if (graphresult() != grOk) std::abort();
     plotSettings.maxColors = 16;
-    plotAlgorithm = PlotAlgorithm::symmetric;
     FILE* file = dos::fopen("hill.raw", "rb");
     readElevationHeader(file, &elevationHeader);
     seedGenerator(1);
-    if (plotStereogram(file, elevationHeader.width, elevationHeader.length, 1, 128, 40) != 1)
-        std::abort();
+    PlotRecipe recipe;
+    recipe.algorithm = PlotAlgorithm::symmetric;
+    recipe.patternWidth = 128;
+    recipe.maxElevation = 40;
+    recipe.maxValue = elevationHeader.maxValue;
+    recipe.maxColors = plotSettings.maxColors;
+    FileRows rows(file, elevationHeader);
+    if (plotStereogramRows(rows, recipe) != 1) std::abort();
     dos::fclose(file);
-    plotAlgorithm = PlotAlgorithm::classic;
     const DisplayPicture shown = lastDisplayPicture();
     ColourPicture picture{shown.width, shown.height, {}};
     for (int k = 0; k < shown.width * shown.height; ++k)

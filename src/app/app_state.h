@@ -12,6 +12,7 @@
 
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
+#include "engine/plot_recipe.h"
 
 inline constexpr int16_t portrait = 1;
 inline constexpr int16_t landscape = 2;
@@ -54,9 +55,12 @@ struct AppState {
     // field); a PNG named like an elevation file is then known by its
     // signature and converted.
     const char* commandLineFile = nullptr;
-    // The tile the pattern is taken from (`mirl plot --texture`); nullptr:
-    // random dots, as on the setup screen.
-    const struct TextureTile* textureTile = nullptr;
+    // What the setup screen's plots are made with besides its five fields
+    // (the algorithm, the colour source, the depth inverted or not, paper):
+    // the system's classic plot of random dots unless the run was started
+    // with others. Each plot's recipe is this with the fields' values
+    // filled in (recipeOfSettings, app/plot_run.h).
+    PlotRecipe recipeInForce{};
 
     // Back to the start values. An open plotFile is not closed: its owner
     // closes it first.

@@ -8,6 +8,7 @@
 #include "app/setting_rules.h"
 #include "engine/engine_state.h"
 #include "engine/stereogram.h"
+#include "platform/printer_pages.h"
 #include "tui/keyboard.h"
 
 namespace {
@@ -19,25 +20,24 @@ constexpr int patternPerElevation = 5;
 constexpr int widthPerPattern = 8;
 
 // A setting in dots: its length at the axis's resolution, else the dots given.
-int settingDots(const std::optional<Length>& length, int16_t dots, int dotsPerInch) {
+int settingDots(const std::optional<Length>& length, int dots, int dotsPerInch) {
     return length ? dotsOfLength(length->micrometres, dotsPerInch) : dots;
 }
 
 struct SizedSettings {
     int pattern = 0, elevation = 0;
 };
-SizedSettings sizedSettings(const PlotOptions& options, const SizedGeometry& geometry,
+SizedSettings sizedSettings(const PlotRecipe& recipe, const SizedGeometry& geometry,
                             int dotsPerInchX) {
+    const PaperGeometry& paper = *recipe.paper;
     SizedSettings dots;
     const long eyes_um =
-        options.eyeSeparation ? options.eyeSeparation->micrometres : defaultEyeSeparation_um;
-    dots.pattern =
-        options.patternLength || options.settings.patternWidth != 0
-            ? settingDots(options.patternLength, options.settings.patternWidth, dotsPerInchX)
-            : dotsOfLength(eyes_um / 2, dotsPerInchX);
+        paper.eyeSeparation ? paper.eyeSeparation->micrometres : defaultEyeSeparation_um;
+    dots.pattern = paper.patternLength || recipe.patternWidth != 0
+                       ? settingDots(paper.patternLength, recipe.patternWidth, dotsPerInchX)
+                       : dotsOfLength(eyes_um / 2, dotsPerInchX);
     if (dots.pattern == 0) dots.pattern = geometry.width / widthPerPattern;
-    dots.elevation =
-        settingDots(options.elevationLength, options.settings.maxElevation, dotsPerInchX);
+    dots.elevation = settingDots(paper.elevationLength, recipe.maxElevation, dotsPerInchX);
     if (dots.elevation == 0) dots.elevation = dots.pattern / patternPerElevation;
     return dots;
 }
@@ -48,12 +48,13 @@ SizedGeometry geometryAt(long width_um, const PrinterPageFacts& page, int patter
 }
 
 // The widest picture, in steps of the size's unit, that fits; 0 for none.
-long largestFittingWidth(const PlotOptions& options, const PrinterPageFacts& page) {
-    const long step = lengthStep(options.size->unit);
-    for (long width = options.size->micrometres / step * step; width > 0; width -= step) {
+long largestFittingWidth(const PlotRecipe& recipe, const PrinterPageFacts& page) {
+    const Length& size = *recipe.paper->size;
+    const long step = lengthStep(size.unit);
+    for (long width = size.micrometres / step * step; width > 0; width -= step) {
         SizedGeometry geometry = geometryAt(width, page, 0);
         geometry =
-            geometryAt(width, page, sizedSettings(options, geometry, page.dotsPerInchX).pattern);
+            geometryAt(width, page, sizedSettings(recipe, geometry, page.dotsPerInchX).pattern);
         if (sizedPictureFits(geometry, page)) return width;
     }
     return 0;
@@ -61,61 +62,62 @@ long largestFittingWidth(const PlotOptions& options, const PrinterPageFacts& pag
 
 } // namespace
 
-PrinterPageRequest paperPageRequest(const PlotOptions& options) {
+PrinterPageRequest paperPageRequest(const PlotRecipe& recipe) {
     PrinterPageRequest request;
-    request.dotsPerInch = options.dotsPerInch.value_or(0);
+    request.dotsPerInch = recipe.paper ? recipe.paper->dotsPerInch.value_or(0) : 0;
     // Two colours are paper and colour 15; a texture brings colours of its own.
-    request.twoColours = plotSettings.maxColors == 2 && !options.texture;
-    request.trueColour = options.texture.has_value();
+    request.twoColours = recipe.maxColors == 2 && !recipe.texture;
+    request.trueColour = recipe.texture != nullptr;
     return request;
 }
 
-bool layOutOnPaper(const PlotOptions& options, PaperLayout& layout) {
+bool layOutOnPaper(const PlotRecipe& recipe, PaperLayout& layout) {
+    const PaperGeometry& paper = *recipe.paper;
     PrinterPageFacts page;
     if (!getprinterpage(&page)) {
         errorMessage("a length on paper needs a printer");
         return false;
     }
     layout = PaperLayout{};
-    if (!options.size) {
+    if (!paper.size) {
         // The plot as ever, its settings in this printer's dots.
-        plotSettings.patternWidth = asSetting(
-            settingDots(options.patternLength, options.settings.patternWidth, page.dotsPerInchX));
-        plotSettings.maxElevation = asSetting(
-            settingDots(options.elevationLength, options.settings.maxElevation, page.dotsPerInchX));
+        plotSettings.patternWidth =
+            asSetting(settingDots(paper.patternLength, recipe.patternWidth, page.dotsPerInchX));
+        plotSettings.maxElevation =
+            asSetting(settingDots(paper.elevationLength, recipe.maxElevation, page.dotsPerInchX));
         return settingsAccepted();
     }
 
     layout.sized = true;
-    layout.geometry = geometryAt(options.size->micrometres, page, 0);
-    const SizedSettings dots = sizedSettings(options, layout.geometry, page.dotsPerInchX);
+    layout.geometry = geometryAt(paper.size->micrometres, page, 0);
+    const SizedSettings dots = sizedSettings(recipe, layout.geometry, page.dotsPerInchX);
     layout.patternDots = dots.pattern;
     layout.elevationDots = dots.elevation;
-    layout.geometry = geometryAt(options.size->micrometres, page, dots.pattern);
+    layout.geometry = geometryAt(paper.size->micrometres, page, dots.pattern);
     if (!maxElevationWithinPattern(dots.pattern, dots.elevation)) return false;
     if (const char* refusal = plotRefusal(elevationHeader.width, elevationHeader.length,
                                           asSetting(dots.pattern), asSetting(dots.elevation))) {
         errorMessage(refusal);
         return false;
     }
-    if (plotAlgorithm == PlotAlgorithm::symmetric && layout.geometry.width > rowBufferCells) {
+    if (recipe.algorithm == PlotAlgorithm::symmetric && layout.geometry.width > rowBufferCells) {
         // Its links are made in rows of the row buffer's size.
         const std::string line =
             "the symmetric synthesis makes rows of at most " + std::to_string(rowBufferCells) +
             " dots: " +
             lengthText(static_cast<long>(rowBufferCells) * micrometresPerInch / page.dotsPerInchX,
-                       options.size->unit) +
+                       paper.size->unit) +
             " wide at " + std::to_string(page.dotsPerInchX) + " dpi";
         errorMessage(line.c_str());
         return false;
     }
     if (!sizedPictureFits(layout.geometry, page)) {
-        const long largest = largestFittingWidth(options, page);
-        const std::string paper = std::string(" on ") + page.paperName + " paper";
+        const long largest = largestFittingWidth(recipe, page);
+        const std::string onPaper = std::string(" on ") + page.paperName + " paper";
         const std::string line = largest > 0
                                      ? "the picture fits at most " +
-                                           lengthText(largest, options.size->unit) + " wide" + paper
-                                     : "the picture does not fit" + paper + " at any width";
+                                           lengthText(largest, paper.size->unit) + " wide" + onPaper
+                                     : "the picture does not fit" + onPaper + " at any width";
         errorMessage(line.c_str());
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include "app/plot_options.h"
 #include "engine/sized_stereogram.h"
+#include "platform/printer_pages.h"
 
 struct PaperLayout {
     bool sized = false; // --size: the sized stereogram; else the plot as ever
@@ -15,13 +16,13 @@ struct PaperLayout {
     int elevationDots = 0;
 };
 
-// What the next printer page is asked for by these options and the
-// settings in force (PostScript's resolution, a two-colour picture without
-// a texture at 1 bit a dot).
-PrinterPageRequest paperPageRequest(const PlotOptions& options);
+// What the next printer page is asked for by the recipe (PostScript's
+// resolution, a two-colour picture without a texture at 1 bit a dot).
+PrinterPageRequest paperPageRequest(const PlotRecipe& recipe);
 
-// With the printer open for `options` (their onPaperGeometry()): the
-// layout, and for a plot that is not sized the settings in plotSettings
-// in dots, the setting rules applied. False after the refusal's
-// errorMessage.
-bool layOutOnPaper(const PlotOptions& options, PaperLayout& layout);
+// With the printer open for a recipe laid out on paper (its paper given;
+// its pattern width and maximum elevation as the user gave them, in dots or
+// 0): the layout, and for a plot that is not sized the settings in
+// plotSettings in dots, the setting rules applied. False after the
+// refusal's errorMessage.
+bool layOutOnPaper(const PlotRecipe& recipe, PaperLayout& layout);

@@ -37,6 +37,7 @@
 #include "app/setup_screen.h"
 #include "devices/device_table.h"
 #include "devices/printer_files.h"
+#include "engine/colour_source.h"
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
 #include "engine/png_import.h"
@@ -46,13 +47,13 @@
 #include "engine/texture_tile.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/png_picture.h"
+#include "platform/printer_pages.h"
 #include "platform/start/platform_start.h"
 #include "tui/keyboard.h"
 
 namespace {
 
-// The tile of --texture, for the whole run.
-TextureTile textureTile;
 constexpr int16_t largestColourCount = 256;
 
 // A failed load or plot has told why with errorMessage.
@@ -203,20 +204,40 @@ bool fileAndColoursAccepted() {
     return true;
 }
 
-// Step 2: the file loaded as the file field's value is (the name as the
-// user wrote it, of any length; a PNG known by its signature), then the
-// setting rules. False after the complaint.
-bool loadPlot(const PlotRequest& request, int& status) {
-    plotSettings = request.options.settings;
+// What the options choose besides the setup screen's values, with the
+// texture's tile (loaded, or nullptr), and those values as given.
+PlotRecipe recipeOfOptions(const PlotOptions& options, const TextureTile* tile) {
+    PlotRecipe recipe;
+    recipe.algorithm = options.algorithm;
+    recipe.patternWidth = options.settings.patternWidth;
+    recipe.maxElevation = options.settings.maxElevation;
+    recipe.maxColors = options.settings.maxColors;
+    recipe.seed = options.settings.seed;
+    recipe.crossEyed = options.crossEyed;
+    recipe.texture = tile;
+    if (tile && !options.coloursGiven) recipe.maxColors = largestColourCount;
+    if (options.onPaperGeometry())
+        recipe.paper = PaperGeometry{options.size, options.patternLength, options.elevationLength,
+                                     options.eyeSeparation, options.dotsPerInch};
+    recipe.landscape = options.landscape;
+    return recipe;
+}
+
+// Step 2: the texture's tile and the file loaded as the file field's value
+// is (the name as the user wrote it, of any length; a PNG known by its
+// signature), then the setting rules; the recipe of the options. False
+// after the complaint.
+bool loadPlot(const PlotRequest& request, TextureTile& tile, PlotRecipe& recipe, int& status) {
     if (request.options.texture) {
         std::string why;
-        if (!loadTextureTile(*request.options.texture, textureTile, &why)) {
+        if (!loadTextureTile(*request.options.texture, tile, &why)) {
             status = complain(why, exitPlotFailed);
             return false;
         }
-        appState.textureTile = &textureTile;
-        if (!request.options.coloursGiven) plotSettings.maxColors = largestColourCount;
     }
+    recipe = recipeOfOptions(request.options, request.options.texture ? &tile : nullptr);
+    plotSettings = request.options.settings;
+    plotSettings.maxColors = recipe.maxColors;
     loadedFile = request.options.file;
     if (request.options.file == standardStreamName) {
         if (const Complaint complaint = copyStandardInput(loadedFile)) {
@@ -253,25 +274,15 @@ bool loadPlot(const PlotRequest& request, int& status) {
     return true;
 }
 
-// The driver number the request's device is opened with.
-int driverFor(const PlotRequest& request) {
-    if (!request.ownSize) return getDriverSlot(static_cast<int16_t>(request.entry));
-    const PictureExtent extent =
-        ownSizePictureExtent(elevationHeader.width, elevationHeader.length);
-    providePictureDriverFile(extent.width, extent.height, appState.textureTile != nullptr);
-    return installuserdriver(ownSizeDriverName, nullptr);
-}
-
 // Step 3: the device opened and the stereogram drawn, the device closed (a
 // printer's page sent). False after the complaint; when the device fails
 // at its close and `closeError` is given, false with the error there and
 // no complaint.
-bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* closeError = nullptr) {
+bool plotOnDevice(const PlotRequest& request, const PlotRecipe& recipe, int driver, int& status,
+                  int* closeError = nullptr) {
     const DeviceEntry& row = request.row;
     isPrinter = static_cast<uint8_t>(row.isPrinter);
-    plotAlgorithm = request.options.algorithm;
-    orientation = request.options.landscape ? landscape : portrait;
-    engineState.crossEyed = request.options.crossEyed;
+    orientation = recipe.landscape ? landscape : portrait;
     if (row.isPrinter && request.options.output) setPrinterPortPath(*request.options.output);
     if (const char* paper = std::getenv("PAPERSIZE");
         row.isPrinter && paper && *paper && !paperNameKnown(paper))
@@ -279,9 +290,9 @@ bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* clos
                      "' names no paper known here: the paper of /etc/papersize, else letter",
                  exitPlotted);
 
-    const bool onPaper = request.options.onPaperGeometry();
+    const bool onPaper = recipe.paper.has_value();
     // A texture asks for a page in true colour (PostScript's RGB image).
-    if (onPaper || request.options.texture) requestPrinterPage(paperPageRequest(request.options));
+    if (onPaper || recipe.texture) requestPrinterPage(paperPageRequest(recipe));
     int mode = modeWord(row);
     initgraph(&driver, &mode, "");
     if (const int code = graphresult(); code != grOk) {
@@ -289,7 +300,7 @@ bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* clos
         return false;
     }
     PaperLayout layout;
-    if (onPaper && !layOutOnPaper(request.options, layout)) {
+    if (onPaper && !layOutOnPaper(recipe, layout)) {
         // Refused before anything is sent: no page is left.
         cancelPrinting();
         closegraph();
@@ -300,10 +311,11 @@ bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* clos
                                  : std::min<int>(elevationHeader.length, getmaxy() + 1);
     progress.looked = 0;
     const auto draw = [&] {
-        if (!layout.sized) return drawOnOpenDevice(row, *plotRows);
-        prepareOpenDevice(row);
-        return plotSizedStereogram(*plotRows, layout.geometry, layout.patternDots,
-                                   layout.elevationDots);
+        if (!layout.sized) return drawOnOpenDevice(row, *plotRows, recipe);
+        PlotRecipe sized = prepareOpenDevice(row, recipe);
+        sized.patternWidth = layout.patternDots;
+        sized.maxElevation = layout.elevationDots;
+        return plotSizedStereogram(*plotRows, layout.geometry, sized);
     };
     if (!draw()) {
         if (row.isPrinter) cancelPrinting();
@@ -343,110 +355,89 @@ bool plotOnDevice(const PlotRequest& request, int driver, int& status, int* clos
 // Step 4: a display's frame written as a PNG picture.
 bool writeResult(const PlotRequest& request, int& status) {
     if (request.row.isPrinter) return true;
-    DisplayPicture picture = lastDisplayPicture();
-    if (request.ownSize) {
-        // The own-size picture starts with the bars' first row.
-        const int firstRow =
-            ownSizePictureExtent(elevationHeader.width, elevationHeader.length).firstRow;
-        const std::size_t skipped =
-            static_cast<std::size_t>(firstRow) * static_cast<std::size_t>(picture.width);
-        picture.dots += skipped;
-        if (picture.trueColour) picture.trueColour += skipped;
-        picture.height -= firstRow;
-    }
     std::string why;
-    if (writePalettePng(*request.options.output, picture, &why)) return true;
+    if (writePalettePng(*request.options.output, lastDisplayPicture(), &why)) return true;
     exitIfQuitRequested(); // the writer stopped for it
     status = complain(why, exitPlotFailed);
     return false;
 }
 
+// The own-size picture's PNG format, fixed from the recipe before its first
+// row: with a texture an RGB picture (the picture display takes the tile's
+// true colours); else a palette of every colour its rows can hold: the
+// background 0, the random dots and the bars (colourStep times 0 up to
+// maxColors - 1). The classic synthesis keeps a cell's elevation as its
+// colour where its shift reaches the cell itself, which only a maximum
+// elevation of at least the pattern width allows: every index then.
+struct OwnSizeFormat {
+    bool trueColour = false;
+    std::array<bool, 256> colours{};
+};
+OwnSizeFormat ownSizeFormat(const PlotRecipe& recipe) {
+    OwnSizeFormat format;
+    format.trueColour = recipe.texture != nullptr;
+    if (recipe.algorithm == PlotAlgorithm::classic && recipe.maxElevation >= recipe.patternWidth) {
+        format.colours.fill(true);
+        return format;
+    }
+    format.colours[0] = true;
+    const int16_t step = plotColourStep(recipe.maxColors, 256);
+    for (int k = 0; k < recipe.maxColors; ++k) format.colours[(step * k) & 0xFF] = true;
+    format.colours[step & 0xFF] = true;
+    return format;
+}
+
 // Steps 3 and 4 at once for the own-size picture: each row is written as
 // soon as the synthesis has drawn past it, so the picture is never held
-// whole. Its PNG header says its colours before the first row, so they are
-// foretold: the background 0 and what the random strip and the bars draw
-// (plotColourStep). Only a plot whose rows used exactly those is kept
-// (then the file is the one the frame would give, byte for byte); one that
-// used others (an elevation drawn as a colour, a colour that never came up)
-// is abandoned, and the plot made again the frame's way.
-std::array<bool, 256> foretoldColours() {
-    std::array<bool, 256> colours{};
-    colours[0] = true;
-    const int16_t step = plotColourStep(plotSettings.maxColors, 256);
-    for (int k = 0; k < plotSettings.maxColors; ++k) colours[(step * k) & 0xFF] = true;
-    colours[step & 0xFF] = true;
-    return colours;
-}
-
-// A file (or a name for a new one) can be abandoned; a device or a pipe
-// cannot take its picture back, so it gets the frame's.
-bool streamable(const std::string& path) {
-    if (path == standardStreamName || path == "/dev/stdout") return false;
-    struct stat status {};
-    return ::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
-}
-
-// The own-size picture goes row by row where its colours can be foretold:
-// the classic synthesis without a texture (the symmetric one and a
-// texture bring colours of their own), into a file.
-bool streamsItsPicture(const PlotRequest& request) {
-    return request.ownSize && request.options.algorithm == PlotAlgorithm::classic &&
-           !appState.textureTile && streamable(*request.options.output);
-}
-
-// The rows from the first again, for a plot made anew.
-bool reopenRows() {
-    plotRows.reset();
-    if (plotFile) {
-        if (dos::fseek(plotFile, elevationHeaderBytes, SEEK_SET) != 0) return false;
-        plotRows = std::make_unique<FileRows>(plotFile, elevationHeader);
-    } else {
-        plotRows = openPictureRows(loadedFile.c_str());
-    }
-    return plotRows != nullptr;
-}
-
-// True when the run ended here (status says how), false when the plot is
-// to be made again the frame's way.
-bool plotStreamed(const PlotRequest& request, int& status) {
-    const std::string& path = *request.options.output;
+// whole, in the format fixed before the first row.
+int plotOwnSize(const PlotRequest& request, const PlotRecipe& recipe) {
     const PictureExtent extent =
         ownSizePictureExtent(elevationHeader.width, elevationHeader.length);
-    const std::array<bool, 256> foretold = foretoldColours();
+    // The fields' rules have run: the recipe as it will be drawn.
+    const OwnSizeFormat format = ownSizeFormat(recipeOfSettings(recipe));
     streamedPicture = std::make_unique<PalettePngWriter>();
     PalettePngWriter* writer = streamedPicture.get();
     std::string why;
     // The picture starts with the bars' first row: the rows above go unwritten.
-    if (!writer->begin(path, extent.width, extent.height - extent.firstRow, pictureDisplayPalette(),
-                       foretold, &why)) {
-        status = complain(why, exitPlotFailed);
-        return true;
-    }
+    if (!writer->begin(*request.options.output, extent.width, extent.height - extent.firstRow,
+                       pictureDisplayPalette(), format.colours, format.trueColour, &why))
+        return complain(why, exitPlotFailed);
     // A band one row taller than the bars: the synthesis draws them first.
     provideStreamedPictureDriverFile(
-        extent.width, extent.height, alignmentBarRows(extent.width) + 1,
-        [writer, above = extent.firstRow](const uint8_t* dots) mutable {
+        extent.width, extent.height, alignmentBarRows(extent.width) + 1, format.trueColour,
+        [writer, above = extent.firstRow](const uint8_t* dots, const uint32_t* trueColour) mutable {
             if (above > 0) {
                 --above;
                 return true;
             }
-            return writer->writeRow(dots);
+            return writer->writeRow(dots, trueColour);
         });
+    int status = exitPlotted;
     int closeError = grOk;
-    const bool drawn =
-        plotOnDevice(request, installuserdriver(ownSizeDriverName, nullptr), status, &closeError);
-    if (!drawn && closeError == grOk) return true; // said why
-    exitIfQuitRequested();                         // the writer stopped for it
-    const bool kept = drawn && writer->usedColours() == foretold;
-    if (kept || !writer->good()) {
-        if (!writer->finish(&why)) status = complain(why, exitPlotFailed);
-        streamedPicture.reset();
-        return true;
-    }
+    const bool drawn = plotOnDevice(request, recipe, installuserdriver(ownSizeDriverName, nullptr),
+                                    status, &closeError);
+    if (!drawn && closeError == grOk) return status; // said why
+    exitIfQuitRequested();                           // the writer stopped for it
+    // Every dot is one of the colours said before the first row.
+    for (std::size_t index = 0; index < format.colours.size(); ++index)
+        if (writer->usedColours()[index] && !format.colours[index] && !format.trueColour)
+            return complain("the picture drew a colour its PNG does not hold", exitPlotFailed);
+    if (!writer->finish(&why)) return complain(why, exitPlotFailed);
     streamedPicture.reset();
-    if (reopenRows()) return false;
-    status = failToOpenPicture(loadedFile);
-    return true;
+    return status;
+}
+
+// The symmetric synthesis widens a tile no wider than the pattern
+// (prepareRecipeTexture): said once, before the plot.
+void noteWidenedTexture(const PlotRecipe& recipe) {
+    const PlotRecipe drawn = recipeOfSettings(recipe);
+    if (!drawn.texture || drawn.algorithm != PlotAlgorithm::symmetric ||
+        drawn.texture->width > drawn.patternWidth)
+        return;
+    complain("the texture's " + std::to_string(drawn.texture->width) +
+                 " dots are no wider than the " + std::to_string(drawn.patternWidth) +
+                 "-dot pattern: laid side by side, each copy further down",
+             exitPlotted);
 }
 
 } // namespace
@@ -455,8 +446,12 @@ int runPlotCommand(const PlotRequest& request) {
     startPlot();
     PlotCleanup cleanup;
     int status = exitPlotted;
-    if (!loadPlot(request, status)) return status;
-    if (streamsItsPicture(request) && plotStreamed(request, status)) return status;
-    if (plotOnDevice(request, driverFor(request), status)) writeResult(request, status);
+    TextureTile tile; // --texture's, for the whole run
+    PlotRecipe recipe;
+    if (!loadPlot(request, tile, recipe, status)) return status;
+    noteWidenedTexture(recipe);
+    if (request.ownSize) return plotOwnSize(request, recipe);
+    if (plotOnDevice(request, recipe, getDriverSlot(static_cast<int16_t>(request.entry)), status))
+        writeResult(request, status);
     return status;
 }

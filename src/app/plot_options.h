@@ -14,18 +14,13 @@
 #include "app/app_state.h"
 #include "app/option_table.h"
 #include "devices/device_table.h"
+#include "engine/plot_recipe.h"
 
 // Exit statuses of the command line.
 inline constexpr int exitPlotted = 0;
 inline constexpr int exitPlotFailed = 1; // the file, the settings, the device or the port
 inline constexpr int exitUsage = 2;      // the arguments
 
-// A length on paper and the unit it was given in.
-enum class LengthUnit { mm, cm, in };
-struct Length {
-    long micrometres = 0;
-    LengthUnit unit = LengthUnit::mm;
-};
 inline constexpr long micrometresPerInchOnPaper = 25400;
 // The eye separation a picture at a size is made for when none is given.
 inline constexpr long defaultEyeSeparation_um = 63500;

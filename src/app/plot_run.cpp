@@ -12,7 +12,7 @@
 #include "devices/device_table.h"
 #include "devices/printer_files.h"
 #include "engine/engine_state.h"
-#include "engine/plot_texture.h"
+#include "engine/random_generator.h"
 #include "engine/stereogram.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -64,14 +64,6 @@ bool settingsPlottable() {
     return plottable;
 }
 
-// The open device's dots per inch down the picture; a screen's about 96.
-constexpr int screenDotsPerInch = 96;
-int dotsPerInchDown() {
-    int across = 0, down = 0;
-    getdotsperinch(&across, &down);
-    return down > 0 ? down : screenDotsPerInch;
-}
-
 } // namespace
 
 bool settingsAccepted() {
@@ -91,34 +83,33 @@ int modeWord(const DeviceEntry& row) {
     return word;
 }
 
-int16_t drawOnOpenDevice(const DeviceEntry& row) {
-    FileRows rows(plotFile, elevationHeader);
-    return drawOnOpenDevice(row, rows);
+PlotRecipe recipeOfSettings(PlotRecipe choices) {
+    choices.patternWidth = plotSettings.patternWidth;
+    choices.maxElevation = plotSettings.maxElevation;
+    choices.maxColors = plotSettings.maxColors;
+    choices.seed = plotSettings.seed;
+    choices.maxValue = elevationHeader.maxValue;
+    return choices;
 }
 
-void prepareOpenDevice(const DeviceEntry& row) {
+PlotRecipe prepareOpenDevice(const DeviceEntry& row, const PlotRecipe& choices) {
     if (row.isPrinter) deletePrinterConfig();
     if (getmaxcolor() + 1 < plotSettings.maxColors)
         plotSettings.maxColors = static_cast<int16_t>(getmaxcolor() + 1);
     // Seen only where the display stayed in text mode; Esc then stops the plot.
     if (!row.isPrinter) showMessage("Your video card does not support this mode, press <ESC>");
-    seedGenerator(static_cast<uint32_t>(plotSettings.seed));
-    // The texture, made ready for this device, stays until the next plot:
-    // a printer may make its rows as late as closegraph.
-    static PlotTexture texture;
-    engineState.texture = nullptr;
-    if (appState.textureTile) {
-        prepareTexture(*appState.textureTile, fillShiftRows(dotsPerInchDown()), texture);
-        engineState.texture = &texture;
-    }
+    const PlotRecipe recipe = recipeOfSettings(choices);
+    seedGenerator(static_cast<uint32_t>(recipe.seed));
+    return recipe;
 }
 
-int16_t drawOnOpenDevice(const DeviceEntry& row, RowSource& source) {
-    prepareOpenDevice(row);
-    const int16_t plotted =
-        plotStereogramRows(source, plotSettings.patternWidth, plotSettings.maxElevation);
-    engineState.texture = nullptr;
-    return plotted;
+int16_t drawOnOpenDevice(const DeviceEntry& row) {
+    FileRows rows(plotFile, elevationHeader);
+    return drawOnOpenDevice(row, rows, appState.recipeInForce);
+}
+
+int16_t drawOnOpenDevice(const DeviceEntry& row, RowSource& source, const PlotRecipe& choices) {
+    return plotStereogramRows(source, prepareOpenDevice(row, choices));
 }
 
 bool showGraphicsError() {

@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "engine/elevation_file.h"
+#include "engine/plot_recipe.h"
 #include "engine/row_source.h"
 
 struct DeviceEntry; // devices/device_table.h
@@ -32,15 +33,20 @@ bool settingsAccepted();
 // The mode word initgraph gets for the row: its mode; a printer also gets
 // the printer flag, and the landscape flag when the page is turned.
 int modeWord(const DeviceEntry& row);
+// The recipe `choices` with the setup screen's values filled in: the five
+// fields' pattern width, maximum elevation, colours and seed (plotSettings)
+// and the open file's maxValue (elevationHeader).
+PlotRecipe recipeOfSettings(PlotRecipe choices);
 // On the device just opened for the row: the printer's exchange file
-// deleted, maxColors lowered to the device's colour count, the generator
-// seeded with plotSettings.seed and the stereogram of plotFile drawn.
-// plotStereogram's result.
+// deleted, maxColors lowered to the device's colour count, and the
+// generator seeded with plotSettings.seed; the plot's recipe, `choices`
+// with the settings filled in (recipeOfSettings), for a plot drawn now.
+PlotRecipe prepareOpenDevice(const DeviceEntry& row, const PlotRecipe& choices);
+// prepareOpenDevice, then the stereogram drawn: of plotFile's rows with
+// appState.recipeInForce, or of the rows of `source` with `choices`.
+// plotStereogramRows's result.
 int16_t drawOnOpenDevice(const DeviceEntry& row);
-// The same with the rows of `source` instead of plotFile's.
-int16_t drawOnOpenDevice(const DeviceEntry& row, RowSource& source);
-// drawOnOpenDevice up to the drawing (for a plot drawn another way).
-void prepareOpenDevice(const DeviceEntry& row);
+int16_t drawOnOpenDevice(const DeviceEntry& row, RowSource& source, const PlotRecipe& choices);
 
 // When graphresult reports an error: "GRAPHICS ERROR: " and the library's
 // text on the message line with the high beep, then waits for a key and

@@ -17,6 +17,7 @@
 #include "engine/colour_png.h"
 #include "engine/stereogram_reveal.h"
 #include "platform/graphics.h"
+#include "platform/png_picture.h"
 
 namespace {
 

@@ -28,42 +28,16 @@ struct PlotSettings {
 // never visible).
 inline constexpr int rowBufferCells = 16000;
 
-// How a row of elevations becomes a row of colours: the classic one-sided
-// copy (the setup screen's, and the default) or symmetric links with hidden
-// surfaces removed (engine/symmetric_stereogram.h).
-enum class PlotAlgorithm : uint8_t { classic, symmetric };
-
-// Where the symmetric synthesis takes the colour of a pixel no link fixes,
-// at picture column x of picture row y (both from 0). It is asked once for
-// each free pixel, in the synthesis's fixed order, and gets the colour
-// count and colour step of the plot. No function: the seeded generator, as
-// the classic random strip draws its colours.
-struct FreePixelColours {
-    int16_t (*colourAt)(void* context, int16_t x, int16_t y, int16_t maxColors,
-                        int16_t colourStep) = nullptr;
-    void* context = nullptr;
-};
-
 struct EngineState {
     PlotSettings plotSettings = {"*.PCX", 0, 0, 2, 0};
     // 1 while the open device is a printer, 0 for a display.
     uint8_t isPrinter = 0;
-    // The depth turned inside out (each elevation v drawn as maxValue - v),
-    // for those who view by crossing their eyes: `mirl plot --cross-eyed`.
-    bool crossEyed = false;
-    // The synthesis of the next plot; the command line may choose another.
-    PlotAlgorithm plotAlgorithm = PlotAlgorithm::classic;
-    // The free pixels' colours of the symmetric synthesis.
-    FreePixelColours freePixelColours{};
     // The header of the elevation file that is open for plotting. The setup
     // screen reads it in when it loads a file and shows it; the synthesis
     // takes maxValue from it.
     ElevationHeader elevationHeader = {0, 0, 0, 0};
     // The generator's 32-bit state (seedGenerator, nextRandom).
     uint32_t randomState = 0;
-    // The texture the pattern comes from, made ready for the open device
-    // (engine/plot_texture.h); nullptr: random dots.
-    const struct PlotTexture* texture = nullptr;
     // The one row buffer of the whole run: zero at start, never cleared.
     int16_t RowBuffer[rowBufferCells] = {};
 
@@ -75,7 +49,5 @@ extern constinit EngineState engineState;
 
 inline constinit auto& plotSettings = engineState.plotSettings;
 inline constinit auto& isPrinter = engineState.isPrinter;
-inline constinit auto& plotAlgorithm = engineState.plotAlgorithm;
-inline constinit auto& freePixelColours = engineState.freePixelColours;
 inline constinit auto& elevationHeader = engineState.elevationHeader;
 inline constinit auto& RowBuffer = engineState.RowBuffer;

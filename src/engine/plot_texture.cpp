@@ -1,12 +1,12 @@
-// The texture's preparation for a device, the strip the classic synthesis
-// takes from it and the free pixels of the symmetric one.
+// The texture's preparation for a device.
 #include "engine/plot_texture.h"
 
 #include <algorithm>
 
 #include "engine/colour_reduction.h"
+#include "engine/colour_source.h"
 #include "engine/engine_state.h"
-#include "engine/stereogram.h"
+#include "engine/random_generator.h"
 #include "platform/graphics.h"
 
 namespace {
@@ -28,55 +28,25 @@ void setPaletteColour(int colour, uint32_t rgb) {
                   static_cast<int>(rgb & 0xFF));
 }
 
-// The runs of free pixels of the row being coloured, counted apart on
-// either side of the centre: each side is coloured outward from it, and
-// its fills follow one another along it.
-struct FreeRuns {
-    const PlotTexture* texture = nullptr;
-    int row = -1;
-    int centre = 0;
-    int leftFill = 0, rightFill = 0; // runs started on that side, less one
-    int lastLeft = 0, lastRight = 0; // the free pixels coloured last there
-};
-FreeRuns freeRuns;
-
-int16_t textureColourAt(void* context, int16_t x, int16_t y, int16_t, int16_t) {
-    FreeRuns& runs = *static_cast<FreeRuns*>(context);
-    const PlotTexture& texture = *runs.texture;
-    if (y != runs.row) {
-        runs.row = y;
-        runs.centre = runs.lastLeft = runs.lastRight = x;
-        runs.leftFill = runs.rightFill = 0;
-        return texture.cellAt(x, y, 0);
-    }
-    if (x < runs.centre) {
-        // A new run, or the run going on into the tile's repeat on the left.
-        if (x != runs.lastLeft - 1 || texture.tileColumn(x + 1) == 0) ++runs.leftFill;
-        runs.lastLeft = x;
-        return texture.cellAt(x, y, runs.leftFill);
-    }
-    if (x != runs.lastRight + 1 || texture.tileColumn(x) == 0) ++runs.rightFill;
-    runs.lastRight = x;
-    return texture.cellAt(x, y, runs.rightFill);
-}
-
 } // namespace
-
-FreePixelColours textureFreePixelColours(const PlotTexture& texture) {
-    freeRuns = FreeRuns{&texture};
-    return {textureColourAt, &freeRuns};
-}
 
 int fillShiftRows(int dotsPerInchDown) {
     return std::max(1, (dotsPerInchDown + fillShiftPerInch / 2) / fillShiftPerInch);
 }
 
-void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture) {
+int fillShiftOfOpenDevice() {
+    constexpr int screenDotsPerInch = 96;
+    int across = 0, down = 0;
+    getdotsperinch(&across, &down);
+    return fillShiftRows(down > 0 ? down : screenDotsPerInch);
+}
+
+void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift, PlotTexture& texture,
+                    bool ditherPalette) {
     texture.width = tile.width;
     texture.height = tile.height;
     texture.fillShift = fillShift;
     texture.trueColours.clear();
-    const int maxColors = plotSettings.maxColors;
     // The bars in the colour that stands out from the background.
     const auto contrastingBars = [] {
         const bool darkBackground = luminance(getrgbcolour(0)) < 128;
@@ -93,10 +63,18 @@ void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture
         contrastingBars();
         for (std::size_t k = 0; k < reduced.palette.size(); ++k)
             setPaletteColour(reservedColours + static_cast<int>(k), reduced.palette[k]);
-        texture.cells = std::move(reduced.indices);
-        for (int16_t& cell : texture.cells) cell = static_cast<int16_t>(cell + reservedColours);
+        if (ditherPalette) {
+            std::vector<DeviceColour> device;
+            for (std::size_t k = 0; k < reduced.palette.size(); ++k)
+                device.push_back({static_cast<int16_t>(reservedColours + static_cast<int>(k)),
+                                  reduced.palette[k]});
+            texture.cells = orderedDither(tile.pixels, tile.width, device);
+        } else {
+            texture.cells = std::move(reduced.indices);
+            for (int16_t& cell : texture.cells) cell = static_cast<int16_t>(cell + reservedColours);
+        }
     } else {
-        const int step = plotColourStep(static_cast<int16_t>(maxColors));
+        const int step = plotColourStep(maxColors);
         std::vector<DeviceColour> device;
         for (int k = 0; k < maxColors; ++k)
             device.push_back({static_cast<int16_t>(step * k), getrgbcolour(step * k)});
@@ -106,14 +84,12 @@ void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture
     texture.offsetY = nextRandom() % tile.height;
 }
 
-void fillTextureStrip(const PlotTexture& texture, int y, int16_t* cells, int count) {
-    // Tile row by tile row: each repeat of the tile a run of one of its rows.
-    int x = 0;
-    for (int fill = 0; x < count; ++fill) {
-        const int across = fill == 0 ? texture.offsetX : 0;
-        const int run = std::min(texture.width - across, count - x);
-        const int16_t* tileRow = texture.tileRow(y, fill) + across;
-        std::copy(tileRow, tileRow + run, cells + x);
-        x += run;
-    }
+void prepareRecipeTexture(const PlotRecipe& recipe, PlotTexture& texture) {
+    const bool symmetric = recipe.algorithm == PlotAlgorithm::symmetric;
+    const int fillShift = recipe.textureFillShift.value_or(fillShiftOfOpenDevice());
+    if (symmetric && recipe.texture->width <= recipe.patternWidth)
+        prepareTexture(widenedTile(*recipe.texture, recipe.patternWidth), recipe.maxColors,
+                       fillShift, texture, true);
+    else
+        prepareTexture(*recipe.texture, recipe.maxColors, fillShift, texture, symmetric);
 }

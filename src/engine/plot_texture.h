@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/engine_state.h"
+#include "engine/plot_recipe.h"
 #include "engine/texture_tile.h"
 
 struct PlotTexture {
@@ -31,8 +31,9 @@ struct PlotTexture {
     }
     // The tile's row that picture row y of fill number `fill` shows.
     const int16_t* tileRow(int y, int fill) const {
-        const auto down =
-            static_cast<unsigned>(y + offsetY + fill * fillShift) % static_cast<unsigned>(height);
+        // Fills before the first (negative) go up the tile.
+        const int rows = (y + offsetY + fill * fillShift) % height;
+        const auto down = static_cast<unsigned>(rows < 0 ? rows + height : rows);
         return cells.data() + down * static_cast<unsigned>(width);
     }
     // The colour (0xRRGGBB) of a cell value on a true-colour device.
@@ -48,30 +49,30 @@ struct PlotTexture {
 // device's dots per inch down the picture, at least one row.
 int fillShiftRows(int dotsPerInchDown);
 
-// Makes the tile ready for the open device, plotSettings.maxColors already
-// lowered to its colours, the generator already seeded: the device's colours
-// (below), then the offset, two draws of the generator. Colours:
+// Rows a fill moves the tile down on the open device: fillShiftRows of its
+// dots per inch down (a screen's taken as 96).
+int fillShiftOfOpenDevice();
+
+// Makes the tile ready for the open device, maxColors already lowered to
+// its colours, the generator already seeded: the device's colours (below),
+// then the offset, two draws of the generator. Colours:
 // - a device taking true colour: the tile's own colours (median cut to
 //   32767 beyond that many);
 // - a device with a palette of 256 (maxColors 3 or more): colour 0 stays
 //   the background and colour 1, the alignment bars, is set to white on a
 //   dark background or black on paper; the tile is reduced by median cut
-//   to maxColors - 2 colours, set as colours 2 and up;
+//   to maxColors - 2 colours, set as colours 2 and up (with ditherPalette,
+//   ordered-dithered to them: no flat patches, which match at any
+//   separation);
 // - any other: the tile ordered-dithered to the colours the random dots
 //   use (0 to maxColors - 1, times the colour step).
-void prepareTexture(const TextureTile& tile, int fillShift, PlotTexture& texture);
+// The plot's free dots then take the tile's cells through TextureColours
+// (engine/colour_source.h).
+void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift, PlotTexture& texture,
+                    bool ditherPalette = false);
 
-// The free pixels' colours of the symmetric synthesis from the texture:
-// the tile at the pixel's place, a new fill (fillShift rows further down
-// the tile) each time a run of free pixels starts and each time a run
-// goes on into the next repeat of the tile, so that the tile never
-// repeats along a row as it is. The synthesis colours a
-// row from its centre outward, so the first free pixel of a row is its
-// centre, and a free pixel continues the run of the free pixel coloured
-// last on its side of the centre when it is that pixel's neighbour. Made
-// for one plot: the runs are counted from its first row.
-FreePixelColours textureFreePixelColours(const PlotTexture& texture);
-
-// Cells 0..count-1 of picture row y: the tile across from the offset, each
-// repeat of the tile within the strip a new fill.
-void fillTextureStrip(const PlotTexture& texture, int y, int16_t* cells, int count);
+// The recipe's texture made ready so: at its fill shift or the open
+// device's; for the symmetric synthesis, whose free dots take the tile as
+// it comes, a tile no wider than the pattern widened (widenedTile) and a
+// palette dithered.
+void prepareRecipeTexture(const PlotRecipe& recipe, PlotTexture& texture);

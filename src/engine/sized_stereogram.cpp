@@ -1,6 +1,6 @@
 // The sized stereogram: the map resampled row by row to the dot grid, each
-// row synthesised as the classic plot does, in a row of its own size (no
-// cut at the row buffer's 16,000 cells).
+// row made by the row synthesis, in a row of its own size (no cut at the
+// row buffer's 16,000 cells).
 #include "engine/sized_stereogram.h"
 
 #include <algorithm>
@@ -8,26 +8,44 @@
 #include <memory>
 #include <vector>
 
+#include <optional>
+
+#include "engine/colour_source.h"
 #include "engine/engine_state.h"
 #include "engine/plot_texture.h"
 #include "engine/resampled_map.h"
+#include "engine/row_synthesis.h"
 #include "engine/stereogram.h"
-#include "engine/symmetric_stereogram.h"
+#include "platform/printer_pages.h"
 #include "tui/keyboard.h"
 
 namespace {
 
-// The rows of the bars and the picture, in the block's columns.
+// The rows of the bars and the picture, in the block's columns. It keeps
+// everything the rows need until the next sized plot: the printer may make
+// them as late as closegraph.
 class SizedRows final : public PictureRows {
   public:
-    SizedRows(RowSource& rows, const SizedGeometry& placed, int patternDots, int elevationDots)
+    SizedRows(RowSource& rows, const SizedGeometry& placed, const PlotRecipe& recipe)
         : source(rows), geometry(placed), map(rows, placed.width, placed.height),
-          pattern(patternDots), elevation(elevationDots), maxColors(plotSettings.maxColors),
-          colourStep(plotColourStep(plotSettings.maxColors)), algorithm(plotAlgorithm),
-          insideOut(engineState.crossEyed), texture(engineState.texture),
-          freeColours(texture ? textureFreePixelColours(*texture) : freePixelColours),
-          cells(static_cast<std::size_t>(std::max(placed.width + patternDots / 2, patternDots)) +
-                1) {}
+          pattern(recipe.patternWidth), colourStep(plotColourStep(recipe.maxColors)),
+          randomDots(recipe.maxColors, colourStep),
+          cells(static_cast<std::size_t>(std::max(placed.width + pattern / 2, pattern)) + 1) {
+        if (recipe.texture) {
+            texture.emplace();
+            prepareRecipeTexture(recipe, *texture);
+            textureColours.emplace(*texture);
+        }
+        // Scaled as the resampled map is (its width fits the row buffer for
+        // the symmetric synthesis: layOutOnPaper).
+        synthesis = {recipe.algorithm,
+                     pattern,
+                     recipe.maxElevation,
+                     map.scaledMaxValue(),
+                     recipe.crossEyed,
+                     textureColours ? static_cast<ColourSource*>(&*textureColours)
+                                    : static_cast<ColourSource*>(&randomDots)};
+    }
 
     bool failed() const { return mapFailed; }
 
@@ -47,9 +65,8 @@ class SizedRows final : public PictureRows {
         mapFailed = mapFailed || !map.nextRow(cells.data()) ||
                     (y == geometry.blockBottom && !source.finish());
         if (mapFailed) return false;
-        // The inverted map's depths, as the classic plot turns them.
-        if (insideOut) turnDepthInsideOut(cells.data(), geometry.width, map.scaledMaxValue());
-        synthesise(y - geometry.top);
+        makeStereogramRow(synthesis, cells.data(), static_cast<int>(cells.size()), geometry.width,
+                          geometry.width, y - geometry.top);
         std::copy(cells.begin(), cells.begin() + geometry.width,
                   colours + (geometry.left - geometry.blockLeft));
         return true;
@@ -74,28 +91,6 @@ class SizedRows final : public PictureRows {
     }
 
   private:
-    // The row's elevations in `cells` become its colours, by the plot's
-    // synthesis, its strip random or from the texture.
-    void synthesise(int pictureRow) {
-        if (algorithm == PlotAlgorithm::symmetric) {
-            // Scaled as the resampled map is (its width fits the row
-            // buffer: layOutOnPaper).
-            synthesiseSymmetricRow(cells.data(), static_cast<int16_t>(geometry.width),
-                                   static_cast<int16_t>(pictureRow & 0x7FFF),
-                                   static_cast<int16_t>(pattern), static_cast<int16_t>(elevation),
-                                   map.scaledMaxValue(), maxColors, colourStep, freeColours);
-            return;
-        }
-        const int count = static_cast<int>(cells.size());
-        centreDepthRowIn(cells.data(), count, geometry.width, pattern / 2);
-        if (texture)
-            fillTextureStrip(*texture, pictureRow, cells.data(), pattern);
-        else
-            fillRandomStrip(cells.data(), pattern, maxColors, colourStep);
-        synthesiseRowIn(cells.data(), count, geometry.width, pattern, elevation,
-                        map.scaledMaxValue());
-    }
-
     void drawBars(int16_t* colours) const {
         for (const int centre : {geometry.firstBarCentre, geometry.firstBarCentre + pattern})
             std::fill(colours + (centre - geometry.barHalf - geometry.blockLeft),
@@ -106,12 +101,12 @@ class SizedRows final : public PictureRows {
     SizedGeometry geometry;
     ResampledMap map;
     bool mapFailed = false;
-    int pattern, elevation;
-    int16_t maxColors, colourStep;
-    PlotAlgorithm algorithm;
-    bool insideOut;             // crossEyed
-    const PlotTexture* texture; // lives until the next plot (plot_run.cpp)
-    FreePixelColours freeColours;
+    int pattern;
+    int16_t colourStep;
+    std::optional<PlotTexture> texture;
+    RandomDots randomDots;
+    std::optional<TextureColours> textureColours;
+    RowSynthesis synthesis;
     std::vector<int16_t> cells;
     std::vector<int16_t> indices; // makeRowRgb's row before its colours
 };
@@ -157,16 +152,17 @@ bool sizedPlotFailed() {
     return sizedRows && sizedRows->failed();
 }
 
-int16_t plotSizedStereogram(RowSource& source, const SizedGeometry& geometry, int patternDots,
-                            int elevationDots) {
+int16_t plotSizedStereogram(RowSource& source, const SizedGeometry& geometry,
+                            const PlotRecipe& recipe) {
     lastKey = 0;
     sizedRows.reset();
-    if (const char* refusal = plotRefusal(source.header.width, source.header.length,
-                                          asSetting(patternDots), asSetting(elevationDots))) {
+    if (const char* refusal =
+            plotRefusal(source.header.width, source.header.length, asSetting(recipe.patternWidth),
+                        asSetting(recipe.maxElevation))) {
         errorMessage(refusal);
         return 0;
     }
-    sizedRows = std::make_unique<SizedRows>(source, geometry, patternDots, elevationDots);
+    sizedRows = std::make_unique<SizedRows>(source, geometry, recipe);
     drawrows(geometry.blockLeft, geometry.blockTop, geometry.blockRight - geometry.blockLeft + 1,
              geometry.blockBottom - geometry.blockTop + 1, *sizedRows);
     return 1;

@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
+#include "engine/plot_recipe.h"
 #include "engine/row_source.h"
 #include "platform/graphics.h"
-
-inline constexpr long micrometresPerInch = 25400;
+#include "platform/printer_pages.h"
 
 // Whole dots nearest to `length_um` at `dotsPerInch`.
 int dotsOfLength(long length_um, int dotsPerInch);
@@ -41,12 +41,14 @@ bool sizedPictureFits(const SizedGeometry& geometry, const PrinterPageFacts& pag
 // row) on the open printer through drawrows; the rows are made as the
 // printer asks for them, up to closegraph (what makes them is kept until
 // the next sized plot; the source must live as long). The whole map is
-// read, and the source's finish asked after its last row. Reads
-// plotSettings, plotAlgorithm, the texture and the generator, as the
-// classic plot does. 1 when the plot was handed to the device, 0 after the
+// read, and the source's finish asked after its last row. The recipe's
+// pattern width and maximum elevation are in the printer's dots, its
+// maxValue is the map's (the resampled map scales it); its texture is made
+// ready for the device before the first row (the generator seeded by the
+// caller). 1 when the plot was handed to the device, 0 after the
 // refusal's message (the same refusals as plotStereogram, in dots).
-int16_t plotSizedStereogram(RowSource& source, const SizedGeometry& geometry, int patternDots,
-                            int elevationDots);
+int16_t plotSizedStereogram(RowSource& source, const SizedGeometry& geometry,
+                            const PlotRecipe& recipe);
 // Whether the last sized plot's map failed (a damaged picture): its page
 // is abandoned, or is to be.
 bool sizedPlotFailed();

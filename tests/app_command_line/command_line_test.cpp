@@ -326,20 +326,43 @@ void writeBlankPng(const std::string& name, int width, int height) {
     std::fclose(file);
 }
 
-TEST_F(CommandLine, MemoryThatCannotBeHadIsOneLineStatusOneAndLeavesNothing) {
+TEST_F(CommandLine, EveryOwnSizePictureIsWrittenInASmallAddressSpace) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a memory limit";
 #endif
-    // 16384 x 16384: the own-size frame is 256 MB, the address space 200 MB.
+    // 16384 x 16384: a frame of it would be 256 MB, a true-colour one 1 GB;
+    // the address space is 200 MB. Each algorithm and colour source writes
+    // its rows as it makes them.
     writeBlankPng("HUGE.PNG", 16384, 16384);
-    // The symmetric synthesis draws in the whole frame (the classic one
-    // writes the own-size picture row by row).
-    const ProgramRun run = runMirl(
-        {"plot", "HUGE.PNG", "--algorithm", "symmetric", "-o", "huge.png"}, "ulimit -v 200000 && ");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "mirl: GRAPHICS ERROR: Not enough memory to load driver\n");
-    EXPECT_FALSE(fs::exists("huge.png"));
-    // TearDown finds TMPDIR empty.
+    pngfixture::writePng("TILE.PNG",
+                         {3,
+                          2,
+                          PNG_COLOR_TYPE_RGB,
+                          8,
+                          false,
+                          {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9, 200, 10, 70, 1, 2, 3}});
+    const std::vector<std::vector<std::string>> plots = {
+        {"--algorithm", "symmetric"},
+        {"--texture", "TILE.PNG"},
+        {"--algorithm", "symmetric", "--texture", "TILE.PNG", "--cross-eyed"},
+    };
+    for (const auto& options : plots) {
+        std::vector<std::string> arguments = {"plot", "HUGE.PNG", "-o", "huge.png"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const ProgramRun run = runMirl(arguments, "ulimit -v 200000 && ");
+        EXPECT_EQ(run.status, 0) << options[1] << ": " << run.err;
+        // The bars' band above the map's rows: 2h, h = 16384 / 200.
+        const Bytes bytes = readFile("huge.png");
+        ASSERT_GE(bytes.size(), 33u);
+        const auto word = [&](std::size_t at) {
+            return bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+        };
+        EXPECT_EQ(word(16), 16384);
+        EXPECT_EQ(word(20), 16384 + 2 * 81);
+        // An independent decoder reads it whole.
+        EXPECT_EQ(std::system("pngtopnm huge.png > /dev/null 2>&1"), 0) << options[1];
+        fs::remove("huge.png");
+    }
 }
 
 // --cross-eyed gives the picture of the inverted map, on a display and on
@@ -785,7 +808,9 @@ TEST_F(CommandLine, ATexturedPostScriptPageIsAnRgbImageInTheTilesColours) {
 }
 
 // The sample pictures kept with the tests (tests/data/texture) are what the
-// program makes of them now, byte for byte.
+// program makes of them now, dot for dot as libpng decodes them, at the
+// same colour type and bit depth (the compressed bytes are the writer's
+// to choose).
 TEST_F(CommandLine, TheTextureSamplesAreWhatTheProgramMakes) {
     const std::string samples = MIRL_TEXTURE_SAMPLES;
     // The map here: the file field takes 60 characters, a checkout's path may be longer.
@@ -813,7 +838,12 @@ TEST_F(CommandLine, TheTextureSamplesAreWhatTheProgramMakes) {
         arguments.insert(arguments.end(), device.begin(), device.end());
         const ProgramRun run = runMirl(arguments);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(readFile("made.png") == readFile(samples + "/" + name))
+        const Decoded made = decodePng("made.png");
+        const Decoded sample = decodePng(samples + "/" + name);
+        EXPECT_GT(made.width, 0);
+        EXPECT_TRUE(made.width == sample.width && made.height == sample.height &&
+                    made.rgb == sample.rgb && made.bitDepth == sample.bitDepth &&
+                    made.colourType == sample.colourType)
             << "scripts/make_texture_samples.sh makes them again";
         fs::remove("made.png");
     }

@@ -197,6 +197,9 @@ TEST_F(TrueSize, ThePictureIsItsLengthInEachAxissDotsWithItsPatternAndBarsOnePat
             right = std::max(right, runs.back().second);
         }
         EXPECT_LE(std::abs(right - left + 1 - wantWidth), 1.0) << right - left + 1;
+        // The bars stand half a pattern either side of the picture's centre.
+        const int firstBarCentre = (bars[0].first + bars[0].second) / 2;
+        EXPECT_EQ(firstBarCentre, left + (right - left + 1) / 2 - pattern / 2);
         EXPECT_LE(std::abs(last - first + 1 - wantHeight), 1.0) << last - first + 1;
 
         // The flat band's rows repeat the pattern, and nothing shorter or longer.
@@ -211,6 +214,42 @@ TEST_F(TrueSize, ThePictureIsItsLengthInEachAxissDotsWithItsPatternAndBarsOnePat
         EXPECT_FALSE(repeats(pattern + 1));
         std::filesystem::remove("page.out");
     }
+}
+
+// Without --max-elevation a picture at a size takes a fifth of its pattern:
+// the raised block (elevation 200 of 255) repeats at the pattern less
+// 200 / 255 of that, found on the page.
+TEST_F(TrueSize, TheDefaultElevationIsAFifthOfThePattern) {
+    const SizeCase postScript = sizeCases[0];
+    const ProgramRun run = runMirl({"plot", "MAP.RAW", "--device", postScript.device, "--size",
+                                    "6cm", "-o", "page.ps"},
+                                   environment);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Raster picture = decodePage(readText("page.ps"), postScript);
+    const int pattern = static_cast<int>(std::lround(patternMillimetres / 25.4 * 720));
+    const int width = static_cast<int>(std::lround(sizeMillimetres / 25.4 * 720));
+    int top = 0;
+    while (top < picture.height && inkRuns(picture, top).empty()) ++top;
+    const auto bars = inkRuns(picture, top);
+    ASSERT_EQ(bars.size(), 2u);
+    // The bars' centre is the picture's; the block's rows are its lower half.
+    const int left = (bars[0].first + bars[1].second) / 2 - width / 2;
+    const int height = width * mapLength / mapWidth;
+    const int row = top + (bars[0].second - bars[0].first) + height * 3 / 4;
+    // The block's columns, moved right by half a pattern, clear of the
+    // resampled map's blurred edges (a sample is 8.5 dots).
+    const int from = left + width / 4 + pattern / 2 + 24;
+    const int to = left + width * 3 / 4 + pattern / 2 - 24;
+    const auto repeatsAt = [&](int distance) {
+        for (int x = from; x <= to; ++x)
+            if (picture.at(x, row) != picture.at(x - distance, row)) return false;
+        return true;
+    };
+    const double shift = 200.0 / 255 * (pattern / 5);
+    const bool found = repeatsAt(pattern - static_cast<int>(std::floor(shift))) ||
+                       repeatsAt(pattern - static_cast<int>(std::ceil(shift)));
+    EXPECT_TRUE(found) << "pattern " << pattern << ", shift " << shift;
+    EXPECT_FALSE(repeatsAt(pattern)) << "the block is raised";
 }
 
 TEST_F(TrueSize, WithDpiAloneThePlotAsEverLiesOnThePrintersOwnDotsAndLengthsBecomeDots) {
@@ -294,11 +333,16 @@ TEST_F(TrueSize, APictureDamagedAnywhereLeavesNoPageInEitherOrientation) {
 }
 
 TEST_F(TrueSize, APictureThatDoesNotFitIsRefusedWithTheLargestWidthThatDoes) {
+    // The printable part of the page leaves a quarter of an inch on every
+    // side: on 120 mm paper 120 - 2 x 6.35 = 107.3 mm across, whatever the
+    // dots (the picture, 0.6 as tall as wide, fits the height at that width).
     struct Case {
         const char* size;
         const char* unit;
+        const char* largest;
     };
-    for (const Case& c : {Case{"500mm", "mm"}, Case{"11cm", "cm"}, Case{"5in", "in"}}) {
+    for (const Case& c : {Case{"500mm", "mm", "107"}, Case{"11cm", "cm", "10.7"},
+                          Case{"5in", "in", "4.22"}}) {
         SCOPED_TRACE(c.size);
         const std::vector<std::string> arguments{
             "plot", "MAP.RAW", "--device", "Generic Postscript", "--size", c.size, "-o", "page.ps"};
@@ -308,6 +352,7 @@ TEST_F(TrueSize, APictureThatDoesNotFitIsRefusedWithTheLargestWidthThatDoes) {
         const std::regex line(std::string("mirl: the picture fits at most ([0-9.]+) ") + c.unit +
                               " wide on " + paper + " paper\n");
         ASSERT_TRUE(std::regex_match(refused.err, found, line)) << refused.err;
+        EXPECT_EQ(found[1], c.largest);
         EXPECT_FALSE(std::filesystem::exists("page.ps"));
         // The width named fits; a step wider does not.
         const double largest = std::stod(found[1]);

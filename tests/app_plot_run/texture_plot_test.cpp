@@ -38,7 +38,7 @@ TEST_F(TexturePlotTest, LinkedPixelsAreEqualOnEveryDevice) {
         const DeviceEntry& row = DeviceTable[entry];
         SCOPED_TRACE(std::string(row.deviceName) + " " + row.resolutionName);
         loadMap();
-        appState.textureTile = &tile;
+        appState.recipeInForce.texture = &tile;
         plotSettings.maxColors = 256;
         isPrinter = static_cast<uint8_t>(row.isPrinter);
         int driver = getDriverSlot(static_cast<int16_t>(entry));
@@ -46,7 +46,6 @@ TEST_F(TexturePlotTest, LinkedPixelsAreEqualOnEveryDevice) {
         initgraph(&driver, &mode, "");
         ASSERT_EQ(graphresult(), grOk);
         ASSERT_EQ(drawOnOpenDevice(row), 1);
-        EXPECT_EQ(engineState.texture, nullptr) << "the texture is the plot's only";
         // The map's ramp: column x of the picture copies x - 16 + e * 5 / 255,
         // e the sample at x - 8.
         const int width = getmaxx() + 1, height = getmaxy() + 1;
@@ -66,7 +65,7 @@ TEST_F(TexturePlotTest, LinkedPixelsAreEqualOnEveryDevice) {
         EXPECT_GE(colours.size(), 2u);
         closegraph();
         ASSERT_EQ(graphresult(), grOk);
-        appState.textureTile = nullptr;
+        appState.recipeInForce.texture = nullptr;
         if (plotFile) dos::fclose(plotFile);
         plotFile = nullptr;
     }

@@ -16,6 +16,7 @@
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
 #include "engine/pcx_import.h"
+#include "engine/random_generator.h"
 #include "engine/stereogram.h"
 #include "platform/console.h"
 #include "platform/graphics.h"

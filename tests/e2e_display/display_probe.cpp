@@ -37,6 +37,7 @@
 #ifdef MIRL_PROBE_WITH_ENGINE
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
+#include "engine/random_generator.h"
 #include "engine/stereogram.h"
 #include "platform/dos/dos_files.h"
 #include "tui/keyboard.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/random_generator.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -68,7 +69,6 @@ TEST_F(AllocationTest, PlottingAllocatesNothingForDisplaysOrPrinters) {
         for (const PlotAlgorithm algorithm : {PlotAlgorithm::classic, PlotAlgorithm::symmetric}) {
             openDisplay(svga256DriverNumber, 2);
             isPrinter = printer;
-            plotAlgorithm = algorithm;
             plotSettings.maxColors = 256;
             FILE* file = dos::fopen("plot.raw", "rb");
             ASSERT_NE(file, nullptr);
@@ -78,7 +78,9 @@ TEST_F(AllocationTest, PlottingAllocatesNothingForDisplaysOrPrinters) {
             graphicsCallLog().reserve(graphicsCallLog().size() + 64);
             allocations = 0;
             countingAllocations = true;
-            const int16_t result = plotStereogram(file, 640, 300, 1, 64, 20);
+            FileRows rows(file, elevationHeader);
+            const PlotRecipe recipe = settingsRecipe(64, 20, algorithm);
+            const int16_t result = plotStereogramRows(rows, recipe);
             countingAllocations = false;
             dos::fclose(file);
             EXPECT_EQ(result, 1);

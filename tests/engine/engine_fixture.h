@@ -15,6 +15,8 @@
 
 #include "engine/elevation_file.h"
 #include "engine/engine_state.h"
+#include "engine/plot_recipe.h"
+#include "engine/random_generator.h"
 #include "engine/row_source.h"
 #include "engine/stereogram.h"
 #include "platform/graphics.h"
@@ -156,19 +158,42 @@ class EngineTest : public ::testing::Test {
         int16_t result;
         long position; // where the plot left the file
     };
+    // The classic plot through plotStereogram, as the setup screen plots;
+    // another algorithm through a recipe of the same settings.
     PlotOutcome plotFile(const Bytes& bytes, int16_t patternWidth, int16_t maxElevation,
-                         uint32_t seed = 0) {
+                         uint32_t seed = 0, PlotAlgorithm algorithm = PlotAlgorithm::classic) {
         writeFile("plot.raw", bytes);
         FILE* file = dos::fopen("plot.raw", "rb");
         EXPECT_NE(file, nullptr);
         if (!file) return {-9, -1};
         readElevationHeader(file, &elevationHeader);
         seedGenerator(seed);
-        const int16_t result = plotStereogram(file, elevationHeader.width, elevationHeader.length,
-                                              elevationHeader.dataSize, patternWidth, maxElevation);
+        int16_t result = 0;
+        if (algorithm == PlotAlgorithm::classic) {
+            result = plotStereogram(file, elevationHeader.width, elevationHeader.length,
+                                    elevationHeader.dataSize, patternWidth, maxElevation);
+        } else {
+            FileRows rows(file, elevationHeader);
+            result =
+                plotStereogramRows(rows, settingsRecipe(patternWidth, maxElevation, algorithm));
+        }
         const long position = dos::ftell(file);
         dos::fclose(file);
         return {result, position};
+    }
+
+    // A recipe of the settings in force: plotSettings' colours and seed,
+    // elevationHeader's maxValue.
+    static PlotRecipe settingsRecipe(int patternWidth, int maxElevation,
+                                     PlotAlgorithm algorithm = PlotAlgorithm::classic) {
+        PlotRecipe recipe;
+        recipe.algorithm = algorithm;
+        recipe.patternWidth = patternWidth;
+        recipe.maxElevation = maxElevation;
+        recipe.maxValue = elevationHeader.maxValue;
+        recipe.maxColors = plotSettings.maxColors;
+        recipe.seed = plotSettings.seed;
+        return recipe;
     }
 
     // Made before SetUp and gone after TearDown: the whole test runs in it.

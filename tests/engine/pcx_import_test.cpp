@@ -9,6 +9,7 @@
 #include <random>
 
 #include "engine/pcx_import.h"
+#include "engine/random_generator.h"
 #include "engine_fixture.h"
 #include "platform/console/backend.h"
 #include "tui/windows.h"

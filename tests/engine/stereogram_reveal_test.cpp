@@ -218,18 +218,16 @@ class RevealQualityTest : public StereogramPictureTest {
         initgraph(&driver, &mode, "");
         EXPECT_EQ(graphresult(), grOk);
         plotSettings.maxColors = static_cast<int16_t>(getmaxcolor() + 1);
-        plotAlgorithm = PlotAlgorithm::symmetric;
         writeFile("plot.raw", elevationBytes(mapWidth, mapLength, 1, maxValue,
                                              makeMap(mapWidth, mapLength, elevation)));
         FILE* file = dos::fopen("plot.raw", "rb");
         readElevationHeader(file, &elevationHeader);
         seedGenerator(seed);
-        PlotTexture texture;
-        prepareTexture(tile, fillShiftRows(96), texture);
-        engineState.texture = &texture;
-        EXPECT_EQ(plotStereogram(file, mapWidth, mapLength, 1, patternWidth, maxElevation), 1);
-        engineState.texture = nullptr;
-        plotAlgorithm = PlotAlgorithm::classic;
+        PlotRecipe recipe = settingsRecipe(patternWidth, maxElevation, PlotAlgorithm::symmetric);
+        recipe.texture = &tile;
+        recipe.textureFillShift = fillShiftRows(96);
+        FileRows rows(file, elevationHeader);
+        EXPECT_EQ(plotStereogramRows(rows, recipe), 1);
         dos::fclose(file);
         closegraph();
         const DisplayPicture shown = lastDisplayPicture();

@@ -1,6 +1,8 @@
 // The stereogram synthesis and plotting on the in-memory displays.
 #include <set>
 
+#include "engine/classic_row.h"
+#include "engine/random_generator.h"
 #include "engine_fixture.h"
 #include "stereogram_model.h"
 
@@ -330,9 +332,16 @@ TEST_F(StereogramTest, CrossEyedDrawsThePictureOfTheInvertedMap) {
     reset();
     openDisplay(svga256, 0);
     plotSettings.maxColors = 256;
-    engineState.crossEyed = true;
-    plotFile(elevationBytes(width, length, 2, maxValue, map), 40, 30, 8);
-    engineState.crossEyed = false;
+    writeFile("plot.raw", elevationBytes(width, length, 2, maxValue, map));
+    FILE* file = dos::fopen("plot.raw", "rb");
+    ASSERT_NE(file, nullptr);
+    readElevationHeader(file, &elevationHeader);
+    FileRows rows(file, elevationHeader);
+    PlotRecipe recipe = settingsRecipe(40, 30);
+    recipe.crossEyed = true;
+    seedGenerator(8);
+    EXPECT_EQ(plotStereogramRows(rows, recipe), 1);
+    dos::fclose(file);
     EXPECT_EQ(lastDisplayFrame().pixels, invertedFrame);
 }
 
@@ -576,10 +585,12 @@ TEST_F(StereogramTest, AnyRowSourceGivesTheFramesOfTheFileWithTheSameRows) {
         reset();
         openDisplay(svga256, 0);
         plotSettings.maxColors = 16;
-        elevationHeader = {1, 1, 1, 1}; // the source's own header is the one used
+        elevationHeader = {1, 1, 1, 1}; // the recipe's maxValue is the one used
         MemoryRows rows({300, 120, dataSize, 120}, map);
         seedGenerator(77);
-        EXPECT_EQ(plotStereogramRows(rows, 48, 16), 1);
+        PlotRecipe recipe = settingsRecipe(48, 16);
+        recipe.maxValue = rows.header.maxValue;
+        EXPECT_EQ(plotStereogramRows(rows, recipe), 1);
         EXPECT_TRUE(lastDisplayFrame().pixels == fromFile);
     }
 }
@@ -589,7 +600,9 @@ TEST_F(StereogramTest, ASourceThatFailsStopsThePlotAfterThatRow) {
     paintBackground(background);
     MemoryRows rows({100, 150, 1, 10}, makeMap(100, 150, [](int, int) { return 3; }));
     rows.failAt = 40;
-    EXPECT_EQ(plotStereogramRows(rows, 20, 5), 1);
+    PlotRecipe recipe = settingsRecipe(20, 5);
+    recipe.maxValue = rows.header.maxValue;
+    EXPECT_EQ(plotStereogramRows(rows, recipe), 1);
     EXPECT_EQ(rows.asked, 41);
     // The centred picture's rows start at (200 - 150) / 2 + the bars' 2h (h = 1).
     const int firstRow = 25 + 2;
@@ -597,11 +610,13 @@ TEST_F(StereogramTest, ASourceThatFailsStopsThePlotAfterThatRow) {
     EXPECT_EQ(drawn.bottom, firstRow + 40);
 }
 
-TEST_F(StereogramTest, ASourcesRefusalComesFromItsOwnHeader) {
+TEST_F(StereogramTest, ARecipesRefusalComesFromItsOwnMaxValue) {
     openDisplay(svga256, 0);
     elevationHeader = {10, 10, 1, 255};
     MemoryRows rows({10, 10, 1, 0}, std::vector<int>(100, 1));
-    EXPECT_EQ(plotStereogramRows(rows, 4, 1), 0);
+    PlotRecipe recipe = settingsRecipe(4, 1);
+    recipe.maxValue = rows.header.maxValue;
+    EXPECT_EQ(plotStereogramRows(rows, recipe), 0);
     EXPECT_EQ(rows.asked, 0);
     EXPECT_NE(headless::rowText(25).find("Max Value of elevation file must be 1 or more"),
               std::string::npos);

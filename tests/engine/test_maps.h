@@ -62,10 +62,10 @@ class StereogramPictureTest : public EngineTest {
         static TestDisplay display("MAPSIZE", mapWidth, mapLength + 4 * h, 256);
         openTestDisplay(display);
         plotSettings.maxColors = colours;
-        plotAlgorithm = algorithm;
         const auto samples = makeMap(mapWidth, mapLength, map.elevation);
-        const PlotOutcome outcome = plotFile(
-            elevationBytes(mapWidth, mapLength, 1, maxValue, samples), pattern, elevation, seed);
+        const PlotOutcome outcome =
+            plotFile(elevationBytes(mapWidth, mapLength, 1, maxValue, samples), pattern, elevation,
+                     seed, algorithm);
         EXPECT_EQ(outcome.result, 1);
         Grid picture(mapWidth, mapLength);
         for (int y = 0; y < mapLength; ++y)

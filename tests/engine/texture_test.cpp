@@ -6,7 +6,9 @@
 #include <set>
 
 #include "engine/colour_reduction.h"
+#include "engine/colour_source.h"
 #include "engine/plot_texture.h"
+#include "engine/random_generator.h"
 #include "engine/texture_tile.h"
 #include "engine_fixture.h"
 #include "stereogram_model.h"
@@ -278,11 +280,16 @@ class TextureTest : public EngineTest {
         FILE* file = dos::fopen("plot.raw", "rb");
         ASSERT_NE(file, nullptr);
         readElevationHeader(file, &elevationHeader);
+        // The tile's offset: the plot's first two draws of the generator.
         seedGenerator(static_cast<uint32_t>(seed));
-        prepareTexture(tile, fillShift, texture);
-        engineState.texture = &texture;
-        EXPECT_EQ(plotStereogram(file, mapWidth, mapLength, 1, patternWidth, maxElevation), 1);
-        engineState.texture = nullptr;
+        texture.offsetX = nextRandom() % tile.width;
+        texture.offsetY = nextRandom() % tile.height;
+        seedGenerator(static_cast<uint32_t>(seed));
+        PlotRecipe recipe = settingsRecipe(patternWidth, maxElevation);
+        recipe.texture = &tile;
+        recipe.textureFillShift = fillShift;
+        FileRows rows(file, elevationHeader);
+        EXPECT_EQ(plotStereogramRows(rows, recipe), 1);
         dos::fclose(file);
     }
     void openPicture(bool trueColour) {
@@ -291,7 +298,7 @@ class TextureTest : public EngineTest {
         initgraph(&driver, &mode, "");
         ASSERT_EQ(graphresult(), grOk);
     }
-    PlotTexture texture;
+    PlotTexture texture; // the offsets of the tile in the last plot
 };
 
 TEST_F(TextureTest, LinkedPixelsAreEqualOnEveryKindOfDisplay) {
@@ -404,11 +411,8 @@ TEST(TextureFreePixels, EachSideCountsItsRunsAndTheTilesRepeats) {
     texture.fillShift = 7;
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 10; ++x) texture.cells.push_back(static_cast<int16_t>(y * 10 + x));
-    const FreePixelColours colours = textureFreePixelColours(texture);
-    ASSERT_NE(colours.colourAt, nullptr);
-    const auto ask = [&](int16_t x, int16_t y) {
-        return colours.colourAt(colours.context, x, y, 256, 1);
-    };
+    TextureColours colours(texture);
+    const auto ask = [&](int16_t x, int16_t y) { return colours.colourAt(x, y); };
     const auto cell = [&](int x, int y, int fill) { return texture.cellAt(x, y, fill); };
     // Row 2, centre 20; tile column (x + 3) % 10, so 0 at 17 and 27.
     EXPECT_EQ(ask(20, 2), cell(20, 2, 0));
@@ -416,11 +420,14 @@ TEST(TextureFreePixels, EachSideCountsItsRunsAndTheTilesRepeats) {
     EXPECT_EQ(ask(21, 2), cell(21, 2, 0));
     EXPECT_EQ(ask(18, 2), cell(18, 2, 0));
     EXPECT_EQ(ask(17, 2), cell(17, 2, 0));
-    EXPECT_EQ(ask(16, 2), cell(16, 2, 1)) << "on into the tile's repeat on the left";
+    // The left side's fills go up the tile (fill -1, -2, ...), the right
+    // side's down: none on one side is one on the other.
+    EXPECT_EQ(ask(16, 2), cell(16, 2, -1)) << "on into the tile's repeat on the left";
+    EXPECT_NE(cell(16, 2, -1), cell(16, 2, 1));
     EXPECT_EQ(ask(23, 2), cell(23, 2, 1)) << "22 was not free: a new run on the right";
     for (int16_t x = 24; x < 27; ++x) EXPECT_EQ(ask(x, 2), cell(x, 2, 1)) << x;
     EXPECT_EQ(ask(27, 2), cell(27, 2, 2)) << "on into the tile's repeat on the right";
-    EXPECT_EQ(ask(14, 2), cell(14, 2, 2)) << "15 was not free: the left side's next fill";
+    EXPECT_EQ(ask(14, 2), cell(14, 2, -2)) << "15 was not free: the left side's next fill";
     // A new row starts again from its centre.
     EXPECT_EQ(ask(20, 3), cell(20, 3, 0));
     EXPECT_EQ(ask(21, 3), cell(21, 3, 0));

@@ -17,8 +17,12 @@ struct StreamedPicture final : GraphicsDriver {
     FrameBuffer shape; // the extent and colour count, no dots
     int bandRows = 1;
     std::vector<uint8_t> band; // row y at (y % bandRows) * width
-    int top = 0;               // the first row still in the band
-    bool broken = false;       // a row could not be given, or a dot came too late
+    // A true-colour picture's dots of the band, as DisplayPicture's
+    // trueColour has them (empty otherwise).
+    bool trueColour = false;
+    std::vector<uint32_t> trueBand;
+    int top = 0;         // the first row still in the band
+    bool broken = false; // a row could not be given, or a dot came too late
     PictureRowTaker takeRow;
 
     const char* name() const override { return "PICTURE"; }
@@ -29,16 +33,20 @@ struct StreamedPicture final : GraphicsDriver {
         top = 0;
         broken = false;
         band.assign(static_cast<std::size_t>(bandRows) * shape.width, 0);
+        trueBand.assign(trueColour ? band.size() : 0, 0);
         return grOk;
     }
 
-    uint8_t* rowAt(int y) {
-        return band.data() + static_cast<std::size_t>(y % bandRows) * shape.width;
+    std::size_t placeOf(int y) const {
+        return static_cast<std::size_t>(y % bandRows) * shape.width;
     }
+    uint8_t* rowAt(int y) { return band.data() + placeOf(y); }
     void giveTopRow() {
         uint8_t* row = rowAt(top);
-        if (!broken && !takeRow(row)) broken = true;
+        uint32_t* trueRow = trueColour ? trueBand.data() + placeOf(top) : nullptr;
+        if (!broken && !takeRow(row, trueRow)) broken = true;
         std::memset(row, 0, static_cast<std::size_t>(shape.width));
+        if (trueRow) std::fill_n(trueRow, shape.width, 0u);
         ++top;
     }
     // Makes room for row y; false when it has left the band already.
@@ -54,9 +62,16 @@ struct StreamedPicture final : GraphicsDriver {
     void putRow(int x, int y, const uint8_t* colours, int count) override {
         if (reach(y)) std::memcpy(rowAt(y) + x, colours, static_cast<std::size_t>(count));
     }
+    bool takesTrueColour() const override { return trueColour; }
+    void putRowRgb(int x, int y, const uint32_t* colours, int count) override {
+        if (!reach(y)) return;
+        uint32_t* dots = trueBand.data() + placeOf(y) + x;
+        for (int k = 0; k < count; ++k) dots[k] = trueColourSet | (colours[k] & 0xFFFFFF);
+    }
     int close() override {
         while (!broken && top < shape.height) giveTopRow();
         band = {};
+        trueBand = {};
         return broken ? grError : grOk;
     }
 };
@@ -65,8 +80,9 @@ StreamedPicture streamedPicture;
 
 } // namespace
 
-void provideStreamedPictureDriverFile(int width_px, int height_px, int bandRows,
+void provideStreamedPictureDriverFile(int width_px, int height_px, int bandRows, bool trueColour,
                                       PictureRowTaker takeRow) {
+    streamedPicture.trueColour = trueColour;
     streamedPicture.shape.width = width_px;
     streamedPicture.shape.height = height_px;
     streamedPicture.shape.colours = 256;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/graphics/palettes.h"
+#include "platform/printer_pages.h"
 #include "platform/printers/paper.h"
 #include "platform/printers/paper_colours.h"
 

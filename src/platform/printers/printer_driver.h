@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics_driver.h"
+#include "platform/printer_pages.h"
 #include "platform/printers/encoders.h"
 #include "platform/printers/printer_page.h"
 #include "platform/printers/printer_port.h"

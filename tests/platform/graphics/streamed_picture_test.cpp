@@ -40,10 +40,11 @@ TEST_F(GraphicsTest, TheStreamedPictureHandsOutTheFramesRowsInOrder) {
                               frame.pixels.begin() + (y + 1) * width);
 
     Rows given;
-    provideStreamedPictureDriverFile(width, height, 6, [&](const uint8_t* dots) {
-        given.emplace_back(dots, dots + width);
-        return true;
-    });
+    provideStreamedPictureDriverFile(width, height, 6, false,
+                                     [&](const uint8_t* dots, const uint32_t*) {
+                                         given.emplace_back(dots, dots + width);
+                                         return true;
+                                     });
     drawLikeThePlot(width, height);
     // The band of the last 6 rows is still held before the close.
     EXPECT_EQ(given.size(), static_cast<std::size_t>(height - 6));
@@ -54,7 +55,8 @@ TEST_F(GraphicsTest, TheStreamedPictureHandsOutTheFramesRowsInOrder) {
 
 TEST_F(GraphicsTest, ADotOnARowAlreadyGoneOrARefusingTakerFailsTheClose) {
     int given = 0;
-    provideStreamedPictureDriverFile(10, 10, 2, [&](const uint8_t*) { return ++given, true; });
+    provideStreamedPictureDriverFile(
+        10, 10, 2, false, [&](const uint8_t*, const uint32_t*) { return ++given, true; });
     int driver = installuserdriver("PICTURE", nullptr);
     int mode = 0;
     initgraph(&driver, &mode, "");
@@ -65,7 +67,8 @@ TEST_F(GraphicsTest, ADotOnARowAlreadyGoneOrARefusingTakerFailsTheClose) {
     EXPECT_EQ(given, 4);
 
     given = 0;
-    provideStreamedPictureDriverFile(10, 10, 2, [&](const uint8_t*) { return ++given < 3; });
+    provideStreamedPictureDriverFile(10, 10, 2, false,
+                                     [&](const uint8_t*, const uint32_t*) { return ++given < 3; });
     initgraph(&driver, &mode, "");
     putpixel(0, 9, 1);
     closegraph();
