@@ -435,22 +435,22 @@ void addCosts(const uint16_t* __restrict at, uint32_t* __restrict all) {
 // the mean over every chanceStep-th separation (as good a mean, for less).
 constexpr int chanceStep = 4;
 
-void findBest(const std::vector<uint16_t>& sums, int count, int cells, Best& best) {
+void startBest(Best& best) {
     std::fill(best.cost.begin(), best.cost.end(), UINT16_MAX);
     std::fill(best.index.begin(), best.index.end(), 0);
     std::fill(best.total.begin(), best.total.end(), 0);
+}
+
+// The window sums at separation k against the best so far.
+void keepBest(const uint16_t* sum, int k, std::size_t cells, Best& best) {
     uint16_t* cost = best.cost.data();
     uint16_t* index = best.index.data();
-    uint32_t* total = best.total.data();
-    for (int k = 0; k < count; ++k) {
-        const uint16_t* sum = sums.data() + static_cast<std::size_t>(k) * cells;
-        const uint16_t which = static_cast<uint16_t>(k);
-        for (std::size_t x0 = 0; x0 < static_cast<std::size_t>(cells); x0 += lanes)
-            keepLeast(sum + x0, which, cost + x0, index + x0);
-        if (k % chanceStep == 0)
-            for (std::size_t x0 = 0; x0 < static_cast<std::size_t>(cells); x0 += lanes)
-                addCosts(sum + x0, total + x0);
-    }
+    const uint16_t which = static_cast<uint16_t>(k);
+    for (std::size_t x0 = 0; x0 < cells; x0 += lanes)
+        keepLeast(sum + x0, which, cost + x0, index + x0);
+    if (k % chanceStep == 0)
+        for (std::size_t x0 = 0; x0 < cells; x0 += lanes)
+            addCosts(sum + x0, best.total.data() + x0);
 }
 
 // The separation in eighths above lowest - 1, refined between whole dots by
@@ -596,12 +596,21 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
 
     for (int y = 0; y < h; ++y) {
         loadRow(y + bigReach);
-        for (WindowSums* window : {&v.big, &v.between, &v.small, &v.upright, &v.texture})
-            if ((window != &v.small && window != &v.upright) || smallWindowTells)
-                slideDown(window->sums.data(), window->row(y + window->reach),
-                          window->row(y - window->reach - 1), window->plane());
-        findBest(v.big.sums, v.count, v.cells, big);
-        findBest(v.between.sums, v.count, v.cells, between);
+        // Separation by separation, each window slid down a row and the
+        // least kept while its sums are at hand.
+        startBest(big);
+        startBest(between);
+        for (int k = 0; k < v.count; ++k)
+            for (WindowSums* window : {&v.big, &v.between, &v.small, &v.upright}) {
+                if ((window == &v.small || window == &v.upright) && !smallWindowTells) continue;
+                uint16_t* sums = window->sums.data() + static_cast<std::size_t>(k) * cells;
+                slideDown(sums, window->rowAt(y + window->reach, k),
+                          window->rowAt(y - window->reach - 1, k), cells);
+                if (window == &v.big) keepBest(sums, k, cells, big);
+                if (window == &v.between) keepBest(sums, k, cells, between);
+            }
+        slideDown(v.texture.sums.data(), v.texture.row(y + bigReach),
+                  v.texture.row(y - bigReach - 1), cells);
 
         uint16_t* out = found.eighths.data() + static_cast<std::size_t>(y) * w;
         for (int x = 0; x < w; ++x) {
