@@ -20,12 +20,18 @@ namespace {
 
 // Cells computed together (the inner loops are over exactly this many).
 constexpr int lanes = 16;
+// A pair's cost is half its colours' distance, so that every window sum
+// stays below 2^15 and is compared as a signed 16-bit number (the vector
+// instructions every x86-64 has compare and take minima of those only).
 // What a pair leaving the picture costs: as unlike as two colours can be.
-constexpr uint16_t outsideCost = 3 * 255;
+constexpr uint16_t outsideCost = 3 * 255 / 2;
+constexpr uint16_t mostWindowCost = INT16_MAX;
 // The windows: (2 reach + 1) dots square.
 constexpr int bigReach = 3;
 constexpr int smallReach = 1;
 constexpr int bigSide = 2 * bigReach + 1;
+static_assert((bigSide + 1) * bigSide * outsideCost < mostWindowCost,
+              "a window's sum, with the row sliding into it, stays below 2^15");
 constexpr int smallSide = 2 * smallReach + 1;
 // A window matches at its best separation when that costs at most this
 // share of what the window costs on average over the separations searched
@@ -46,7 +52,7 @@ constexpr double mostChanceOfCopies = 0.3;
 constexpr int uniqueReach = 2;
 // A window whose pairs differ by less than this a channel on average, at
 // any separation, is of one colour (or nearly): nothing to match.
-constexpr int leastChancePairCost = 3 * 4;
+constexpr int leastChancePairCost = 3 * 4 / 2;
 // The smallest repeat searched.
 constexpr int smallestRepeat = 8;
 // Rows looked at to find the repeat: at most about this many, fewer on wide
@@ -125,9 +131,10 @@ void pairCosts(const ChannelRow& row, int from, int distance, int cells,
     for (int x0 = 0; x0 < cells; x0 += lanes) {
         const std::size_t x = static_cast<std::size_t>(x0);
         for (std::size_t k = 0; k < lanes; ++k)
-            costs[x + k] = static_cast<uint16_t>(difference(r[x + k], r[x + k + d]) +
-                                                 difference(g[x + k], g[x + k + d]) +
-                                                 difference(b[x + k], b[x + k + d]));
+            costs[x + k] = static_cast<uint16_t>((difference(r[x + k], r[x + k + d]) +
+                                                  difference(g[x + k], g[x + k + d]) +
+                                                  difference(b[x + k], b[x + k + d])) >>
+                                                 1);
     }
 }
 
@@ -356,7 +363,9 @@ void sumBigAcross(const uint16_t* __restrict c, uint16_t* __restrict big) {
 // better[j] = the lesser of a[j] and b[j], over lanes cells.
 void takeBetter(const uint16_t* __restrict a, const uint16_t* __restrict b,
                 uint16_t* __restrict better) {
-    for (std::size_t j = 0; j < lanes; ++j) better[j] = std::min(a[j], b[j]);
+    for (std::size_t j = 0; j < lanes; ++j)
+        better[j] =
+            static_cast<uint16_t>(std::min(static_cast<int16_t>(a[j]), static_cast<int16_t>(b[j])));
 }
 
 // The horizontal window sums of picture row y, for every separation.
@@ -421,8 +430,9 @@ struct Best {
 void keepLeast(const uint16_t* __restrict at, uint16_t which, uint16_t* __restrict least,
                uint16_t* __restrict leastAt) {
     for (std::size_t j = 0; j < lanes; ++j) {
-        const bool better = at[j] < least[j];
-        least[j] = better ? at[j] : least[j];
+        const int16_t cost = static_cast<int16_t>(at[j]), sofar = static_cast<int16_t>(least[j]);
+        const bool better = cost < sofar;
+        least[j] = static_cast<uint16_t>(better ? cost : sofar);
         leastAt[j] = better ? which : leastAt[j];
     }
 }
@@ -436,7 +446,7 @@ void addCosts(const uint16_t* __restrict at, uint32_t* __restrict all) {
 constexpr int chanceStep = 4;
 
 void startBest(Best& best) {
-    std::fill(best.cost.begin(), best.cost.end(), UINT16_MAX);
+    std::fill(best.cost.begin(), best.cost.end(), mostWindowCost);
     std::fill(best.index.begin(), best.index.end(), 0);
     std::fill(best.total.begin(), best.total.end(), 0);
 }
