@@ -18,8 +18,20 @@
 
 namespace {
 
+// The passes over every separation are compiled twice, for processors with
+// 256-bit vectors and for the others, one chosen when the program starts
+// (not under the address sanitizer, whose start the choice would precede);
+// the small steps inside them are inlined into each.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
+    !defined(__SANITIZE_ADDRESS__)
+#define MIRL_WIDE [[gnu::target_clones("avx2", "default")]]
+#else
+#define MIRL_WIDE
+#endif
+#define MIRL_INNER [[gnu::always_inline]] inline
+
 // Cells computed together (the inner loops are over exactly this many).
-constexpr int lanes = 16;
+constexpr int lanes = 32;
 // A pair's cost is half its colours' distance, so that every window sum
 // stays below 2^15 and is compared as a signed 16-bit number (the vector
 // instructions every x86-64 has compare and take minima of those only).
@@ -114,15 +126,15 @@ struct ChannelRow {
     }
 };
 
-inline uint8_t difference(uint8_t a, uint8_t b) {
+MIRL_INNER uint8_t difference(uint8_t a, uint8_t b) {
     return static_cast<uint8_t>(std::max(a, b) - std::min(a, b));
 }
 
 // costs[x] for x in [0, cells) (a multiple of lanes): the colour distance
 // of the dots at x + from and x + from + distance (from may be negative,
 // down to -margin).
-void pairCosts(const ChannelRow& row, int from, int distance, int cells,
-               uint16_t* __restrict costs) {
+MIRL_INNER void pairCosts(const ChannelRow& row, int from, int distance, int cells,
+                          uint16_t* __restrict costs) {
     const std::size_t left = static_cast<std::size_t>(row.margin + from);
     const uint8_t* __restrict r = row.red.data() + left;
     const uint8_t* __restrict g = row.green.data() + left;
@@ -146,7 +158,7 @@ struct RepeatExcess {
     double least = 0;           // the excess of a distance that repeats
 };
 
-RepeatExcess repeatExcess(const ColourPicture& picture, int largest) {
+MIRL_WIDE RepeatExcess repeatExcess(const ColourPicture& picture, int largest) {
     const int w = picture.width, h = picture.height;
     const double pairsPerRow = double{1.0} * w * largest;
     const int rows =
@@ -344,7 +356,8 @@ struct CostVolume {
 
 // The small and large windows' sums across of lanes cells, from the costs
 // of the cells from bigReach before the first to bigReach after the last.
-void sumAcross(const uint16_t* __restrict c, uint16_t* __restrict small, uint16_t* __restrict big) {
+MIRL_INNER void sumAcross(const uint16_t* __restrict c, uint16_t* __restrict small,
+                          uint16_t* __restrict big) {
     static_assert(smallReach == 1 && bigReach == 3, "the sums below add 3 and 7 cells");
     for (std::size_t j = 0; j < lanes; ++j) {
         const uint16_t three = static_cast<uint16_t>(c[j + 2] + c[j + 3] + c[j + 4]);
@@ -354,24 +367,24 @@ void sumAcross(const uint16_t* __restrict c, uint16_t* __restrict small, uint16_
 }
 
 // The large window's sums across of lanes cells, as sumAcross's.
-void sumBigAcross(const uint16_t* __restrict c, uint16_t* __restrict big) {
+MIRL_INNER void sumBigAcross(const uint16_t* __restrict c, uint16_t* __restrict big) {
     for (std::size_t j = 0; j < lanes; ++j)
         big[j] = static_cast<uint16_t>(c[j] + c[j + 1] + c[j + 2] + c[j + 3] + c[j + 4] + c[j + 5] +
                                        c[j + 6]);
 }
 
 // better[j] = the lesser of a[j] and b[j], over lanes cells.
-void takeBetter(const uint16_t* __restrict a, const uint16_t* __restrict b,
-                uint16_t* __restrict better) {
+MIRL_INNER void takeBetter(const uint16_t* __restrict a, const uint16_t* __restrict b,
+                           uint16_t* __restrict better) {
     for (std::size_t j = 0; j < lanes; ++j)
         better[j] =
             static_cast<uint16_t>(std::min(static_cast<int16_t>(a[j]), static_cast<int16_t>(b[j])));
 }
 
 // The horizontal window sums of picture row y, for every separation.
-void sumRowAcross(CostVolume& v, const ChannelRow& row, int y, bool withSmall,
-                  std::vector<uint16_t>& padded, std::vector<uint16_t>& paddedBefore,
-                  std::vector<uint16_t>& paddedBetter) {
+MIRL_WIDE void sumRowAcross(CostVolume& v, const ChannelRow& row, int y, bool withSmall,
+                            std::vector<uint16_t>& padded, std::vector<uint16_t>& paddedBefore,
+                            std::vector<uint16_t>& paddedBetter) {
     const int w = v.width, cells = v.cells;
     uint16_t* costs = padded.data() + bigReach; // costs[-bigReach .. cells + bigReach)
     uint16_t* before = paddedBefore.data() + bigReach;
@@ -407,8 +420,8 @@ void sumRowAcross(CostVolume& v, const ChannelRow& row, int y, bool withSmall,
 }
 
 // sum += add - remove, cell by cell (uint16_t wraps back exactly).
-void slideDown(uint16_t* __restrict sum, const uint16_t* __restrict add,
-               const uint16_t* __restrict remove, std::size_t cells) {
+MIRL_INNER void slideDown(uint16_t* __restrict sum, const uint16_t* __restrict add,
+                          const uint16_t* __restrict remove, std::size_t cells) {
     for (std::size_t x0 = 0; x0 < cells; x0 += lanes)
         for (std::size_t j = 0; j < lanes; ++j)
             sum[x0 + j] = static_cast<uint16_t>(sum[x0 + j] + add[x0 + j] - remove[x0 + j]);
@@ -427,8 +440,8 @@ struct Best {
 
 // Over lanes cells: the costs at one separation (`which`) against the least
 // so far.
-void keepLeast(const uint16_t* __restrict at, uint16_t which, uint16_t* __restrict least,
-               uint16_t* __restrict leastAt) {
+MIRL_INNER void keepLeast(const uint16_t* __restrict at, uint16_t which, uint16_t* __restrict least,
+                          uint16_t* __restrict leastAt) {
     for (std::size_t j = 0; j < lanes; ++j) {
         const int16_t cost = static_cast<int16_t>(at[j]), sofar = static_cast<int16_t>(least[j]);
         const bool better = cost < sofar;
@@ -437,7 +450,7 @@ void keepLeast(const uint16_t* __restrict at, uint16_t which, uint16_t* __restri
     }
 }
 
-void addCosts(const uint16_t* __restrict at, uint32_t* __restrict all) {
+MIRL_INNER void addCosts(const uint16_t* __restrict at, uint32_t* __restrict all) {
     for (std::size_t j = 0; j < lanes; ++j) all[j] += at[j];
 }
 
@@ -452,7 +465,7 @@ void startBest(Best& best) {
 }
 
 // The window sums at separation k against the best so far.
-void keepBest(const uint16_t* sum, int k, std::size_t cells, Best& best) {
+MIRL_INNER void keepBest(const uint16_t* sum, int k, std::size_t cells, Best& best) {
     uint16_t* cost = best.cost.data();
     uint16_t* index = best.index.data();
     const uint16_t which = static_cast<uint16_t>(k);
@@ -567,7 +580,7 @@ bool repeatFits(int repeat, int width, int x) {
 
 } // namespace
 
-RevealedSeparations revealSeparations(const ColourPicture& picture, int patternWidth) {
+MIRL_WIDE RevealedSeparations revealSeparations(const ColourPicture& picture, int patternWidth) {
     const int w = picture.width, h = picture.height;
     RevealedSeparations found;
     if (!wholePicture(picture)) return found;
