@@ -245,9 +245,17 @@ PictureRepeat findRepeat(const ColourPicture& picture) {
             band += std::max(e(at), 0.0);
         return band;
     };
-    const int strongest =
+    int strongest =
         *std::max_element(peaks.begin(), peaks.end(),
                           [&bandExcess](int a, int b) { return bandExcess(a) < bandExcess(b); });
+    // As strong as its half, give or take: the double of a level spread
+    // over a few dots (which its chains gather into one).
+    for (int d : peaks)
+        if (std::abs(2 * d - strongest) <= 2 &&
+            bandExcess(d) >= bandExcess(strongest) - sumSlack) {
+            strongest = d;
+            break;
+        }
     // The nearest level may be no peak (a slope, a texture's soft dots
     // spread it): it starts where the distances above half the strongest
     // first repeat.
