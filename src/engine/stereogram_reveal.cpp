@@ -685,11 +685,11 @@ MIRL_WIDE RevealedSeparations revealSeparations(const ColourPicture& picture, in
             // matches at the separation around the line, which the small
             // window about a pixel on the line does not fit at all.
             // (Its chance is about the large one's per pair: only where the
-            // large window's separation misfits it by half that is it searched.)
+            // large window's separation misfits it by as much is it searched.)
             const uint32_t smallChanceGuess =
                 bigChance * (smallSide * smallSide) / (bigSide * bigSide);
             if (smallWindowTells &&
-                v.small.at(bigBest, x) * 200u >= smallMisfitPercent * smallChanceGuess) {
+                v.small.at(bigBest, x) * 100u >= smallMisfitPercent * smallChanceGuess) {
                 const Least small = leastAt(v, v.small.sums.data(), smallReach, x);
                 if (small.cost * 100u <= smallMatchPercent * small.chance &&
                     v.small.at(bigBest, x) * 100u >= smallMisfitPercent * small.chance) {
