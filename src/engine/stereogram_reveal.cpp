@@ -245,14 +245,13 @@ PictureRepeat findRepeat(const ColourPicture& picture) {
             band += std::max(e(at), 0.0);
         return band;
     };
-    int strongest =
-        *std::max_element(peaks.begin(), peaks.end(),
-                          [&bandExcess](int a, int b) { return bandExcess(a) < bandExcess(b); });
+    int strongest = *std::max_element(peaks.begin(), peaks.end(), [&bandExcess](int a, int b) {
+        return bandExcess(a) < bandExcess(b);
+    });
     // As strong as its half, give or take: the double of a level spread
     // over a few dots (which its chains gather into one).
     for (int d : peaks)
-        if (std::abs(2 * d - strongest) <= 2 &&
-            bandExcess(d) >= bandExcess(strongest) - sumSlack) {
+        if (std::abs(2 * d - strongest) <= 2 && bandExcess(d) >= bandExcess(strongest) - sumSlack) {
             strongest = d;
             break;
         }
@@ -444,6 +443,7 @@ void addRow(std::vector<uint16_t>& sum, const uint16_t* add) {
 struct Best {
     std::vector<uint16_t> cost, index;
     std::vector<uint32_t> total;
+    std::vector<uint16_t> fits; // how many separations `total` holds at each cell
 };
 
 // Over lanes cells: the costs at one separation (`which`) against the least
@@ -458,10 +458,6 @@ MIRL_INNER void keepLeast(const uint16_t* __restrict at, uint16_t which, uint16_
     }
 }
 
-MIRL_INNER void addCosts(const uint16_t* __restrict at, uint32_t* __restrict all) {
-    for (std::size_t j = 0; j < lanes; ++j) all[j] += at[j];
-}
-
 // Chance, what a window costs at the separations that do not fit it, is
 // the mean over every chanceStep-th separation (as good a mean, for less).
 constexpr int chanceStep = 4;
@@ -470,18 +466,35 @@ void startBest(Best& best) {
     std::fill(best.cost.begin(), best.cost.end(), mostWindowCost);
     std::fill(best.index.begin(), best.index.end(), 0);
     std::fill(best.total.begin(), best.total.end(), 0);
+    std::fill(best.fits.begin(), best.fits.end(), 0);
 }
 
-// The window sums at separation k against the best so far.
-MIRL_INNER void keepBest(const uint16_t* sum, int k, std::size_t cells, Best& best) {
+MIRL_INNER void addFitting(const uint16_t* __restrict at, uint32_t* __restrict all,
+                           uint16_t* __restrict fits) {
+    for (std::size_t j = 0; j < lanes; ++j) all[j] += at[j], ++fits[j];
+}
+
+// The window sums at separation k against the best so far; at every
+// chanceStep-th separation added to the chance of the cells in [fitFrom,
+// fitTo), whose windows' pairs lie in the picture at it.
+MIRL_INNER void keepBest(const uint16_t* sum, int k, std::size_t cells, int fitFrom, int fitTo,
+                         Best& best) {
     uint16_t* cost = best.cost.data();
     uint16_t* index = best.index.data();
     const uint16_t which = static_cast<uint16_t>(k);
     for (std::size_t x0 = 0; x0 < cells; x0 += lanes)
         keepLeast(sum + x0, which, cost + x0, index + x0);
-    if (k % chanceStep == 0)
-        for (std::size_t x0 = 0; x0 < cells; x0 += lanes)
-            addCosts(sum + x0, best.total.data() + x0);
+    if (k % chanceStep != 0 || fitFrom >= fitTo) return;
+    const std::size_t from = static_cast<std::size_t>(fitFrom),
+                      to = static_cast<std::size_t>(fitTo);
+    const std::size_t blocksFrom = (from + lanes - 1) / lanes * lanes,
+                      blocksTo = to / lanes * lanes;
+    uint32_t* total = best.total.data();
+    uint16_t* fits = best.fits.data();
+    for (std::size_t x = from; x < std::min(blocksFrom, to); ++x) total[x] += sum[x], ++fits[x];
+    for (std::size_t x0 = blocksFrom; x0 < blocksTo; x0 += lanes)
+        addFitting(sum + x0, total + x0, fits + x0);
+    for (std::size_t x = std::max(blocksTo, blocksFrom); x < to; ++x) total[x] += sum[x], ++fits[x];
 }
 
 // The separation in eighths above lowest - 1, refined between whole dots by
@@ -519,22 +532,12 @@ double chanceOfCopies(const ColourPicture& picture, int distance) {
 }
 
 // What the window about x costs by chance: the mean over the separations
-// summed into `best.total`, of those whose pairs all lie in the picture
-// (near its sides the larger ones leave it, and what pairs outside cost
-// would make any poor match look good); 0 when none fits.
-uint32_t chanceAt(const CostVolume& v, const WindowSums& window, const Best& best, int x) {
-    const int highest = v.lowest + v.count - 1, reach = window.acrossReach;
-    if (x - highest / 2 - reach >= 0 && x + (highest - highest / 2) + reach < v.width)
-        return best.total[static_cast<std::size_t>(x)] /
-               static_cast<uint32_t>((v.count + chanceStep - 1) / chanceStep);
-    uint32_t total = 0, fits = 0;
-    for (int k = 0; k < v.count; k += chanceStep) {
-        const int s = v.lowest + k;
-        if (x - s / 2 - reach < 0 || x + (s - s / 2) + reach >= v.width) continue;
-        total += window.at(k, x);
-        ++fits;
-    }
-    return fits > 0 ? total / fits : 0;
+// summed into `best.total`, those whose pairs all lie in the picture (near
+// its sides the larger ones leave it, and what pairs outside cost would
+// make any poor match look good); 0 when none fits.
+uint32_t chanceAt(const Best& best, int x) {
+    const std::size_t at = static_cast<std::size_t>(x);
+    return best.fits[at] > 0 ? best.total[at] / best.fits[at] : 0;
 }
 
 // The least cost of one window about x over the separations, one by one
@@ -610,7 +613,7 @@ MIRL_WIDE RevealedSeparations revealSeparations(const ColourPicture& picture, in
         paddedBefore = padded, paddedBetter = padded;
     const std::size_t cells = static_cast<std::size_t>(v.cells);
     Best big{std::vector<uint16_t>(cells), std::vector<uint16_t>(cells),
-             std::vector<uint32_t>(cells)};
+             std::vector<uint32_t>(cells), std::vector<uint16_t>(cells)};
     Best between = big;
 
     const auto loadRow = [&](int y) {
@@ -637,8 +640,10 @@ MIRL_WIDE RevealedSeparations revealSeparations(const ColourPicture& picture, in
                 uint16_t* sums = window->sums.data() + static_cast<std::size_t>(k) * cells;
                 slideDown(sums, window->rowAt(y + window->reach, k),
                           window->rowAt(y - window->reach - 1, k), cells);
-                if (window == &v.big) keepBest(sums, k, cells, big);
-                if (window == &v.between) keepBest(sums, k, cells, between);
+                const int s = v.lowest + k;
+                const int fitFrom = s / 2 + bigReach, fitTo = w - (s - s / 2) - bigReach;
+                if (window == &v.big) keepBest(sums, k, cells, fitFrom, fitTo, big);
+                if (window == &v.between) keepBest(sums, k, cells, fitFrom, fitTo, between);
             }
         slideDown(v.texture.sums.data(), v.texture.row(y + bigReach),
                   v.texture.row(y - bigReach - 1), cells);
@@ -646,14 +651,14 @@ MIRL_WIDE RevealedSeparations revealSeparations(const ColourPicture& picture, in
         uint16_t* out = found.eighths.data() + static_cast<std::size_t>(y) * w;
         for (int x = 0; x < w; ++x) {
             const std::size_t at = static_cast<std::size_t>(x);
-            const uint32_t bigChance = chanceAt(v, v.big, big, x);
+            const uint32_t bigChance = chanceAt(big, x);
             constexpr uint32_t leastWindowCost = bigSide * bigSide * leastChancePairCost;
             if (bigChance < leastWindowCost || v.texture.at(0, x) < leastWindowCost)
                 continue; // of one colour
             const int bigBest = big.index[at];
             if (big.cost[at] * 100u > matchPercent * bigChance) {
                 // Between two separations: a slope whose links alternate.
-                const uint32_t betweenChance = chanceAt(v, v.between, between, x);
+                const uint32_t betweenChance = chanceAt(between, x);
                 if (between.cost[at] * 100u <= betweenMatchPercent * betweenChance) {
                     out[x] = static_cast<uint16_t>(refinedEighths(v.between.sums.data(), v.count,
                                                                   v.cells, x, between.index[at]) -
