@@ -534,10 +534,18 @@ double chanceOfCopies(const ColourPicture& picture, int distance) {
 // What the window about x costs by chance: the mean over the separations
 // summed into `best.total`, those whose pairs all lie in the picture (near
 // its sides the larger ones leave it, and what pairs outside cost would
-// make any poor match look good); 0 when none fits.
-uint32_t chanceAt(const Best& best, int x) {
+// make any poor match look good); none when none fits. Kept as the sum and
+// the count, compared without dividing.
+struct Chance {
+    uint32_t total = 0, fits = 0;
+    // cost <= percent % of the mean (never when nothing fits)
+    bool atMost(uint32_t cost, uint32_t percent) const {
+        return fits > 0 && cost * 100u * fits <= percent * total;
+    }
+};
+Chance chanceAt(const Best& best, int x) {
     const std::size_t at = static_cast<std::size_t>(x);
-    return best.fits[at] > 0 ? best.total[at] / best.fits[at] : 0;
+    return {best.total[at], best.fits[at]};
 }
 
 // The least cost of one window about x over the separations, one by one
@@ -651,15 +659,14 @@ MIRL_WIDE RevealedSeparations revealSeparations(const ColourPicture& picture, in
         uint16_t* out = found.eighths.data() + static_cast<std::size_t>(y) * w;
         for (int x = 0; x < w; ++x) {
             const std::size_t at = static_cast<std::size_t>(x);
-            const uint32_t bigChance = chanceAt(big, x);
+            const Chance bigChance = chanceAt(big, x);
             constexpr uint32_t leastWindowCost = bigSide * bigSide * leastChancePairCost;
-            if (bigChance < leastWindowCost || v.texture.at(0, x) < leastWindowCost)
+            if (!bigChance.atMost(leastWindowCost, 100) || v.texture.at(0, x) < leastWindowCost)
                 continue; // of one colour
             const int bigBest = big.index[at];
-            if (big.cost[at] * 100u > matchPercent * bigChance) {
+            if (!bigChance.atMost(big.cost[at], matchPercent)) {
                 // Between two separations: a slope whose links alternate.
-                const uint32_t betweenChance = chanceAt(between, x);
-                if (between.cost[at] * 100u <= betweenMatchPercent * betweenChance) {
+                if (chanceAt(between, x).atMost(between.cost[at], betweenMatchPercent)) {
                     out[x] = static_cast<uint16_t>(refinedEighths(v.between.sums.data(), v.count,
                                                                   v.cells, x, between.index[at]) -
                                                    eighths / 2);
@@ -691,10 +698,9 @@ MIRL_WIDE RevealedSeparations revealSeparations(const ColourPicture& picture, in
             // window about a pixel on the line does not fit at all.
             // (Its chance is about the large one's per pair: only where the
             // large window's separation misfits it by as much is it searched.)
-            const uint32_t smallChanceGuess =
-                bigChance * (smallSide * smallSide) / (bigSide * bigSide);
-            if (smallWindowTells &&
-                v.small.at(bigBest, x) * 100u >= smallMisfitPercent * smallChanceGuess) {
+            if (smallWindowTells && !bigChance.atMost(v.small.at(bigBest, x) * (bigSide * bigSide) /
+                                                          (smallSide * smallSide),
+                                                      smallMisfitPercent)) {
                 const Least small = leastAt(v, v.small.sums.data(), smallReach, x);
                 if (small.cost * 100u <= smallMatchPercent * small.chance &&
                     v.small.at(bigBest, x) * 100u >= smallMisfitPercent * small.chance) {
