@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/check_command.h"
+#include "app/depth_command.h"
 #include "app/plot_command.h"
 #include "app/plot_options.h"
 #include "app/reveal_command.h"
@@ -65,6 +66,7 @@ int runCommand(int argc, char** argv) {
     const std::span<char* const> rest(argv + 2, static_cast<std::size_t>(argc > 2 ? argc - 2 : 0));
     if (command == "plot") return plotCommand(rest);
     if (command == "reveal") return runRevealCommand(rest);
+    if (command == "depth") return runDepthCommand(rest);
     if (command == "check") return runCheckCommand(rest);
     if (command.starts_with("-") && command != "-")
         return setupScreenCommand(

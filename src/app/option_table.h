@@ -74,6 +74,14 @@ Complaint applyPath(Options& options, const std::string& name, const std::string
     return std::nullopt;
 }
 
+// "--name" with a value that must not be empty (words, a name), as given.
+template <class Options, std::optional<std::string> Options::*Field>
+Complaint applyWords(Options& options, const std::string& name, const std::string& value) {
+    if (value.empty()) return name + " wants a value";
+    options.*Field = value;
+    return std::nullopt;
+}
+
 // A flag: sets its field.
 template <class Options, bool Options::*Field>
 Complaint applyFlag(Options& options, const std::string&, const std::string&) {

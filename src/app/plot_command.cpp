@@ -7,7 +7,9 @@
 // straight from the picture's decoder (openPictureRows), the same samples
 // the conversion would have written, and the rest of the picture is checked
 // after the plot, so that a damaged picture fails the run as its
-// conversion would have.
+// conversion would have. A model (.obj, .stl, .gltf, .glb) is rendered
+// row by row as the plot asks (openDepthRows), as `mirl depth` would
+// render it.
 //
 // What the system shows on its message line with errorMessage (every
 // refusal and error of the load and the synthesis) is printed as the error.
@@ -24,6 +26,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,12 +36,14 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/depth_command.h"
 #include "app/paper_layout.h"
 #include "app/picture_reasons.h"
 #include "app/plot_run.h"
 #include "app/setting_rules.h"
 #include "app/setup_screen.h"
 #include "app/standard_input.h"
+#include "depth/depth_rows.h"
 #include "devices/device_table.h"
 #include "devices/printer_files.h"
 #include "engine/colour_source.h"
@@ -224,6 +229,29 @@ Complaint outputRefusal(const PlotRequest& request) {
     return std::nullopt;
 }
 
+// A model is rendered as `mirl depth` renders it by default; at a size on
+// paper, as many dots across as the paper's (the sized plot resamples the
+// map to the printer's own dots).
+constexpr int modelDotsPerInch = 300;
+DepthView modelView(const PlotOptions& options) {
+    DepthView view = options.view;
+    if (options.size)
+        view.width = static_cast<int>(std::clamp<long>(
+            std::lround(static_cast<double>(options.size->micrometres) / micrometresPerInchOnPaper *
+                        options.dotsPerInch.value_or(modelDotsPerInch)),
+            1, largestDepthSide));
+    return view;
+}
+
+// The model, or --text's letters.
+DepthInput depthInput(const PlotOptions& options) {
+    if (!options.text) return {options.file, std::nullopt};
+    TextRequest text;
+    text.text = wordsWithNewLines(*options.text);
+    if (options.font) text.font = *options.font;
+    return {"", text};
+}
+
 // Step 2: the texture's tile and the file loaded as the file field's value
 // is (the name as the user wrote it, of any length; a PNG known by its
 // signature), then the setting rules; the recipe of the options. False
@@ -254,11 +282,18 @@ bool loadPlot(const PlotRequest& request, TextureTile& tile, PlotRecipe& recipe,
     plotSettings.fileName[kept] = '\0';
     appState.commandLineFile = loadedFile.c_str();
     lastKey = 0;
-    if (const std::string why = unreadableFileReason(loadedFile); !why.empty()) {
+    if (request.options.text || isModelName(loadedFile)) {
+        std::string why;
+        plotRows = openDepthRows(depthInput(request.options), modelView(request.options), why);
+        if (!plotRows) {
+            status = complain(why, exitPlotFailed);
+            return false;
+        }
+        elevationHeader = plotRows->header;
+    } else if (const std::string why = unreadableFileReason(loadedFile); !why.empty()) {
         status = complain(why, exitPlotFailed);
         return false;
-    }
-    if (opensAsElevationFile(loadedFile.c_str())) {
+    } else if (opensAsElevationFile(loadedFile.c_str())) {
         if (!loadPlotFile() || !plotFile) {
             status = failWithLastError("the file could not be loaded");
             return false;

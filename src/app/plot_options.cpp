@@ -8,6 +8,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/view_options.h"
+#include "depth/depth_rows.h"
+
 namespace {
 
 // How an option's value is applied, and the option's row (names, value,
@@ -174,6 +177,20 @@ constexpr OptionRow optionRows[] = {
      "PATH.png is the picture at the file's own size;\n"
      "- or /dev/stdout: standard output. Also -oPATH",
      applyOutput},
+    {"--text", nullptr, "WORDS",
+     "raised letters as the map instead of a FILE, as mirl\ndepth --text makes them ('\\n': a new "
+     "line)",
+     applyWords<PlotOptions, &PlotOptions::text>},
+    {"--font", nullptr, "NAME", "with --text: the letters' font (a fontconfig name or a\nfile)",
+     applyWords<PlotOptions, &PlotOptions::font>},
+    {"--rotate", nullptr, "X,Y,Z",
+     "a model or the text turned X, Y, Z degrees (as mirl\ndepth --rotate)",
+     viewoptions::applyRotate<PlotOptions, &PlotOptions::view>},
+    {"--perspective", nullptr, "FOV", "a model or the text seen in perspective, FOV degrees\nwide",
+     viewoptions::applyPerspective<PlotOptions, &PlotOptions::view>},
+    {"--depth-range", nullptr, "MM",
+     "a model's depth over MM millimetres behind its nearest\npoint (as mirl depth --depth-range)",
+     viewoptions::applyDepthRange<PlotOptions, &PlotOptions::view>},
     {"--help", "-h", nullptr, "this text", applyHelp},
     {"--version", nullptr, nullptr, "the version", applyVersion},
 };
@@ -344,6 +361,11 @@ Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& option
     if (Complaint complaint = readOptions(optionTable, arguments, options, haveFile))
         return complaint;
     if (options.help || options.version) return std::nullopt;
+    if (options.text && haveFile) return "plot wants a FILE or --text, not both";
+    if (options.font && !options.text) return "--font goes with --text";
+    if (!isPlainView(options.view) && !options.text && !(haveFile && isModelName(options.file)))
+        return "--rotate, --perspective and --depth-range are for a model or --text";
+    if (options.text) return std::nullopt;
     if (!haveFile) return "plot wants a FILE";
     if (options.file.find_first_of("*?") != std::string::npos)
         return "the file name has a wildcard: name one file";
@@ -505,9 +527,12 @@ void printPlotUsage(FILE* to) {
         "                                 the depth a stereogram holds (mirl reveal --help)\n"
         "       mirl check STEREOGRAM.png DEPTH.png [--pattern-width N --max-elevation M]\n"
         "                                 how truly it shows its map (mirl check --help)\n"
+        "       mirl depth MODEL -o DEPTH.png [OPTIONS]\n"
+        "                                 a depth map of a 3D model or text (mirl depth --help)\n"
         "       mirl --help | --version\n"
         "\n"
-        "FILE is an elevation file (.RAW), a 256-colour PCX picture or a PNG depth map.\n"
+        "FILE is an elevation file (.RAW), a 256-colour PCX picture or a PNG depth map,\n"
+        "or a 3D model (.obj, .stl, .gltf, .glb) rendered as mirl depth renders it.\n"
         "\n"
         "Options of mirl plot (the setup screen's fields, ranges and defaults):\n",
         to);

@@ -13,6 +13,7 @@
 
 #include "app/app_state.h"
 #include "app/option_table.h"
+#include "depth/view.h"
 #include "devices/device_table.h"
 #include "engine/plot_recipe.h"
 
@@ -58,6 +59,11 @@ struct PlotOptions {
     std::optional<Length> elevationLength;
     std::optional<Length> eyeSeparation;
     std::optional<int> dotsPerInch;
+    // --text: raised letters as the map instead of a file, in --font.
+    std::optional<std::string> text;
+    std::optional<std::string> font;
+    // A model's or the text's view (--rotate, --perspective, --depth-range).
+    DepthView view;
     // Whether any of those is given: the page is then laid out by them.
     bool onPaperGeometry() const {
         return size || patternLength || elevationLength || eyeSeparation || dotsPerInch;
