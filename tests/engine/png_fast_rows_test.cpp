@@ -221,12 +221,15 @@ TEST_F(PngFastRowsTest, TheVectorUnfilterMatchesTheScalarOneForEveryFilterAndWid
                 Bytes above(bytes), row(bytes);
                 for (auto& b : above) b = static_cast<uint8_t>(random());
                 for (auto& b : row) b = static_cast<uint8_t>(random());
-                Bytes scalar = row, vector = row;
+                Bytes scalar = row, vector = row, sse2 = row;
                 ASSERT_TRUE(png_unfilter::unfilterRowScalar(filter, scalar.data(), above.data(),
                                                             bytes, pixelBytes));
                 ASSERT_TRUE(png_unfilter::unfilterRow(filter, vector.data(), above.data(), bytes,
                                                       pixelBytes));
+                ASSERT_TRUE(png_unfilter::unfilterRowSse2(filter, sse2.data(), above.data(), bytes,
+                                                          pixelBytes));
                 ASSERT_EQ(scalar, vector) << int(filter) << " " << bytes << " " << pixelBytes;
+                ASSERT_EQ(scalar, sse2) << int(filter) << " " << bytes << " " << pixelBytes;
             }
     Bytes row(16, 1), above(16, 0);
     EXPECT_FALSE(png_unfilter::unfilterRow(5, row.data(), above.data(), row.size(), 1));
