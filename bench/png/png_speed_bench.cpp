@@ -25,6 +25,7 @@
 #include "engine/png_import.h"
 #include "engine/unfilter.h"
 #include "platform/graphics.h"
+#include "platform/png_picture.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "engine/elevation_file.h"
 #include "engine/import_window.h"
 #include "engine/pcx_import.h"
+#include "engine/png_chunk_filter.h"
 #include "engine/png_fast_rows.h"
 #include "platform/console.h"
 
@@ -47,10 +48,6 @@ constexpr int16_t sixteenBitMaxValue = 32767;
 constexpr std::size_t writeBytes = std::size_t{64} << 10;
 // Decoded rows an interlaced picture may hold in memory at once.
 constexpr std::size_t largestInterlacedBytes = std::size_t{256} << 20;
-
-// What libpng may keep of the chunks beside the picture (none is read).
-constexpr png_alloc_size_t largestAncillaryBytes = png_alloc_size_t{64} << 10;
-constexpr png_uint_32 mostAncillaryChunks = 16;
 
 // The luminance weights in thousandths (ITU-R BT.601).
 constexpr unsigned redWeight = 299, greenWeight = 587, blueWeight = 114;

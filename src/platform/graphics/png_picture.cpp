@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "platform/console.h"
 #include "platform/dos/file_beside.h"
 #include "platform/graphics/png_rows.h"
+#include "platform/png_picture.h"
 
 namespace {
 
@@ -278,25 +280,41 @@ struct PalettePngWriter::State {
     const uint32_t* palette = nullptr; // an RGB picture's: the colours of its indices
     bool trueColour = false;
     bool failed = false;
+    int error = 0; // the errno of the first failure, kept for the message
+
+    // Notes a failure with the errno it left (I/O error when it left none).
+    void fail() {
+        failed = true;
+        if (error == 0) error = errno != 0 ? errno : EIO;
+    }
 
     // Closes everything; true when nothing failed. The temporary file is
     // renamed over the path when `keep`, else removed.
     bool end(bool keep) {
         deflater.reset();
-        bool written = !failed;
         if (file) {
-            const int writeError = std::ferror(file) ? errno : 0;
-            written = std::fclose(file) == 0 && written && writeError == 0;
+            if (std::ferror(file)) fail();
+            if (std::fclose(file) != 0) fail();
             file = nullptr;
         }
-        if (temporary.empty()) return written;
-        if (keep && written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
-        const int error = errno;
+        if (temporary.empty()) return !failed;
+        if (keep && !failed && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+        if (keep && !failed) fail();
         ::unlink(temporary.c_str());
-        errno = error;
         return false;
     }
 };
+
+namespace {
+
+// Why a picture could not be written: the system's text for the error, but
+// for memory in words of its own.
+std::string writeFailure(const std::string& path, int error) {
+    return "cannot write " + path + ": " +
+           (error == ENOMEM ? "out of memory" : std::strerror(error));
+}
+
+} // namespace
 
 PalettePngWriter::PalettePngWriter() = default;
 PalettePngWriter::~PalettePngWriter() {
@@ -358,12 +376,17 @@ bool PalettePngWriter::begin(const std::string& path, int width, int height,
     s.trueColour = trueColour;
     s.rowBytes = 1 + (trueColour ? static_cast<std::size_t>(width) * 3
                                  : (static_cast<std::size_t>(width) * s.colours.bitDepth + 7) / 8);
-    s.row.resize(s.rowBytes + 1);
-    s.row[0] = trueColour ? filterSub : filterNone;
-    s.deflater = std::make_unique<RowDeflater>();
-    s.failed = !writeHeader(file, width, height, s.colours, trueColour);
-    if (!s.failed) return true;
-    *why = "cannot write " + path + ": " + std::strerror(errno ? errno : EIO);
+    errno = 0;
+    try {
+        s.row.resize(s.rowBytes + 1);
+        s.row[0] = trueColour ? filterSub : filterNone;
+        s.deflater = std::make_unique<RowDeflater>();
+        if (writeHeader(file, width, height, s.colours, trueColour)) return true;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM; // the row or the compressor's state cannot be had
+    }
+    s.fail();
+    *why = writeFailure(path, s.error);
     abandon();
     return false;
 }
@@ -379,7 +402,12 @@ bool PalettePngWriter::writeRow(const uint8_t* dots, const uint32_t* trueColour)
         packRow(dots, s.width, s.colours, packed);
     }
     // A quit puts the file away first, then ends the program.
-    s.failed = quitRequested() || !s.deflater->add(s.file, s.row.data(), s.rowBytes, false);
+    if (quitRequested()) {
+        s.failed = true;
+        return false;
+    }
+    errno = 0;
+    if (!s.deflater->add(s.file, s.row.data(), s.rowBytes, false)) s.fail();
     return !s.failed;
 }
 
@@ -398,14 +426,14 @@ bool PalettePngWriter::finish(std::string* why) {
         return false;
     }
     State& s = *state;
-    if (!s.failed)
-        s.failed =
-            !s.deflater->add(s.file, nullptr, 0, true) || !writeChunk(s.file, "IEND", nullptr, 0);
-    const std::string path = s.path;
+    errno = 0;
+    if (!s.failed &&
+        (!s.deflater->add(s.file, nullptr, 0, true) || !writeChunk(s.file, "IEND", nullptr, 0)))
+        s.fail();
     errno = 0;
     const bool written = s.end(true);
+    if (!written) *why = writeFailure(s.path, s.error != 0 ? s.error : EIO);
     state.reset();
-    if (!written) *why = "cannot write " + path + ": " + std::strerror(errno ? errno : EIO);
     return written;
 }
 

@@ -3,7 +3,9 @@
 // place only when it is whole.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -13,12 +15,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/console/backend.h"
 #include "platform/graphics.h"
+#include "platform/png_picture.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -229,6 +233,72 @@ TEST(PngPicture, APipeIsWrittenWhenSomebodyReadsItAndRefusedAtOnceWhenNobodyDoes
     reader.join();
     ASSERT_TRUE(written) << why;
     EXPECT_EQ(wrongDots(bytes, picture, 1), 0);
+}
+
+// A write that fails says why in the system's words: a full disk, a pipe
+// whose reader went away (SIGPIPE ignored, as the program does), memory
+// that cannot be had. Each runs in a process of its own.
+TEST(PngPicture, AFailedWriteSaysWhyWithTheErrorsOwnText) {
+    // Each child starts afresh, its heap holding nothing freed by other tests
+    // (which a write under the memory limit could reuse).
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScratchDirectory scratch{"mirl-png-picture"};
+    const std::vector<uint32_t> palette = distinctPalette();
+    // Random dots of 256 colours: far more than a pipe or stdio's buffer
+    // holds once compressed, so the failure comes while rows are written.
+    std::vector<uint8_t> dots(800 * 600);
+    uint32_t state = 1;
+    for (uint8_t& dot : dots)
+        dot = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+    const DisplayPicture picture{800, 600, dots.data(), palette.data()};
+    struct Case {
+        const char* name;
+        const char* path;
+        std::function<void()> before; // in the child, just before the write
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"a full disk", "/dev/full", [] {}, "cannot write /dev/full: No space left on device"},
+        {"a pipe whose reader is gone", "-",
+         [] {
+             int ends[2];
+             if (::pipe(ends) != 0) std::_Exit(2);
+             ::close(ends[0]);
+             ::dup2(ends[1], STDOUT_FILENO);
+             std::signal(SIGPIPE, SIG_IGN);
+         },
+         "cannot write -: Broken pipe"},
+#if !defined(__SANITIZE_ADDRESS__) // its shadow memory does not fit under a limit
+        {"no memory", "out.png",
+         [] {
+             // No address space beyond what the process holds: the
+             // compressor's state cannot be had.
+             std::ifstream status("/proc/self/statm");
+             long pages = 0;
+             status >> pages;
+             const rlim_t bytes = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE);
+             const rlimit limit{bytes, bytes};
+             ::setrlimit(RLIMIT_AS, &limit);
+         },
+         "cannot write out.png: out of memory"},
+#endif
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        EXPECT_EXIT(
+            {
+                std::string why;
+                why.reserve(256);
+                item.before();
+                const bool written = writePalettePng(item.path, picture, &why);
+                std::fprintf(stderr, "[%s]", why.c_str());
+                std::_Exit(written ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), std::string("\\[") + item.why + "\\]");
+    }
+    EXPECT_FALSE(std::filesystem::exists("out.png"));
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // A quit requested while the picture is written stops the writer before
