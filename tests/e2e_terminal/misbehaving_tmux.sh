@@ -10,7 +10,8 @@ mirl=$(realpath "$1")
 e2e_setup terminal-misbehaving-tmux
 f1_line="Press <F1> to view documentation (HELP)"
 
-# Whether a process started from the script $1 still runs (its pid file).
+# Whether the process whose pid is in file $1 still runs (a zombie that
+# tmux, busy, has not reaped yet has ended).
 still_running() {
     local pid
     pid=$(cat "$1" 2>/dev/null) || return 1
@@ -47,7 +48,7 @@ done
 start_with_fake_tmux "$E2E_DIR/term" "exec sleep 1000"
 wait_until "[ -s '$E2E_DIR/term/tmux.pid' ]" 50 || fail "the program never asked tmux"
 kill -TERM "$(cat "$E2E_DIR/term/mirl.pid")"
-wait_until "! kill -0 $(cat "$E2E_DIR/term/mirl.pid") 2>/dev/null" 50 ||
+wait_until "! still_running '$E2E_DIR/term/mirl.pid'" 50 ||
     fail "the program did not end at SIGTERM"
 wait_until "! still_running '$E2E_DIR/term/tmux.pid'" 50 ||
     fail "the tmux asked was left running after SIGTERM"
