@@ -7,7 +7,9 @@
 // straight from the picture's decoder (openPictureRows), the same samples
 // the conversion would have written, and the rest of the picture is checked
 // after the plot, so that a damaged picture fails the run as its
-// conversion would have.
+// conversion would have. A model (.obj, .stl, .gltf, .glb) is rendered
+// row by row as the plot asks (openDepthRows), as `mirl depth` would
+// render it.
 //
 // What the system shows on its message line with errorMessage (every
 // refusal and error of the load and the synthesis) is printed as the error.
@@ -16,6 +18,7 @@
 // terminal.
 #include "app/plot_command.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,18 +26,24 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
+#include "app/depth_command.h"
 #include "app/paper_layout.h"
+#include "app/picture_reasons.h"
 #include "app/plot_run.h"
 #include "app/setting_rules.h"
 #include "app/setup_screen.h"
+#include "app/standard_input.h"
+#include "depth/depth_rows.h"
 #include "devices/device_table.h"
 #include "devices/printer_files.h"
 #include "engine/colour_source.h"
@@ -90,10 +99,6 @@ std::unique_ptr<RowSource> plotRows;
 // unless it was finished.
 std::unique_ptr<PalettePngWriter> streamedPicture;
 
-// FILE "-": standard input kept in a private directory of its own (mode
-// 0700) under $TMPDIR or /tmp, removed with it.
-constexpr const char* standardInputFolderPattern = "mirl-plot-XXXXXX";
-std::string standardInputFolder; // "" while there is none
 // The file the run loads: as the user wrote it, or standard input's copy.
 std::string loadedFile;
 
@@ -101,11 +106,8 @@ void cleanUpPlot() {
     streamedPicture.reset();
     plotRows.reset();
     appState.commandLineFile = nullptr;
-    if (!standardInputFolder.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(standardInputFolder, ignored);
-        standardInputFolder.clear();
-    }
+    removeRunFolder();
+    setPrinterExchangeFolder("");
     if (plotFile) {
         dos::fclose(plotFile);
         plotFile = nullptr;
@@ -122,67 +124,45 @@ struct PlotCleanup {
     ~PlotCleanup() { cleanUpPlot(); }
 };
 
-// What the load says of a picture it cannot convert.
+// A picture refused at its start, or found damaged while it was plotted
+// (or after, its rows below the device's checked): which, and where.
 int failToOpenPicture(const std::string& name) {
-    return complain("ERROR:  unable to open " + name + " (or create temp file)", exitPlotFailed);
+    return complain(refusedPictureReason(name), exitPlotFailed);
 }
-
-// FILE "-": standard input copied into the private directory, under a name
-// that says what it holds (a PNG or a PCX picture by its first bytes, else
-// an elevation file); the load then takes that file.
-constexpr uint8_t pngFirstByte = 0x89;
-constexpr uint8_t pcxManufacturer = 10;
-Complaint copyStandardInput(std::string& copied) {
-    const char* variable = std::getenv("TMPDIR");
-    const std::string parent = variable && variable[0] != '\0' ? variable : "/tmp";
-    std::string pattern = parent + "/" + standardInputFolderPattern;
-    if (!::mkdtemp(pattern.data()))
-        return "cannot make a temporary directory in " + parent + ": " + std::strerror(errno);
-    standardInputFolder = pattern;
-    std::string bytes;
-    char block[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
-        if (got > 0) {
-            bytes.append(block, static_cast<std::size_t>(got));
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            return std::string("cannot read standard input: ") + std::strerror(errno);
-        }
-        exitIfQuitRequested();
-    }
-    const auto first = bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]);
-    const char* kind = first == pngFirstByte ? "png" : first == pcxManufacturer ? "pcx" : "raw";
-    copied = standardInputFolder + "/standard-input." + kind;
-    FILE* file = std::fopen(copied.c_str(), "wb");
-    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if ((file && std::fclose(file) != 0) || !written)
-        return "cannot keep standard input in " + standardInputFolder;
-    return std::nullopt;
+int failOnDamagedPicture(const std::string& name) {
+    return complain(
+        damagedPictureReason(name, plotRows ? plotRows->damagedRow() : 0, elevationHeader.length),
+        exitPlotFailed);
 }
 
 // The system's "GRAPHICS ERROR: ..." text; for a printer port that failed,
-// with why (the errno text, or how the port's command ended).
-std::string graphicsErrorLine(int code, const DeviceEntry& row) {
+// with why (the errno text, or how the port's command ended), and which
+// port when it was standard output.
+std::string graphicsErrorLine(int code, const PlotRequest& request) {
     std::string line = std::string("GRAPHICS ERROR: ") + grapherrormsg(code);
-    if (row.isPrinter && code == grIOerror && !printerPortFailure().empty())
-        line += ": " + printerPortFailure();
+    if (request.row.isPrinter && code == grIOerror && !printerPortFailure().empty()) {
+        const bool standardOutput =
+            request.options.output && *request.options.output == standardStreamName;
+        line += std::string(standardOutput ? ": standard output: " : ": ") + printerPortFailure();
+    }
     return line;
 }
 
-// A LaserJet prints only on its logical page: a picture wider than that
-// loses its outer columns, which the user is told of.
+// A printer prints only the part of the sheet it can reach (a LaserJet its
+// logical page): a picture wider than that loses its outer columns, which
+// the user is told of.
 constexpr const char* laserJetDriverName = "HPLJ2";
 void tellLostColumns(const DeviceEntry& row) {
-    if (!sameTextIgnoringCase(row.driverName, laserJetDriverName)) return;
     int left = 0, right = 0;
-    laserJetLostColumns(left, right);
+    printerLostColumns(left, right);
     if (left == 0 && right == 0) return;
     if (progress.shown >= 0) std::fputc('\n', stderr);
     progress.shown = -1;
-    complain("the picture is wider than the LaserJet's printable area: " + std::to_string(left) +
-                 " columns lost on the left, " + std::to_string(right) + " on the right",
+    const std::string printer =
+        sameTextIgnoringCase(row.driverName, laserJetDriverName) ? "LaserJet" : row.deviceName;
+    complain("the picture is wider than the " + printer +
+                 "'s printable area: " + std::to_string(left) + " columns lost on the left, " +
+                 std::to_string(right) + " on the right",
              exitPlotted);
 }
 
@@ -204,23 +184,72 @@ bool fileAndColoursAccepted() {
     return true;
 }
 
-// What the options choose besides the setup screen's values, with the
-// texture's tile (loaded, or nullptr), and those values as given.
-PlotRecipe recipeOfOptions(const PlotOptions& options, const TextureTile* tile) {
-    PlotRecipe recipe;
-    recipe.algorithm = options.algorithm;
-    recipe.patternWidth = options.settings.patternWidth;
-    recipe.maxElevation = options.settings.maxElevation;
-    recipe.maxColors = options.settings.maxColors;
-    recipe.seed = options.settings.seed;
-    recipe.crossEyed = options.crossEyed;
-    recipe.texture = tile;
-    if (tile && !options.coloursGiven) recipe.maxColors = largestColourCount;
-    if (options.onPaperGeometry())
-        recipe.paper = PaperGeometry{options.size, options.patternLength, options.elevationLength,
-                                     options.eyeSeparation, options.dotsPerInch};
-    recipe.landscape = options.landscape;
-    return recipe;
+// Whether the output names the same file as `input` (a DOS name, as the
+// load looks it up): writing it would destroy what the plot reads.
+bool outputIsFile(const PlotRequest& request, const std::string& input) {
+    if (!request.options.output) return false;
+    struct stat in {
+    }, out{};
+    return ::stat(dos::hostPath(input.c_str()).c_str(), &in) == 0 &&
+           ::stat(request.options.output->c_str(), &out) == 0 && S_ISREG(in.st_mode) &&
+           in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
+// The file an output path names through its symbolic links, so that the
+// picture or page replaces the link's target, as a shell's redirection
+// writes through it (a new file or a rename would replace the link).
+constexpr int mostLinksFollowed = 40; // as the kernel's own limit
+std::string throughLinks(const std::string& path) {
+    namespace fs = std::filesystem;
+    // A device or standard output is written in place already, through
+    // whatever links name it (/dev/stdout's lead into /proc).
+    const auto device = [](const std::string& name) {
+        return name == standardStreamName || name.starts_with("/dev/") ||
+               name.starts_with("/proc/");
+    };
+    if (device(path)) return path;
+    fs::path at = path;
+    std::error_code error;
+    for (int k = 0; k < mostLinksFollowed && fs::is_symlink(fs::symlink_status(at, error)); ++k) {
+        const fs::path target = fs::read_symlink(at, error);
+        if (error || device(target.string())) break;
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return at.string();
+}
+
+// A usage that cannot be right, found on the files: -o naming the map or
+// the texture. Before anything is read or written.
+Complaint outputRefusal(const PlotRequest& request) {
+    const PlotOptions& options = request.options;
+    if (options.file != standardStreamName && outputIsFile(request, options.file))
+        return "-o names the file to plot, " + options.file + ": it would be overwritten";
+    if (options.texture && outputIsFile(request, *options.texture))
+        return "-o names the texture, " + *options.texture + ": it would be overwritten";
+    return std::nullopt;
+}
+
+// A model is rendered as `mirl depth` renders it by default; at a size on
+// paper, as many dots across as the paper's (the sized plot resamples the
+// map to the printer's own dots).
+constexpr int modelDotsPerInch = 300;
+DepthView modelView(const PlotOptions& options) {
+    DepthView view = options.view;
+    if (options.size)
+        view.width = static_cast<int>(std::clamp<long>(
+            std::lround(static_cast<double>(options.size->micrometres) / micrometresPerInchOnPaper *
+                        options.dotsPerInch.value_or(modelDotsPerInch)),
+            1, largestDepthSide));
+    return view;
+}
+
+// The model, or --text's letters.
+DepthInput depthInput(const PlotOptions& options) {
+    if (!options.text) return {options.file, std::nullopt};
+    TextRequest text;
+    text.text = wordsWithNewLines(*options.text);
+    if (options.font) text.font = *options.font;
+    return {"", text};
 }
 
 // Step 2: the texture's tile and the file loaded as the file field's value
@@ -231,6 +260,9 @@ bool loadPlot(const PlotRequest& request, TextureTile& tile, PlotRecipe& recipe,
     if (request.options.texture) {
         std::string why;
         if (!loadTextureTile(*request.options.texture, tile, &why)) {
+            // A signal that ended the read (a named pipe's open waits for
+            // its writer) ends the run as the signal does.
+            exitIfQuitRequested();
             status = complain(why, exitPlotFailed);
             return false;
         }
@@ -250,7 +282,18 @@ bool loadPlot(const PlotRequest& request, TextureTile& tile, PlotRecipe& recipe,
     plotSettings.fileName[kept] = '\0';
     appState.commandLineFile = loadedFile.c_str();
     lastKey = 0;
-    if (opensAsElevationFile(loadedFile.c_str())) {
+    if (request.options.text || isModelName(loadedFile)) {
+        std::string why;
+        plotRows = openDepthRows(depthInput(request.options), modelView(request.options), why);
+        if (!plotRows) {
+            status = complain(why, exitPlotFailed);
+            return false;
+        }
+        elevationHeader = plotRows->header;
+    } else if (const std::string why = unreadableFileReason(loadedFile); !why.empty()) {
+        status = complain(why, exitPlotFailed);
+        return false;
+    } else if (opensAsElevationFile(loadedFile.c_str())) {
         if (!loadPlotFile() || !plotFile) {
             status = failWithLastError("the file could not be loaded");
             return false;
@@ -284,6 +327,13 @@ bool plotOnDevice(const PlotRequest& request, const PlotRecipe& recipe, int driv
     isPrinter = static_cast<uint8_t>(row.isPrinter);
     orientation = recipe.landscape ? landscape : portrait;
     if (row.isPrinter && request.options.output) setPrinterPortPath(*request.options.output);
+    if (row.isPrinter) {
+        if (const Complaint complaint = makeRunFolder()) {
+            status = complain(*complaint, exitPlotFailed);
+            return false;
+        }
+        setPrinterExchangeFolder(runFolder());
+    }
     if (const char* paper = std::getenv("PAPERSIZE");
         row.isPrinter && paper && *paper && !paperNameKnown(paper))
         complain(std::string("PAPERSIZE '") + paper +
@@ -292,11 +342,18 @@ bool plotOnDevice(const PlotRequest& request, const PlotRecipe& recipe, int driv
 
     const bool onPaper = recipe.paper.has_value();
     // A texture asks for a page in true colour (PostScript's RGB image).
-    if (onPaper || recipe.texture) requestPrinterPage(paperPageRequest(recipe));
+    // Every printer's page is clipped to its printable part, as the
+    // LaserJet's always is, and the columns lost are told.
+    if (row.isPrinter) {
+        PrinterPageRequest page =
+            onPaper || recipe.texture ? paperPageRequest(recipe) : PrinterPageRequest{};
+        page.clipToPrintable = true;
+        requestPrinterPage(page);
+    }
     int mode = modeWord(row);
     initgraph(&driver, &mode, "");
     if (const int code = graphresult(); code != grOk) {
-        status = complain(graphicsErrorLine(code, row), exitPlotFailed);
+        status = complain(graphicsErrorLine(code, request), exitPlotFailed);
         return false;
     }
     PaperLayout layout;
@@ -310,14 +367,7 @@ bool plotOnDevice(const PlotRequest& request, const PlotRecipe& recipe, int driv
     progress.rows = layout.sized ? layout.geometry.blockBottom - layout.geometry.blockTop + 1
                                  : std::min<int>(elevationHeader.length, getmaxy() + 1);
     progress.looked = 0;
-    const auto draw = [&] {
-        if (!layout.sized) return drawOnOpenDevice(row, *plotRows, recipe);
-        PlotRecipe sized = prepareOpenDevice(row, recipe);
-        sized.patternWidth = layout.patternDots;
-        sized.maxElevation = layout.elevationDots;
-        return plotSizedStereogram(*plotRows, layout.geometry, sized);
-    };
-    if (!draw()) {
+    if (!drawOnOpenDevice(row, *plotRows, recipe, layout)) {
         if (row.isPrinter) cancelPrinting();
         closegraph();
         status = failWithLastError("the file could not be plotted");
@@ -330,7 +380,7 @@ bool plotOnDevice(const PlotRequest& request, const PlotRecipe& recipe, int driv
     if (layout.sized ? sizedPlotFailed() : !plotRows->finish()) {
         if (row.isPrinter) cancelPrinting();
         closegraph();
-        status = failToOpenPicture(loadedFile);
+        status = failOnDamagedPicture(loadedFile);
         return false;
     }
     // The page goes out at closegraph, which may take a while: the progress
@@ -338,14 +388,19 @@ bool plotOnDevice(const PlotRequest& request, const PlotRecipe& recipe, int driv
     if (row.isPrinter && progress.shown >= 0) std::fputs(", sending the page", stderr);
     closegraph();
     if (layout.sized && sizedPlotFailed()) {
-        status = failToOpenPicture(loadedFile);
+        status = failOnDamagedPicture(loadedFile);
         return false;
     }
     if (const int code = graphresult(); code != grOk) {
         if (closeError)
             *closeError = code;
         else
-            status = complain(graphicsErrorLine(code, row), exitPlotFailed);
+            status = complain(graphicsErrorLine(code, request), exitPlotFailed);
+        return false;
+    }
+    // Abandoned while it went out (its cancel file): nothing was printed.
+    if (row.isPrinter && printerPageAbandoned(row.driverName)) {
+        status = complain("the page was abandoned: nothing was printed", exitPlotFailed);
         return false;
     }
     tellLostColumns(row);
@@ -427,15 +482,52 @@ int plotOwnSize(const PlotRequest& request, const PlotRecipe& recipe) {
     return status;
 }
 
+// The symmetric synthesis widens a tile no wider than the pattern
+// (prepareRecipeTexture): said once, before the plot.
+void noteWidenedTexture(const PlotRecipe& recipe) {
+    const PlotRecipe drawn = recipeOfSettings(recipe);
+    if (!drawn.texture || drawn.algorithm != PlotAlgorithm::symmetric ||
+        drawn.texture->width > drawn.patternWidth)
+        return;
+    complain("the texture's " + std::to_string(drawn.texture->width) +
+                 " dots are no wider than the " + std::to_string(drawn.patternWidth) +
+                 "-dot pattern: laid side by side, each copy further down",
+             exitPlotted);
+}
+
 } // namespace
 
-int runPlotCommand(const PlotRequest& request) {
+// What the options choose besides the setup screen's values, with the
+// texture's tile (loaded, or nullptr), and those values as given.
+PlotRecipe recipeOfOptions(const PlotOptions& options, const TextureTile* tile) {
+    PlotRecipe recipe;
+    recipe.algorithm = options.algorithm;
+    recipe.patternWidth = options.settings.patternWidth;
+    recipe.maxElevation = options.settings.maxElevation;
+    recipe.maxColors = options.settings.maxColors;
+    recipe.seed = options.settings.seed;
+    recipe.crossEyed = options.crossEyed;
+    recipe.texture = tile;
+    if (tile && !options.coloursGiven) recipe.maxColors = largestColourCount;
+    if (options.onPaperGeometry())
+        recipe.paper = PaperGeometry{options.size, options.patternLength, options.elevationLength,
+                                     options.eyeSeparation, options.dotsPerInch};
+    recipe.landscape = options.landscape;
+    return recipe;
+}
+
+int runPlotCommand(const PlotRequest& given) {
+    PlotRequest request = given;
+    if (request.options.output) request.options.output = throughLinks(*request.options.output);
+    if (const Complaint refusal = outputRefusal(request))
+        return complain(*refusal + " (mirl plot --help)", exitUsage);
     startPlot();
     PlotCleanup cleanup;
     int status = exitPlotted;
     TextureTile tile; // --texture's, for the whole run
     PlotRecipe recipe;
     if (!loadPlot(request, tile, recipe, status)) return status;
+    noteWidenedTexture(recipe);
     if (request.ownSize) return plotOwnSize(request, recipe);
     if (plotOnDevice(request, recipe, getDriverSlot(static_cast<int16_t>(request.entry)), status))
         writeResult(request, status);

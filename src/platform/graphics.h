@@ -48,6 +48,12 @@ inline constexpr int printerModeFlag = 0x40;
 // driver to abandon the page it is sending: its first byte is this request.
 inline constexpr const char* printerCancelFileName = "bgican.$$$";
 inline constexpr uint8_t printerCancelByte = 0xFF;
+// The folder the exchange files with the printer drivers lie in ("bgican.$$$",
+// "bgicnf.$$$"): "" (as at start) for the current directory; a run that
+// must not share them with others beside it names a folder of its own.
+void setPrinterExchangeFolder(const std::string& folder);
+// The name by which exchange file `name` is opened, in that folder.
+std::string printerExchangeFile(const char* name);
 
 struct GraphicsDriver; // platform/graphics/graphics_driver.h
 

@@ -22,6 +22,10 @@ struct PrinterPageRequest {
     bool twoColours = false;
     // The picture takes true-colour rows (PostScript: an RGB image).
     bool trueColour = false;
+    // Ink beyond the part of the sheet every printer prints on (a quarter
+    // inch in from its edges) is not sent, and counted (printerLostColumns);
+    // a LaserJet always prints its logical page alone.
+    bool clipToPrintable = false;
 };
 void requestPrinterPage(const PrinterPageRequest& request);
 
@@ -66,9 +70,13 @@ void setPrinterPortPath(const std::string& path);
 // Whether the printer drivers know the paper `name` (PAPERSIZE's value) stands
 // for; one they do not is passed over for /etc/papersize, then letter.
 bool paperNameKnown(const std::string& name);
-// The columns of ink the last LaserJet page lost on its left and right,
-// outside the printable area (the logical page); 0 and 0 when none.
-void laserJetLostColumns(int& left, int& right);
+// The columns of ink the last printer page lost on its left and right,
+// outside the printable area (a quarter inch in from the sheet's edges, a
+// LaserJet's logical page); 0 and 0 when none.
+void printerLostColumns(int& left, int& right);
+// Whether the last page of the printer driver `driverName` was abandoned
+// (its cancel file, Esc) rather than printed or failed.
+bool printerPageAbandoned(const std::string& driverName);
 // Why the last printer job's port failed, "" when it did not (the errno
 // text, or how the port's command ended).
 const std::string& printerPortFailure();

@@ -105,6 +105,12 @@ class PrinterDriver final : public GraphicsDriver {
     std::uint64_t bytesSent = 0;
 };
 
+// The columns of ink the last page sent lost on its left and right, outside
+// the part of the sheet its printer prints (0, 0 when none): every printer
+// prints from a quarter inch in from the edges, the LaserJet its logical
+// page.
+LostColumns lastLostColumns();
+
 // The five drivers, EP9PIN, EP24PIN, HPLJ2, HPPJ and PSBGI. Whoever builds
 // the platform (the start-up unit, a test's fixture) makes them known to the
 // graphics library as driver files (provideDriverFile), before

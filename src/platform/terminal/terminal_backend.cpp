@@ -141,6 +141,17 @@ bool TerminalBackend::open(int inputFd, int outputFd, const TerminalOptions& opt
     }
     termiosTaken_ = haveSavedTermios_;
     set_term(screen_);
+    // A terminal that cannot place the cursor (TERM=dumb, a printing
+    // terminal) cannot show the screen at all: said, not a blank screen.
+    if (const char* move = tigetstr(const_cast<char*>("cup"));
+        move == nullptr || move == reinterpret_cast<char*>(-1)) {
+        const char* type = options.terminalType ? options.terminalType : std::getenv("TERM");
+        error_ = std::string("the terminal type \"") + (type ? type : "") +
+                 "\" cannot place the cursor: the setup screen needs one that can (such as "
+                 "xterm-256color)";
+        shutdown();
+        return false;
+    }
     raw(); // Ctrl-S and Ctrl-Q reach us, Ctrl-Z and Ctrl-C do not stop us
     noecho();
     nonl();
@@ -422,8 +433,30 @@ void TerminalBackend::takeTypedAhead(std::string_view bytes) {
     }
 }
 
-bool TerminalBackend::dropReply() {
-    std::string bytes(1, '\033');
+namespace {
+
+// The C1 controls of replies, as a terminal speaking UTF-8 sends them:
+// characters U+009B (CSI), U+009F (APC), U+009C (ST).
+constexpr uint32_t controlSequenceC1 = 0x9B;
+constexpr uint32_t programCommandC1 = 0x9F;
+constexpr uint32_t stringTerminatorC1 = 0x9C;
+
+// The input a reply may begin with: Esc, CSI or APC.
+bool mayBeginReply(TerminalKey input) {
+    return wantsLookAhead(input) ||
+           (!input.function && (input.code == controlSequenceC1 || input.code == programCommandC1));
+}
+
+// An input of a reply after its introducer: ASCII, or ST.
+bool mayContinueReply(TerminalKey input) {
+    return !input.function && (input.code < 0x80 || input.code == stringTerminatorC1);
+}
+
+} // namespace
+
+bool TerminalBackend::dropReply(TerminalKey first) {
+    // C1 characters are scanned as their 8-bit bytes.
+    std::string bytes(1, static_cast<char>(first.code));
     std::vector<TerminalKey> gathered; // the inputs read after the Esc
     bool foreign = false;              // one of them cannot be part of a reply
     ReplyScan scan = scanTerminalReply(bytes);
@@ -432,7 +465,7 @@ bool TerminalBackend::dropReply() {
         // A reply arrives in one piece: the rest of one begun waits briefly.
         if (!readInput(bytes.size() > 1 ? replyRestWait_ms : 0, next)) break;
         gathered.push_back(next);
-        if (next.function || next.code >= 0x80) {
+        if (!mayContinueReply(next)) {
             foreign = true;
             break;
         }
@@ -450,7 +483,7 @@ void TerminalBackend::takeInput(TerminalKey input) {
         return;
     }
     if (input.function && input.code == static_cast<uint32_t>(KEY_MOUSE)) return;
-    if (wantsLookAhead(input) && dropReply()) return;
+    if (mayBeginReply(input) && dropReply(input)) return;
     std::optional<TerminalKey> next;
     TerminalKey following;
     if (wantsLookAhead(input) && readInput(0, following)) next = following;

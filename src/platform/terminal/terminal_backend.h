@@ -76,10 +76,11 @@ struct TerminalBackend final : ConsoleBackend {
     bool readInput(int timeout_ms, TerminalKey& input);
     // One input taken in: a resize, or a key into typed_.
     void takeInput(TerminalKey input);
-    // After an Esc: true when it began a terminal's reply (arriving after
+    // After an Esc, or CSI or APC as a character (a terminal's C1 controls
+    // in UTF-8): true when `first` began a terminal's reply (arriving after
     // the questions' reader stopped waiting), which is then dropped whole;
-    // else what was read after the Esc waits in pending_ again.
-    bool dropReply();
+    // else what was read after it waits in pending_ again.
+    bool dropReply(TerminalKey first);
     void pushPending(TerminalKey input);
     void bindKeys();
     void initColours(bool noColour);

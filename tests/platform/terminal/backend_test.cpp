@@ -281,6 +281,28 @@ TEST_P(TerminalOnPty, RepliesArrivingLateAreDroppedAndKeysAroundThemKept) {
     EXPECT_EQ(nextKeyCode(100), 0);
 }
 
+// A terminal that sends its controls as C1 characters (U+009B CSI,
+// U+009F APC, U+009C ST in UTF-8) answers in those forms: its late replies
+// are dropped as the 7-bit ones are. Its 8-bit C1 bytes, which are no
+// UTF-8, never become keys either (the terminal library drops them).
+TEST_P(TerminalOnPty, RepliesInC1FormsArrivingLateAreDroppedToo) {
+    openTerminal();
+    pty.type("\xc2\x9b"
+             "6;20;10t"
+             "x"
+             "\xc2\x9b"
+             "4;800;1000t"
+             "\xc2\x9fGi=31;OK\xc2\x9c"
+             "\xc2\x9b?62;c"
+             "y\033OP");
+    for (int expected : {int{'x'}, int{'y'}, -59}) EXPECT_EQ(nextKeyCode(), expected);
+    EXPECT_EQ(nextKeyCode(100), 0) << "a reply became keys";
+    pty.type("\x9b"
+             "6;20;10t\033OP");
+    EXPECT_EQ(nextKeyCode(), -59);
+    EXPECT_EQ(nextKeyCode(100), 0) << "a reply became keys";
+}
+
 // The way out a key takes, each in a process of its own: the console is the
 // terminal, and the program ends through exitProgram with `status`.
 struct KeyWayOut {
