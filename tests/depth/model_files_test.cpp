@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "depth/model_file.h"
@@ -95,6 +96,16 @@ std::string stlDeclaring(uint32_t count, std::size_t triangles) {
     return bytes + std::string(triangles * 50, '\1');
 }
 
+// The GLB of a box with its first point's x (the binary chunk's first
+// float) made `value`.
+std::string glbWithCoordinate(float value) {
+    std::string glb = glbBytes(boxMesh({0, 0, 0}, {1, 1, 1}));
+    const std::size_t json = static_cast<uint8_t>(glb[12]) | static_cast<uint8_t>(glb[13]) << 8 |
+                             static_cast<std::size_t>(static_cast<uint8_t>(glb[14])) << 16;
+    std::memcpy(&glb[20 + json + 8], &value, sizeof value);
+    return glb;
+}
+
 std::string stlWithCoordinate(float value) {
     Mesh box = boxMesh({0, 0, 0}, {1, 1, 1});
     box.points[3].y = value;
@@ -161,6 +172,8 @@ TEST(DepthModelFiles, HostileFilesAreRefusedWithTheirReason) {
         {"glTF node not there", ModelFormat::gltf,
          replaced(gltf, R"("scenes":[{"nodes":[0]}])", R"("scenes":[{"nodes":[7]}])"),
          "not in the file"},
+        {"GLB NaN", ModelFormat::glb, glbWithCoordinate(NAN), "not a finite number"},
+        {"GLB infinity", ModelFormat::glb, glbWithCoordinate(INFINITY), "not a finite number"},
         {"GLB chunk beyond the file", ModelFormat::glb,
          glb.substr(0, 12) + std::string("\xFF\xFF\x00\x00", 4) + glb.substr(16),
          "Invalid glTF binary"},
