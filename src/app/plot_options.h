@@ -86,6 +86,14 @@ struct PlotRequest {
 // file name the file field would not take; none after --help.
 Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& options);
 
+// Reads the arguments of `mirl [OPTIONS]`: only the options of mirl plot
+// that are not the setup screen's fields nor a device's (--algorithm,
+// --texture, --size, --eye-separation, --dpi, --cross-eyed, --landscape;
+// --help and --version), for every plot of the setup screen. A complaint
+// for any other option, which names mirl plot when it is one of its, and
+// for a file.
+Complaint parseSetupScreenOptions(std::span<char* const> arguments, PlotOptions& options);
+
 // Checks what the options ask for as a whole and finds the device's row:
 // a device or a PNG name for the own-size picture, a known device and
 // resolution, -o for a display, --landscape only for a printer.
@@ -112,3 +120,7 @@ inline constexpr const char* standardStreamName = "-";
 
 // Case-blind equality of ASCII texts, as the device names are matched.
 bool sameTextIgnoringCase(std::string_view a, std::string_view b);
+
+// Where a PNG picture may go: a NAME.png, standard output ("-"), or a
+// device (/dev/...).
+bool takesPicture(std::string_view path);

@@ -117,6 +117,7 @@ TEST_F(DepthCommand, UsageErrorsAndRefusals) {
         {{"plot", "bad.obj", "-o", "a.png"}, 1, "bad.obj: a face's corner 9"},
         {{"plot", "--font", "Serif", "-o", "a.png"}, 2, "--font goes with --text"},
         {{"plot", "map.png", "--rotate", "0,0,1", "-o", "a.png"}, 2, "are for a model or --text"},
+        {{"--text", "A"}, 2, "--text is an option of mirl plot and mirl depth; the setup screen"},
     };
     std::ofstream("bad.obj") << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n";
     std::ofstream("a.png") << "kept";

@@ -272,6 +272,11 @@ struct RowDeflater {
     }
 };
 
+// A path as a message names it: "-" (or /dev/stdout) is standard output.
+std::string shownName(const std::string& path) {
+    return dos::namesStandardOutput(path) ? "standard output" : path;
+}
+
 } // namespace
 
 // The file being written and its encoder.
@@ -318,7 +323,7 @@ namespace {
 // Why a picture could not be written: the system's text for the error, but
 // for memory in words of its own.
 std::string writeFailure(const std::string& path, int error) {
-    return "cannot write " + path + ": " +
+    return "cannot write " + shownName(path) + ": " +
            (error == ENOMEM ? "out of memory" : std::strerror(error));
 }
 
@@ -405,7 +410,7 @@ bool PalettePngWriter::open(const std::string& path, int width, int height, std:
     FILE* file = descriptor >= 0 ? ::fdopen(descriptor, "wb") : nullptr;
     if (!file) {
         const bool unread = errno == ENXIO && S_ISFIFO(status.st_mode);
-        *why = "cannot write " + path + ": " +
+        *why = "cannot write " + shownName(path) + ": " +
                (unread ? "nobody reads the pipe" : std::strerror(errno));
         if (descriptor >= 0) ::close(descriptor);
         if (replaced && descriptor >= 0) ::unlink(temporary.c_str());
