@@ -282,11 +282,6 @@ bool loadPlot(const PlotRequest& request, TextureTile& tile, PlotRecipe& recipe,
     plotSettings.fileName[kept] = '\0';
     appState.commandLineFile = loadedFile.c_str();
     lastKey = 0;
-    if (const std::string why = request.options.text ? "" : unreadableFileReason(loadedFile);
-        !why.empty()) {
-        status = complain(why, exitPlotFailed);
-        return false;
-    }
     if (request.options.text || isModelName(loadedFile)) {
         std::string why;
         plotRows = openDepthRows(depthInput(request.options), modelView(request.options), why);
@@ -295,6 +290,9 @@ bool loadPlot(const PlotRequest& request, TextureTile& tile, PlotRecipe& recipe,
             return false;
         }
         elevationHeader = plotRows->header;
+    } else if (const std::string why = unreadableFileReason(loadedFile); !why.empty()) {
+        status = complain(why, exitPlotFailed);
+        return false;
     } else if (opensAsElevationFile(loadedFile.c_str())) {
         if (!loadPlotFile() || !plotFile) {
             status = failWithLastError("the file could not be loaded");
