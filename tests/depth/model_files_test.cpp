@@ -133,6 +133,8 @@ TEST(DepthModelFiles, HostileFilesAreRefusedWithTheirReason) {
         {"infinity", ModelFormat::stl, stlWithCoordinate(-INFINITY), "not a finite number"},
         {"ASCII cut short", ModelFormat::stl, "solid x\nfacet normal 0 0 0\nouter loop\nvertex 1 2",
          "not a number"},
+        {"binary saying solid, its count wrong", ModelFormat::stl,
+         "solid, says the header" + stlDeclaring(16, 2).substr(22), "declares 16 triangles"},
         {"ASCII without facets", ModelFormat::stl, "solid x\nendsolid x\n", "no triangles"},
         {"OBJ index beyond", ModelFormat::obj, "v 0 0 0\nv 1 0 0\nf 1 2 3\n",
          "corner 3 is not one of the 2 points"},
