@@ -31,7 +31,7 @@ if [ -f fuzz/CMakeLists.txt ]; then
     corpus="fuzz/corpus/$(basename "$target")"
     mkdir -p "build-fuzz/corpus/$(basename "$target")"
     echo "-- $(basename "$target")"
-    "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 \
+    "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -malloc_limit_mb=256 \
       "build-fuzz/corpus/$(basename "$target")" $( [ -d "$corpus" ] && echo "$corpus" ) 2>&1 | tail -n 3
   done
 fi

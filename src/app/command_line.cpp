@@ -4,6 +4,7 @@
 // `--version`.
 #include "app/command_line.h"
 
+#include <csignal>
 #include <cstdio>
 #include <new>
 #include <span>
@@ -22,7 +23,7 @@ namespace {
 
 int printVersion() {
     std::printf("mirl (Mirl Depthmaker) %s\n", MIRL_VERSION);
-    return exitPlotted;
+    return printedStatus();
 }
 
 int plotCommand(std::span<char* const> arguments) {
@@ -31,7 +32,7 @@ int plotCommand(std::span<char* const> arguments) {
         return complain(*complaint + " (mirl plot --help)", exitUsage);
     if (options.help) {
         printPlotUsage(stdout);
-        return exitPlotted;
+        return printedStatus();
     }
     if (options.version) return printVersion();
     PlotRequest request;
@@ -44,7 +45,7 @@ int runCommand(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "--help" || command == "-h") {
         printPlotUsage(stdout);
-        return exitPlotted;
+        return printedStatus();
     }
     if (command == "--version") return printVersion();
     const std::span<char* const> rest(argv + 2, static_cast<std::size_t>(argc > 2 ? argc - 2 : 0));
@@ -57,6 +58,9 @@ int runCommand(int argc, char** argv) {
 } // namespace
 
 int runCommandLine(int argc, char** argv) {
+    // Output whose reader went away fails its write, which is reported as
+    // any failure is (one line, status 1), never a death by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     // Memory that cannot be had ends the command as any failure does: one
     // line, status 1, and what the run made removed (by the unwinding and
     // the exit handlers), never an abort.

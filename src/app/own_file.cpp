@@ -38,6 +38,11 @@ bool stillOwn() {
 
 } // namespace
 
+bool wouldBeOwnFile(const char* name) {
+    struct stat status {};
+    return ::lstat(dos::hostPath(name).c_str(), &status) != 0 || isOwnFile(name);
+}
+
 void noteOwnFile(const char* name) {
     forgetOwnFile();
     std::string path = dos::hostPath(name);

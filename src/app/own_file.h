@@ -11,6 +11,9 @@
 void noteOwnFile(const char* name);
 // Whether the file under `name` is the one noted last.
 bool isOwnFile(const char* name);
+// Whether a file written under `name` now would be this run's own: there is
+// none there, or the one there is the one noted.
+bool wouldBeOwnFile(const char* name);
 // Forgets the file noted (it went with a failed conversion, say).
 void forgetOwnFile();
 // Removes the file noted when it is still this run's own, and forgets it.

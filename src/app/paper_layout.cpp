@@ -8,6 +8,7 @@
 #include "app/setting_rules.h"
 #include "engine/engine_state.h"
 #include "engine/stereogram.h"
+#include "platform/printer_pages.h"
 #include "tui/keyboard.h"
 
 namespace {
@@ -59,6 +60,20 @@ long largestFittingWidth(const PlotRecipe& recipe, const PrinterPageFacts& page)
     return 0;
 }
 
+// The option whose length comes to no dot at the printer's resolution (the
+// eye separation: no dot of the pattern it gives), else nullptr; such a
+// length would fall back on a default, or make a picture of nothing.
+const char* lengthOfNoDot(const PaperGeometry& paper, int dotsPerInchX) {
+    const auto noDot = [dotsPerInchX](const std::optional<Length>& length, long share = 1) {
+        return length && dotsOfLength(length->micrometres / share, dotsPerInchX) < 1;
+    };
+    if (noDot(paper.size)) return "--size";
+    if (noDot(paper.patternLength)) return "--pattern-width";
+    if (noDot(paper.elevationLength)) return "--max-elevation";
+    if (noDot(paper.eyeSeparation, 2)) return "--eye-separation";
+    return nullptr;
+}
+
 } // namespace
 
 PrinterPageRequest paperPageRequest(const PlotRecipe& recipe) {
@@ -75,6 +90,12 @@ bool layOutOnPaper(const PlotRecipe& recipe, PaperLayout& layout) {
     PrinterPageFacts page;
     if (!getprinterpage(&page)) {
         errorMessage("a length on paper needs a printer");
+        return false;
+    }
+    if (const char* option = lengthOfNoDot(paper, page.dotsPerInchX)) {
+        const std::string line = std::string(option) + " comes to less than one dot at " +
+                                 std::to_string(page.dotsPerInchX) + " dpi";
+        errorMessage(line.c_str());
         return false;
     }
     layout = PaperLayout{};

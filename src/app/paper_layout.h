@@ -7,6 +7,7 @@
 
 #include "app/plot_options.h"
 #include "engine/sized_stereogram.h"
+#include "platform/printer_pages.h"
 
 struct PaperLayout {
     bool sized = false; // --size: the sized stereogram; else the plot as ever

@@ -16,6 +16,7 @@
 // terminal.
 #include "app/plot_command.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/paper_layout.h"
@@ -47,6 +49,8 @@
 #include "engine/texture_tile.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/png_picture.h"
+#include "platform/printer_pages.h"
 #include "platform/start/platform_start.h"
 #include "tui/keyboard.h"
 
@@ -88,10 +92,12 @@ std::unique_ptr<RowSource> plotRows;
 // unless it was finished.
 std::unique_ptr<PalettePngWriter> streamedPicture;
 
-// FILE "-": standard input kept in a private directory of its own (mode
-// 0700) under $TMPDIR or /tmp, removed with it.
-constexpr const char* standardInputFolderPattern = "mirl-plot-XXXXXX";
-std::string standardInputFolder; // "" while there is none
+// The run's private directory (mode 0700) under $TMPDIR or /tmp, made when
+// first needed and removed with all it holds: standard input's copy (FILE
+// "-") and the exchange files with the printer drivers, so that runs beside
+// each other in one folder never see each other's (nor the user's own).
+constexpr const char* runFolderPattern = "mirl-plot-XXXXXX";
+std::string runFolder; // "" while there is none
 // The file the run loads: as the user wrote it, or standard input's copy.
 std::string loadedFile;
 
@@ -99,10 +105,11 @@ void cleanUpPlot() {
     streamedPicture.reset();
     plotRows.reset();
     appState.commandLineFile = nullptr;
-    if (!standardInputFolder.empty()) {
+    if (!runFolder.empty()) {
         std::error_code ignored;
-        std::filesystem::remove_all(standardInputFolder, ignored);
-        standardInputFolder.clear();
+        std::filesystem::remove_all(runFolder, ignored);
+        runFolder.clear();
+        setPrinterExchangeFolder("");
     }
     if (plotFile) {
         dos::fclose(plotFile);
@@ -130,33 +137,76 @@ int failToOpenPicture(const std::string& name) {
 // an elevation file); the load then takes that file.
 constexpr uint8_t pngFirstByte = 0x89;
 constexpr uint8_t pcxManufacturer = 10;
-Complaint copyStandardInput(std::string& copied) {
+// The copy is written a block at a time as it is read, so memory holds one
+// block; a block of zeros is left as a hole, so endless zeros cost no disk.
+// Input past the largest that can be plotted is refused: an elevation file
+// of 32767 x 32767 16-bit samples after its header; a picture (PNG, PCX)
+// up to 4 GiB, room for a 32767 x 32767 map in any form an encoder gives
+// it (a PCX whose every byte needs a run is 2 GiB).
+constexpr uint64_t largestElevationInput = 8 + uint64_t{32767} * 32767 * 2;
+constexpr uint64_t largestPictureInput = uint64_t{4} << 30;
+constexpr std::size_t copyBlockBytes = std::size_t{1} << 20;
+
+// Reads a block of standard input (0 at its end, -1 with errno).
+ssize_t readInputBlock(char* block, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, block, size);
+        exitIfQuitRequested();
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
+bool allZero(const char* bytes, std::size_t count) {
+    return count == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0);
+}
+
+Complaint makeRunFolder() {
+    if (!runFolder.empty()) return std::nullopt;
     const char* variable = std::getenv("TMPDIR");
     const std::string parent = variable && variable[0] != '\0' ? variable : "/tmp";
-    std::string pattern = parent + "/" + standardInputFolderPattern;
+    std::string pattern = parent + "/" + runFolderPattern;
     if (!::mkdtemp(pattern.data()))
         return "cannot make a temporary directory in " + parent + ": " + std::strerror(errno);
-    standardInputFolder = pattern;
-    std::string bytes;
-    char block[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
-        if (got > 0) {
-            bytes.append(block, static_cast<std::size_t>(got));
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            return std::string("cannot read standard input: ") + std::strerror(errno);
-        }
-        exitIfQuitRequested();
-    }
-    const auto first = bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]);
+    runFolder = pattern;
+    return std::nullopt;
+}
+
+Complaint copyStandardInput(std::string& copied) {
+    if (const Complaint complaint = makeRunFolder()) return complaint;
+    std::vector<char> block(copyBlockBytes);
+    ssize_t got = readInputBlock(block.data(), block.size());
+    if (got < 0) return std::string("cannot read standard input: ") + std::strerror(errno);
+    const auto first = got == 0 ? 0 : static_cast<uint8_t>(block[0]);
     const char* kind = first == pngFirstByte ? "png" : first == pcxManufacturer ? "pcx" : "raw";
-    copied = standardInputFolder + "/standard-input." + kind;
-    FILE* file = std::fopen(copied.c_str(), "wb");
-    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if ((file && std::fclose(file) != 0) || !written)
-        return "cannot keep standard input in " + standardInputFolder;
+    const uint64_t largest = first == pngFirstByte || first == pcxManufacturer
+                                 ? largestPictureInput
+                                 : largestElevationInput;
+    copied = runFolder + "/standard-input." + kind;
+    const int file = ::open(copied.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0) return "cannot keep standard input in " + runFolder;
+    uint64_t total = 0;
+    bool written = true;
+    while (got > 0 && written) {
+        total += static_cast<uint64_t>(got);
+        if (total > largest) {
+            ::close(file);
+            return "standard input is larger than the largest map that can be plotted (" +
+                   std::to_string(largest) + " bytes " +
+                   (largest == largestPictureInput ? "as a PNG or PCX picture)"
+                                                   : "as an elevation file)");
+        }
+        const auto count = static_cast<std::size_t>(got);
+        written = allZero(block.data(), count) ? ::lseek(file, got, SEEK_CUR) >= 0
+                                               : ::write(file, block.data(), count) == got;
+        got = readInputBlock(block.data(), block.size());
+    }
+    if (got < 0) {
+        ::close(file);
+        return std::string("cannot read standard input: ") + std::strerror(errno);
+    }
+    // A hole at the end is made part of the file by its length.
+    written = written && ::ftruncate(file, static_cast<off_t>(total)) == 0;
+    if (::close(file) != 0 || !written) return "cannot keep standard input in " + runFolder;
     return std::nullopt;
 }
 
@@ -169,18 +219,21 @@ std::string graphicsErrorLine(int code, const DeviceEntry& row) {
     return line;
 }
 
-// A LaserJet prints only on its logical page: a picture wider than that
-// loses its outer columns, which the user is told of.
+// A printer prints only the part of the sheet it can reach (a LaserJet its
+// logical page): a picture wider than that loses its outer columns, which
+// the user is told of.
 constexpr const char* laserJetDriverName = "HPLJ2";
 void tellLostColumns(const DeviceEntry& row) {
-    if (!sameTextIgnoringCase(row.driverName, laserJetDriverName)) return;
     int left = 0, right = 0;
-    laserJetLostColumns(left, right);
+    printerLostColumns(left, right);
     if (left == 0 && right == 0) return;
     if (progress.shown >= 0) std::fputc('\n', stderr);
     progress.shown = -1;
-    complain("the picture is wider than the LaserJet's printable area: " + std::to_string(left) +
-                 " columns lost on the left, " + std::to_string(right) + " on the right",
+    const std::string printer =
+        sameTextIgnoringCase(row.driverName, laserJetDriverName) ? "LaserJet" : row.deviceName;
+    complain("the picture is wider than the " + printer +
+                 "'s printable area: " + std::to_string(left) + " columns lost on the left, " +
+                 std::to_string(right) + " on the right",
              exitPlotted);
 }
 
@@ -229,6 +282,9 @@ bool loadPlot(const PlotRequest& request, TextureTile& tile, PlotRecipe& recipe,
     if (request.options.texture) {
         std::string why;
         if (!loadTextureTile(*request.options.texture, tile, &why)) {
+            // A signal that ended the read (a named pipe's open waits for
+            // its writer) ends the run as the signal does.
+            exitIfQuitRequested();
             status = complain(why, exitPlotFailed);
             return false;
         }
@@ -282,6 +338,13 @@ bool plotOnDevice(const PlotRequest& request, const PlotRecipe& recipe, int driv
     isPrinter = static_cast<uint8_t>(row.isPrinter);
     orientation = recipe.landscape ? landscape : portrait;
     if (row.isPrinter && request.options.output) setPrinterPortPath(*request.options.output);
+    if (row.isPrinter) {
+        if (const Complaint complaint = makeRunFolder()) {
+            status = complain(*complaint, exitPlotFailed);
+            return false;
+        }
+        setPrinterExchangeFolder(runFolder);
+    }
     if (const char* paper = std::getenv("PAPERSIZE");
         row.isPrinter && paper && *paper && !paperNameKnown(paper))
         complain(std::string("PAPERSIZE '") + paper +
@@ -290,7 +353,14 @@ bool plotOnDevice(const PlotRequest& request, const PlotRecipe& recipe, int driv
 
     const bool onPaper = recipe.paper.has_value();
     // A texture asks for a page in true colour (PostScript's RGB image).
-    if (onPaper || recipe.texture) requestPrinterPage(paperPageRequest(recipe));
+    // Every printer's page is clipped to its printable part, as the
+    // LaserJet's always is, and the columns lost are told.
+    if (row.isPrinter) {
+        PrinterPageRequest page =
+            onPaper || recipe.texture ? paperPageRequest(recipe) : PrinterPageRequest{};
+        page.clipToPrintable = true;
+        requestPrinterPage(page);
+    }
     int mode = modeWord(row);
     initgraph(&driver, &mode, "");
     if (const int code = graphresult(); code != grOk) {
@@ -344,6 +414,11 @@ bool plotOnDevice(const PlotRequest& request, const PlotRecipe& recipe, int driv
             *closeError = code;
         else
             status = complain(graphicsErrorLine(code, row), exitPlotFailed);
+        return false;
+    }
+    // Abandoned while it went out (its cancel file): nothing was printed.
+    if (row.isPrinter && printerPageAbandoned(row.driverName)) {
+        status = complain("the page was abandoned: nothing was printed", exitPlotFailed);
         return false;
     }
     tellLostColumns(row);

@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -207,41 +209,76 @@ int chooseRow(const PlotOptions& options, Complaint& complaint) {
 
 } // namespace
 
-std::string escapeControls(std::string_view text) {
+namespace {
+
+// The length of the well-formed UTF-8 sequence of more than one byte at
+// `at`, else 0 (a lone byte: ASCII, a stray continuation, a bad lead, a
+// sequence cut short).
+std::size_t utf8SequenceAt(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+// Whether the byte, standing alone, is a control: C0, DEL, or an 8-bit C1
+// (0x80-0x9F), which terminals that take 8-bit controls act on.
+bool isLoneControl(unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F);
+}
+
+void appendEscaped(std::string& shown, unsigned char byte) {
     static constexpr char hexDigits[] = "0123456789abcdef";
+    switch (byte) {
+    case 0x1B:
+        shown += "\\e";
+        break;
+    case '\n':
+        shown += "\\n";
+        break;
+    case '\r':
+        shown += "\\r";
+        break;
+    case '\t':
+        shown += "\\t";
+        break;
+    default:
+        shown += "\\x";
+        shown += hexDigits[byte >> 4];
+        shown += hexDigits[byte & 0xF];
+    }
+}
+
+} // namespace
+
+std::string escapeControls(std::string_view text) {
     std::string shown;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const auto byte = static_cast<unsigned char>(text[k]);
-        const bool c1 = byte == 0xC2 && k + 1 < text.size() &&
-                        static_cast<unsigned char>(text[k + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(text[k + 1]) <= 0x9F;
-        if (byte >= 0x20 && byte != 0x7F && !c1) {
-            shown += text[k];
+    for (std::size_t k = 0; k < text.size();) {
+        const std::size_t sequence = utf8SequenceAt(text, k);
+        if (sequence == 0) {
+            const auto byte = static_cast<unsigned char>(text[k]);
+            if (isLoneControl(byte))
+                appendEscaped(shown, byte);
+            else
+                shown += text[k];
+            ++k;
             continue;
         }
-        const int bytes = c1 ? 2 : 1;
-        for (int b = 0; b < bytes; ++b) {
-            const auto escaped = static_cast<unsigned char>(text[k + static_cast<std::size_t>(b)]);
-            switch (escaped) {
-            case 0x1B:
-                shown += "\\e";
-                break;
-            case '\n':
-                shown += "\\n";
-                break;
-            case '\r':
-                shown += "\\r";
-                break;
-            case '\t':
-                shown += "\\t";
-                break;
-            default:
-                shown += "\\x";
-                shown += hexDigits[escaped >> 4];
-                shown += hexDigits[escaped & 0xF];
-            }
+        // The C1 controls in UTF-8 (U+0080-U+009F: C2 80 to C2 9F).
+        const bool c1 = sequence == 2 && static_cast<unsigned char>(text[k]) == 0xC2 &&
+                        static_cast<unsigned char>(text[k + 1]) <= 0x9F;
+        for (std::size_t b = 0; b < sequence; ++b) {
+            if (c1)
+                appendEscaped(shown, static_cast<unsigned char>(text[k + b]));
+            else
+                shown += text[k + b];
         }
-        k += static_cast<std::size_t>(bytes - 1);
+        k += sequence;
     }
     return shown;
 }
@@ -249,6 +286,12 @@ std::string escapeControls(std::string_view text) {
 int complain(const std::string& line, int status) {
     std::fprintf(stderr, "mirl: %s\n", escapeControls(line).c_str());
     return status;
+}
+
+int printedStatus() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return exitPlotted;
+    return complain(std::string("cannot write standard output: ") + std::strerror(errno),
+                    exitPlotFailed);
 }
 
 bool sameTextIgnoringCase(std::string_view a, std::string_view b) {

@@ -97,6 +97,10 @@ std::string escapeControls(std::string_view text);
 // returns `status`.
 int complain(const std::string& line, int status);
 
+// The status of text printed on standard output (help, version): once all
+// of it is written, exitPlotted; else exitPlotFailed after one line on why.
+int printedStatus();
+
 // "-" as FILE is standard input, as -o standard output (as is /dev/stdout).
 inline constexpr const char* standardStreamName = "-";
 

@@ -165,12 +165,15 @@ int loadPlotFile() {
                             isOwnFile(conversionFileName) &&
                             (plotFile = dos::fopen(conversionFileName, "rb")) != nullptr;
         if (!reused) {
+            const bool makesOwnFile = wouldBeOwnFile(conversionFileName);
             const int imported = importPicture(fileName, conversionFileName);
             currentPaper = paperBlue; // the import window's red is its own
             if (!imported) {
                 // The failed conversion emptied its file: the next load of
-                // the picture converted before must convert again.
+                // the picture converted before must convert again. A file
+                // it made (or this run's own) goes with it.
                 lastLoadedName[0] = '\0';
+                if (makesOwnFile) dos::unlink(conversionFileName);
                 forgetOwnFile();
                 showLoadError("ERROR:  unable to open %s (or create temp file)", fileName);
                 return 0;

@@ -1,7 +1,7 @@
 // The driver slots and the look-ups between table rows and (group,
 // position), and the start-up that makes every group's driver reachable.
 // (The printer rows' resolution names are checked against the drivers'
-// modes beside them: platform/printers/printer_mode_names.cpp.)
+// modes when the tests are compiled: tests/devices/printer_mode_names_test.cpp.)
 #include "devices/device_table.h"
 
 #include "platform/graphics.h"

@@ -7,11 +7,11 @@
 #include "platform/graphics.h"
 
 void deletePrinterConfig() {
-    dos::unlink(printerConfigFileName);
+    dos::unlink(printerExchangeFile(printerConfigFileName).c_str());
 }
 
 int16_t cancelPrinting() {
-    FILE* file = dos::fopen(printerCancelFileName, "wb");
+    FILE* file = dos::fopen(printerExchangeFile(printerCancelFileName).c_str(), "wb");
     if (!file) return 0;
     dos::fwrite(&printerCancelByte, 1, 1, file);
     dos::fclose(file);

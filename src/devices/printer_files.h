@@ -3,7 +3,8 @@
 // the program only deletes so that every printer plot starts from the
 // driver's own settings, and "bgican.$$$", one byte 0xFF whose presence asks
 // the driver to abandon the page (its name and byte are the drivers', in
-// platform/graphics.h).
+// platform/graphics.h). Both lie in the printer exchange folder: the
+// current directory unless a run named one of its own (graphics.h).
 #pragma once
 
 #include <cstdint>

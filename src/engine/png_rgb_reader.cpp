@@ -1,13 +1,16 @@
 #include "engine/png_rgb_reader.h"
 
-PngRgbReader::PngRgbReader(FILE* file) {
+#include "engine/png_chunk_filter.h"
+
+PngRgbReader::PngRgbReader(FILE* file) : bounded(openBoundedPngStream(file)) {
     image.version = PNG_IMAGE_VERSION;
-    isBegun = png_image_begin_read_from_stdio(&image, file) != 0;
+    isBegun = bounded && png_image_begin_read_from_stdio(&image, bounded) != 0;
     image.format = PNG_FORMAT_RGB;
 }
 
 PngRgbReader::~PngRgbReader() {
     png_image_free(&image);
+    if (bounded) std::fclose(bounded);
 }
 
 std::size_t PngRgbReader::rgbBytes() const {

@@ -1,6 +1,7 @@
 // A PNG read whole through libpng's simplified reader: every colour type
 // and bit depth expanded to 8-bit RGB, its size known before any pixel is
-// decoded. The steps the colour picture and the texture tile share; each
+// decoded; the chunks beside the picture bounded as every reader bounds
+// them (png_chunk_filter.h). The steps the colour picture and the texture tile share; each
 // keeps its own bounds, messages and background.
 #pragma once
 
@@ -34,6 +35,7 @@ class PngRgbReader {
     bool finish(uint8_t* rgb, const png_color* background);
 
   private:
+    FILE* bounded = nullptr; // the file without the chunks past the bounds
     png_image image{};
     bool isBegun = false;
 };

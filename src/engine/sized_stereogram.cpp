@@ -16,6 +16,7 @@
 #include "engine/resampled_map.h"
 #include "engine/row_synthesis.h"
 #include "engine/stereogram.h"
+#include "platform/printer_pages.h"
 #include "tui/keyboard.h"
 
 namespace {

@@ -11,8 +11,7 @@
 #include "engine/plot_recipe.h"
 #include "engine/row_source.h"
 #include "platform/graphics.h"
-
-inline constexpr long micrometresPerInch = 25400;
+#include "platform/printer_pages.h"
 
 // Whole dots nearest to `length_um` at `dotsPerInch`.
 int dotsOfLength(long length_um, int dotsPerInch);

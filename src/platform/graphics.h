@@ -48,6 +48,12 @@ inline constexpr int printerModeFlag = 0x40;
 // driver to abandon the page it is sending: its first byte is this request.
 inline constexpr const char* printerCancelFileName = "bgican.$$$";
 inline constexpr uint8_t printerCancelByte = 0xFF;
+// The folder the exchange files with the printer drivers lie in ("bgican.$$$",
+// "bgicnf.$$$"): "" (as at start) for the current directory; a run that
+// must not share them with others beside it names a folder of its own.
+void setPrinterExchangeFolder(const std::string& folder);
+// The name by which exchange file `name` is opened, in that folder.
+std::string printerExchangeFile(const char* name);
 
 struct GraphicsDriver; // platform/graphics/graphics_driver.h
 
@@ -102,58 +108,6 @@ void provideStreamedPictureDriverFile(int width_px, int height_px, int bandRows,
 // The colours the picture display shows (0xRRGGBB for each index).
 const uint32_t* pictureDisplayPalette();
 
-// Writes a display's picture to the host path `path` as a palette PNG of
-// the colours the picture uses (in index order), at the smallest bit depth
-// that holds them (1, 2, 4 or 8), each dot the colour the display shows for
-// it; a picture with true-colour dots as an 8-bit RGB PNG. A regular file (or a name for a new one)
-// is written beside it under a temporary name and renamed over it once complete, so a failure
-// leaves no partial file and the old one as it was; anything else (a device, a pipe) is written in
-// place. False, with the reason in *why, when the picture could not be written; false too when a
-// quit is requested while it is written (nothing is left of the new file).
-bool writePalettePng(const std::string& path, const DisplayPicture& picture, std::string* why);
-
-// The same picture written row by row as its rows are made, its colours
-// said before the first: the bytes writePalettePng writes when `colours`
-// are the indices the rows use. The rows' own indices are noted
-// (usedColours), so that the caller can tell, once all are written,
-// whether the file says them right; one it does not keep is abandoned.
-// A writer destroyed before finish leaves nothing of the new file.
-class PalettePngWriter {
-  public:
-    PalettePngWriter();
-    PalettePngWriter(const PalettePngWriter&) = delete;
-    PalettePngWriter& operator=(const PalettePngWriter&) = delete;
-    ~PalettePngWriter();
-    // Opens the file as writePalettePng does and writes the header: the
-    // colours marked in `colours`, in index order, as `palette` gives them.
-    bool begin(const std::string& path, int width, int height, const uint32_t* palette,
-               const std::array<bool, 256>& colours, std::string* why);
-    // The same for an RGB picture when `trueColour` (the picture's dots as
-    // DisplayPicture's trueColour says, the indices' colours from `palette`).
-    bool begin(const std::string& path, int width, int height, const uint32_t* palette,
-               const std::array<bool, 256>& colours, bool trueColour, std::string* why);
-    // The next row's `width` dots (and an RGB picture's true colours of
-    // them); false once writing failed or a quit was requested (then finish
-    // fails too).
-    bool writeRow(const uint8_t* dots, const uint32_t* trueColour = nullptr);
-    // False once a row or the header could not be written.
-    bool good() const;
-    // The indices of the rows written so far (none when not noted).
-    const std::array<bool, 256>& usedColours() const;
-    // Whether writeRow notes the rows' indices for usedColours: it does
-    // unless told otherwise (a caller that knows them all spares the work).
-    void noteUsedColours(bool note) { notingColours = note; }
-    // The end written and the file put in its place; false with the reason.
-    bool finish(std::string* why);
-    // Nothing is left of the new file (one written in place keeps what it got).
-    void abandon();
-
-  private:
-    struct State;
-    std::unique_ptr<State> state;
-    bool notingColours = true;
-};
-
 // Binds the image to the built-in number of the driver whose name it carries;
 // returns that number, or grInvalidDriver for a name the library does not know.
 int registerfarbgidriver(GraphicsDriver* image);
@@ -196,55 +150,3 @@ bool takestruecolour();
 void getdotsperinch(int* across, int* down);
 void putpixelRowRgb(int x, int y, const uint32_t* colours, int count);
 void bar(int left, int top, int right, int bottom);
-
-// ---- Pages printed at a size (mirl plot's --size and --dpi) ----------------
-// The setup screen never calls these; without them every page is as its
-// mode makes it.
-
-// What the next printer page is asked to be. It holds for the next
-// initgraph alone and is forgotten there.
-struct PrinterPageRequest {
-    // PostScript: the page at this many dots per inch each way (72 to 2400);
-    // 0 keeps the mode's. Printers of a fixed grid ignore it.
-    int dotsPerInch = 0;
-    // The picture holds only paper (0) and one colour of ink: a language that
-    // can says so with 1 bit a dot (PostScript).
-    bool twoColours = false;
-    // The picture takes true-colour rows (PostScript: an RGB image).
-    bool trueColour = false;
-};
-void requestPrinterPage(const PrinterPageRequest& request);
-
-// The open printer's page, in the picture's coordinates (x to the right,
-// y down, as getmaxx and getmaxy count; in landscape the paper's down is
-// the picture's across): dots per inch along each axis, the paper's name
-// ("a4", "letter", "210x297mm") and the rectangle every printer can print
-// on (a quarter inch in from each edge), corners included.
-struct PrinterPageFacts {
-    int dotsPerInchX = 0;
-    int dotsPerInchY = 0;
-    const char* paperName = "";
-    int printableLeft = 0, printableTop = 0, printableRight = -1, printableBottom = -1;
-};
-// False when no printer is open.
-bool getprinterpage(PrinterPageFacts* facts);
-
-// The rows of a picture made on demand, top row first.
-struct PictureRows {
-    virtual ~PictureRows() = default;
-    // Colours of picture row `row` (0 the top) into colours[0..width);
-    // asked for in order, each row once. False when the picture cannot be
-    // made (what it is made from failed): no more rows are asked for, and
-    // a printer abandons its page.
-    virtual bool makeRow(int row, int16_t* colours) = 0;
-    // Rows in true colour (0xRRGGBB a dot) instead, where trueColour() says
-    // so and the device takes them (takestruecolour).
-    virtual bool trueColour() const { return false; }
-    virtual bool makeRowRgb(int, uint32_t*) { return false; }
-};
-// The same as putpixelRow(x, y + r, row r, width) for r = 0..height-1, the
-// rows made by `source` in turn. A printer whose page is not turned takes
-// them while it sends the page, band by band, so that a page never lies in
-// memory whole: `source` must then live until closegraph, and a page that
-// is abandoned asks for no more rows.
-void drawrows(int x, int y, int width, int height, PictureRows& source);

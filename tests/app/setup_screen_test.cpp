@@ -171,6 +171,34 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Maximum elevation cannot be greater than pattern width",
                                   8}));
 
+// A conversion that fails takes the "temp.raw" it made with it: none is
+// there once its message shows, whether the picture was missing, a stub or
+// cut short, and a good picture after them converts and is plotted from it
+// as ever, its file removed at the end.
+TEST_F(SetupScreen, AFailedConversionLeavesNoTempFile) {
+    writePcx("GOOD.PCX", 8, 4);
+    std::ifstream good("GOOD.PCX", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(good), {}};
+    std::ofstream("STUB.PCX", std::ios::binary) << bytes.substr(0, 7);
+    std::ofstream("CUT.PCX", std::ios::binary) << bytes.substr(0, 140);
+    std::vector<std::string> leftAfter;
+    std::size_t keys = 0;
+    for (const char* name : {"NOSUCH.PCX", "STUB.PCX", "CUT.PCX", "GOOD.PCX"}) {
+        // The first key after a failed load finds what the failure left.
+        if (keys > 0)
+            headless::atKey(keys, [&leftAfter] {
+                if (fs::exists("temp.raw")) leftAfter.push_back(trimmed(headless::rowText(25)));
+            });
+        type(name);
+        key(keyEnter);
+        keys += std::string(name).size() + 1;
+    }
+    run();
+    EXPECT_TRUE(leftAfter.empty()) << leftAfter.front();
+    EXPECT_GE(firstKeyShowing(19, "Max Value:"), 0) << "the good picture was not loaded";
+    EXPECT_FALSE(fs::exists("temp.raw"));
+}
+
 TEST_F(SetupScreen, MaximumElevationEqualToThePatternWidthIsAccepted) {
     writeRaw("OK.RAW", 64, 8, 255);
     type("OK.RAW");

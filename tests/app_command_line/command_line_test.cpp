@@ -8,6 +8,8 @@
 #include <png.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -548,6 +550,13 @@ TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
         {{"plot", "MAP.PNG", "--device", "bell\a\xc2\x9b"},
          2,
          "no device named 'bell\\x07\\xc2\\x9b'"},
+        {{"plot",
+          "csi\x9b"
+          "2J.raw",
+          "-o", "x.png"},
+         1,
+         "ERROR:  unable to open RAW file csi\\x9b"
+         "2J.raw"},
         // Names as they were written, of any length.
         {{"plot", "maps/none.raw", "-o", "x.png"},
          1,
@@ -808,7 +817,9 @@ TEST_F(CommandLine, ATexturedPostScriptPageIsAnRgbImageInTheTilesColours) {
 }
 
 // The sample pictures kept with the tests (tests/data/texture) are what the
-// program makes of them now, byte for byte.
+// program makes of them now, dot for dot as libpng decodes them, at the
+// same colour type and bit depth (the compressed bytes are the writer's
+// to choose).
 TEST_F(CommandLine, TheTextureSamplesAreWhatTheProgramMakes) {
     const std::string samples = MIRL_TEXTURE_SAMPLES;
     // The map here: the file field takes 60 characters, a checkout's path may be longer.
@@ -836,7 +847,12 @@ TEST_F(CommandLine, TheTextureSamplesAreWhatTheProgramMakes) {
         arguments.insert(arguments.end(), device.begin(), device.end());
         const ProgramRun run = runMirl(arguments);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(readFile("made.png") == readFile(samples + "/" + name))
+        const Decoded made = decodePng("made.png");
+        const Decoded sample = decodePng(samples + "/" + name);
+        EXPECT_GT(made.width, 0);
+        EXPECT_TRUE(made.width == sample.width && made.height == sample.height &&
+                    made.rgb == sample.rgb && made.bitDepth == sample.bitDepth &&
+                    made.colourType == sample.colourType)
             << "scripts/make_texture_samples.sh makes them again";
         fs::remove("made.png");
     }
@@ -888,6 +904,162 @@ TEST_F(CommandLine, StandardInputAndOutputStandInForFiles) {
     EXPECT_EQ(version.out.rfind("mirl (Mirl Depthmaker) ", 0), 0u) << version.out;
 }
 
+// Standard input is copied a block at a time: zeros up to the largest
+// elevation file (8 + 32767 x 32767 x 2 bytes) cost a block of memory and
+// are refused only for what they hold; one byte more is refused as too
+// large, in one line; nothing is left in TMPDIR either way.
+TEST_F(CommandLine, StandardInputIsCopiedInBoundedMemoryAndRefusedPastTheLargestMap) {
+    constexpr long long largestElevationInput = 8 + 32767LL * 32767 * 2;
+    struct Case {
+        long long bytes;
+        std::string err;
+    };
+    const Case cases[] = {
+        {largestElevationInput, "mirl: ERROR:  elevation file has no samples to plot\n"},
+        {largestElevationInput + 1,
+         "mirl: standard input is larger than the largest map that can be plotted "
+         "(2147352586 bytes as an elevation file)\n"}};
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.bytes);
+        long peakKilobytes = 0;
+        const ProgramRun run = runShell("head -c " + std::to_string(item.bytes) + " /dev/zero | " +
+                                            quoted(MIRL_PROGRAM) + " plot - -o out.png",
+                                        &peakKilobytes);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, item.err);
+        constexpr long mostKilobytes = 128 << 10; // the program and a block, far from 2 GB
+        EXPECT_LT(peakKilobytes, mostKilobytes);
+        EXPECT_FALSE(fs::exists("out.png"));
+    }
+}
+
+// Text that cannot be written is a failure: --help and --version to a
+// full disk say so in one line, status 1.
+TEST_F(CommandLine, HelpOrVersionThatCannotBeWrittenIsStatusOne) {
+    for (const char* arguments :
+         {"--help", "--version", "plot --help", "plot --version", "reveal --help"}) {
+        SCOPED_TRACE(arguments);
+        const ProgramRun run =
+            runShell(quoted(MIRL_PROGRAM) + " " + arguments + " >/dev/full </dev/null");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "mirl: cannot write standard output: No space left on device\n");
+    }
+}
+
+// A texture that is a named pipe waits for its writer; a signal meanwhile
+// ends the run as the signal does, 128 + its number, as a wait for
+// standard input does.
+TEST_F(CommandLine, ASignalWhileTheTextureIsOpenedEndsWithItsStatus) {
+    pngfixture::writePng("MAP.PNG", depthMap(64, 40));
+    ASSERT_EQ(::mkfifo("texture.fifo", 0600), 0);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, STDIN_FILENO);
+            ::dup2(null, STDOUT_FILENO);
+            ::execl(MIRL_PROGRAM, "mirl", "plot", "MAP.PNG", "--texture", "texture.fifo", "-o",
+                    "out.png", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(child, 0);
+        // Waits until the program is in the open of the pipe (the system
+        // call it is blocked in: openat).
+        const std::string syscall = "/proc/" + std::to_string(child) + "/syscall";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        for (;;) {
+            std::ifstream in(syscall);
+            std::string number;
+            in >> number;
+            if (number == std::to_string(SYS_openat) || number == std::to_string(SYS_open)) break;
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "never opened the texture";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::kill(child, signal);
+        int waited = 0;
+        ASSERT_EQ(::waitpid(child, &waited, 0), child);
+        ASSERT_TRUE(WIFEXITED(waited));
+        EXPECT_EQ(WEXITSTATUS(waited), 128 + signal);
+        EXPECT_FALSE(fs::exists("out.png"));
+    }
+    fs::remove("texture.fifo");
+}
+
+// Waits (without a fixed sleep: until it is there, or a deadline far past
+// any machine's load) for the file `name`.
+bool waitForFile(const std::string& name) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!fs::exists(name)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// A printer job whose port takes its page slowly until the file "gate"
+// appears, started in the background: "started" appears once its port is
+// open, "job.status" and "job.err" once it ended; its page goes to job.prn.
+void startSlowPrinterJob(const std::string& map) {
+    const std::string port =
+        "|touch started; until [ -e gate ]; do dd bs=512 count=1 status=none >>job.prn || "
+        "exit 1; sleep 0.02; done; exec cat >>job.prn";
+    const std::string command = "(MIRL_LPT1=" + quoted(port) + " " + quoted(MIRL_PROGRAM) +
+                                " plot " + quoted(map) +
+                                " --device 'Generic Postscript' </dev/null >/dev/null 2>job.err;"
+                                " echo $? >job.status.part && mv job.status.part job.status) &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// A map whose PostScript page (1.6 MB) is far over what a pipe holds: its
+// job is still sending while the port takes it slowly.
+void writeBigMap(const std::string& name) {
+    std::ofstream big(name, std::ios::binary);
+    big.write("\x40\x06\xe8\x03\x01\x00\xff\x00", 8); // 1600 x 1000, 8-bit
+    for (int i = 0; i < 1600 * 1000; ++i) big.put(static_cast<char>(i * 7 % 251));
+}
+
+// Runs beside each other in one folder: one refused once its printer is
+// open (which abandons its own page) does not abandon the page another is
+// sending; the page comes out whole, as it does alone.
+TEST_F(CommandLine, TwoRunsInOneFolderCannotCancelEachOthersPage) {
+    writeBigMap("BIG.RAW");
+    ASSERT_EQ(
+        runMirl({"plot", "BIG.RAW", "--device", "Generic Postscript", "-o", "alone.prn"}).status,
+        0);
+    startSlowPrinterJob("BIG.RAW");
+    ASSERT_TRUE(waitForFile("started"));
+    const ProgramRun refused = runMirl(
+        {"plot", "BIG.RAW", "--device", "Generic Postscript", "--size", "900mm", "-o", "x.prn"});
+    EXPECT_EQ(refused.status, 1);
+    std::ofstream("gate").close();
+    ASSERT_TRUE(waitForFile("job.status"));
+    EXPECT_EQ(readText("job.status"), "0\n");
+    EXPECT_EQ(readText("job.err"), "");
+    EXPECT_TRUE(readFile("job.prn") == readFile("alone.prn")) << "the page did not come out whole";
+    EXPECT_FALSE(fs::exists("bgican.$$$"));
+}
+
+// A page abandoned while it is sent (its cancel file appeared) is a
+// failure: status 1 and one line, never a silent success without a page.
+TEST_F(CommandLine, APageAbandonedWhileItIsSentIsStatusOneWithItsMessage) {
+    writeBigMap("BIG.RAW");
+    startSlowPrinterJob("BIG.RAW");
+    ASSERT_TRUE(waitForFile("started"));
+    // The cancel file wherever the run may look for it: its own folder, or
+    // the current one.
+    std::vector<fs::path> places{"."};
+    for (const auto& entry : fs::directory_iterator(temporaryFolder))
+        places.push_back(entry.path());
+    for (const fs::path& place : places)
+        std::ofstream(place / "bgican.$$$", std::ios::binary) << '\xFF';
+    std::ofstream("gate").close();
+    ASSERT_TRUE(waitForFile("job.status"));
+    EXPECT_EQ(readText("job.status"), "1\n");
+    EXPECT_EQ(readText("job.err"), "mirl: the page was abandoned: nothing was printed\n");
+    fs::remove("bgican.$$$");
+}
+
 // PAPERSIZE naming no paper: one warning line, then the page on the paper
 // the system falls back on.
 TEST_F(CommandLine, AnUnknownPapersizeIsOneWarningThenTheFallBack) {
@@ -933,6 +1105,75 @@ TEST_F(CommandLine, APictureWiderThanTheLaserJetsPrintableAreaIsToldOfItsLostCol
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
         EXPECT_TRUE(left > 70 && left <= 75) << left;
         EXPECT_TRUE(right > 70 && right <= 75) << right;
+    }
+}
+
+// Every printer prints from a quarter inch in from the sheet's edges: a
+// picture wider than that loses its outer columns on each of them as on
+// the LaserJet, the page holds no ink in the margins, and mirl plot says
+// how many columns it lost on each side in one line; a picture inside the
+// printable part is not told of.
+TEST_F(CommandLine, APictureWiderThanAnyPrintersPrintableAreaLosesItsOuterColumnsAndIsToldOfThem) {
+    struct Case {
+        const char* device;
+        const char* resolution;
+        int dotsPerInch; // across
+        int wide;        // wider than the letter sheet at that resolution
+    };
+    const Case cases[] = {
+        {"Epson 9 pin", "60x72 dpi", 60, 600},
+        {"HP PaintJet", "90x90 dpi", 90, 900},
+        {"Epson 24 pin", "180x180 dpi", 180, 1700},
+        {"Generic Postscript", "720x720 dpi", 720, 6400},
+    };
+    for (const Case& c : cases) {
+        const int sheet = 85 * c.dotsPerInch / 10; // letter: 8.5"
+        const int margin = (c.dotsPerInch + 3) / 4;
+        for (const int width : {c.wide, sheet - 2 * margin - 8}) {
+            SCOPED_TRACE(std::string(c.device) + " " + std::to_string(width));
+            std::ofstream map("WIDE.RAW", std::ios::binary);
+            const int16_t header[4] = {static_cast<int16_t>(width), 8, 1, 255};
+            map.write(reinterpret_cast<const char*>(header), sizeof header);
+            for (int k = 0; k < width * 8; ++k) map.put(static_cast<char>(k * 7 % 256));
+            map.close();
+            const ProgramRun run = runMirl({"plot", "WIDE.RAW", "--device", c.device,
+                                            "--resolution", c.resolution, "-o", "page.prn"},
+                                           "PAPERSIZE=letter");
+            EXPECT_EQ(run.status, 0) << run.err;
+            if (width < sheet) {
+                EXPECT_EQ(run.err, "");
+                continue;
+            }
+            int left = 0, right = 0;
+            const std::string told = std::string("mirl: the picture is wider than the ") +
+                                     c.device +
+                                     "'s printable area: %d columns lost on the left, %d on the "
+                                     "right\n";
+            ASSERT_EQ(std::sscanf(run.err.c_str(), told.c_str(), &left, &right), 2) << run.err;
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+            EXPECT_TRUE(left > margin - 8 && left <= margin) << left;
+            EXPECT_TRUE(right > margin - 8 && right <= margin) << right;
+            // The pages decoded: ink only inside the margins.
+            const std::string page = readText("page.prn");
+            printertest::Raster ink;
+            if (std::string(c.device) == "Epson 9 pin")
+                ink = printertest::decodeEscP(page, 72, 60).dots;
+            else if (std::string(c.device) == "HP PaintJet")
+                ink = printertest::readPaintJetPage(page).rgb;
+            const uint32_t paper = std::string(c.device) == "HP PaintJet" ? 0xFFFFFF : 0;
+            int first = ink.width, last = -1;
+            for (int y = 0; y < ink.height; ++y)
+                for (int x = 0; x < ink.width; ++x)
+                    if (ink.at(x, y) != paper) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            if (ink.width > 0) {
+                EXPECT_GE(first, margin);
+                EXPECT_LT(last, sheet - margin);
+                EXPECT_GT(last, sheet - margin - 8) << "the picture is not there";
+            }
+        }
     }
 }
 
@@ -1360,6 +1601,19 @@ TEST_F(CommandLine, RevealCrossEyedShowsTheDepthOfACrossEyedPicture) {
     EXPECT_LT(wallEyed.inside, 30) << "read wall-eyed, the plateau is a hollow";
 }
 
+// The depth picture to a pipe whose reader is gone: one line and status 1,
+// as a plot's, not a death by SIGPIPE.
+TEST_F(CommandLine, RevealToAPipeClosedEarlyIsOneLineAndStatusOne) {
+    pngfixture::writePng("MAP.PNG", plateauMap(400, 240));
+    ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--pattern-width", "64", "--max-elevation", "16",
+                       "--colors", "16", "-o", "own.png"})
+                  .status,
+              0);
+    const ProgramRun run = runIntoClosedPipe({"reveal", "own.png", "-o", "-"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mirl: cannot write -: Broken pipe\n");
+}
+
 // A textured picture in the tile's own colours, with either synthesis,
 // reveals its depth as plainly as random dots do.
 TEST_F(CommandLine, RevealShowsTheDepthOfTexturedPictures) {
@@ -1381,9 +1635,56 @@ TEST_F(CommandLine, RevealShowsTheDepthOfTexturedPictures) {
     }
 }
 
+// The mask: white where nothing matched (the margins where no pair fits the
+// picture), black where a depth was found (the plateau and the background);
+// the depth picture is black in both the margins and the background.
+TEST_F(CommandLine, RevealMasksThePixelsThatMatchedNothing) {
+    pngfixture::writePng("MAP.PNG", plateauMap(400, 240));
+    ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--pattern-width", "64", "--max-elevation", "16",
+                       "--colors", "16", "--algorithm", "symmetric", "-o", "own.png"})
+                  .status,
+              0);
+    const ProgramRun run = runMirl({"reveal", "own.png", "-o", "depth.png", "--mask", "mask.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const Decoded depth = decodePng("depth.png");
+    const Decoded mask = decodePng("mask.png");
+    ASSERT_EQ(mask.width, depth.width);
+    ASSERT_EQ(mask.height, depth.height);
+    double margin = 0, marginWhite = 0, middle = 0, middleBlack = 0, marginDark = 0;
+    for (int y = 8 + 4; y < mask.height - 4; ++y)
+        for (int x = 0; x < mask.width; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * mask.width + x;
+            const uint32_t dot = mask.rgb[at];
+            ASSERT_TRUE(dot == 0 || dot == 0xFFFFFF) << std::hex << dot;
+            if (x < 24 || x >= mask.width - 24) {
+                ++margin, marginWhite += dot == 0xFFFFFF;
+                marginDark += (depth.rgb[at] & 0xFF) == 0;
+            } else if (x >= 48 && x < mask.width - 48) {
+                ++middle, middleBlack += dot == 0;
+            }
+        }
+    EXPECT_GT(marginWhite / margin, 0.95) << "the margins matched nothing";
+    EXPECT_GT(marginDark / margin, 0.95) << "and are black in the depth picture";
+    EXPECT_GT(middleBlack / middle, 0.95) << "the middle's depth was found";
+}
+
 TEST_F(CommandLine, RevealSaysWhyInOneLineWithItsStatus) {
     pngfixture::writePng("MAP.PNG", plateauMap(200, 100));
     ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--algorithm", "symmetric", "-o", "own.png"}).status, 0);
+    // Half of it at separation 40 and half at 80: either could be the
+    // background's repeat (the other its half or twice it).
+    std::vector<unsigned> halves;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 400; ++x) halves.push_back(x < 200 ? 255u : 0u);
+    pngfixture::writePng("HALVES.PNG", {400, 100, PNG_COLOR_TYPE_GRAY, 8, false, halves});
+    ASSERT_EQ(runMirl({"plot", "HALVES.PNG", "--pattern-width", "80", "--max-elevation", "40",
+                       "--colors", "16", "--algorithm", "symmetric", "-o", "halves.png"})
+                  .status,
+              0);
+    ASSERT_EQ(runMirl({"reveal", "halves.png", "--pattern-width", "80", "-o", "depth.png"}).status,
+              0)
+        << "named, its repeat reveals";
     std::ofstream("BAD.PNG") << "\x89PNG\r\n\x1a\nnothing more";
     std::ofstream("TEXT.PNG") << "no picture";
     const UsageCase cases[] = {
@@ -1403,11 +1704,18 @@ TEST_F(CommandLine, RevealSaysWhyInOneLineWithItsStatus) {
          1,
          "no depth found in MAP.PNG at a repeat of 40 dots (is it a stereogram?)"},
         {{"reveal", "own.png", "-o", "nodir/x.png"}, 1, "cannot write nodir/x.png"},
+        {{"reveal", "own.png", "-o", "depth.png", "--mask", "nodir/x.png"},
+         1,
+         "cannot write nodir/x.png"},
+        {{"reveal", "halves.png", "-o", "x.png", "--mask", "x.png"},
+         1,
+         "the repeat of halves.png is uncertain (80 or 40 dots): name it with --pattern-width"},
     };
     expectEachSaysWhy(cases);
     const ProgramRun help = runMirl({"reveal", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("mirl reveal PICTURE.png -o DEPTH.png"), std::string::npos);
+    EXPECT_NE(help.out.find("--mask"), std::string::npos);
     EXPECT_NE(runMirl({"--help"}).out.find("mirl reveal"), std::string::npos);
 }
 

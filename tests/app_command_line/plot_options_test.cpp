@@ -249,6 +249,19 @@ TEST(PlotOptionsText, ControlBytesAreShownEscaped) {
         {"del\x7f", "del\\x7f"},
         {"csi\xc2\x9b", "csi\\xc2\\x9b"},           // the C1 control CSI in UTF-8
         {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"}, // letters of UTF-8 stay
+        // A lone 8-bit C1 byte (CSI, OSC, ST) is escaped as the C0 ones; the
+        // same bytes inside a UTF-8 letter stay.
+        {"csi\x9b"
+         "6n",
+         "csi\\x9b"
+         "6n"},
+        {"osc\x9d"
+         "0;x\x9c",
+         "osc\\x9d"
+         "0;x\\x9c"},
+        {"\xc3\x9b\xe2\x80\x9c", "\xc3\x9b\xe2\x80\x9c"}, // Û and a quotation mark
+        {"cut\xe2\x80", "cut\xe2\\x80"}, // a letter cut short: its C1-range byte alone
+        {"latin\xe9", "latin\xe9"},      // a lone byte past the C1 range stays
     };
     for (const auto& [text, shown] : cases) EXPECT_EQ(escapeControls(text), shown) << shown;
 }

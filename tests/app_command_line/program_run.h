@@ -2,8 +2,11 @@
 // files it leaves read back.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +57,58 @@ inline ProgramRun runMirl(const std::vector<std::string>& arguments,
     run.out = readText("run.out");
     run.err = readText("run.err");
     std::filesystem::remove("run.out");
+    std::filesystem::remove("run.err");
+    return run;
+}
+
+// A shell command line (its own redirections, or the outputs to files in
+// the current directory); with `peakKilobytes`, the peak memory of the
+// largest process it ran: the shell's own rusage, which takes in every
+// process it waited for.
+inline ProgramRun runShell(const std::string& command, long* peakKilobytes = nullptr) {
+    const std::string here = std::filesystem::current_path().string();
+    const std::string line =
+        "(" + command + ") >" + quoted(here + "/run.out") + " 2>" + quoted(here + "/run.err");
+    ProgramRun run;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int waited = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &waited, 0, &usage) != child) return run;
+    if (peakKilobytes) *peakKilobytes = usage.ru_maxrss;
+    run.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
+    run.out = readText("run.out");
+    run.err = readText("run.err");
+    std::filesystem::remove("run.out");
+    std::filesystem::remove("run.err");
+    return run;
+}
+
+// The program with these arguments, its standard output a pipe whose
+// reader is already gone (SIGPIPE at its default), standard error to a file.
+inline ProgramRun runIntoClosedPipe(const std::vector<std::string>& arguments) {
+    std::string command = "exec " + quoted(MIRL_PROGRAM);
+    for (const std::string& argument : arguments) command += " " + quoted(argument);
+    command += " </dev/null 2>run.err";
+    int ends[2];
+    ProgramRun run;
+    if (::pipe(ends) != 0) return run;
+    ::close(ends[0]);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::signal(SIGPIPE, SIG_DFL);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    int waited = 0;
+    if (child < 0 || ::waitpid(child, &waited, 0) != child) return run;
+    run.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : 128 + WTERMSIG(waited);
+    run.err = readText("run.err");
     std::filesystem::remove("run.err");
     return run;
 }

@@ -371,6 +371,93 @@ TEST_F(TrueSize, APictureThatDoesNotFitIsRefusedWithTheLargestWidthThatDoes) {
     }
 }
 
+// Every refusal made once the printer is open abandons its page through the
+// run's own exchange files: none is left in the current folder (where
+// another run's job would take it for its own cancel), nor the run's
+// private folder (TMPDIR here); and a user's own "bgicnf.$$$" and
+// "bgican.$$$" there are neither read nor removed, by a refused plot or a
+// printed one.
+TEST_F(TrueSize, RefusalsAfterThePrinterOpensLeaveNoExchangeFileAndTouchNoneOfTheUsers) {
+    const std::vector<std::vector<std::string>> refusals = {
+        {"--size", "500mm"},                                    // the picture does not fit
+        {"--pattern-width", "10mm", "--max-elevation", "11mm"}, // above the pattern in dots
+        {"--pattern-width", "400mm"},                           // past 8000 dots
+        {"--dpi", "2400", "--size", "180mm", "--algorithm", "symmetric"}, // rows over 16,000
+    };
+    const auto leftOver = [] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            if (entry.path().filename() != "MAP.RAW") names.push_back(entry.path().filename());
+        return names;
+    };
+    for (const std::vector<std::string>& refusal : refusals) {
+        std::vector<std::string> arguments{"plot", "MAP.RAW", "--device", "Generic Postscript",
+                                           "-o",   "page.ps"};
+        arguments.insert(arguments.end(), refusal.begin(), refusal.end());
+        SCOPED_TRACE(refusal[0] + " " + refusal[1]);
+        const ProgramRun run = runMirl(arguments, "PAPERSIZE=a3 TMPDIR=.");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err, "");
+        EXPECT_EQ(leftOver(), std::vector<std::string>{});
+    }
+    std::ofstream("bgicnf.$$$") << "the user's";
+    std::ofstream("bgican.$$$", std::ios::binary) << '\xFF';
+    const std::vector<std::string> printed{"plot",   "MAP.RAW", "--device", "Generic Postscript",
+                                           "--size", "50mm",    "-o",       "page.ps"};
+    EXPECT_EQ(runMirl({"plot", "MAP.RAW", "--device", "Generic Postscript", "--size", "500mm", "-o",
+                       "page.ps"},
+                      environment)
+                  .status,
+              1);
+    const ProgramRun run = runMirl(printed, environment);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists("page.ps")) << "the user's bgican.$$$ cancelled the page";
+    EXPECT_EQ(readText("bgicnf.$$$"), "the user's");
+    EXPECT_EQ(readText("bgican.$$$"), "\xFF");
+    std::filesystem::remove("page.ps");
+    std::filesystem::remove("bgicnf.$$$");
+    std::filesystem::remove("bgican.$$$");
+    EXPECT_EQ(leftOver(), std::vector<std::string>{});
+}
+
+// A length that comes to less than one dot at the printer's resolution
+// would fall back on a default (a pattern of width / 8) or make a picture
+// of nothing: it is refused, by its option's name.
+TEST_F(TrueSize, ALengthOfLessThanOneDotIsRefusedByName) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--size", "50mm", "--pattern-width", "0.001mm"},
+         "mirl: --pattern-width comes to less than one dot at 720 dpi\n"},
+        {{"--size", "50mm", "--eye-separation", "0.001mm"},
+         "mirl: --eye-separation comes to less than one dot at 720 dpi\n"},
+        {{"--size", "50mm", "--max-elevation", "0.001mm"},
+         "mirl: --max-elevation comes to less than one dot at 720 dpi\n"},
+        {{"--size", "0.001mm"}, "mirl: --size comes to less than one dot at 720 dpi\n"},
+        {{"--pattern-width", "0.01mm"},
+         "mirl: --pattern-width comes to less than one dot at 720 dpi\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"plot", "MAP.RAW", "--device", "Generic Postscript",
+                                           "-o",   "page.ps"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        std::string shown;
+        for (const std::string& word : c.options) shown += " " + word;
+        SCOPED_TRACE(shown);
+        const ProgramRun run = runMirl(arguments, environment);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.error);
+        EXPECT_FALSE(std::filesystem::exists("page.ps"));
+    }
+    // A length of about a dot is taken.
+    const ProgramRun dot = runMirl({"plot", "MAP.RAW", "--device", "Generic Postscript", "--size",
+                                    "50mm", "--max-elevation", "0.04mm", "-o", "page.ps"},
+                                   environment);
+    EXPECT_EQ(dot.status, 0) << dot.err;
+}
+
 TEST_F(TrueSize, SettingsAreCheckedInDotsAndOptionsOnlyWhereTheyMeanSomething) {
     struct Case {
         std::vector<std::string> options;

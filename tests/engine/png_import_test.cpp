@@ -6,9 +6,12 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
+#include "engine/colour_png.h"
 #include "engine/png_import.h"
+#include "engine/texture_tile.h"
 #include "engine_fixture.h"
 #include "platform/console/backend.h"
 #include "platform/dos/dos_seams.h"
@@ -300,9 +303,9 @@ Bytes withChunkAfterHeader(const Bytes& png, const Bytes& chunk) {
     return bytes;
 }
 
-TEST_F(PngImportTest, AChunkDeclaringTwoGigabytesCostsNoMoreThanThePicture) {
-    // 141 bytes: a 1 x 1 picture's signature and header, then a text chunk
-    // that declares 2 GB and ends after 100.
+// 141 bytes: a 1 x 1 picture's signature and header, then a text chunk that
+// declares 2 GB and ends after 100.
+Bytes twoGigabyteTextPng() {
     const Bytes picture = pngfixture::encodePng({1, 1, PNG_COLOR_TYPE_GRAY, 8, false, {5}});
     std::string text = "Comment";
     text.push_back('\0');
@@ -311,6 +314,19 @@ TEST_F(PngImportTest, AChunkDeclaringTwoGigabytesCostsNoMoreThanThePicture) {
     chunk.resize(chunk.size() - 4); // no checksum: the file ends inside the data
     Bytes hostile = withChunkAfterHeader(picture, chunk);
     hostile.resize(hostile.size() - (picture.size() - pngfixture::chunkOffset(picture, "IDAT")));
+    return hostile;
+}
+
+// Whether the process's peak memory so far is below a quarter gigabyte.
+bool peakBelowQuarterGigabyte() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    constexpr long mostKilobytes = 256 << 10;
+    return usage.ru_maxrss < mostKilobytes;
+}
+
+TEST_F(PngImportTest, AChunkDeclaringTwoGigabytesCostsNoMoreThanThePicture) {
+    const Bytes hostile = twoGigabyteTextPng();
     ASSERT_EQ(hostile.size(), 141u);
     writeFile("HUGE.PNG", hostile);
     // In a process of its own, whose peak memory is the import's.
@@ -318,12 +334,55 @@ TEST_F(PngImportTest, AChunkDeclaringTwoGigabytesCostsNoMoreThanThePicture) {
         {
             const bool refused =
                 importPng("HUGE.PNG", "temp.raw") == 0 && !std::filesystem::exists("temp.raw");
-            rusage usage{};
-            getrusage(RUSAGE_SELF, &usage);
-            constexpr long mostKilobytes = 256 << 10;
-            std::_Exit(refused && usage.ru_maxrss < mostKilobytes ? 0 : 1);
+            std::_Exit(refused && peakBelowQuarterGigabyte() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The texture and the colour picture of a stereogram read the same file
+// within the same bound, and refuse it with their reasons.
+TEST_F(PngImportTest, EveryPngReaderBoundsTheChunksBesideThePicture) {
+    writeFile("HUGE.PNG", twoGigabyteTextPng());
+    const std::vector<std::pair<const char*, std::function<bool(std::string*)>>> readers = {
+        {"texture",
+         [](std::string* why) {
+             TextureTile tile;
+             return loadTextureTile("HUGE.PNG", tile, why);
+         }},
+        {"colour picture", [](std::string* why) {
+             ColourPicture picture;
+             return readColourPng("HUGE.PNG", picture, why);
+         }}};
+    for (const auto& [name, read] : readers) {
+        SCOPED_TRACE(name);
+        EXPECT_EXIT(
+            {
+                std::string why;
+                const bool refused = !read(&why) && why.find("HUGE.PNG") != std::string::npos;
+                std::_Exit(refused && peakBelowQuarterGigabyte() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// Large and many chunks beside the picture are dropped, the picture read
+// as it is without them.
+TEST_F(PngImportTest, TheColourReadersSkipLargeChunksAndReadThePicture) {
+    const PngPicture picture{2, 1, PNG_COLOR_TYPE_RGB, 8, false, {10, 20, 30, 200, 100, 50}};
+    Bytes withChunks = pngfixture::encodePng(picture);
+    withChunks = withChunkAfterHeader(withChunks, pngfixture::makeChunk("prVt", Bytes(100000, 7)));
+    for (int k = 0; k < 40; ++k)
+        withChunks = withChunkAfterHeader(
+            withChunks, pngfixture::makeChunk("tEXt", Bytes{'C', 0, static_cast<uint8_t>(k)}));
+    writeFile("NOTES.PNG", withChunks);
+    const std::vector<uint32_t> expected = {0x0A141E, 0xC86432};
+    TextureTile tile;
+    std::string why;
+    ASSERT_TRUE(loadTextureTile("NOTES.PNG", tile, &why)) << why;
+    EXPECT_EQ(tile.pixels, expected);
+    ColourPicture colours;
+    ASSERT_TRUE(readColourPng("NOTES.PNG", colours, &why)) << why;
+    EXPECT_EQ(colours.colours, expected);
 }
 
 TEST_F(PngImportTest, ChunksBesideThePictureAreSkippedUnread) {

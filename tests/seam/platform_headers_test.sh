@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program proper (app, engine, devices, tui, forms, browse) sees the
 # platform only through its public headers: console.h, graphics.h,
-# dos/dos_files.h and start/platform_start.h. Any other platform header
+# png_picture.h, printer_pages.h, dos/dos_files.h and start/platform_start.h. Any other platform header
 # included there fails. The check is first shown to catch a planted include
 # in a small tree of its own, then run on the sources.
 #
@@ -11,7 +11,7 @@ sources=$(realpath "$1")
 work=$(mktemp -d /tmp/mirl-seam.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 folders=(app engine devices tui forms browse)
-allowed='^platform/(console\.h|graphics\.h|dos/dos_files\.h|start/platform_start\.h)$'
+allowed='^platform/(console\.h|graphics\.h|png_picture\.h|printer_pages\.h|dos/dos_files\.h|start/platform_start\.h)$'
 
 fail() {
     echo "FAIL: $*" >&2

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics_driver.h"
+#include "platform/printer_pages.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

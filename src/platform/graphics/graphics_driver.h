@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/printer_pages.h"
 
 // Storage that comes zeroed from calloc, so that a new element needs no
 // write of its own (a large frame is fresh pages from the kernel, already

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/printer_pages.h"
+
 namespace printers {
 
 // Paper size in micrometres (portrait: width the shorter side for the
@@ -19,7 +21,6 @@ struct PaperSize {
     long height_um = 0;
 };
 
-inline constexpr long micrometresPerInch = 25400;
 inline constexpr PaperSize letterPaper{215900, 279400};
 
 // The size a paper name stands for, or nothing.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/graphics/palettes.h"
+#include "platform/printer_pages.h"
 #include "platform/printers/paper.h"
 #include "platform/printers/paper_colours.h"
 
@@ -51,7 +52,27 @@ constexpr int mostPostScriptDots = 2400;
 // are less).
 constexpr int printableMarginDivisor = 4; // an inch / 4
 
+// The columns of ink the last page sent lost on either side.
+LostColumns lostColumns;
+
+// The page clipped to the paper columns its printer prints: a quarter inch
+// in from either edge of the sheet. The columns of ink beyond are counted
+// and read as paper. (The LaserJet's encoder clips to its logical page.)
+LostColumns clipToPrintable(PrinterPage& page, int dotsPerInchAcross) {
+    const int margin = (dotsPerInchAcross + printableMarginDivisor - 1) / printableMarginDivisor;
+    const int end = page.paperWidth() - margin;
+    const InkBounds ink = page.paperInk();
+    page.clipPaperColumns(margin, end);
+    if (ink.empty()) return {};
+    return {std::max(0, std::min(margin, ink.right + 1) - ink.left),
+            std::max(0, ink.right + 1 - std::max(end, ink.left))};
+}
+
 } // namespace
+
+LostColumns lastLostColumns() {
+    return lostColumns;
+}
 
 std::span<const uint32_t> postScriptPalette() {
     static const Palette palette = [] {
@@ -134,7 +155,10 @@ void PrinterDriver::encode(PrintOutput& out) const {
 
 int PrinterDriver::close() {
     int result = grOk;
+    lostColumns = {};
     if (printing) {
+        if (pageRequest.clipToPrintable && family.language != PrinterLanguage::laserJet)
+            lostColumns = clipToPrintable(page, current.dotsPerInchAcross);
         if (printingCancelled()) {
             port.abandon();
             outcome = JobOutcome::cancelled;
@@ -145,6 +169,8 @@ int PrinterDriver::close() {
                             // Streamed rows that could not be made abandon the page too.
                             [this] { return page.streamFailed() || printingCancelled(); });
             encode(out);
+            if (family.language == PrinterLanguage::laserJet)
+                lostColumns = lastLaserJetLostColumns();
             bytesSent = out.bytesSent();
             switch (out.status()) {
             case PrintOutput::State::sending:

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics_driver.h"
+#include "platform/printer_pages.h"
 #include "platform/printers/encoders.h"
 #include "platform/printers/printer_page.h"
 #include "platform/printers/printer_port.h"
@@ -103,6 +104,12 @@ class PrinterDriver final : public GraphicsDriver {
     JobOutcome outcome = JobOutcome::none;
     std::uint64_t bytesSent = 0;
 };
+
+// The columns of ink the last page sent lost on its left and right, outside
+// the part of the sheet its printer prints (0, 0 when none): every printer
+// prints from a quarter inch in from the edges, the LaserJet its logical
+// page.
+LostColumns lastLostColumns();
 
 // The five drivers, EP9PIN, EP24PIN, HPLJ2, HPPJ and PSBGI. Whoever builds
 // the platform (the start-up unit, a test's fixture) makes them known to the

@@ -18,6 +18,22 @@ void PrinterPage::reset(int width, int height, bool turned, bool wide) {
     allocatedTiles = 0;
     ink = noInk;
     streamed = {};
+    printableFirst = 0;
+    printableEnd = INT_MAX;
+}
+
+void PrinterPage::clipPaperColumns(int first, int end) {
+    printableFirst = first;
+    printableEnd = end;
+}
+
+void PrinterPage::clearUnprintable(int from, int count, uint8_t* out) const {
+    const std::size_t bytes = dotBytes;
+    const int before = std::clamp(printableFirst - from, 0, count);
+    std::memset(out, 0, static_cast<std::size_t>(before) * bytes);
+    const int after = std::clamp(from + count - printableEnd, 0, count);
+    std::memset(out + static_cast<std::size_t>(count - after) * bytes, 0,
+                static_cast<std::size_t>(after) * bytes);
 }
 
 void PrinterPage::release() {
@@ -234,12 +250,14 @@ uint8_t PrinterPage::at(int x, int y) const {
 }
 
 uint8_t PrinterPage::paperAt(int column, int row) const {
+    if (column < printableFirst || column >= printableEnd) return 0;
     return landscape ? at(row, pictureHeight - 1 - column) : at(column, row);
 }
 
 void PrinterPage::paperRowPart(int row, int from, int count, uint8_t* out) const {
     tileRowPart(row, from, count, out);
     if (streamed.active()) overlayStreamed(row, from, count, out);
+    clearUnprintable(from, count, out);
 }
 
 void PrinterPage::paperRowPartWide(int row, int from, int count, uint32_t* out) const {
@@ -290,8 +308,12 @@ void PrinterPage::tileRowPart(int row, int from, int count, uint8_t* out) const 
 
 InkBounds PrinterPage::paperInk() const {
     if (ink.empty()) return InkBounds{};
-    if (!landscape) return ink;
-    return {pictureHeight - 1 - ink.bottom, ink.left, pictureHeight - 1 - ink.top, ink.right};
+    InkBounds paper = ink;
+    if (landscape)
+        paper = {pictureHeight - 1 - ink.bottom, ink.left, pictureHeight - 1 - ink.top, ink.right};
+    paper.left = std::max(paper.left, printableFirst);
+    paper.right = std::min(paper.right, printableEnd - 1);
+    return paper.empty() ? InkBounds{} : paper;
 }
 
 } // namespace printers

@@ -62,8 +62,12 @@ class PrinterPage {
     // into `out` (of a wide page: 4 bytes a dot, as uint32_t).
     void paperRowPart(int row, int from, int count, uint8_t* out) const;
     void paperRowPartWide(int row, int from, int count, uint32_t* out) const;
-    // A rectangle of the paper holding every dot of ink (it may hold more).
+    // A rectangle of the paper holding every dot of ink (it may hold more),
+    // inside the printable columns.
     InkBounds paperInk() const;
+    // Only paper columns [first, end) can be printed: the page reads as
+    // paper outside them (every column, as after reset, until this is set).
+    void clipPaperColumns(int first, int end);
 
     // Memory held by the tiles, in bytes.
     std::size_t tileBytes() const {
@@ -139,7 +143,11 @@ class PrinterPage {
     void overlayStreamed(int row, int from, int count, uint8_t* out) const;
     // paperRowPart from the tiles alone.
     void tileRowPart(int row, int from, int count, uint8_t* out) const;
+    // Paper over the dots of `out` (paper columns [from, from + count))
+    // outside the printable columns.
+    void clearUnprintable(int from, int count, uint8_t* out) const;
     mutable StreamedRows streamed;
+    int printableFirst = 0, printableEnd = INT_MAX; // paper columns
 
     int pictureWidth = 0, pictureHeight = 0;
     bool landscape = false;

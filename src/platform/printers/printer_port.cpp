@@ -312,7 +312,8 @@ void PrinterPort::abandon() {
 }
 
 bool printingCancelled() {
-    const int file = ::open(printerCancelFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int file = ::open(printerExchangeFile(printerCancelFileName).c_str(),
+                            O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file >= 0) {
         uint8_t first = 0;
         const bool request = ::read(file, &first, 1) == 1 && first == printerCancelByte;
@@ -328,7 +329,7 @@ bool printingCancelled() {
 }
 
 void removeStaleCancelFile() {
-    ::unlink(printerCancelFileName);
+    ::unlink(printerExchangeFile(printerCancelFileName).c_str());
 }
 
 } // namespace printers

@@ -64,21 +64,3 @@ void startPlatformWithoutConsole(void (*onKeyLook)()) {
     setConsoleBackend(onKeyLook ? &watch : nullptr);
     providePrinterDriverFiles();
 }
-
-void setPrinterPortPath(const std::string& path) {
-    printers::setPortPath(path);
-}
-
-void laserJetLostColumns(int& left, int& right) {
-    const printers::LostColumns lost = printers::lastLaserJetLostColumns();
-    left = lost.left;
-    right = lost.right;
-}
-
-bool paperNameKnown(const std::string& name) {
-    return printers::paperSizeNamed(name).has_value();
-}
-
-const std::string& printerPortFailure() {
-    return printers::portFailure();
-}

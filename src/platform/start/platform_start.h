@@ -27,17 +27,3 @@ bool startInteractivePlatform();
 // each time the program looks for a key (the plot does before every row):
 // how a command line follows the plot's progress.
 void startPlatformWithoutConsole(void (*onKeyLook)() = nullptr);
-
-// Every printer job from now on goes to this host path (a file, a device or
-// a named pipe; never read as a command) instead of the port MIRL_LPT1
-// names: the command line's -o.
-void setPrinterPortPath(const std::string& path);
-// Whether the printer drivers know the paper `name` (PAPERSIZE's value) stands
-// for; one they do not is passed over for /etc/papersize, then letter.
-bool paperNameKnown(const std::string& name);
-// The columns of ink the last LaserJet page lost on its left and right,
-// outside the printable area (the logical page); 0 and 0 when none.
-void laserJetLostColumns(int& left, int& right);
-// Why the last printer job's port failed, "" when it did not (the errno
-// text, or how the port's command ended).
-const std::string& printerPortFailure();

@@ -202,8 +202,14 @@ void TerminalBackend::updateSize() {
     tooSmall_ = LINES < screenRows || COLS < screenColumns;
     if (covered_) {
         // ncurses has put its own (blank) screen back; the picture draws
-        // itself again, and the text waits until the picture goes.
+        // itself again, and the text waits until the picture goes. Too
+        // small a terminal shows the request instead, over the whole
+        // screen cleared for real (the picture takes itself down).
         coveredScreenLost();
+        if (tooSmall_) {
+            clearok(curscr, TRUE);
+            showSizeRequest();
+        }
         return;
     }
     if (tooSmall_)
@@ -416,8 +422,30 @@ void TerminalBackend::takeTypedAhead(std::string_view bytes) {
     }
 }
 
-bool TerminalBackend::dropReply() {
-    std::string bytes(1, '\033');
+namespace {
+
+// The C1 controls of replies, as a terminal speaking UTF-8 sends them:
+// characters U+009B (CSI), U+009F (APC), U+009C (ST).
+constexpr uint32_t controlSequenceC1 = 0x9B;
+constexpr uint32_t programCommandC1 = 0x9F;
+constexpr uint32_t stringTerminatorC1 = 0x9C;
+
+// The input a reply may begin with: Esc, CSI or APC.
+bool mayBeginReply(TerminalKey input) {
+    return wantsLookAhead(input) ||
+           (!input.function && (input.code == controlSequenceC1 || input.code == programCommandC1));
+}
+
+// An input of a reply after its introducer: ASCII, or ST.
+bool mayContinueReply(TerminalKey input) {
+    return !input.function && (input.code < 0x80 || input.code == stringTerminatorC1);
+}
+
+} // namespace
+
+bool TerminalBackend::dropReply(TerminalKey first) {
+    // C1 characters are scanned as their 8-bit bytes.
+    std::string bytes(1, static_cast<char>(first.code));
     std::vector<TerminalKey> gathered; // the inputs read after the Esc
     bool foreign = false;              // one of them cannot be part of a reply
     ReplyScan scan = scanTerminalReply(bytes);
@@ -426,7 +454,7 @@ bool TerminalBackend::dropReply() {
         // A reply arrives in one piece: the rest of one begun waits briefly.
         if (!readInput(bytes.size() > 1 ? replyRestWait_ms : 0, next)) break;
         gathered.push_back(next);
-        if (next.function || next.code >= 0x80) {
+        if (!mayContinueReply(next)) {
             foreign = true;
             break;
         }
@@ -444,17 +472,19 @@ void TerminalBackend::takeInput(TerminalKey input) {
         return;
     }
     if (input.function && input.code == static_cast<uint32_t>(KEY_MOUSE)) return;
-    if (wantsLookAhead(input) && dropReply()) return;
+    if (mayBeginReply(input) && dropReply(input)) return;
     std::optional<TerminalKey> next;
     TerminalKey following;
     if (wantsLookAhead(input) && readInput(0, following)) next = following;
     const DecodedKey decoded = decodeTerminalKey(keys_, input, next);
     if (next && !decoded.usedLookAhead) pending_.push_front(*next);
     if (!decoded.valid) return;
-    if (tooSmall_) {
+    if (tooSmall_ && !covered_) {
         // Keys for a screen nobody can see are dropped; the ways out stay:
         // Ctrl-C, and Esc, which ends the program as Esc on the setup
-        // screen does (status 0, through the usual way out).
+        // screen does (status 0, through the usual way out). Over a
+        // picture, keys keep their meaning: a key closes it, and the
+        // request stays until the terminal is large enough.
         if (isInterruptKey(decoded.key))
             requestQuit(SIGINT);
         else if (decoded.key == escapeKey)

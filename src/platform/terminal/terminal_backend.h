@@ -36,7 +36,9 @@ struct TerminalBackend final : ConsoleBackend {
 
     // True while the terminal has at least 80 columns and 25 rows. A smaller
     // one shows a request to enlarge it instead of the screen, and drops
-    // keys but Esc (the program ends, status 0) and Ctrl-C (as SIGINT).
+    // keys but Esc (the program ends, status 0) and Ctrl-C (as SIGINT);
+    // while a picture covers the screen, the request shows instead of the
+    // picture and keys are taken as ever (Esc closes the picture).
     bool isLargeEnough() const { return !tooSmall_; }
     // Shows the request to enlarge the terminal until it is large enough.
     // False when a quit signal, Esc or Ctrl-C ended the wait (the status to
@@ -74,10 +76,11 @@ struct TerminalBackend final : ConsoleBackend {
     bool readInput(int timeout_ms, TerminalKey& input);
     // One input taken in: a resize, or a key into typed_.
     void takeInput(TerminalKey input);
-    // After an Esc: true when it began a terminal's reply (arriving after
+    // After an Esc, or CSI or APC as a character (a terminal's C1 controls
+    // in UTF-8): true when `first` began a terminal's reply (arriving after
     // the questions' reader stopped waiting), which is then dropped whole;
-    // else what was read after the Esc waits in pending_ again.
-    bool dropReply();
+    // else what was read after it waits in pending_ again.
+    bool dropReply(TerminalKey first);
     void pushPending(TerminalKey input);
     void bindKeys();
     void initColours(bool noColour);

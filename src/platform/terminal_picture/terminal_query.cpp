@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint8_t escape = 0x1B;
 constexpr int sixelAttribute = 4; // "4" among the device attributes: sixel graphics
 constexpr int kittyQueryId = 31;  // the image id of our query, echoed in the reply
 
@@ -71,18 +70,18 @@ void readControlSequence(bool private_, std::string_view params, char final,
 }
 
 // One whole reply (scanTerminalReply): what it says goes into `graphics`.
-void readReply(std::string_view reply, TerminalGraphics& graphics) {
-    if (reply[1] == '_') {
-        const std::string_view body = reply.substr(2, reply.size() - 4);
+void readReply(std::string_view reply, const ReplyScan& scan, TerminalGraphics& graphics) {
+    const std::string_view body = reply.substr(
+        scan.introducer_bytes, reply.size() - scan.introducer_bytes - scan.terminator_bytes);
+    if (body.empty()) return;
+    if (body[0] == 'G') { // kitty's: APC G ... ST
         const std::string idField = "Gi=" + std::to_string(kittyQueryId);
         if (body.rfind(idField, 0) == 0 && body.find(";OK") != std::string_view::npos)
             graphics.kitty = true;
         return;
     }
-    const bool private_ = reply[2] == '?';
-    const std::size_t paramsStart = private_ ? 3 : 2;
-    readControlSequence(private_, reply.substr(paramsStart, reply.size() - 1 - paramsStart),
-                        reply.back(), graphics);
+    const bool private_ = body[0] == '?';
+    readControlSequence(private_, body.substr(private_ ? 1 : 0), reply.back(), graphics);
 }
 
 } // namespace
@@ -95,10 +94,12 @@ const std::string_view terminalGraphicsQueries =
     "\033[?2;1;0S"                               // the largest sixel image
     "\033[c";                                    // primary device attributes
 
+const std::string_view largestSixelImageQueries = "\033[?2;1;0S\033[c";
+
 std::size_t parseTerminalReplies(std::string_view input, TerminalGraphics& graphics) {
     std::size_t i = 0;
     while (i < input.size()) {
-        if (static_cast<uint8_t>(input[i]) != escape) {
+        if (!beginsTerminalReply(static_cast<uint8_t>(input[i]))) {
             graphics.typed += input[i++];
             continue;
         }
@@ -108,14 +109,14 @@ std::size_t parseTerminalReplies(std::string_view input, TerminalGraphics& graph
             graphics.typed += input[i++]; // a key's sequence: the terminal decodes it
             continue;
         }
-        readReply(input.substr(i, scan.length), graphics);
+        readReply(input.substr(i, scan.length), scan, graphics);
         i += scan.length;
     }
     return i;
 }
 
-TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms,
-                                       bool throughTmux) {
+TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms, bool throughTmux,
+                                       std::string_view questions) {
     TerminalGraphics graphics;
     termios saved{};
     if (tcgetattr(inputFd, &saved) != 0) return graphics;
@@ -128,9 +129,9 @@ TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms
 
     std::string queries;
     if (throughTmux)
-        appendTmuxPassthrough(queries, terminalGraphicsQueries);
+        appendTmuxPassthrough(queries, questions);
     else
-        queries = terminalGraphicsQueries;
+        queries = questions;
     std::size_t written = 0;
     while (written < queries.size()) {
         const ssize_t n = ::write(outputFd, queries.data() + written, queries.size() - written);

@@ -3,20 +3,26 @@
 // place only when it is whole.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/console/backend.h"
 #include "platform/graphics.h"
+#include "platform/png_picture.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -103,6 +109,69 @@ TEST(PngPicture, TwoColoursInAnyOrderKeepEveryDot) {
     EXPECT_EQ(wrongDots(bytes, picture, 2), 0);
 }
 
+// What netpbm's pngtopnm makes of out.png, as 0xRRGGBB dots (nothing when
+// it fails): a reader that shares no code with the writer.
+std::vector<uint32_t> dotsByNetpbm(int& width, int& height) {
+    std::FILE* pipe = ::popen("pngtopnm out.png 2>/dev/null | pamtopnm | ppmtoppm", "r");
+    if (!pipe) return {};
+    int maxValue = 0;
+    std::vector<uint32_t> dots;
+    if (std::fscanf(pipe, "P6 %d %d %d", &width, &height, &maxValue) == 3 && maxValue == 255 &&
+        std::fgetc(pipe) != EOF) {
+        std::vector<uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+        if (std::fread(rgb.data(), 1, rgb.size(), pipe) == rgb.size())
+            for (std::size_t k = 0; k + 2 < rgb.size(); k += 3)
+                dots.push_back(uint32_t{rgb[k]} << 16 | uint32_t{rgb[k + 1]} << 8 | rgb[k + 2]);
+    }
+    ::pclose(pipe);
+    return dots;
+}
+
+// Large pictures of random dots, as stereograms are: every dot as an
+// independent reader decodes it, and the rows compressed, not stored.
+TEST(PngPicture, LargePicturesDecodeDotForDotAndComeOutSmallerThanTheirRows) {
+    ScratchDirectory scratch{"mirl-png-picture"};
+    const std::vector<uint32_t> palette = distinctPalette();
+    const int width = 1531, height = 203;
+    for (const int colours : {2, 4, 16, 256, 0}) { // 0: true colour
+        SCOPED_TRACE(std::to_string(colours) + " colours");
+        const bool trueColour = colours == 0;
+        std::vector<uint8_t> dots;
+        std::vector<uint32_t> rgb;
+        uint32_t state = 99;
+        for (int k = 0; k < width * height; ++k) {
+            state = state * 1103515245u + 12345u;
+            // Repeats along the row, as a stereogram's pattern does.
+            const uint32_t random = k % width < 97 ? state >> 8 : 0;
+            dots.push_back(static_cast<uint8_t>(trueColour ? 0 : random % std::max(colours, 1)));
+            if (k % width >= 97) dots.back() = dots[static_cast<std::size_t>(k - 97)];
+            rgb.push_back(trueColourSet |
+                          (k % width < 97 ? random & 0xFFFFFF
+                                          : rgb[static_cast<std::size_t>(k - 97)] & 0xFFFFFF));
+        }
+        DisplayPicture picture{width, height, dots.data(), palette.data()};
+        if (trueColour) picture.trueColour = rgb.data();
+        std::string why;
+        ASSERT_TRUE(writePalettePng("out.png", picture, &why)) << why;
+        int decodedWidth = 0, decodedHeight = 0;
+        const std::vector<uint32_t> decoded = dotsByNetpbm(decodedWidth, decodedHeight);
+        ASSERT_EQ(decodedWidth, width);
+        ASSERT_EQ(decodedHeight, height);
+        ASSERT_EQ(decoded.size(), dots.size());
+        int wrong = 0;
+        for (std::size_t k = 0; k < dots.size(); ++k)
+            wrong += decoded[k] != (trueColour ? rgb[k] & 0xFFFFFF : palette[dots[k]]);
+        EXPECT_EQ(wrong, 0);
+        const int bits = trueColour      ? 24
+                         : colours <= 2  ? 1
+                         : colours <= 4  ? 2
+                         : colours <= 16 ? 4
+                                         : 8;
+        const auto storedRows = static_cast<std::uintmax_t>(height) * (1 + (width * bits + 7) / 8);
+        EXPECT_LT(std::filesystem::file_size("out.png"), storedRows * 3 / 4);
+    }
+}
+
 TEST(PngPicture, AFileIsReplacedWholeOrLeftAsItWas) {
     ScratchDirectory scratch{"mirl-png-picture"};
     const std::vector<uint32_t> palette = distinctPalette();
@@ -164,6 +233,72 @@ TEST(PngPicture, APipeIsWrittenWhenSomebodyReadsItAndRefusedAtOnceWhenNobodyDoes
     reader.join();
     ASSERT_TRUE(written) << why;
     EXPECT_EQ(wrongDots(bytes, picture, 1), 0);
+}
+
+// A write that fails says why in the system's words: a full disk, a pipe
+// whose reader went away (SIGPIPE ignored, as the program does), memory
+// that cannot be had. Each runs in a process of its own.
+TEST(PngPicture, AFailedWriteSaysWhyWithTheErrorsOwnText) {
+    // Each child starts afresh, its heap holding nothing freed by other tests
+    // (which a write under the memory limit could reuse).
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScratchDirectory scratch{"mirl-png-picture"};
+    const std::vector<uint32_t> palette = distinctPalette();
+    // Random dots of 256 colours: far more than a pipe or stdio's buffer
+    // holds once compressed, so the failure comes while rows are written.
+    std::vector<uint8_t> dots(800 * 600);
+    uint32_t state = 1;
+    for (uint8_t& dot : dots)
+        dot = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+    const DisplayPicture picture{800, 600, dots.data(), palette.data()};
+    struct Case {
+        const char* name;
+        const char* path;
+        std::function<void()> before; // in the child, just before the write
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"a full disk", "/dev/full", [] {}, "cannot write /dev/full: No space left on device"},
+        {"a pipe whose reader is gone", "-",
+         [] {
+             int ends[2];
+             if (::pipe(ends) != 0) std::_Exit(2);
+             ::close(ends[0]);
+             ::dup2(ends[1], STDOUT_FILENO);
+             std::signal(SIGPIPE, SIG_IGN);
+         },
+         "cannot write -: Broken pipe"},
+#if !defined(__SANITIZE_ADDRESS__) // its shadow memory does not fit under a limit
+        {"no memory", "out.png",
+         [] {
+             // No address space beyond what the process holds: the
+             // compressor's state cannot be had.
+             std::ifstream status("/proc/self/statm");
+             long pages = 0;
+             status >> pages;
+             const rlim_t bytes = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE);
+             const rlimit limit{bytes, bytes};
+             ::setrlimit(RLIMIT_AS, &limit);
+         },
+         "cannot write out.png: out of memory"},
+#endif
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        EXPECT_EXIT(
+            {
+                std::string why;
+                why.reserve(256);
+                item.before();
+                const bool written = writePalettePng(item.path, picture, &why);
+                std::fprintf(stderr, "[%s]", why.c_str());
+                std::_Exit(written ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), std::string("\\[") + item.why + "\\]");
+    }
+    EXPECT_FALSE(std::filesystem::exists("out.png"));
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // A quit requested while the picture is written stops the writer before

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "decoders.h"
+#include "platform/printer_pages.h"
 #include "printer_fixture.h"
 
 namespace printertest {

@@ -9,6 +9,7 @@
 
 #include <fstream>
 
+#include "platform/printer_pages.h"
 #include "platform/printers/printer_page.h"
 #include "printer_fixture.h"
 

@@ -50,6 +50,20 @@ TEST(TerminalReplies, AreReadIntoWhatTheTerminalCanDo) {
         {"typed keys among the replies", "ab\033[?64;4c",
          graphics(true, true, false, 0, 0, 0, 0, 0)},
         {"nothing yet", "", graphics(false, false, false, 0, 0, 0, 0, 0)},
+        // The same replies with their controls as 8-bit C1 bytes, and as
+        // those C1 controls in UTF-8.
+        {"kitty in C1",
+         "\x9fGi=31;OK\x9c\x9b"
+         "6;20;10t\x9b"
+         "4;800;1000t\x9b?62;c",
+         graphics(true, false, true, 10, 20, 1000, 800, 0)},
+        {"kitty in UTF-8 C1",
+         "\xc2\x9fGi=31;OK\xc2\x9c\xc2\x9b"
+         "6;20;10t\xc2\x9b"
+         "4;800;1000t\xc2\x9b?62;c",
+         graphics(true, false, true, 10, 20, 1000, 800, 0)},
+        {"xterm in C1", "\x9b?1;0;256S\x9b?63;1;2;4;6;9;15;22c",
+         graphics(true, true, false, 0, 0, 0, 0, 256)},
         {"numbers of many digits stop growing", "\033[6;99999999999999999999;12t\033[?62c",
          graphics(true, false, false, 12, 999999999, 0, 0, 0)},
     };
@@ -80,6 +94,12 @@ TEST(TerminalReplies, BytesThatAreNoReplyAreHandedBackAsTyped) {
         {"key sequences whole", "\033OA\033[A\033[5;5~\033x\033[?62;4c",
          "\033OA\033[A\033[5;5~\033x"},
         {"a letter beyond ASCII", "\xc3\xa9\033[?62;4c", "\xc3\xa9"},
+        {"letters of the C1 lead byte", "\xc2\xa3\xc2\x9b?62;4c\xc2\xb0", "\xc2\xa3\xc2\xb0"},
+        {"a lone C1 that is no reply",
+         "\x9b"
+         "5;5~x\x9b?62;4c",
+         "\x9b"
+         "5;5~x"},
         {"every reply dropped",
          "\033_Gi=31;OK\033\\\033[4;585;720t\033[?1;0;256S\033[?2;0;1000;845S\033[?62c", ""},
     };
@@ -93,18 +113,19 @@ TEST(TerminalReplies, BytesThatAreNoReplyAreHandedBackAsTyped) {
 }
 
 TEST(TerminalReplies, AReplyCutInTwoIsReadWhenWhole) {
-    const std::string replies = "\033[6;16;8t\033[?62;4c";
-    for (std::size_t cut = 1; cut < replies.size(); ++cut) {
-        SCOPED_TRACE(cut);
-        TerminalGraphics got;
-        const std::size_t used = parseTerminalReplies(replies.substr(0, cut), got);
-        EXPECT_LE(used, cut);
-        parseTerminalReplies(replies.substr(used), got);
-        EXPECT_TRUE(got.answered);
-        EXPECT_TRUE(got.sixel);
-        EXPECT_EQ(got.cellHeight_px, 16);
-        EXPECT_EQ(got.cellWidth_px, 8);
-    }
+    for (const std::string replies : {"\033[6;16;8t\033[?62;4c", "\x9b"
+                                                                 "6;16;8t\xc2\x9b?62;4c"})
+        for (std::size_t cut = 1; cut < replies.size(); ++cut) {
+            SCOPED_TRACE(replies + " cut at " + std::to_string(cut));
+            TerminalGraphics got;
+            const std::size_t used = parseTerminalReplies(replies.substr(0, cut), got);
+            EXPECT_LE(used, cut);
+            parseTerminalReplies(replies.substr(used), got);
+            EXPECT_TRUE(got.answered);
+            EXPECT_TRUE(got.sixel);
+            EXPECT_EQ(got.cellHeight_px, 16);
+            EXPECT_EQ(got.cellWidth_px, 8);
+        }
 }
 
 TEST(TerminalQueries, EndWithTheDeviceAttributesEveryTerminalAnswers) {

@@ -7,6 +7,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -31,11 +32,20 @@ struct KittyOutput {
     std::vector<std::map<std::string, std::string>> otherCommands;
 };
 
+// Strict base64 (RFC 4648): whole groups of four, '=' only as the last one
+// or two characters of the last group, and the bits the padding drops zero.
+// Anything else makes `valid` false.
 inline std::vector<uint8_t> decodeBase64(std::string_view text, bool& valid) {
     std::vector<uint8_t> bytes;
+    if (text.size() % 4 != 0) {
+        valid = false;
+        return bytes;
+    }
+    const std::size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
     uint32_t group = 0;
     int bits = 0;
-    for (char c : text) {
+    for (std::size_t k = 0; k + padding < text.size(); ++k) {
+        const char c = text[k];
         int value;
         if (c >= 'A' && c <= 'Z')
             value = c - 'A';
@@ -47,8 +57,6 @@ inline std::vector<uint8_t> decodeBase64(std::string_view text, bool& valid) {
             value = 62;
         else if (c == '/')
             value = 63;
-        else if (c == '=')
-            break;
         else {
             valid = false;
             return bytes;
@@ -60,6 +68,7 @@ inline std::vector<uint8_t> decodeBase64(std::string_view text, bool& valid) {
             bytes.push_back(static_cast<uint8_t>(group >> bits));
         }
     }
+    if ((group & ((1u << bits) - 1)) != 0) valid = false;
     return bytes;
 }
 
@@ -86,6 +95,11 @@ inline bool unpackKittyImage(KittyImage& image) {
     };
     const std::size_t rgbBytes = static_cast<std::size_t>(image.width) * image.height * 3;
     if (key("f") == "100") {
+        // The whole payload is the PNG: it ends with the IEND chunk.
+        static constexpr uint8_t iend[] = {'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+        if (image.rgb.size() < sizeof iend ||
+            !std::equal(std::begin(iend), std::end(iend), image.rgb.end() - sizeof iend))
+            return false;
         png_image png{};
         png.version = PNG_IMAGE_VERSION;
         if (!png_image_begin_read_from_memory(&png, image.rgb.data(), image.rgb.size()))
@@ -104,9 +118,10 @@ inline bool unpackKittyImage(KittyImage& image) {
     if (key("o") == "z") {
         std::vector<uint8_t> rgb(rgbBytes + 1);
         uLongf length = static_cast<uLongf>(rgb.size());
-        if (uncompress(rgb.data(), &length, image.rgb.data(),
-                       static_cast<uLong>(image.rgb.size())) != Z_OK ||
-            length != rgbBytes)
+        // The whole payload is the zlib stream: nothing after its end.
+        uLong consumed = static_cast<uLong>(image.rgb.size());
+        if (uncompress2(rgb.data(), &length, image.rgb.data(), &consumed) != Z_OK ||
+            length != rgbBytes || consumed != image.rgb.size())
             return false;
         rgb.resize(length);
         image.rgb = std::move(rgb);

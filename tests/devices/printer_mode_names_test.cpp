@@ -1,9 +1,9 @@
 // The device table (devices/device_table.h) offers the printers' modes by
 // name, "<across>x<down> dpi"; the drivers print by the numbers of
-// printer_modes.h. Checked here, beside the modes, when the printers are
-// compiled: every printer row must name its driver's resolution for its
-// mode, and every mode of a driver must have its row. Nothing of this is
-// in the program: the table is only read at compile time.
+// printer_modes.h. Checked when the tests are compiled, the one place that
+// sees both: every printer row must name its driver's resolution for its
+// mode, and every mode of a driver must have its row. The table is only
+// read at compile time.
 #include <cstddef>
 #include <string_view>
 
