@@ -2,6 +2,8 @@
 #include "engine/plot_texture.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 
 #include "engine/colour_reduction.h"
 #include "engine/colour_source.h"
@@ -16,6 +18,7 @@ constexpr int largestTrueColourTable = 32767;
 // The colours a palette device keeps for itself: the background and the bars.
 constexpr int reservedColours = 2;
 constexpr int barColour = 1;
+constexpr int fullPaletteColours = 256; // --colors' largest, a texture's default
 
 int luminance(uint32_t rgb) {
     return (299 * static_cast<int>(rgb >> 16 & 0xFF) + 587 * static_cast<int>(rgb >> 8 & 0xFF) +
@@ -26,6 +29,22 @@ int luminance(uint32_t rgb) {
 void setPaletteColour(int colour, uint32_t rgb) {
     setrgbpalette(colour, static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF),
                   static_cast<int>(rgb & 0xFF));
+}
+
+// Of a device's fixed colours, the one farthest in brightness from the
+// background's (white on a black screen).
+int16_t contrastingDeviceColour() {
+    const int background = luminance(getrgbcolour(0));
+    int16_t best = 0;
+    int farthest = -1;
+    for (int colour = 1; colour <= getmaxcolor(); ++colour) {
+        const int apart = std::abs(luminance(getrgbcolour(colour)) - background);
+        if (apart > farthest) {
+            farthest = apart;
+            best = static_cast<int16_t>(colour);
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -47,17 +66,34 @@ void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift, P
     texture.height = tile.height;
     texture.fillShift = fillShift;
     texture.trueColours.clear();
+    texture.barColour = barColour;
     // The bars in the colour that stands out from the background.
     const auto contrastingBars = [] {
         const bool darkBackground = luminance(getrgbcolour(0)) < 128;
         setPaletteColour(barColour, darkBackground ? 0xFFFFFF : 0x000000);
     };
     if (takestruecolour()) {
-        ReducedColours reduced = medianCut(tile.pixels, largestTrueColourTable);
-        texture.cells = std::move(reduced.indices);
-        texture.trueColours = std::move(reduced.palette);
-        // A page in true colour keeps its bars as its palette pages print them.
+        if (maxColors <= reservedColours) {
+            // Two colours, as a palette device has them: the tile dithered
+            // to the background and the bars' colour.
+            const int16_t step = plotColourStep(static_cast<int16_t>(maxColors));
+            texture.trueColours = {getrgbcolour(0), getrgbcolour(step)};
+            const std::array<DeviceColour, 2> two = {
+                {{0, texture.trueColours[0]}, {1, texture.trueColours[1]}}};
+            texture.cells = orderedDither(tile.pixels, tile.width, two);
+        } else {
+            // Fewer colours than a palette's asked for: as many as a palette
+            // device keeps for the tile, else the tile's own.
+            const int table = maxColors < fullPaletteColours ? maxColors - reservedColours
+                                                             : largestTrueColourTable;
+            ReducedColours reduced = medianCut(tile.pixels, table);
+            texture.cells = std::move(reduced.indices);
+            texture.trueColours = std::move(reduced.palette);
+        }
+        // A page in true colour keeps its bars as its palette pages print them;
+        // a picture's are in its colour that stands out.
         if (isPrinter && hasrgbpalette()) contrastingBars();
+        if (!isPrinter) texture.barColour = contrastingDeviceColour();
     } else if (hasrgbpalette() && maxColors > reservedColours) {
         ReducedColours reduced = medianCut(tile.pixels, maxColors - reservedColours);
         contrastingBars();
@@ -79,6 +115,9 @@ void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift, P
         for (int k = 0; k < maxColors; ++k)
             device.push_back({static_cast<int16_t>(step * k), getrgbcolour(step * k)});
         texture.cells = orderedDither(tile.pixels, tile.width, device);
+        // A display's fixed colours: the bars in the one that stands out (a
+        // printer's bars keep its first ink).
+        if (!isPrinter) texture.barColour = contrastingDeviceColour();
     }
     texture.offsetX = nextRandom() % tile.width;
     texture.offsetY = nextRandom() % tile.height;

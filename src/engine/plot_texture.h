@@ -21,6 +21,8 @@ struct PlotTexture {
     int offsetX = 0; // the tile's pixel at the picture's first column and row
     int offsetY = 0;
     int fillShift = 0; // rows the tile moves down at each new fill
+    // The bars' colour: the one that stands out from the background.
+    int16_t barColour = 1;
 
     // The cell value for picture column x of row y in fill number `fill`
     // (each fill takes the tile fillShift rows further down).
