@@ -415,6 +415,12 @@ Complaint parseSetupScreenOptions(std::span<char* const> arguments, PlotOptions&
     return std::nullopt;
 }
 
+Complaint applyPlotOption(PlotOptions& options, const std::string& name, const std::string& value) {
+    const OptionRow* row = findOptionRow(optionTable, name);
+    if (!row) return unknownOption(name);
+    return row->apply(options, name, value);
+}
+
 Complaint checkPlotOptions(const PlotOptions& options, PlotRequest& request) {
     request = PlotRequest{};
     request.options = options;
@@ -525,6 +531,9 @@ void printPlotUsage(FILE* to) {
         "       mirl plot FILE [OPTIONS]  the same plot without the setup screen\n"
         "       mirl reveal PICTURE.png -o DEPTH.png [--pattern-width N]\n"
         "                                 the depth a stereogram holds (mirl reveal --help)\n"
+        "       mirl animate FRAMES... -o OUT | --show\n"
+        "                                 a stereogram that moves, from depth maps\n"
+        "                                 (mirl animate --help)\n"
         "       mirl check STEREOGRAM.png DEPTH.png [--pattern-width N --max-elevation M]\n"
         "                                 how truly it shows its map (mirl check --help)\n"
         "       mirl depth MODEL -o DEPTH.png [OPTIONS]\n"
