@@ -120,7 +120,9 @@ void chainSets(ColourSets& sets, int n, RowLinks& links) {
     for (int x = 0; x < n; ++x) {
         const int set = parent[parent[x]];
         parent[x] = static_cast<int16_t>(set);
+        links.rightOf[x] = -1; // until the set's next pixel comes
         if (set == x) {
+            links.leftOf[x] = -1;
             lastOf[x] = static_cast<int16_t>(x);
             continue;
         }
@@ -148,8 +150,6 @@ int16_t symmetricSeparation(int32_t v, int32_t maxValue, int32_t patternWidth,
 void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patternWidth,
                       int16_t maxElevation, int mapMaxValue, RowLinks& links) {
     const int n = std::clamp<int>(cols, 0, rowBufferCells);
-    std::fill_n(links.leftOf, n, int16_t{-1});
-    std::fill_n(links.rightOf, n, int16_t{-1});
     const int32_t maxValue = std::clamp(mapMaxValue, 1, 32767);
     const int64_t p = std::max<int16_t>(patternWidth, 0);
     const int64_t m = std::max<int16_t>(maxElevation, 0);

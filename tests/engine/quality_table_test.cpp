@@ -9,6 +9,7 @@
 // share the synthesis was recorded at, so that it cannot grow unseen (the
 // test prints those cells).
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "support/quality_maps.h"
@@ -36,11 +37,19 @@ constexpr QualityCase qualityCases[] = {
 };
 // clang-format on
 
-class QualityTableTest : public StereogramPictureTest {};
+// One setting a test, so that the settings run side by side.
+struct Setting {
+    int16_t pattern, elevation;
+};
+class QualityTableTest : public StereogramPictureTest,
+                         public ::testing::WithParamInterface<Setting> {};
 
-TEST_F(QualityTableTest, EveryMapAndSettingDecodesWithoutEchoesAndNoWorseThanItsBound) {
-    int behind = 0;
+TEST_P(QualityTableTest, EveryMapDecodesWithoutEchoesAndNoWorseThanItsBound) {
+    const Setting setting = GetParam();
+    int cells = 0, behind = 0;
     for (const QualityCase& c : qualityCases) {
+        if (c.pattern != setting.pattern || c.elevation16 != setting.elevation) continue;
+        ++cells;
         const TestMap map{c.map, c.elevation, 0};
         const Grid picture = plotMap(map, PlotAlgorithm::symmetric, 1, c.pattern, c.elevation16);
         const DecodeFigures figures =
@@ -51,11 +60,20 @@ TEST_F(QualityTableTest, EveryMapAndSettingDecodesWithoutEchoesAndNoWorseThanIts
             std::printf("%-10s %3d/%-2d: %5.2f %% wrong, pamstereogram %5.2f %%\n", c.map,
                         c.pattern, c.elevation16, wrong, c.pamstereogram);
         }
-        EXPECT_EQ(figures.echoRegions, 0) << c.map << " " << c.pattern << "/" << c.elevation16;
-        EXPECT_LE(wrong, c.bound) << c.map << " " << c.pattern << "/" << c.elevation16;
+        EXPECT_EQ(figures.echoRegions, 0) << c.map;
+        EXPECT_LE(wrong, c.bound) << c.map;
     }
-    std::printf("%d of %zu cells behind pamstereogram\n", behind, std::size(qualityCases));
+    EXPECT_EQ(cells, static_cast<int>(std::size(qualitymaps::qualityMaps)));
+    std::printf("%d of %d maps behind pamstereogram\n", behind, cells);
 }
+
+INSTANTIATE_TEST_SUITE_P(Settings, QualityTableTest,
+                         ::testing::Values(Setting{60, 20}, Setting{90, 18}, Setting{128, 42},
+                                           Setting{150, 30}),
+                         [](const ::testing::TestParamInfo<Setting>& named) {
+                             return "Pattern" + std::to_string(named.param.pattern) + "Elevation" +
+                                    std::to_string(named.param.elevation);
+                         });
 
 } // namespace
 } // namespace enginetest
