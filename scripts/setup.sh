@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   tmux xvfb xauth x11-apps x11-utils xdotool
   netpbm ghostscript time procps
-  libpng-dev zlib1g-dev libsixel-dev libsixel-bin xterm kitty
+  libpng-dev zlib1g-dev libisal-dev libsixel-dev libsixel-bin xterm kitty
 )
 
 missing=()

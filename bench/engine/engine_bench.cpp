@@ -361,15 +361,14 @@ void BM_ImportPcxOverFileOnDisk(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportPcxOverFileOnDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Reveals the depth of the symmetric hill's 1024 x 768 picture (its
-// pattern width found from the picture, as mirl reveal does); the counter
-// gives the time per pixel.
-void BM_RevealDepth(benchmark::State& state) {
-    BenchSetting setting;
-    int driver = svga256DriverNumber, mode = highResolutionMode;
+// The symmetric hill of width x length plotted in 16 colours (pattern 128,
+// elevation 40) on a picture display of its size, as the colours shown.
+ColourPicture symmetricHillPicture(int width, int length) {
+    writeHill(width, length);
+    providePictureDriverFile(width, length);
+    int driver = installuserdriver("PICTURE", nullptr), mode = 0;
     initgraph(&driver, &mode, "");
     if (graphresult() != grOk) std::abort();
-    writeHill(pictureWidth, pictureLength);
     plotSettings.maxColors = 16;
     FILE* file = dos::fopen("hill.raw", "rb");
     readElevationHeader(file, &elevationHeader);
@@ -381,17 +380,44 @@ void BM_RevealDepth(benchmark::State& state) {
     recipe.maxValue = elevationHeader.maxValue;
     recipe.maxColors = plotSettings.maxColors;
     FileRows rows(file, elevationHeader);
-    plotStereogramRows(rows, recipe);
+    if (plotStereogramRows(rows, recipe) != 1) std::abort();
     dos::fclose(file);
     const DisplayPicture shown = lastDisplayPicture();
     ColourPicture picture{shown.width, shown.height, {}};
     for (int k = 0; k < shown.width * shown.height; ++k)
         picture.colours.push_back(shown.palette[shown.dots[k]]);
     closegraph();
-    for (auto _ : state) benchmark::DoNotOptimize(revealDepth(picture, 0));
+    return picture;
+}
+
+// Reveals the depth of the symmetric hill's picture (its pattern width
+// found from the picture, as mirl reveal does), after checking once that
+// the reveal finds the repeat and most of the pixels; the counters give the
+// time per pixel and the share matched.
+void revealHill(benchmark::State& state, int width, int length) {
+    BenchSetting setting;
+    const ColourPicture picture = symmetricHillPicture(width, length);
+    if (findPatternWidth(picture) != 128) {
+        state.SkipWithError("the repeat of the picture was not found");
+        return;
+    }
     const double pixels = double{1.0} * picture.width * picture.height;
+    const double matched = static_cast<double>(revealDepth(picture, 0).matched) / pixels;
+    if (matched < 0.8) {
+        state.SkipWithError("the picture did not reveal");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(revealDepth(picture, 0));
     countTimePerPixel(state, pixels);
+    state.counters["matched"] = matched;
+}
+void BM_RevealDepth(benchmark::State& state) {
+    revealHill(state, pictureWidth, pictureLength);
 }
 BENCHMARK(BM_RevealDepth)->Unit(benchmark::kMillisecond);
+void BM_RevealDepth4096x3106(benchmark::State& state) {
+    revealHill(state, 4096, 3106);
+}
+BENCHMARK(BM_RevealDepth4096x3106)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

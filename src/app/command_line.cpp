@@ -1,6 +1,7 @@
 // The program's commands: `mirl plot` (options read and checked by
 // app/plot_options, run by app/plot_command), `mirl reveal`
-// (app/reveal_command), `--help` and `--version`.
+// (app/reveal_command), `mirl check` (app/check_command), `--help` and
+// `--version`.
 #include "app/command_line.h"
 
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "app/check_command.h"
 #include "app/plot_command.h"
 #include "app/plot_options.h"
 #include "app/reveal_command.h"
@@ -49,6 +51,7 @@ int runCommand(int argc, char** argv) {
     const std::span<char* const> rest(argv + 2, static_cast<std::size_t>(argc > 2 ? argc - 2 : 0));
     if (command == "plot") return plotCommand(rest);
     if (command == "reveal") return runRevealCommand(rest);
+    if (command == "check") return runCheckCommand(rest);
     return complain("unknown command '" + command + "' (mirl --help)", exitUsage);
 }
 

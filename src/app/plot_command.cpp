@@ -509,6 +509,19 @@ int plotOwnSize(const PlotRequest& request, const PlotRecipe& recipe) {
     return status;
 }
 
+// The symmetric synthesis widens a tile no wider than the pattern
+// (prepareRecipeTexture): said once, before the plot.
+void noteWidenedTexture(const PlotRecipe& recipe) {
+    const PlotRecipe drawn = recipeOfSettings(recipe);
+    if (!drawn.texture || drawn.algorithm != PlotAlgorithm::symmetric ||
+        drawn.texture->width > drawn.patternWidth)
+        return;
+    complain("the texture's " + std::to_string(drawn.texture->width) +
+                 " dots are no wider than the " + std::to_string(drawn.patternWidth) +
+                 "-dot pattern: laid side by side, each copy further down",
+             exitPlotted);
+}
+
 } // namespace
 
 int runPlotCommand(const PlotRequest& request) {
@@ -518,6 +531,7 @@ int runPlotCommand(const PlotRequest& request) {
     TextureTile tile; // --texture's, for the whole run
     PlotRecipe recipe;
     if (!loadPlot(request, tile, recipe, status)) return status;
+    noteWidenedTexture(recipe);
     if (request.ownSize) return plotOwnSize(request, recipe);
     if (plotOnDevice(request, recipe, getDriverSlot(static_cast<int16_t>(request.entry)), status))
         writeResult(request, status);

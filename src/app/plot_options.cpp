@@ -421,6 +421,8 @@ void printPlotUsage(FILE* to) {
         "       mirl plot FILE [OPTIONS]  the same plot without the setup screen\n"
         "       mirl reveal PICTURE.png -o DEPTH.png [--pattern-width N]\n"
         "                                 the depth a stereogram holds (mirl reveal --help)\n"
+        "       mirl check STEREOGRAM.png DEPTH.png [--pattern-width N --max-elevation M]\n"
+        "                                 how truly it shows its map (mirl check --help)\n"
         "       mirl --help | --version\n"
         "\n"
         "FILE is an elevation file (.RAW), a 256-colour PCX picture or a PNG depth map.\n"

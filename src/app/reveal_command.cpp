@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/option_table.h"
 #include "app/plot_options.h"
@@ -25,6 +26,7 @@ constexpr int largestPatternWidth = 8000;
 struct RevealOptions {
     std::string picture;
     std::optional<std::string> output;
+    std::optional<std::string> mask;
     int patternWidth = 0; // 0: found from the picture
     bool crossEyed = false;
     bool help = false;
@@ -54,6 +56,11 @@ constexpr OptionTableRow<RevealOptions> optionRows[] = {
      applyFlag<RevealOptions, &RevealOptions::crossEyed>},
     {"-o", "--output", "PATH", "the depth picture, a PNG",
      applyPath<RevealOptions, &RevealOptions::output>},
+    {"--mask", nullptr, "PATH",
+     "also a PNG of the same size, white where nothing\n"
+     "matched (the depth picture's black there is no depth),\n"
+     "black where a depth was found",
+     applyPath<RevealOptions, &RevealOptions::mask>},
     {"--help", "-h", nullptr, "this text", applyFlag<RevealOptions, &RevealOptions::help>},
 };
 
@@ -75,11 +82,15 @@ Complaint parseRevealOptions(std::span<char* const> arguments, RevealOptions& op
 } // namespace
 
 void printRevealUsage(FILE* to) {
-    std::fputs("Usage: mirl reveal PICTURE.png -o DEPTH.png [--pattern-width N] [--cross-eyed]\n"
+    std::fputs("Usage: mirl reveal PICTURE.png -o DEPTH.png [--mask MASK.png] [--pattern-width N]\n"
+               "                  [--cross-eyed]\n"
                "\n"
                "The depth a single-image stereogram holds (any program's, for wall-eyed\n"
                "viewing) as a grey picture of its size: 0 farthest to 255 nearest found,\n"
-               "0 where nothing matches. PICTURE is a PNG of any colour type.\n"
+               "0 where nothing matches (--mask tells the two apart). PICTURE is a PNG of\n"
+               "any colour type, random dots in any number of colours or a texture. The\n"
+               "repeat found is the farthest level's; where the picture fits another as\n"
+               "well (half or twice it) nothing is written: name it with --pattern-width.\n"
                "\n",
                to);
     printOptionTable(to, optionTable);
@@ -100,12 +111,19 @@ int runRevealCommand(std::span<char* const> arguments) {
     ColourPicture picture;
     std::string why;
     if (!readColourPng(options.picture, picture, &why)) return complain(why, exitPlotFailed);
-    int patternWidth = options.patternWidth > 0 ? options.patternWidth : findPatternWidth(picture);
-    // Cross-eyed, the repeat found is the background's, the nearest part's:
-    // the farther parts repeat up to half as far again (a maximum elevation
-    // of a third of the pattern, as the setup screen's default).
-    if (options.crossEyed && options.patternWidth == 0)
-        patternWidth = std::min(patternWidth * 3 / 2, largestPatternWidth);
+    int patternWidth = options.patternWidth;
+    if (patternWidth == 0) {
+        // The repeat found is the farthest level's: for a picture made to be
+        // viewed cross-eyed the nearest part's, every other one within it.
+        const PictureRepeat repeat = findRepeat(picture);
+        if (repeat.width > 0 && repeat.rival > 0)
+            return complain("the repeat of " + options.picture + " is uncertain (" +
+                                std::to_string(repeat.width) + " or " +
+                                std::to_string(repeat.rival) +
+                                " dots): name it with --pattern-width",
+                            exitPlotFailed);
+        patternWidth = repeat.width;
+    }
     if (patternWidth <= 0)
         return complain("no repeating pattern found in " + options.picture +
                             " (name it with --pattern-width)",
@@ -121,5 +139,13 @@ int runRevealCommand(std::span<char* const> arguments) {
     for (uint32_t k = 0; k < greys.size(); ++k) greys[k] = k * 0x010101u;
     const DisplayPicture dots{depth.width, depth.height, depth.greys.data(), greys.data()};
     if (!writePalettePng(*options.output, dots, &why)) return complain(why, exitPlotFailed);
+    if (options.mask) {
+        std::vector<uint8_t> unmatched(depth.found.size());
+        for (std::size_t at = 0; at < unmatched.size(); ++at)
+            unmatched[at] = depth.found[at] ? 0 : 1;
+        constexpr std::array<uint32_t, 2> blackWhite{0x000000, 0xFFFFFF};
+        const DisplayPicture mask{depth.width, depth.height, unmatched.data(), blackWhite.data()};
+        if (!writePalettePng(*options.mask, mask, &why)) return complain(why, exitPlotFailed);
+    }
     return exitPlotted;
 }

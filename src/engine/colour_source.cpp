@@ -33,7 +33,10 @@ int16_t TextureColours::colourAt(int x, int y) {
         // A new run, or the run going on into the tile's repeat on the left.
         if (x != lastLeft - 1 || texture.tileColumn(x + 1) == 0) ++leftFill;
         lastLeft = x;
-        return texture.cellAt(x, y, leftFill);
+        // The left side's fills go up the tile, the right side's down, so
+        // that no fill on one side mirrors one on the other (which would
+        // match at twice the distance).
+        return texture.cellAt(x, y, -leftFill);
     }
     if (x != lastRight + 1 || texture.tileColumn(x) == 0) ++rightFill;
     lastRight = x;

@@ -41,8 +41,8 @@ int fillShiftOfOpenDevice() {
     return fillShiftRows(down > 0 ? down : screenDotsPerInch);
 }
 
-void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift,
-                    PlotTexture& texture) {
+void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift, PlotTexture& texture,
+                    bool ditherPalette) {
     texture.width = tile.width;
     texture.height = tile.height;
     texture.fillShift = fillShift;
@@ -63,8 +63,16 @@ void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift,
         contrastingBars();
         for (std::size_t k = 0; k < reduced.palette.size(); ++k)
             setPaletteColour(reservedColours + static_cast<int>(k), reduced.palette[k]);
-        texture.cells = std::move(reduced.indices);
-        for (int16_t& cell : texture.cells) cell = static_cast<int16_t>(cell + reservedColours);
+        if (ditherPalette) {
+            std::vector<DeviceColour> device;
+            for (std::size_t k = 0; k < reduced.palette.size(); ++k)
+                device.push_back({static_cast<int16_t>(reservedColours + static_cast<int>(k)),
+                                  reduced.palette[k]});
+            texture.cells = orderedDither(tile.pixels, tile.width, device);
+        } else {
+            texture.cells = std::move(reduced.indices);
+            for (int16_t& cell : texture.cells) cell = static_cast<int16_t>(cell + reservedColours);
+        }
     } else {
         const int step = plotColourStep(maxColors);
         std::vector<DeviceColour> device;
@@ -74,4 +82,14 @@ void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift,
     }
     texture.offsetX = nextRandom() % tile.width;
     texture.offsetY = nextRandom() % tile.height;
+}
+
+void prepareRecipeTexture(const PlotRecipe& recipe, PlotTexture& texture) {
+    const bool symmetric = recipe.algorithm == PlotAlgorithm::symmetric;
+    const int fillShift = recipe.textureFillShift.value_or(fillShiftOfOpenDevice());
+    if (symmetric && recipe.texture->width <= recipe.patternWidth)
+        prepareTexture(widenedTile(*recipe.texture, recipe.patternWidth), recipe.maxColors,
+                       fillShift, texture, true);
+    else
+        prepareTexture(*recipe.texture, recipe.maxColors, fillShift, texture, symmetric);
 }

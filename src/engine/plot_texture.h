@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/plot_recipe.h"
 #include "engine/texture_tile.h"
 
 struct PlotTexture {
@@ -30,8 +31,9 @@ struct PlotTexture {
     }
     // The tile's row that picture row y of fill number `fill` shows.
     const int16_t* tileRow(int y, int fill) const {
-        const auto down =
-            static_cast<unsigned>(y + offsetY + fill * fillShift) % static_cast<unsigned>(height);
+        // Fills before the first (negative) go up the tile.
+        const int rows = (y + offsetY + fill * fillShift) % height;
+        const auto down = static_cast<unsigned>(rows < 0 ? rows + height : rows);
         return cells.data() + down * static_cast<unsigned>(width);
     }
     // The colour (0xRRGGBB) of a cell value on a true-colour device.
@@ -59,10 +61,18 @@ int fillShiftOfOpenDevice();
 // - a device with a palette of 256 (maxColors 3 or more): colour 0 stays
 //   the background and colour 1, the alignment bars, is set to white on a
 //   dark background or black on paper; the tile is reduced by median cut
-//   to maxColors - 2 colours, set as colours 2 and up;
+//   to maxColors - 2 colours, set as colours 2 and up (with ditherPalette,
+//   ordered-dithered to them: no flat patches, which match at any
+//   separation);
 // - any other: the tile ordered-dithered to the colours the random dots
 //   use (0 to maxColors - 1, times the colour step).
 // The plot's free dots then take the tile's cells through TextureColours
 // (engine/colour_source.h).
-void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift,
-                    PlotTexture& texture);
+void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift, PlotTexture& texture,
+                    bool ditherPalette = false);
+
+// The recipe's texture made ready so: at its fill shift or the open
+// device's; for the symmetric synthesis, whose free dots take the tile as
+// it comes, a tile no wider than the pattern widened (widenedTile) and a
+// palette dithered.
+void prepareRecipeTexture(const PlotRecipe& recipe, PlotTexture& texture);

@@ -27,6 +27,7 @@
 #include "engine/import_window.h"
 #include "engine/pcx_import.h"
 #include "engine/png_chunk_filter.h"
+#include "engine/png_fast_rows.h"
 #include "platform/console.h"
 
 namespace {
@@ -73,6 +74,8 @@ struct RowLayout {
     int bytesPerValue = 1; // 2 only for 16-bit grey
     std::size_t rowBytes = 0;
     int passes = 1;
+    bool greyInFile = false; // grey in the file, not made grey by a transform
+    int bitDepthInFile = 8;
 };
 
 // Sixteen big-endian 16-bit values halved into little-endian samples.
@@ -149,6 +152,8 @@ bool readLayout(png_structp png, png_infop info, FILE* picture, RowLayout& layou
     if (grey && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (!grey && bitDepth == 16) png_set_scale_16(png);
     layout.passes = png_set_interlace_handling(png);
+    layout.greyInFile = grey;
+    layout.bitDepthInFile = bitDepth;
     png_read_update_info(png, info);
 
     layout.width = png_get_image_width(png, info);
@@ -188,12 +193,17 @@ struct PngRows::Decoder {
     std::vector<uint8_t> samples;
     png_uint_32 next = 0; // rows handed out
     bool failed = false;
+    // The common depth maps' reader, while it vouches for the rows; libpng
+    // (left at the first IDAT) takes over where it stops.
+    std::unique_ptr<PngFastRows> fast;
+    png_uint_32 fastRows = 0;
+    bool fastEnd = false;
     ~Decoder() {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         if (picture) dos::fclose(picture);
     }
 
-    bool open(const char* name) {
+    bool open(const char* name, PngReading reading) {
         picture = dos::fopen(name, "rb");
         if (!picture) return false;
         png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopDecoding, ignoreWarning);
@@ -208,7 +218,12 @@ struct PngRows::Decoder {
         } catch (const std::bad_alloc&) {
             return false;
         }
-        if (layout.passes == 1) return true;
+        if (layout.passes == 1) {
+            if (reading == PngReading::fastest && layout.greyInFile && layout.channels == 1)
+                fast = PngFastRows::open(name, dos::ftell(picture), layout.width, layout.length,
+                                         layout.bitDepthInFile);
+            return true;
+        }
         for (int pass = 0; pass < layout.passes; ++pass)
             for (png_uint_32 y = 0; y < layout.length; ++y) {
                 exitIfQuitRequested(); // no line is shown until every pass is in
@@ -221,6 +236,18 @@ struct PngRows::Decoder {
     // samples): false once a row could not be decoded.
     bool nextSamples(uint8_t* into) {
         if (failed) return false;
+        if (fast) {
+            if (const uint8_t* row = fast->nextRow()) {
+                convertRow(layout, row, into);
+                ++next;
+                ++fastRows;
+                return true;
+            }
+            if (!handOver()) {
+                failed = true;
+                return false;
+            }
+        }
         if (layout.passes > 1) {
             convertRow(layout, decoded.data() + next * layout.rowBytes, into);
         } else if (layout.channels == 1 && layout.bytesPerValue == 1 &&
@@ -234,14 +261,33 @@ struct PngRows::Decoder {
         ++next;
         return !failed;
     }
+
+    // libpng decodes the rows the fast reader handed out, to go on from
+    // where it stopped.
+    bool handOver() {
+        fast.reset();
+        for (png_uint_32 y = 0; y < next; ++y)
+            if (!decodeRow(png, decoded.data())) return false;
+        return true;
+    }
+
+    // The picture's end, after the last row.
+    bool endHolds() {
+        if (fast && fast->finish()) {
+            fastEnd = true;
+            return true;
+        }
+        if (fast && !handOver()) return false;
+        return decodeEnd(png);
+    }
 };
 
 PngRows::PngRows() = default;
 PngRows::~PngRows() = default;
 
-bool PngRows::open(const char* pictureName) {
+bool PngRows::open(const char* pictureName, PngReading reading) {
     decoder = std::make_unique<Decoder>();
-    if (!decoder->open(pictureName)) {
+    if (!decoder->open(pictureName, reading)) {
         decoder.reset();
         return false;
     }
@@ -273,8 +319,16 @@ bool PngRows::finish() {
     if (!decoder || decoder->failed) return false;
     while (decoder->next < decoder->layout.length)
         if (!decoder->nextSamples(decoder->samples.data())) return false;
-    decoder->failed = !decodeEnd(decoder->png);
+    decoder->failed = !decoder->endHolds();
     return !decoder->failed;
+}
+
+uint32_t PngRows::rowsReadFast() const {
+    return decoder ? decoder->fastRows : 0;
+}
+
+bool PngRows::endReadFast() const {
+    return decoder && decoder->fastEnd;
 }
 
 namespace {

@@ -27,6 +27,11 @@ int16_t importPng(const char* pictureName, const char* outputName);
 // importPng, any other picture through importPcx with one byte a sample.
 int16_t importPicture(const char* pictureName, const char* outputName);
 
+// How PngRows reads: the common depth maps (non-interlaced 8- and 16-bit
+// grey) through the fast reader (png_fast_rows.h), libpng going on where it
+// stops, or every picture through libpng alone.
+enum class PngReading { fastest, libpngOnly };
+
 // The rows of a PNG depth map, decoded as they are asked for: the samples
 // importPng would write, without the file (rows of an interlaced picture
 // are all decoded at open, as the import does). The header is the one the
@@ -37,13 +42,17 @@ class PngRows final : public RowSource {
     ~PngRows() override;
     // False when the picture is refused before its first row: not there,
     // not a PNG, damaged or too large (the import's refusals).
-    bool open(const char* pictureName);
+    bool open(const char* pictureName, PngReading reading = PngReading::fastest);
     bool readRow(int16_t* row, int cells) override;
     // The next row as the elevation file's bytes (header.width samples of
     // 1 or 2 bytes); false past the last row or once a row was damaged.
     bool readSamples(uint8_t* samples);
     // The rows not read yet and the picture's end decoded and checked.
     bool finish() override;
+    // How many rows the fast reader handed out, and whether it also read
+    // the picture's end (else libpng did).
+    uint32_t rowsReadFast() const;
+    bool endReadFast() const;
 
   private:
     struct Decoder;

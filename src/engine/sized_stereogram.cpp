@@ -33,8 +33,7 @@ class SizedRows final : public PictureRows {
           cells(static_cast<std::size_t>(std::max(placed.width + pattern / 2, pattern)) + 1) {
         if (recipe.texture) {
             texture.emplace();
-            prepareTexture(*recipe.texture, recipe.maxColors,
-                           recipe.textureFillShift.value_or(fillShiftOfOpenDevice()), *texture);
+            prepareRecipeTexture(recipe, *texture);
             textureColours.emplace(*texture);
         }
         // Scaled as the resampled map is (its width fits the row buffer for

@@ -112,8 +112,7 @@ int16_t plotStereogramRows(RowSource& source, const PlotRecipe& recipe) {
     std::optional<PlotTexture> texture;
     if (recipe.texture) {
         texture.emplace();
-        prepareTexture(*recipe.texture, recipe.maxColors,
-                       recipe.textureFillShift.value_or(fillShiftOfOpenDevice()), *texture);
+        prepareRecipeTexture(recipe, *texture);
     }
     const bool trueColour = texture && !texture->trueColours.empty();
     if (isPrinter) clearMessageLine();

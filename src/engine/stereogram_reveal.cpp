@@ -1,43 +1,78 @@
-// Decoding a stereogram. Two dots match when their colours differ by
-// little in each channel (exact copies in our pictures and in any lossless
-// one; a little slack for pictures that were scaled or converted). The
-// separation of a pixel is the one whose pairs (x - s/2, x - s/2 + s) match
-// best over a square window around it, if enough of them match.
+// Decoding a stereogram. Two dots match by how near their colours are: the
+// cost of a pair is the sum of its channels' differences (0 for the exact
+// copies of our pictures and of any lossless one, small for a picture that
+// was scaled or compressed), so pictures of many colours and textures match
+// as surely as black and white. The separation of a pixel is the one whose
+// pairs (x - s/2, x - s/2 + s) cost least over a 5 x 5 window about it, if
+// that is well below what the window costs at the other separations; a
+// 3 x 3 window takes over where the larger one straddles a thin line. The
+// costs of every separation are made in one pass down the picture, row by
+// row, in blocks of cells the compiler turns into vector instructions.
 #include "engine/stereogram_reveal.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 namespace {
 
-// Channels that differ by at most this still match.
-constexpr int channelSlack = 12;
-// The window: (2 reach + 1) pixels square.
-constexpr int windowReach = 3;
-constexpr int windowPixels = (2 * windowReach + 1) * (2 * windowReach + 1);
-// A pixel matches when at most this many pairs of its window differ, and
-// when at least this many of its dots differ from their right neighbours.
-constexpr int mostMisses = windowPixels / 4;
-constexpr int leastTexture = windowPixels / 8;
+// Cells computed together (the inner loops are over exactly this many).
+constexpr int lanes = 16;
+// What a pair leaving the picture costs: as unlike as two colours can be.
+constexpr uint16_t outsideCost = 3 * 255;
+// The windows: (2 reach + 1) dots square.
+constexpr int bigReach = 3;
+constexpr int smallReach = 1;
+constexpr int bigSide = 2 * bigReach + 1;
+constexpr int smallSide = 2 * smallReach + 1;
+// A window matches at its best separation when that costs at most this
+// share of what the window costs on average over the separations searched
+// (chance): a pixel only one eye sees stays unmatched.
+constexpr int matchPercent = 45;
+// A window between two separations matches when it costs at most this share
+// of its chance (which, each pair taking the better of two, is lower).
+constexpr int betweenMatchPercent = 30;
+// The small window takes over where it matches this well and the large
+// window's separation costs it at least this share of chance.
+constexpr int smallMatchPercent = 5;
+constexpr int smallMisfitPercent = 50;
+// It is trusted only where pairs are copies by chance this seldom (in two
+// colours half of them are: nine pairs would match at some wrong separation
+// every few pixels).
+constexpr double mostChanceOfCopies = 0.3;
+// Separations this close to a window's best are of the same match.
+constexpr int uniqueReach = 2;
+// A window whose pairs differ by less than this a channel on average, at
+// any separation, is of one colour (or nearly): nothing to match.
+constexpr int leastChancePairCost = 3 * 4;
 // The smallest repeat searched.
 constexpr int smallestRepeat = 8;
-// The share of pairs by which the repeat must stand out from chance and
-// from its neighbours.
-constexpr double leastExcess = 0.05;
-// Rows looked at to find the repeat: at most about this many.
+// Rows looked at to find the repeat: at most about this many, fewer on wide
+// pictures (the search costs width x width / 2 a row), never fewer than
+// leastRepeatRows.
 constexpr int repeatRows = 64;
-// Separations that fewer than 1/1000 of the matched pixels have do not set
-// the grey scale's ends.
-constexpr int endShareThousandths = 1;
-
-bool sameColour(uint32_t a, uint32_t b) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int ca = static_cast<int>((a >> shift) & 0xFF);
-        const int cb = static_cast<int>((b >> shift) & 0xFF);
-        if (std::abs(ca - cb) > channelSlack) return false;
-    }
-    return true;
-}
+constexpr int leastRepeatRows = 8;
+constexpr double repeatPairBudget = 64.0 * 1024 * 1024;
+// A distance repeats when its pairs cost at least this share less than
+// chance (about the share of the picture at that separation) and stand out
+// so from the distances two dots either side; and by at least so many times
+// what chance alone varies by over the pairs sampled (a pair's cost varies
+// by about its mean: in two colours it is 0 or all).
+constexpr double leastExcess = 0.02;
+constexpr double leastProminence = 0.01;
+constexpr double excessChances = 5;
+constexpr double prominenceChances = 3;
+// A repeat that is the sum of two nearer ones (the double of a level, a
+// level plus another) repeats no better than they do, give or take this.
+constexpr double sumSlack = 0.05;
+constexpr double weakSumShare = 0.15;
+constexpr int bandReach = 3;
+// The 1 % of the matched pixels nearest of all, and as many farthest, do
+// not set the grey scale's ends (they show at the ends).
+constexpr int endShareThousandths = 10;
+constexpr int eighths = 8;
 
 bool wholePicture(const ColourPicture& picture) {
     return picture.width > 0 && picture.height > 0 &&
@@ -45,155 +80,625 @@ bool wholePicture(const ColourPicture& picture) {
                static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
 }
 
-// out = the sums of `bits` over the window about each pixel, a cell
-// outside the picture counting `outside`; `across` holds the sums over its
-// width.
-void windowSums(const std::vector<uint8_t>& bits, int w, int h, int outside,
-                std::vector<uint8_t>& across, std::vector<uint8_t>& out) {
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* in = bits.data() + static_cast<std::size_t>(y) * w;
-        uint8_t* sum = across.data() + static_cast<std::size_t>(y) * w;
-        for (int x = 0; x < w; ++x) {
-            int total = 0;
-            for (int d = -windowReach; d <= windowReach; ++d)
-                total += x + d >= 0 && x + d < w ? in[x + d] : outside;
-            sum[x] = static_cast<uint8_t>(total);
+int roundUpToLanes(int n) {
+    return (n + lanes - 1) / lanes * lanes;
+}
+
+// One row of the picture as three planes of channel values, with `margin`
+// cells of 0 before and after it (so that pairs reaching outside read
+// something; their costs are set apart).
+struct ChannelRow {
+    int margin = 0;
+    std::vector<uint8_t> red, green, blue;
+
+    ChannelRow(int width, int margin_) : margin(margin_) {
+        const std::size_t cells = static_cast<std::size_t>(roundUpToLanes(width) + 2 * margin_);
+        red.assign(cells, 0);
+        green.assign(cells, 0);
+        blue.assign(cells, 0);
+    }
+    void load(const uint32_t* colours, int width) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = colours[x];
+            const std::size_t at = static_cast<std::size_t>(x + margin);
+            red[at] = static_cast<uint8_t>(c >> 16);
+            green[at] = static_cast<uint8_t>(c >> 8);
+            blue[at] = static_cast<uint8_t>(c);
         }
     }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            int total = 0;
-            for (int d = -windowReach; d <= windowReach; ++d)
-                total += y + d >= 0 && y + d < h ? across[static_cast<std::size_t>(y + d) * w + x]
-                                                 : (2 * windowReach + 1) * outside;
-            out[static_cast<std::size_t>(y) * w + x] = static_cast<uint8_t>(total);
+};
+
+inline uint8_t difference(uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>(std::max(a, b) - std::min(a, b));
+}
+
+// costs[x] for x in [0, cells) (a multiple of lanes): the colour distance
+// of the dots at x + from and x + from + distance (from may be negative,
+// down to -margin).
+void pairCosts(const ChannelRow& row, int from, int distance, int cells,
+               uint16_t* __restrict costs) {
+    const std::size_t left = static_cast<std::size_t>(row.margin + from);
+    const uint8_t* __restrict r = row.red.data() + left;
+    const uint8_t* __restrict g = row.green.data() + left;
+    const uint8_t* __restrict b = row.blue.data() + left;
+    const std::size_t d = static_cast<std::size_t>(distance);
+    for (int x0 = 0; x0 < cells; x0 += lanes) {
+        const std::size_t x = static_cast<std::size_t>(x0);
+        for (std::size_t k = 0; k < lanes; ++k)
+            costs[x + k] = static_cast<uint16_t>(difference(r[x + k], r[x + k + d]) +
+                                                 difference(g[x + k], g[x + k + d]) +
+                                                 difference(b[x + k], b[x + k + d]));
+    }
+}
+
+// The repeat search: how much less than chance the pairs at each distance
+// cost, over a sample of rows.
+struct RepeatExcess {
+    std::vector<double> excess; // by distance
+    double chanceSpread = 0;    // how much the excess of a distance that does not repeat varies
+    double least = 0;           // the excess of a distance that repeats
+};
+
+RepeatExcess repeatExcess(const ColourPicture& picture, int largest) {
+    const int w = picture.width, h = picture.height;
+    const double pairsPerRow = double{1.0} * w * largest;
+    const int rows =
+        std::clamp(static_cast<int>(repeatPairBudget / pairsPerRow), leastRepeatRows, repeatRows);
+    const int rowStep = std::max(h / rows, 1);
+    ChannelRow row(w, 0);
+    const int cells = roundUpToLanes(w);
+    std::vector<uint16_t> costs(static_cast<std::size_t>(cells));
+    std::vector<double> total(static_cast<std::size_t>(largest) + 1, 0.0);
+    for (int y = 0; y < h; y += rowStep) {
+        row.load(picture.colours.data() + static_cast<std::size_t>(y) * w, w);
+        // Every distance's pairs in one go: the row against itself shifted.
+        for (int d = smallestRepeat; d <= largest; ++d) {
+            pairCosts(row, 0, d, roundUpToLanes(w - d), costs.data());
+            std::array<uint32_t, lanes> sums{};
+            const int pairs = w - d;
+            for (int x0 = 0; x0 + lanes <= pairs; x0 += lanes)
+                for (int k = 0; k < lanes; ++k)
+                    sums[static_cast<std::size_t>(k)] += costs[static_cast<std::size_t>(x0 + k)];
+            uint64_t sum = 0;
+            for (uint32_t s : sums) sum += s;
+            for (int x = pairs / lanes * lanes; x < pairs; ++x)
+                sum += costs[static_cast<std::size_t>(x)];
+            total[static_cast<std::size_t>(d)] += static_cast<double>(sum) / pairs;
         }
+    }
+    std::vector<double> mean(total.begin() + smallestRepeat, total.end());
+    std::nth_element(mean.begin(), mean.begin() + static_cast<long>(mean.size() / 2), mean.end());
+    const double chance = mean[mean.size() / 2];
+    RepeatExcess found;
+    found.excess.assign(total.size(), 0.0);
+    const double rowsSeen = std::ceil(double{1.0} * h / rowStep);
+    found.chanceSpread = 1 / std::sqrt(rowsSeen * (w - largest));
+    found.least = std::max(leastExcess, excessChances * found.chanceSpread);
+    if (chance <= 0) return found; // one colour: nothing repeats
+    for (int d = smallestRepeat; d <= largest; ++d)
+        found.excess[static_cast<std::size_t>(d)] = 1.0 - total[static_cast<std::size_t>(d)] / chance;
+    return found;
+}
+
+// The distances that repeat: peaks of the excess, standing out from the
+// distances two dots either side (a smooth picture, whose near dots are
+// alike, matches better at every short distance without a peak).
+std::vector<int> repeatPeaks(const RepeatExcess& found) {
+    const std::vector<double>& excess = found.excess;
+    const double prominence = std::max(leastProminence, prominenceChances * found.chanceSpread);
+    std::vector<int> peaks;
+    const int largest = static_cast<int>(excess.size()) - 1;
+    for (int d = smallestRepeat + 2; d + 2 <= largest; ++d) {
+        const auto e = [&excess](int at) { return excess[static_cast<std::size_t>(at)]; };
+        if (e(d) < found.least || e(d) < e(d - 1) || e(d) < e(d + 1)) continue;
+        if (e(d) - std::min(e(d - 2), e(d + 2)) < prominence) continue;
+        if (!peaks.empty() && peaks.back() == d - 1) continue; // a flat top: its first
+        peaks.push_back(d);
+    }
+    return peaks;
 }
 
 } // namespace
 
-int findPatternWidth(const ColourPicture& picture) {
-    const int w = picture.width, h = picture.height;
+PictureRepeat findRepeat(const ColourPicture& picture) {
+    const int w = picture.width;
     const int largest = w / 2;
-    if (largest < smallestRepeat || h < 1 || !wholePicture(picture)) return 0;
-    const int rowStep = std::max(h / repeatRows, 1);
-    std::vector<long> matches(static_cast<std::size_t>(largest) + 1, 0);
-    long rows = 0;
-    for (int y = 0; y < h; y += rowStep, ++rows) {
-        const uint32_t* row = picture.colours.data() + static_cast<std::size_t>(y) * w;
-        for (int s = smallestRepeat; s <= largest; ++s) {
-            long count = 0;
-            for (int x = 0; x + s < w; ++x) count += sameColour(row[x], row[x + s]);
-            matches[static_cast<std::size_t>(s)] += count;
+    if (largest < smallestRepeat + 4 || !wholePicture(picture)) return {};
+    const RepeatExcess found = repeatExcess(picture, largest);
+    const std::vector<double>& excess = found.excess;
+    const std::vector<int> peaks = repeatPeaks(found);
+    const auto e = [&excess](int at) { return excess[static_cast<std::size_t>(at)]; };
+    if (peaks.empty()) return {};
+    // The strongest peak is a level (a sum of levels repeats no better than
+    // they do). Levels lie less than a factor of two apart: the nearest is
+    // the smallest peak above half the strongest (below it: the distances
+    // between levels, a texture's period); a level's pairs repeat again at
+    // twice its separation and two levels' at the sum of theirs, so every
+    // level lies below twice the nearest, and the farthest of them is the
+    // background's.
+    const int strongest = *std::max_element(
+        peaks.begin(), peaks.end(), [&e](int a, int b) { return e(a) < e(b); });
+    // The nearest level may be no peak (a slope, a texture's soft dots
+    // spread it): it starts where the distances above half the strongest
+    // first repeat.
+    int nearest = strongest;
+    for (int d = strongest / 2 + 1; d < strongest; ++d)
+        if (e(d) >= found.least) {
+            nearest = d;
+            break;
         }
+    // A weak peak as far as the strongest and half of it again is likelier
+    // the sum of the strongest and a level spread over a slope (no peak of
+    // its own) than a level.
+    // A peak at the sum of two others that repeats no better than they do
+    // is their chain (a distance between two levels, below a third of it,
+    // is no level).
+    const auto isSum = [&peaks, &e](int d) {
+        for (int a : peaks)
+            for (int b : peaks)
+                if (3 * a >= d && a <= b && b < d && std::abs(a + b - d) <= 2 &&
+                    e(d) <= std::min(e(a), e(b)) + sumSlack)
+                    return true;
+        return false;
+    };
+    PictureRepeat repeat;
+    for (int d : peaks) {
+        if (d < nearest || d > std::max(2 * nearest - 3, strongest) || isSum(d)) continue;
+        if (2 * d >= 3 * strongest - 4 && e(d) < weakSumShare * e(strongest)) continue;
+        repeat.width = d;
     }
-    // Shares of the pairs each distance had, against the typical (median)
-    // share that chance alone gives.
-    std::vector<double> share(static_cast<std::size_t>(largest) + 1, 0.0);
-    for (int s = smallestRepeat; s <= largest; ++s)
-        share[static_cast<std::size_t>(s)] =
-            static_cast<double>(matches[static_cast<std::size_t>(s)]) /
-            static_cast<double>(rows * (w - s));
-    std::vector<double> sorted(share.begin() + smallestRepeat, share.end());
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2),
-                     sorted.end());
-    const double chance = sorted[sorted.size() / 2];
-    int best = 0;
-    for (int s = smallestRepeat; s <= largest; ++s)
-        if (best == 0 || share[static_cast<std::size_t>(s)] > share[static_cast<std::size_t>(best)])
-            best = s;
-    const double bestExcess = share[static_cast<std::size_t>(best)] - chance;
-    if (best == 0 || bestExcess < leastExcess) return 0;
-    // Random dots repeat at one distance and not two dots farther (the
-    // background is the farthest); a picture without dots (a depth map, a
-    // photograph) matches about as well at every distance near it.
-    if (best + 2 <= largest &&
-        share[static_cast<std::size_t>(best)] - share[static_cast<std::size_t>(best + 2)] <
-            leastExcess)
-        return 0;
-    // Twice the repeat repeats nearly as well: keep the repeat itself.
-    for (int half = best / 2 - 1; half <= best / 2 + 1; ++half)
-        if (half >= smallestRepeat &&
-            share[static_cast<std::size_t>(half)] - chance >= 0.8 * bestExcess)
-            return half;
-    return best;
+    // Checked at half and twice: random dots do not repeat at half their
+    // repeat, and at twice it no better than at it. Otherwise the picture
+    // does not tell which of the two is the background's.
+    const auto bestNear = [&e, largest](int d) {
+        double best = -1;
+        for (int at = std::max(d - 1, smallestRepeat); at <= std::min(d + 1, largest); ++at)
+            best = std::max(best, e(at));
+        return best;
+    };
+    const double atWidth = e(repeat.width);
+    // Twice a level repeats the pairs of the levels about it too (a + b for
+    // a and b either side): no better than all of them together.
+    const auto bandExcess = [&e, largest](int d) {
+        double band = 0;
+        for (int at = std::max(d - bandReach, smallestRepeat);
+             at <= std::min(d + bandReach, largest); ++at)
+            band += std::max(e(at), 0.0);
+        return band;
+    };
+    if (bestNear(repeat.width / 2) >= std::max(found.least, atWidth / 2))
+        repeat.rival = repeat.width / 2;
+    else if (2 * repeat.width <= largest &&
+             bestNear(2 * repeat.width) > bandExcess(repeat.width) + sumSlack)
+        repeat.rival = 2 * repeat.width;
+    return repeat;
 }
 
-std::vector<int16_t> revealSeparations(const ColourPicture& picture, int patternWidth) {
+int findPatternWidth(const ColourPicture& picture) {
+    const PictureRepeat repeat = findRepeat(picture);
+    return repeat.rival != 0 ? 0 : repeat.width;
+}
+
+namespace {
+
+// The window sums of one kind of window, for every separation searched.
+struct WindowSums {
+    int reach = 0;       // rows above and below
+    int acrossReach = 0; // cells either side
+    int count = 0, cells = 0;
+    // Horizontal sums of picture rows: a ring of the rows a vertical sum
+    // takes, the one leaving it and those made ahead for the large window.
+    static constexpr int ring = bigSide + 1;
+    std::vector<uint16_t> rows;
+    std::vector<uint16_t> outside; // a row outside the picture: every pair outside
+    std::vector<uint16_t> sums;    // about the current row
+    int height = 0;
+
+    WindowSums(int reach_, int acrossReach_, int count_, int cells_, int height_)
+        : reach(reach_), acrossReach(acrossReach_), count(count_), cells(cells_), height(height_) {
+        rows.assign(ring * plane(), 0);
+        outside.assign(plane(), static_cast<uint16_t>((2 * acrossReach_ + 1) * outsideCost));
+        sums.assign(plane(), 0);
+    }
+    std::size_t plane() const { return static_cast<std::size_t>(count) * cells; }
+    uint16_t* row(int y) {
+        if (y < 0 || y >= height) return outside.data();
+        return rows.data() + static_cast<std::size_t>(y % ring) * plane();
+    }
+    uint16_t* rowAt(int y, int k) { return row(y) + static_cast<std::size_t>(k) * cells; }
+    uint16_t at(int k, int x) const {
+        return sums[static_cast<std::size_t>(k) * cells + static_cast<std::size_t>(x)];
+    }
+};
+
+// The search: its range of separations and its windows, the large one, the
+// large one between dots (each pair taking the better of the separation and
+// the one before: a slope's links alternate between them), the small one
+// and a column of the large one's height (for a line too thin for any
+// square; a row of its width is in the large one's rows).
+struct CostVolume {
+    int width = 0, height = 0, cells = 0; // cells: the width rounded up to lanes
+    int lowest = 0, count = 0;            // separations lowest .. lowest + count - 1
+    WindowSums big, between, small, upright;
+    // The large window's sums of the colour distances of neighbours across:
+    // a window of one colour, or nearly, matches at any separation.
+    WindowSums texture;
+
+    CostVolume(int width_, int height_, int lowest_, int highest)
+        : width(width_), height(height_), cells(roundUpToLanes(width_)), lowest(lowest_),
+          count(highest - lowest_ + 1), big(bigReach, bigReach, count, cells, height_),
+          between(bigReach, bigReach, count, cells, height_),
+          small(smallReach, smallReach, count, cells, height_),
+          upright(bigReach, 0, count, cells, height_), texture(bigReach, bigReach, 1, cells, height_) {}
+};
+
+// The small and large windows' sums across of lanes cells, from the costs
+// of the cells from bigReach before the first to bigReach after the last.
+void sumAcross(const uint16_t* __restrict c, uint16_t* __restrict small,
+               uint16_t* __restrict big) {
+    static_assert(smallReach == 1 && bigReach == 3, "the sums below add 3 and 7 cells");
+    for (std::size_t j = 0; j < lanes; ++j) {
+        const uint16_t three = static_cast<uint16_t>(c[j + 2] + c[j + 3] + c[j + 4]);
+        small[j] = three;
+        big[j] = static_cast<uint16_t>(three + c[j] + c[j + 1] + c[j + 5] + c[j + 6]);
+    }
+}
+
+// The large window's sums across of lanes cells, as sumAcross's.
+void sumBigAcross(const uint16_t* __restrict c, uint16_t* __restrict big) {
+    for (std::size_t j = 0; j < lanes; ++j)
+        big[j] = static_cast<uint16_t>(c[j] + c[j + 1] + c[j + 2] + c[j + 3] + c[j + 4] +
+                                       c[j + 5] + c[j + 6]);
+}
+
+// better[j] = the lesser of a[j] and b[j], over lanes cells.
+void takeBetter(const uint16_t* __restrict a, const uint16_t* __restrict b,
+                uint16_t* __restrict better) {
+    for (std::size_t j = 0; j < lanes; ++j) better[j] = std::min(a[j], b[j]);
+}
+
+// The horizontal window sums of picture row y, for every separation.
+void sumRowAcross(CostVolume& v, const ChannelRow& row, int y, bool withSmall,
+                  std::vector<uint16_t>& padded, std::vector<uint16_t>& paddedBefore,
+                  std::vector<uint16_t>& paddedBetter) {
+    const int w = v.width, cells = v.cells;
+    uint16_t* costs = padded.data() + bigReach; // costs[-bigReach .. cells + bigReach)
+    uint16_t* before = paddedBefore.data() + bigReach;
+    uint16_t* better = paddedBetter.data();
+    const std::size_t paddedCells = paddedBetter.size();
+    std::vector<uint16_t> unused(withSmall ? 0 : static_cast<std::size_t>(lanes));
+    for (int k = 0; k < v.count; ++k) {
+        const int s = v.lowest + k, half = s / 2;
+        pairCosts(row, -half, s, cells, costs);
+        // Pairs with a dot outside the picture, and the cells beyond it.
+        std::fill(costs - bigReach, costs + std::min(half, cells), outsideCost);
+        std::fill(costs + std::max(w - (s - half), 0), costs + cells + bigReach, outsideCost);
+        uint16_t* bigSum = v.big.rowAt(y, k);
+        uint16_t* smallSum = v.small.rowAt(y, k);
+        for (std::size_t x0 = 0; x0 < static_cast<std::size_t>(cells); x0 += lanes)
+            sumAcross(costs + x0 - bigReach, withSmall ? smallSum + x0 : unused.data(),
+                      bigSum + x0);
+        if (withSmall) std::copy(costs, costs + cells, v.upright.rowAt(y, k));
+        // Between this separation and the one before (the first: itself).
+        uint16_t* betweenSum = v.between.rowAt(y, k);
+        const uint16_t* other = k > 0 ? before : costs;
+        for (std::size_t x0 = 0; x0 < paddedCells; x0 += lanes)
+            takeBetter(costs - bigReach + x0, other - bigReach + x0, better + x0);
+        for (std::size_t x0 = 0; x0 < static_cast<std::size_t>(cells); x0 += lanes)
+            sumBigAcross(better + x0, betweenSum + x0);
+        std::swap(costs, before);
+    }
+    pairCosts(row, 0, 1, cells, costs);
+    std::fill(costs - bigReach, costs, uint16_t{0});
+    std::fill(costs + std::max(w - 1, 0), costs + cells + bigReach, uint16_t{0});
+    for (std::size_t x0 = 0; x0 < static_cast<std::size_t>(cells); x0 += lanes)
+        sumBigAcross(costs + x0 - bigReach, v.texture.rowAt(y, 0) + x0);
+}
+
+// sum += add - remove, cell by cell (uint16_t wraps back exactly).
+void slideDown(uint16_t* __restrict sum, const uint16_t* __restrict add,
+               const uint16_t* __restrict remove, std::size_t cells) {
+    for (std::size_t x0 = 0; x0 < cells; x0 += lanes)
+        for (std::size_t j = 0; j < lanes; ++j)
+            sum[x0 + j] = static_cast<uint16_t>(sum[x0 + j] + add[x0 + j] - remove[x0 + j]);
+}
+
+void addRow(std::vector<uint16_t>& sum, const uint16_t* add) {
+    for (std::size_t x = 0; x < sum.size(); ++x) sum[x] = static_cast<uint16_t>(sum[x] + add[x]);
+}
+
+// The least cost over the separations and which one, and the sum of the
+// costs at every chanceStep-th separation.
+struct Best {
+    std::vector<uint16_t> cost, index;
+    std::vector<uint32_t> total;
+};
+
+// Over lanes cells: the costs at one separation (`which`) against the least
+// so far.
+void keepLeast(const uint16_t* __restrict at, uint16_t which, uint16_t* __restrict least,
+               uint16_t* __restrict leastAt) {
+    for (std::size_t j = 0; j < lanes; ++j) {
+        const bool better = at[j] < least[j];
+        least[j] = better ? at[j] : least[j];
+        leastAt[j] = better ? which : leastAt[j];
+    }
+}
+
+void addCosts(const uint16_t* __restrict at, uint32_t* __restrict all) {
+    for (std::size_t j = 0; j < lanes; ++j) all[j] += at[j];
+}
+
+// Chance, what a window costs at the separations that do not fit it, is
+// the mean over every chanceStep-th separation (as good a mean, for less).
+constexpr int chanceStep = 4;
+
+void findBest(const std::vector<uint16_t>& sums, int count, int cells, Best& best) {
+    std::fill(best.cost.begin(), best.cost.end(), UINT16_MAX);
+    std::fill(best.index.begin(), best.index.end(), 0);
+    std::fill(best.total.begin(), best.total.end(), 0);
+    uint16_t* cost = best.cost.data();
+    uint16_t* index = best.index.data();
+    uint32_t* total = best.total.data();
+    for (int k = 0; k < count; ++k) {
+        const uint16_t* sum = sums.data() + static_cast<std::size_t>(k) * cells;
+        const uint16_t which = static_cast<uint16_t>(k);
+        for (std::size_t x0 = 0; x0 < static_cast<std::size_t>(cells); x0 += lanes)
+            keepLeast(sum + x0, which, cost + x0, index + x0);
+        if (k % chanceStep == 0)
+            for (std::size_t x0 = 0; x0 < static_cast<std::size_t>(cells); x0 += lanes)
+                addCosts(sum + x0, total + x0);
+    }
+}
+
+// The separation in eighths above lowest - 1, refined between whole dots by
+// the parabola through the costs either side of the best.
+uint16_t refinedEighths(const uint16_t* sums, int count, int cells, int x, int k) {
+    int offset = 0;
+    if (k > 0 && k + 1 < count) {
+        const int before = sums[static_cast<std::size_t>(k - 1) * cells + x];
+        const int at = sums[static_cast<std::size_t>(k) * cells + x];
+        const int after = sums[static_cast<std::size_t>(k + 1) * cells + x];
+        const int curve = before - 2 * at + after;
+        if (curve > 0)
+            offset = std::clamp((before - after) * eighths / (2 * curve), -eighths / 2, eighths / 2);
+    }
+    return static_cast<uint16_t>((k + 1) * eighths + offset);
+}
+
+// The share of pairs `distance` apart (no repeat: less than the nearest
+// separation) that match exactly, or nearly, by chance, over a sample of
+// rows: a half in two colours.
+double chanceOfCopies(const ColourPicture& picture, int distance) {
     const int w = picture.width, h = picture.height;
-    const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    std::vector<int16_t> separation(pixels, 0);
-    if (!wholePicture(picture)) return separation;
+    if (distance < 1 || distance >= w) return 1;
+    ChannelRow row(w, 0);
+    std::vector<uint16_t> costs(static_cast<std::size_t>(roundUpToLanes(w)));
+    long copies = 0, pairs = 0;
+    for (int y = 0; y < h; y += std::max(h / repeatRows, 1)) {
+        row.load(picture.colours.data() + static_cast<std::size_t>(y) * w, w);
+        pairCosts(row, 0, distance, roundUpToLanes(w - distance), costs.data());
+        for (int x = 0; x + distance < w; ++x, ++pairs)
+            copies += costs[static_cast<std::size_t>(x)] <= leastChancePairCost;
+    }
+    return pairs > 0 ? static_cast<double>(copies) / static_cast<double>(pairs) : 1;
+}
+
+// What the window about x costs by chance: the mean over the separations
+// summed into `best.total`, of those whose pairs all lie in the picture
+// (near its sides the larger ones leave it, and what pairs outside cost
+// would make any poor match look good); 0 when none fits.
+uint32_t chanceAt(const CostVolume& v, const WindowSums& window, const Best& best, int x) {
+    const int highest = v.lowest + v.count - 1, reach = window.acrossReach;
+    if (x - highest / 2 - reach >= 0 && x + (highest - highest / 2) + reach < v.width)
+        return best.total[static_cast<std::size_t>(x)] /
+               static_cast<uint32_t>((v.count + chanceStep - 1) / chanceStep);
+    uint32_t total = 0, fits = 0;
+    for (int k = 0; k < v.count; k += chanceStep) {
+        const int s = v.lowest + k;
+        if (x - s / 2 - reach < 0 || x + (s - s / 2) + reach >= v.width) continue;
+        total += window.at(k, x);
+        ++fits;
+    }
+    return fits > 0 ? total / fits : 0;
+}
+
+// The least cost of one window about x over the separations, one by one
+// (for the few pixels that ask), and its chance as chanceAt's.
+struct Least {
+    uint32_t cost = UINT32_MAX, chance = 0;
+    int index = 0;
+    uint32_t otherCost = UINT32_MAX; // the least more than uniqueReach from `index`
+};
+// `sums`: a plane of window sums (separations by cells), of a window of
+// acrossReach cells either side of x.
+Least leastAt(const CostVolume& v, const uint16_t* sums, int acrossReach, int x) {
+    Least least;
+    uint32_t total = 0, fits = 0;
+    for (int k = 0; k < v.count; ++k) {
+        const uint32_t cost = sums[static_cast<std::size_t>(k) * v.cells + static_cast<std::size_t>(x)];
+        if (cost < least.cost) least.cost = cost, least.index = k;
+        const int s = v.lowest + k;
+        if (k % chanceStep != 0 || x - s / 2 - acrossReach < 0 ||
+            x + (s - s / 2) + acrossReach >= v.width)
+            continue;
+        total += cost;
+        ++fits;
+    }
+    least.chance = fits > 0 ? total / fits : 0;
+    for (int k = 0; k < v.count; ++k)
+        if (std::abs(k - least.index) > uniqueReach)
+            least.otherCost = std::min<uint32_t>(
+                least.otherCost,
+                sums[static_cast<std::size_t>(k) * v.cells + static_cast<std::size_t>(x)]);
+    return least;
+}
+Least leastAt(const CostVolume& v, const WindowSums& window, int x) {
+    return leastAt(v, window.sums.data(), window.acrossReach, x);
+}
+
+// A window of `pairs` pairs, not of one colour, that matches all but
+// exactly at one separation only (a plain area or an edge matches at many).
+bool matchesAllButExactly(const Least& least, int pairs) {
+    return least.chance >= static_cast<uint32_t>(pairs * leastChancePairCost) &&
+           least.cost * 100u <= smallMatchPercent * least.chance &&
+           least.otherCost * 100u >= smallMisfitPercent * least.chance;
+}
+
+} // namespace
+
+RevealedSeparations revealSeparations(const ColourPicture& picture, int patternWidth) {
+    const int w = picture.width, h = picture.height;
+    RevealedSeparations found;
+    if (!wholePicture(picture)) return found;
+    found.eighths.assign(picture.colours.size(), 0);
     if (patternWidth <= 0) patternWidth = findPatternWidth(picture);
-    if (patternWidth <= 0) return separation;
+    if (patternWidth <= 0) return found;
     const int lowest = std::max(patternWidth / 2, 2);
     const int highest = std::min(patternWidth + std::max(patternWidth / 16, 2), w - 1);
+    if (highest < lowest) return found;
+    found.lowest = lowest;
+    found.repeat = patternWidth;
 
-    std::vector<uint8_t> bestMisses(pixels, windowPixels + 1);
-    std::vector<uint8_t> miss(pixels), across(pixels), sums(pixels);
-    for (int s = lowest; s <= highest; ++s) {
-        const int half = s / 2;
-        // 1 where the pair about the pixel differs (or leaves the picture).
-        for (int y = 0; y < h; ++y) {
-            const uint32_t* row = picture.colours.data() + static_cast<std::size_t>(y) * w;
-            uint8_t* out = miss.data() + static_cast<std::size_t>(y) * w;
-            for (int x = 0; x < w; ++x) {
-                const int left = x - half, right = left + s;
-                out[x] = left < 0 || right >= w || !sameColour(row[left], row[right]);
-            }
-        }
-        windowSums(miss, w, h, 1, across, sums); // a pair outside differs
-        for (std::size_t at = 0; at < pixels; ++at)
-            if (sums[at] < bestMisses[at]) {
-                bestMisses[at] = sums[at];
-                separation[at] = static_cast<int16_t>(s);
-            }
-    }
-    // A window of one colour matches at every separation: nothing found.
+    const bool smallWindowTells = chanceOfCopies(picture, lowest - 1) <= mostChanceOfCopies;
+    CostVolume v(w, h, lowest, highest);
+    ChannelRow row(w, highest / 2 + 1);
+    // The costs of a row's pairs at a separation and at the one before,
+    // bigReach cells either side (and up to a lane more: all in lanes).
+    std::vector<uint16_t> padded(static_cast<std::size_t>(roundUpToLanes(v.cells + 2 * bigReach))),
+        paddedBefore = padded, paddedBetter = padded;
+    const std::size_t cells = static_cast<std::size_t>(v.cells);
+    Best big{std::vector<uint16_t>(cells), std::vector<uint16_t>(cells),
+             std::vector<uint32_t>(cells)};
+
+    const auto loadRow = [&](int y) {
+        if (y >= h) return;
+        row.load(picture.colours.data() + static_cast<std::size_t>(y) * w, w);
+        sumRowAcross(v, row, y, smallWindowTells, padded, paddedBefore, paddedBetter);
+    };
+    // The window sums about row -1 (rows -1 - reach .. -1 + reach), each
+    // row below then sliding them down by one.
+    for (int y = 0; y < bigReach; ++y) loadRow(y);
+    for (WindowSums* window : {&v.big, &v.between, &v.small, &v.upright, &v.texture})
+        for (int y = -1 - window->reach; y <= -1 + window->reach; ++y)
+            addRow(window->sums, window->row(y));
+
     for (int y = 0; y < h; ++y) {
-        const uint32_t* row = picture.colours.data() + static_cast<std::size_t>(y) * w;
-        uint8_t* out = miss.data() + static_cast<std::size_t>(y) * w;
-        for (int x = 0; x < w; ++x) out[x] = x + 1 < w && !sameColour(row[x], row[x + 1]);
+        loadRow(y + bigReach);
+        for (WindowSums* window : {&v.big, &v.between, &v.small, &v.upright, &v.texture})
+            if ((window != &v.small && window != &v.upright) || smallWindowTells)
+                slideDown(window->sums.data(), window->row(y + window->reach),
+                          window->row(y - window->reach - 1), window->plane());
+        findBest(v.big.sums, v.count, v.cells, big);
+
+        uint16_t* out = found.eighths.data() + static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            const std::size_t at = static_cast<std::size_t>(x);
+            const uint32_t bigChance = chanceAt(v, v.big, big, x);
+            constexpr uint32_t leastWindowCost = bigSide * bigSide * leastChancePairCost;
+            if (bigChance < leastWindowCost || v.texture.at(0, x) < leastWindowCost)
+                continue; // of one colour
+            const int bigBest = big.index[at];
+            if (big.cost[at] * 100u > matchPercent * bigChance) {
+                // Between two separations: a slope whose links alternate.
+                const Least between = leastAt(v, v.between, x);
+                if (between.cost * 100u <= betweenMatchPercent * between.chance) {
+                    out[x] = static_cast<uint16_t>(
+                        refinedEighths(v.between.sums.data(), v.count, v.cells, x,
+                                       between.index) -
+                        eighths / 2);
+                    continue;
+                }
+                // A line too thin for the large window: the small one, if
+                // it matches all but exactly.
+                if (!smallWindowTells) continue;
+                const Least small = leastAt(v, v.small, x);
+                if (matchesAllButExactly(small, smallSide * smallSide)) {
+                    out[x] = refinedEighths(v.small.sums.data(), v.count, v.cells, x,
+                                            small.index);
+                    continue;
+                }
+                // Thinner still: a column or a row of the large window's.
+                const uint16_t* upright = v.upright.sums.data();
+                const uint16_t* across = v.big.row(y);
+                for (const auto& [sums, reach] : {std::pair{upright, 0}, std::pair{across, bigReach}}) {
+                    const Least line = leastAt(v, sums, reach, x);
+                    if (matchesAllButExactly(line, bigSide)) {
+                        out[x] = refinedEighths(sums, v.count, v.cells, x, line.index);
+                        break;
+                    }
+                }
+                continue;
+            }
+            // Matched. Where the large window straddles a thin line, it
+            // matches at the separation around the line, which the small
+            // window about a pixel on the line does not fit at all.
+            // (Its chance is about the large one's per pair: only where the
+            // large window's separation misfits it by half that is it searched.)
+            const uint32_t smallChanceGuess = bigChance * (smallSide * smallSide) /
+                                              (bigSide * bigSide);
+            if (smallWindowTells &&
+                v.small.at(bigBest, x) * 200u >= smallMisfitPercent * smallChanceGuess) {
+                const Least small = leastAt(v, v.small, x);
+                if (small.cost * 100u <= smallMatchPercent * small.chance &&
+                    v.small.at(bigBest, x) * 100u >= smallMisfitPercent * small.chance) {
+                    out[x] = refinedEighths(v.small.sums.data(), v.count, v.cells, x,
+                                            small.index);
+                    continue;
+                }
+            }
+            out[x] = refinedEighths(v.big.sums.data(), v.count, v.cells, x, bigBest);
+        }
     }
-    windowSums(miss, w, h, 0, across, sums);
-    for (std::size_t at = 0; at < pixels; ++at)
-        if (sums[at] < leastTexture) separation[at] = 0;
-    for (std::size_t at = 0; at < pixels; ++at)
-        if (bestMisses[at] > mostMisses) separation[at] = 0;
-    return separation;
+    return found;
 }
 
 DepthPicture revealDepth(const ColourPicture& picture, int patternWidth, bool crossEyed) {
     DepthPicture depth;
     depth.width = picture.width;
     depth.height = picture.height;
-    const std::vector<int16_t> separation = revealSeparations(picture, patternWidth);
-    depth.greys.assign(separation.size(), 0);
+    const RevealedSeparations separation = revealSeparations(picture, patternWidth);
+    depth.greys.assign(separation.eighths.size(), 0);
+    depth.found.assign(separation.eighths.size(), 0);
     // The grey scale's ends: the nearest and farthest separations found,
     // leaving out those too rare to be more than chance.
+    // Only the pixels where the pairs of the repeat fit the picture count:
+    // nearer its sides only nearer separations can match.
     std::vector<long> count;
-    long matched = 0;
-    for (int16_t s : separation) {
-        if (s <= 0) continue;
-        if (static_cast<std::size_t>(s) >= count.size())
-            count.resize(static_cast<std::size_t>(s) + 1);
-        ++count[static_cast<std::size_t>(s)];
+    long matched = 0, counted = 0;
+    const int w = picture.width;
+    const int firstCounted = separation.repeat / 2 + bigReach;
+    const int lastCounted = w - 1 - (separation.repeat - separation.repeat / 2) - bigReach;
+    for (std::size_t at = 0; at < separation.eighths.size(); ++at) {
+        const uint16_t s = separation.eighths[at];
+        if (s == 0) continue;
         ++matched;
+        depth.found[at] = 1;
+        const int x = static_cast<int>(at % static_cast<std::size_t>(w));
+        if (x < firstCounted || x > lastCounted) continue;
+        if (s >= count.size()) count.resize(static_cast<std::size_t>(s) + 1);
+        ++count[s];
+        ++counted;
     }
     depth.matched = matched;
-    if (matched == 0) return depth;
-    const long rare = matched * endShareThousandths / 1000;
+    if (counted == 0) return depth;
+    // The ends leave out the few pixels nearest and farthest of all (stray
+    // matches in a picture's margins, its alignment marks), judged on whole
+    // dots.
+    std::vector<long> wholeDots(count.size() / eighths + 2, 0);
+    for (std::size_t s = 1; s < count.size(); ++s) wholeDots[(s + eighths / 2) / eighths] += count[s];
+    const long stray = counted * endShareThousandths / 1000;
     int nearest = 0, farthest = 0;
-    for (std::size_t s = 1; s < count.size(); ++s)
-        if (count[s] > rare) {
-            if (nearest == 0) nearest = static_cast<int>(s);
-            farthest = static_cast<int>(s);
-        }
-    if (nearest == 0) return depth;
-    if (farthest == nearest) return depth; // all of it farthest: grey 0
-    for (std::size_t at = 0; at < separation.size(); ++at) {
-        const int s = separation[at];
-        if (s <= 0) continue;
+    long seen = 0;
+    for (std::size_t s = 1; s < wholeDots.size() && nearest == 0; ++s)
+        if ((seen += wholeDots[s]) > stray) nearest = static_cast<int>(s) * eighths;
+    seen = 0;
+    for (std::size_t s = wholeDots.size() - 1; s >= 1 && farthest == 0; --s)
+        if ((seen += wholeDots[s]) > stray) farthest = static_cast<int>(s) * eighths;
+    if (nearest == 0 || farthest == nearest) return depth; // all of it farthest: grey 0
+    for (std::size_t at = 0; at < separation.eighths.size(); ++at) {
+        const int s = separation.eighths[at];
+        if (s == 0) continue;
         const int clamped = std::clamp(s, nearest, farthest);
         const int towardsNear = crossEyed ? clamped - nearest : farthest - clamped;
         depth.greys[at] = static_cast<uint8_t>(towardsNear * 255 / (farthest - nearest));

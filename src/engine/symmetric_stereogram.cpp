@@ -29,9 +29,6 @@ struct SeparationTable {
     int32_t maxValue = 0;
     int32_t patternWidth = 0;
     int32_t maxElevation = 0;
-    int shortest = 0;      // the shortest separation
-    int farthestLeft = 0;  // the largest leftward
-    int farthestRight = 0; // the largest separation - leftward
     std::array<std::array<LinkReach, 32768>, 2> reachOf{};
 };
 SeparationTable separationTable;
@@ -40,18 +37,13 @@ const SeparationTable& separations(int32_t maxValue, int32_t patternWidth, int32
     SeparationTable& table = separationTable;
     if (table.maxValue != maxValue || table.patternWidth != patternWidth ||
         table.maxElevation != maxElevation) {
-        table.shortest = INT_MAX;
-        table.farthestLeft = table.farthestRight = 0;
         for (int32_t v = 0; v <= maxValue; ++v) {
             const int16_t s = symmetricSeparation(v, maxValue, patternWidth, maxElevation);
             for (int odd = 0; odd < 2; ++odd) {
                 const int leftward = (s + (s & odd)) >> 1;
                 table.reachOf[static_cast<std::size_t>(odd)][static_cast<std::size_t>(v)] = {
                     static_cast<int16_t>(leftward), s};
-                table.farthestLeft = std::max(table.farthestLeft, leftward);
-                table.farthestRight = std::max(table.farthestRight, s - leftward);
             }
-            table.shortest = std::min<int>(table.shortest, s);
         }
         table.maxValue = maxValue;
         table.patternWidth = patternWidth;
@@ -79,75 +71,64 @@ RowLinks rowLinks;
 constexpr int32_t noShadow = INT32_MIN / 2;
 
 // The 1994 ray test: the point at x, depth v, is seen by both eyes when no
-// depth at x - t or x + t reaches the ray from it to the eyes, whose height
-// above v grows by `rise` (in units of 1 / (M P) of an elevation) a pixel.
+// depth at x - t or x + t rises above the ray from it to the eyes, whose
+// height above v grows by `rise` (in units of 1 / (M P) of an elevation) a
+// pixel. A ray that only grazes a nearer depth still reaches its eye: the
+// point is linked, as in floating point it would be.
 bool seenByBoth(const DepthRow& row, int n, int x, int64_t v, int64_t scale, int64_t rise,
                 int64_t farthest) {
     int64_t ray = v * scale;
     for (int t = 1;; ++t) {
         ray += rise;
-        if (x - t >= 0 && int64_t{row.depth[x - t]} * scale >= ray) return false;
-        if (x + t < n && int64_t{row.depth[x + t]} * scale >= ray) return false;
+        if (x - t >= 0 && int64_t{row.depth[x - t]} * scale > ray) return false;
+        if (x + t < n && int64_t{row.depth[x + t]} * scale > ray) return false;
         if (ray >= farthest) return true; // the ray has left the depth range
     }
 }
 
-// Links left and right, unless either already has a partner on that side
-// by a link no longer than this one; a longer one there is undone.
-inline void linkPair(RowLinks& links, int left, int right) {
-    const int oldRight = links.rightOf[left];
-    const int oldLeft = links.leftOf[right];
-    if ((oldRight & oldLeft) < 0) { // both free: the common case
-        links.rightOf[left] = static_cast<int16_t>(right);
-        links.leftOf[right] = static_cast<int16_t>(left);
-        return;
-    }
-    const int length = right - left;
-    if (oldRight >= 0 && oldRight - left <= length) return;
-    if (oldLeft >= 0 && right - oldLeft <= length) return;
-    if (oldRight >= 0) links.leftOf[oldRight] = -1;
-    if (oldLeft >= 0) links.rightOf[oldLeft] = -1;
-    links.rightOf[left] = static_cast<int16_t>(right);
-    links.leftOf[right] = static_cast<int16_t>(left);
-}
-
-// The links are offered in the order of their points. While lefts and
-// rights both advance, a new link can compete only with the one offered
-// just before, which is kept in hand (not yet written) so that the common
-// case reads nothing back; anything else goes through linkPair. No link in
-// the row reaches past frontierLeft and frontierRight but the one in hand.
-struct LinkInHand {
-    int left = -1, right = -1; // -1: none in hand
-    int frontierLeft = -1, frontierRight = -1;
+// The pixels that must show one colour, as sets: every link joins its two
+// ends' sets (and so every pixel two points want is one colour with both
+// partners: no link is broken), each set named by its leftmost pixel.
+struct ColourSets {
+    int16_t parent[rowBufferCells];
+    int16_t lastOf[rowBufferCells]; // while chaining: a set's rightmost so far
 };
+ColourSets colourSets;
 
-inline void putDown(RowLinks& links, LinkInHand& hand) {
-    if (hand.left < 0) return;
-    links.rightOf[hand.left] = static_cast<int16_t>(hand.right);
-    links.leftOf[hand.right] = static_cast<int16_t>(hand.left);
-    hand.frontierLeft = hand.left;
-    hand.frontierRight = hand.right;
-    hand.left = hand.right = -1;
+inline int setOf(ColourSets& sets, int x) {
+    while (sets.parent[x] != x) {
+        sets.parent[x] = sets.parent[sets.parent[x]];
+        x = sets.parent[x];
+    }
+    return x;
 }
 
-inline void offerLink(RowLinks& links, LinkInHand& hand, int left, int right) {
-    const bool holding = hand.left >= 0;
-    if (left > (holding ? hand.left : hand.frontierLeft) &&
-        right > (holding ? hand.right : hand.frontierRight)) {
-        putDown(links, hand); // past every other link: nothing competes
-        hand.left = left;
-        hand.right = right;
-        return;
+inline void join(ColourSets& sets, int left, int right) {
+    const int a = setOf(sets, left), b = setOf(sets, right);
+    if (a < b)
+        sets.parent[b] = static_cast<int16_t>(a);
+    else if (b < a)
+        sets.parent[a] = static_cast<int16_t>(b);
+}
+
+// Each set as a chain of links from its leftmost pixel to its rightmost,
+// in order. A pixel's parent is never right of it, so in one pass from the
+// left each parent is already its set's leftmost pixel when it is read.
+void chainSets(ColourSets& sets, int n, RowLinks& links) {
+    int16_t* parent = sets.parent;
+    int16_t* lastOf = sets.lastOf;
+    for (int x = 0; x < n; ++x) {
+        const int set = parent[parent[x]];
+        parent[x] = static_cast<int16_t>(set);
+        if (set == x) {
+            lastOf[x] = static_cast<int16_t>(x);
+            continue;
+        }
+        const int last = lastOf[set];
+        links.rightOf[last] = static_cast<int16_t>(x);
+        links.leftOf[x] = static_cast<int16_t>(last);
+        lastOf[set] = static_cast<int16_t>(x);
     }
-    if (holding && left == hand.left && right >= hand.right) return; // no shorter
-    if (holding && right == hand.right) {
-        if (left > hand.left) hand.left = left; // shorter, and past the others
-        return;
-    }
-    putDown(links, hand);
-    linkPair(links, left, right);
-    hand.frontierLeft = std::max(hand.frontierLeft, left);
-    hand.frontierRight = std::max(hand.frontierRight, right);
 }
 
 } // namespace
@@ -213,46 +194,38 @@ void linkSymmetricRow(const int16_t* row, int16_t cols, int16_t y, int16_t patte
         }
     const int64_t scale = m * p;
     const int64_t farthest = int64_t{maxValue} * scale;
-    LinkInHand hand;
-    if (allSeen) {
-        auto offer = [&](int x) {
-            const LinkReach reach = reachOf[work.depth[x]];
-            const int left = x - reach.leftward;
-            const int right = left + reach.separation;
-            if (reach.separation > 0 && left >= 0 && right < n) offerLink(links, hand, left, right);
-        };
-        // Between `first` and `last` every link has both ends in the row.
-        const int first = table.shortest > 0 ? std::min(table.farthestLeft, n) : n;
-        const int last = std::max(n - 1 - table.farthestRight, first - 1);
-        int x = 0;
-        for (; x < first; ++x) offer(x);
-        for (; x <= last; ++x) {
-            const LinkReach reach = reachOf[work.depth[x]];
-            const int left = x - reach.leftward;
-            offerLink(links, hand, left, left + reach.separation);
-        }
-        for (; x < n; ++x) offer(x);
-        putDown(links, hand);
-        return;
-    }
+    ColourSets& sets = colourSets;
+    for (int x = 0; x < n; ++x) sets.parent[x] = static_cast<int16_t>(x);
     int32_t castFromLeft = noShadow; // the largest depth[j] M + j maxValue, j < x
+    int frontier = -1;               // the rightmost right end so far
     for (int x = 0; x < n; ++x) {
         const int v = work.depth[x];
-        const int32_t height = v * m32;
-        const int32_t shadowFromLeft = castFromLeft - x * maxValue;
-        const int32_t shadowFromRight = work.castFromRight[x] + x * maxValue;
-        castFromLeft = std::max(castFromLeft, height + x * maxValue);
         const LinkReach reach = reachOf[v];
-        if (reach.separation <= 0) continue;
         const int left = x - reach.leftward;
         const int right = left + reach.separation;
-        if (left < 0 || right >= n) continue;
-        const bool inShadow = shadowFromLeft >= height || shadowFromRight >= height;
-        if (inShadow && !seenByBoth(work, n, x, v, scale, (p + m) * maxValue - m * v, farthest))
+        if (!allSeen) {
+            const int32_t height = v * m32;
+            const int32_t shadowFromLeft = castFromLeft - x * maxValue;
+            const int32_t shadowFromRight = work.castFromRight[x] + x * maxValue;
+            castFromLeft = std::max(castFromLeft, height + x * maxValue);
+            if (reach.separation <= 0 || left < 0 || right >= n) continue;
+            const bool inShadow = shadowFromLeft >= height || shadowFromRight >= height;
+            if (inShadow && !seenByBoth(work, n, x, v, scale, (p + m) * maxValue - m * v, farthest))
+                continue;
+        } else if (reach.separation <= 0 || left < 0 || right >= n) {
             continue;
-        offerLink(links, hand, left, right);
+        }
+        // A right end past every other link's has no set yet: it joins the
+        // left end's, through the left end's parent (chainSets finds the
+        // set's leftmost pixel).
+        if (right > frontier) {
+            sets.parent[right] = sets.parent[left];
+            frontier = right;
+        } else {
+            join(sets, left, right);
+        }
     }
-    putDown(links, hand);
+    chainSets(sets, n, links);
 }
 
 void synthesiseSymmetricRow(int16_t* row, int16_t cols, int16_t y, int16_t patternWidth,

@@ -1,9 +1,11 @@
 // The symmetric synthesis: each point of a row links two pixels placed
 // symmetrically about it, only where both eyes see the point (the ray test
-// of Thimbleby, Inglis and Witten, IEEE Computer 1994), and where two links
-// compete for a pixel the shorter one wins (Steer's rule). The pixels no
-// link fixes take their colours in a fixed order from the row's centre
-// outward; every other pixel copies its partner's colour. The picture's
+// of Thimbleby, Inglis and Witten, IEEE Computer 1994; a ray that only
+// grazes a nearer point reaches its eye), and where two links share a pixel
+// all their pixels are one colour (as the paper joins them), so that no
+// link is broken. The pixels no link fixes take their colours in a fixed
+// order from the row's centre outward; every other pixel copies its
+// partner's colour. The picture's
 // column x shows column x of the map (no rotation); the plot around it
 // (rows, centring, bars, drawing) is the classic plot's
 // (engine/stereogram.h).
@@ -27,7 +29,8 @@ int16_t symmetricSeparation(int32_t v, int32_t maxValue, int32_t patternWidth,
                             int32_t maxElevation);
 
 // The links of one picture row: partner pixels to the left and right of
-// each pixel, -1 where there is none. Each linked pair must show one colour.
+// each pixel, -1 where there is none. Each linked pair must show one colour;
+// the pixels of one colour are one chain, left to right.
 struct RowLinks {
     int16_t leftOf[rowBufferCells];
     int16_t rightOf[rowBufferCells];

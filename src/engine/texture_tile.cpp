@@ -48,3 +48,19 @@ bool loadTextureTile(const std::string& path, TextureTile& tile, std::string* wh
     packRgb(rgb.data(), tile.pixels.data(), tile.pixels.size());
     return true;
 }
+
+TextureTile widenedTile(const TextureTile& tile, int patternWidth) {
+    if (tile.width <= 0 || tile.width > patternWidth) return tile;
+    const int copies = patternWidth / tile.width + 1;
+    TextureTile wide;
+    wide.width = tile.width * copies;
+    wide.height = tile.height;
+    wide.pixels.reserve(static_cast<std::size_t>(wide.width) *
+                        static_cast<std::size_t>(wide.height));
+    for (int y = 0; y < tile.height; ++y)
+        for (int copy = 0; copy < copies; ++copy) {
+            const int down = (y + copy * tile.height / copies) % tile.height;
+            for (int x = 0; x < tile.width; ++x) wide.pixels.push_back(tile.at(x, down));
+        }
+    return wide;
+}

@@ -25,3 +25,9 @@ inline constexpr std::size_t largestTilePixels = std::size_t{1} << 24;
 // black, 16-bit channels to 8). False with the reason in *why when the file
 // cannot be read, is no PNG, or is larger than the bounds.
 bool loadTextureTile(const std::string& path, TextureTile& tile, std::string* why);
+
+// A tile no wider than the pattern repeats inside one pattern and matches
+// itself there; copies of it side by side, each `height / copies` rows
+// further down, are wider than the pattern and do not repeat across.
+// The tile as it is when it is wider already.
+TextureTile widenedTile(const TextureTile& tile, int patternWidth);

@@ -818,7 +818,9 @@ TEST_F(CommandLine, ATexturedPostScriptPageIsAnRgbImageInTheTilesColours) {
 }
 
 // The sample pictures kept with the tests (tests/data/texture) are what the
-// program makes of them now, byte for byte.
+// program makes of them now, dot for dot as libpng decodes them, at the
+// same colour type and bit depth (the compressed bytes are the writer's
+// to choose).
 TEST_F(CommandLine, TheTextureSamplesAreWhatTheProgramMakes) {
     const std::string samples = MIRL_TEXTURE_SAMPLES;
     // The map here: the file field takes 60 characters, a checkout's path may be longer.
@@ -846,7 +848,12 @@ TEST_F(CommandLine, TheTextureSamplesAreWhatTheProgramMakes) {
         arguments.insert(arguments.end(), device.begin(), device.end());
         const ProgramRun run = runMirl(arguments);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(readFile("made.png") == readFile(samples + "/" + name))
+        const Decoded made = decodePng("made.png");
+        const Decoded sample = decodePng(samples + "/" + name);
+        EXPECT_GT(made.width, 0);
+        EXPECT_TRUE(made.width == sample.width && made.height == sample.height &&
+                    made.rgb == sample.rgb && made.bitDepth == sample.bitDepth &&
+                    made.colourType == sample.colourType)
             << "scripts/make_texture_samples.sh makes them again";
         fs::remove("made.png");
     }
@@ -1666,9 +1673,56 @@ TEST_F(CommandLine, RevealShowsTheDepthOfTexturedPictures) {
     }
 }
 
+// The mask: white where nothing matched (the margins where no pair fits the
+// picture), black where a depth was found (the plateau and the background);
+// the depth picture is black in both the margins and the background.
+TEST_F(CommandLine, RevealMasksThePixelsThatMatchedNothing) {
+    pngfixture::writePng("MAP.PNG", plateauMap(400, 240));
+    ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--pattern-width", "64", "--max-elevation", "16",
+                       "--colors", "16", "--algorithm", "symmetric", "-o", "own.png"})
+                  .status,
+              0);
+    const ProgramRun run = runMirl({"reveal", "own.png", "-o", "depth.png", "--mask", "mask.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const Decoded depth = decodePng("depth.png");
+    const Decoded mask = decodePng("mask.png");
+    ASSERT_EQ(mask.width, depth.width);
+    ASSERT_EQ(mask.height, depth.height);
+    double margin = 0, marginWhite = 0, middle = 0, middleBlack = 0, marginDark = 0;
+    for (int y = 8 + 4; y < mask.height - 4; ++y)
+        for (int x = 0; x < mask.width; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * mask.width + x;
+            const uint32_t dot = mask.rgb[at];
+            ASSERT_TRUE(dot == 0 || dot == 0xFFFFFF) << std::hex << dot;
+            if (x < 24 || x >= mask.width - 24) {
+                ++margin, marginWhite += dot == 0xFFFFFF;
+                marginDark += (depth.rgb[at] & 0xFF) == 0;
+            } else if (x >= 48 && x < mask.width - 48) {
+                ++middle, middleBlack += dot == 0;
+            }
+        }
+    EXPECT_GT(marginWhite / margin, 0.95) << "the margins matched nothing";
+    EXPECT_GT(marginDark / margin, 0.95) << "and are black in the depth picture";
+    EXPECT_GT(middleBlack / middle, 0.95) << "the middle's depth was found";
+}
+
 TEST_F(CommandLine, RevealSaysWhyInOneLineWithItsStatus) {
     pngfixture::writePng("MAP.PNG", plateauMap(200, 100));
     ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--algorithm", "symmetric", "-o", "own.png"}).status, 0);
+    // Half of it at separation 40 and half at 80: either could be the
+    // background's repeat (the other its half or twice it).
+    std::vector<unsigned> halves;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 400; ++x) halves.push_back(x < 200 ? 255u : 0u);
+    pngfixture::writePng("HALVES.PNG", {400, 100, PNG_COLOR_TYPE_GRAY, 8, false, halves});
+    ASSERT_EQ(runMirl({"plot", "HALVES.PNG", "--pattern-width", "80", "--max-elevation", "40",
+                       "--colors", "16", "--algorithm", "symmetric", "-o", "halves.png"})
+                  .status,
+              0);
+    ASSERT_EQ(runMirl({"reveal", "halves.png", "--pattern-width", "80", "-o", "depth.png"}).status,
+              0)
+        << "named, its repeat reveals";
     std::ofstream("BAD.PNG") << "\x89PNG\r\n\x1a\nnothing more";
     std::ofstream("TEXT.PNG") << "no picture";
     const UsageCase cases[] = {
@@ -1688,11 +1742,18 @@ TEST_F(CommandLine, RevealSaysWhyInOneLineWithItsStatus) {
          1,
          "no depth found in MAP.PNG at a repeat of 40 dots (is it a stereogram?)"},
         {{"reveal", "own.png", "-o", "nodir/x.png"}, 1, "cannot write nodir/x.png"},
+        {{"reveal", "own.png", "-o", "depth.png", "--mask", "nodir/x.png"},
+         1,
+         "cannot write nodir/x.png"},
+        {{"reveal", "halves.png", "-o", "x.png", "--mask", "x.png"},
+         1,
+         "the repeat of halves.png is uncertain (80 or 40 dots): name it with --pattern-width"},
     };
     expectEachSaysWhy(cases);
     const ProgramRun help = runMirl({"reveal", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("mirl reveal PICTURE.png -o DEPTH.png"), std::string::npos);
+    EXPECT_NE(help.out.find("--mask"), std::string::npos);
     EXPECT_NE(runMirl({"--help"}).out.find("mirl reveal"), std::string::npos);
 }
 

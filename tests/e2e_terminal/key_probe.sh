@@ -26,8 +26,8 @@ count=0
 press() {
     tm send-keys -t S "$@"
     count=$((count + 1))
-    local i
-    for ((i = 0; i < 200; i++)); do
+    local i limit
+    for ((i = 0, limit = $(e2e_stretch 200); i < limit; i++)); do
         if [ -f "$log" ] && [ "$(wc -l <"$log")" -ge "$count" ]; then return 0; fi
         sleep 0.05
     done
@@ -56,7 +56,7 @@ expected
 # Esc twice ends the probe.
 press Escape
 press Escape
-for ((i = 0; i < 100; i++)); do
+for ((i = 0, limit = $(e2e_stretch 100); i < limit; i++)); do
     [ "$(tm display -p -t S '#{pane_dead}')" = 1 ] && break
     sleep 0.05
 done

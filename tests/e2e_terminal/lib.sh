@@ -14,7 +14,8 @@ row_text() {
 
 # Waits until file $1 exists and is not empty.
 wait_for_file() {
-    local limit=$(( ${2:-10} * 20 )) i
+    local limit i
+    limit=$(e2e_stretch $((${2:-10} * 20)))
     for ((i = 0; i < limit; i++)); do
         if [ -s "$1" ]; then return 0; fi
         sleep 0.05

@@ -71,7 +71,7 @@ start_session "cd '$E2E_DIR/hangup' && echo \$\$ >pid && TERM=tmux-256color exec
 wait_for_text "$f1_line" 10
 pid=$(cat "$E2E_DIR/hangup/pid")
 tm kill-server
-for ((i = 0; i < 100; i++)); do
+for ((i = 0, limit = $(e2e_stretch 100); i < limit; i++)); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
 done

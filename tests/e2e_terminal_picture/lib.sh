@@ -73,7 +73,8 @@ mark_screen() { log_mark=$(stat -c %s "$work/screen.log" 2>/dev/null || echo 0);
 screen_sent() { tail -c +$((log_mark + 1)) "$work/screen.log" 2>/dev/null | tr -d '\000'; }
 # Waits up to $2 seconds (default 30) until the screen was sent the text $1 since the mark.
 wait_for_screen() {
-    local limit=$((${2:-30} * 10)) i
+    local limit i
+    limit=$(e2e_stretch $((${2:-30} * 10)))
     for ((i = 0; i < limit; i++)); do
         if screen_sent | grep -qaF -- "$1"; then return 0; fi
         sleep 0.1
@@ -121,7 +122,7 @@ shoot() {
 # each channel within $6 (default 2: sixel names levels in percent).
 wait_for_picture() {
     local verdict="" _
-    for _ in $(seq 100); do
+    for _ in $(seq "$(e2e_stretch 100)"); do
         shoot "$2" "$3" "${4:-0}" "${5:-0}"
         if verdict=$("$display_probe" compare "$work/shot.ppm" "$1" "${6:-2}"); then
             echo "$verdict"

@@ -46,8 +46,8 @@ mark_screen
 key Return
 load_and_accept MIRL.PCX typed
 pick_vga256 5 0
-wait_for_screen "Mode too big for the terminal: enlarge it or pick a smaller mode"
-echo "ok: 1024x768 beyond xterm's largest sixel image is refused with the message"
+wait_for_screen "Beyond the largest image: smaller mode or raise maxGraphicSize"
+echo "ok: 1024x768 beyond xterm's largest sixel image is refused: pick a smaller mode or raise maxGraphicSize"
 end_program at-error
 echo "ok: Esc ended the program, terminal settings restored"
 

@@ -1,6 +1,7 @@
 // The symmetric synthesis: its geometry, its links in the frame, its
 // colouring order and seam, and what an independent decoder sees in its
 // pictures beside the classic ones.
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -15,23 +16,8 @@ namespace {
 class SymmetricStereogramTest : public StereogramPictureTest {
   protected:
     // Decodes the picture and judges it against the map's true separations.
-    static DecodeFigures measure(const TestMap& map, PlotAlgorithm algorithm, const Grid& picture) {
-        const EyeGeometry eyes{patternWidth, maxElevation};
-        Grid truth(mapWidth, mapLength), seen(mapWidth, mapLength);
-        std::vector<double> z(mapWidth);
-        for (int y = 0; y < mapLength; ++y) {
-            for (int x = 0; x < mapWidth; ++x) z[x] = double(map.elevation(x, y)) / maxValue;
-            for (int x = 0; x < mapWidth; ++x) {
-                const int v = map.elevation(x, y);
-                truth.at(x, y) = algorithm == PlotAlgorithm::classic
-                                     ? patternWidth - v * maxElevation / maxValue
-                                     : static_cast<int>(std::lround(eyes.separation(z[x])));
-                seen.at(x, y) = eyes.seenByBoth(z, x);
-            }
-        }
-        const Grid decoded =
-            decodeSeparations(picture, patternWidth - maxElevation - 4, patternWidth + 4);
-        return judgeDecoding(decoded, truth, seen, patternWidth / 2 + 3, 3);
+    static DecodeFigures measure(const TestMap& map, const Grid& picture) {
+        return decodeMapPicture(picture, map.elevation, maxValue, patternWidth, maxElevation);
     }
 };
 
@@ -51,30 +37,47 @@ TEST_F(SymmetricStereogramTest, SeparationKeepsTheSettingsAtTheEndsAndFollowsThe
             << c.elevation;
 }
 
-TEST_F(SymmetricStereogramTest, EveryLinkedPairHasOneColourInTheFrame) {
+// Every point both eyes see (by the eyes' geometry in floating point, a
+// grazing ray seen) has its two dots, half its separation to either side
+// (an odd one's extra dot on the left on odd rows), in one colour: no link
+// is broken, on slopes neither. The engine's links are chains, each dot
+// linked to the next of its colour to the right.
+TEST_F(SymmetricStereogramTest, EveryPointBothEyesSeeShowsOneColourAtItsSeparation) {
+    const StereoGeometry eyes{patternWidth, maxElevation};
     for (const TestMap& map : testMaps) {
         const Grid picture = plotMap(map, PlotAlgorithm::symmetric, 7);
         RowLinks links;
         std::vector<int16_t> row(mapWidth);
-        int linked = 0;
+        std::vector<double> z(mapWidth);
+        long points = 0, seen = 0;
         for (int y = 0; y < mapLength; ++y) {
-            for (int x = 0; x < mapWidth; ++x) row[x] = static_cast<int16_t>(map.elevation(x, y));
+            for (int x = 0; x < mapWidth; ++x) {
+                row[x] = static_cast<int16_t>(map.elevation(x, y));
+                z[x] = double(row[x]) / maxValue;
+            }
             linkSymmetricRow(row.data(), mapWidth, static_cast<int16_t>(y), patternWidth,
                              maxElevation, maxValue, links);
             for (int x = 0; x < mapWidth; ++x) {
-                const int right = links.rightOf[x];
-                if (right < 0) continue;
-                ++linked;
-                ASSERT_EQ(links.leftOf[right], x) << map.name << " row " << y;
-                ASSERT_GE(right - x, patternWidth - maxElevation) << map.name;
-                ASSERT_LE(right - x, patternWidth) << map.name;
-                ASSERT_EQ(picture.at(x, y), picture.at(right, y))
-                    << map.name << ": " << x << " and " << right << " of row " << y;
+                if (const int right = links.rightOf[x]; right >= 0) {
+                    ASSERT_GT(right, x) << map.name;
+                    ASSERT_EQ(links.leftOf[right], x) << map.name << " row " << y;
+                    ASSERT_EQ(picture.at(x, y), picture.at(right, y))
+                        << map.name << ": " << x << " and " << right << " of row " << y;
+                }
+                const int s = static_cast<int>(std::floor(eyes.separation(z[x]) + 0.5));
+                const int left = x - (s + (s & y & 1)) / 2, right = left + s;
+                if (left < 0 || right >= mapWidth) continue;
+                ++points;
+                if (!eyes.seenByBoth(z, x)) continue;
+                ++seen;
+                ASSERT_EQ(picture.at(left, y), picture.at(right, y))
+                    << map.name << ": the point " << x << " of row " << y << " at " << left
+                    << " and " << right;
             }
         }
-        // Many pixels are linked: only the borders and what one eye sees
-        // are free (most of the gaps between the thin bars).
-        EXPECT_GT(linked, mapWidth * mapLength * 2 / 5) << map.name;
+        // Most points are seen: only what one eye sees is not (most of the
+        // gaps between the thin bars).
+        EXPECT_GT(seen, points * 2 / 5) << map.name;
     }
 }
 
@@ -164,14 +167,14 @@ TEST_F(SymmetricStereogramTest, DecodedPicturesShowNoEchoAndFewWrongPixels) {
     constexpr int16_t colours = 16;
     for (const TestMap& map : testMaps)
         for (uint32_t seed : {1u, 2u, 3u}) {
-            const DecodeFigures symmetric = measure(
-                map, PlotAlgorithm::symmetric,
-                plotMap(map, PlotAlgorithm::symmetric, seed, patternWidth, maxElevation, colours));
-            const DecodeFigures classic = measure(
-                map, PlotAlgorithm::classic,
-                plotMap(map, PlotAlgorithm::classic, seed, patternWidth, maxElevation, colours));
+            const DecodeFigures symmetric =
+                measure(map, plotMap(map, PlotAlgorithm::symmetric, seed, patternWidth,
+                                     maxElevation, colours));
+            const DecodeFigures classic =
+                measure(map, plotMap(map, PlotAlgorithm::classic, seed, patternWidth, maxElevation,
+                                     colours));
             std::printf("%-10s seed %u: symmetric %5.2f %% wrong, %d echo regions; classic "
-                        "%5.2f %% wrong, %d echo regions (%d pixels judged)\n",
+                        "%5.2f %% wrong, %d echo regions (%ld pixels judged)\n",
                         map.name, seed, 100 * symmetric.wrongShare(), symmetric.echoRegions,
                         100 * classic.wrongShare(), classic.echoRegions, symmetric.judged);
             EXPECT_EQ(symmetric.echoRegions, 0) << map.name << " seed " << seed;
@@ -211,7 +214,8 @@ class TileColours final : public ColourSource {
 
 // The rows' colours stay what they were made as, whatever makes them
 // faster: one FNV-1a digest of every row of a map, recorded from the
-// synthesis as first written, for each case of settings.
+// synthesis whose links are joined into sets (grazing points linked, no
+// link broken), for each case of settings.
 TEST_F(SymmetricStereogramTest, RowsStayTheColoursFirstRecorded) {
     struct Case {
         const char* map;
@@ -223,23 +227,23 @@ TEST_F(SymmetricStereogramTest, RowsStayTheColoursFirstRecorded) {
         int16_t top = maxValue; // the map's maxValue: its elevations scaled to it
     };
     const Case cases[] = {
-        {"steps", steps, 480, 90, 18, 2, 1, false, 0x80588e82980ac4dfu},
+        {"steps", steps, 480, 90, 18, 2, 1, false, 0xdea60df3cca0bf19u},
         {"steps", steps, 479, 91, 17, 16, 2, false, 0xae254f77c0f73f7du},
-        {"ring", ring, 480, 90, 18, 256, 3, false, 0x44ebeca3e24f85a5u},
+        {"ring", ring, 480, 90, 18, 256, 3, false, 0x1c232b45e54ea3f3u},
         {"ring", ring, 477, 89, 18, 2, 4, true, 0xd9238459b346bd24u},
-        {"thin bars", thinBars, 480, 90, 18, 16, 5, false, 0x9f7ec990c4880917u},
+        {"thin bars", thinBars, 480, 90, 18, 16, 5, false, 0x2a57f62e947c95f1u},
         {"thin bars", thinBars, 480, 90, 0, 2, 6, false, 0x76faa9dac2925076u},
-        {"slope", slope, 480, 91, 18, 256, 7, false, 0x55e9cb85c41c589cu},
-        {"slope", slope, 479, 90, 25, 16, 8, true, 0x159cadab0c71c78au},
-        {"hemisphere", hemisphere, 480, 90, 18, 2, 9, false, 0x6bc88a3599dd6160u},
-        {"hemisphere", hemisphere, 481, 100, 33, 256, 10, true, 0x9b9714fb6da2744eu},
-        {"rough", roughGround, 480, 90, 18, 16, 11, false, 0x0c5ef9778b7b17b1u},
-        {"rough", roughGround, 479, 61, 60, 2, 12, true, 0x1f757e5b8757aaa5u},
-        {"hill", benchHill, 480, 128, 40, 256, 13, false, 0x64b7439722f98239u},
-        {"hill", benchHill, 480, 127, 41, 2, 14, false, 0xb15abe2611ed463au},
+        {"slope", slope, 480, 91, 18, 256, 7, false, 0xfce64d0cd6b53ea6u},
+        {"slope", slope, 479, 90, 25, 16, 8, true, 0xd2ea0900a2b8583cu},
+        {"hemisphere", hemisphere, 480, 90, 18, 2, 9, false, 0x8dbd22578fa2a421u},
+        {"hemisphere", hemisphere, 481, 100, 33, 256, 10, true, 0x2a9c9760572f78b8u},
+        {"rough", roughGround, 480, 90, 18, 16, 11, false, 0x69c20c6f3f9e0d3eu},
+        {"rough", roughGround, 479, 61, 60, 2, 12, true, 0x1c6a7e9890251908u},
+        {"hill", benchHill, 480, 128, 40, 256, 13, false, 0x171838d0cb90efa3u},
+        {"hill", benchHill, 480, 127, 41, 2, 14, false, 0xe3477916772bb906u},
         {"hill", benchHill, 480, 0, 0, 16, 15, false, 0x491a36b29f264e3du},
-        {"hemisphere", hemisphere, 480, 90, 18, 16, 16, false, 0xc8a5e477e2fd9bcdu, 1000},
-        {"rough", roughGround, 480, 128, 40, 256, 17, true, 0x46953747f57d350eu, 32767},
+        {"hemisphere", hemisphere, 480, 90, 18, 16, 16, false, 0xf5d4c31ca75a00bau, 1000},
+        {"rough", roughGround, 480, 128, 40, 256, 17, true, 0x2be7e715d4ae5816u, 32767},
     };
     std::vector<int16_t> row(rowBufferCells);
     for (const Case& c : cases) {

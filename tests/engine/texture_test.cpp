@@ -420,11 +420,14 @@ TEST(TextureFreePixels, EachSideCountsItsRunsAndTheTilesRepeats) {
     EXPECT_EQ(ask(21, 2), cell(21, 2, 0));
     EXPECT_EQ(ask(18, 2), cell(18, 2, 0));
     EXPECT_EQ(ask(17, 2), cell(17, 2, 0));
-    EXPECT_EQ(ask(16, 2), cell(16, 2, 1)) << "on into the tile's repeat on the left";
+    // The left side's fills go up the tile (fill -1, -2, ...), the right
+    // side's down: none on one side is one on the other.
+    EXPECT_EQ(ask(16, 2), cell(16, 2, -1)) << "on into the tile's repeat on the left";
+    EXPECT_NE(cell(16, 2, -1), cell(16, 2, 1));
     EXPECT_EQ(ask(23, 2), cell(23, 2, 1)) << "22 was not free: a new run on the right";
     for (int16_t x = 24; x < 27; ++x) EXPECT_EQ(ask(x, 2), cell(x, 2, 1)) << x;
     EXPECT_EQ(ask(27, 2), cell(27, 2, 2)) << "on into the tile's repeat on the right";
-    EXPECT_EQ(ask(14, 2), cell(14, 2, 2)) << "15 was not free: the left side's next fill";
+    EXPECT_EQ(ask(14, 2), cell(14, 2, -2)) << "15 was not free: the left side's next fill";
     // A new row starts again from its centre.
     EXPECT_EQ(ask(20, 3), cell(20, 3, 0));
     EXPECT_EQ(ask(21, 3), cell(21, 3, 0));

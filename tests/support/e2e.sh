@@ -18,6 +18,18 @@ export LC_ALL=C.UTF-8
 # tracer then dies at exit in the sanitizer build).
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
+# A count of tries (or seconds) for a wait on a state, stretched by how busy
+# the machine is now: $1 on an idle machine, times 1 + 4 x (load average /
+# cores) beyond it (5 with every core busy). The wait ends the moment the
+# state is there; this only bounds how long a broken one takes to fail.
+e2e_stretch() {
+    local load cores
+    read -r load _ </proc/loadavg
+    cores=$(nproc)
+    awk -v n="$1" -v load="$load" -v cores="$cores" \
+        'BEGIN { f = 1 + 4 * load / cores; printf "%d\n", n * f + 0.999 }'
+}
+
 e2e_setup() {
     E2E_NAME="mirl-e2e-$1-$$"
     E2E_DIR=$(mktemp -d "/tmp/$E2E_NAME.XXXXXX")
@@ -131,7 +143,8 @@ fail() {
 # Waits up to $2 seconds (default 10) until the screen shows the text $1;
 # fails with $3, or with a message naming the text.
 wait_for_text() {
-    local limit=$((${2:-10} * 20)) i
+    local limit i
+    limit=$(e2e_stretch $((${2:-10} * 20)))
     for ((i = 0; i < limit; i++)); do
         if grep -qF -- "$1" <<<"$(screen_text)"; then return 0; fi
         sleep 0.05
@@ -141,7 +154,8 @@ wait_for_text() {
 
 # Waits up to $2 seconds (default 10) until the screen no longer shows $1.
 wait_for_text_gone() {
-    local limit=$((${2:-10} * 20)) i
+    local limit i
+    limit=$(e2e_stretch $((${2:-10} * 20)))
     for ((i = 0; i < limit; i++)); do
         if ! grep -qF -- "$1" <<<"$(screen_text)"; then return 0; fi
         sleep 0.05
@@ -149,10 +163,11 @@ wait_for_text_gone() {
     fail "the screen still shows \"$1\""
 }
 
-# Waits up to $2 tenths of a second for the command in $1 to succeed; false
-# when it never did.
+# Waits up to $2 tenths of a second (stretched by the load, e2e_stretch) for
+# the command in $1 to succeed; false when it never did.
 wait_until() {
-    local tries=$2
+    local tries
+    tries=$(e2e_stretch "$2")
     while ! eval "$1"; do
         tries=$((tries - 1))
         [ "$tries" -gt 0 ] || return 1
@@ -184,10 +199,10 @@ pipe_full() {
 # among its options and the keyboard (the pointer) on it: Ctrl-Shift-F12,
 # a key its program never sees, makes xterm write its screen to a file.
 xterm_screen_text() {
-    local dump i
+    local dump i limit
     rm -f "$E2E_DIR"/xterm-screen*
     xdotool key ctrl+shift+F12
-    for ((i = 0; i < 40; i++)); do
+    for ((i = 0, limit = $(e2e_stretch 40); i < limit; i++)); do
         for dump in "$E2E_DIR"/xterm-screen*; do
             if [ -s "$dump" ]; then
                 cat "$dump"
@@ -202,7 +217,8 @@ xterm_screen_text() {
 # Waits up to $2 seconds (default 10) until that xterm shows the text $1;
 # fails with $3, or with a message naming the text, and the screen.
 wait_for_xterm_text() {
-    local deadline=$((SECONDS + ${2:-10})) text=""
+    local deadline text=""
+    deadline=$((SECONDS + $(e2e_stretch "${2:-10}")))
     while :; do
         text=$(xterm_screen_text) || text="(xterm wrote no screen)"
         if grep -qF -- "$1" <<<"$text"; then return 0; fi

@@ -1,30 +1,31 @@
-// The PNG writer of display pictures, through libpng, one packed row at a
-// time: a whole frame (writePalettePng) or rows as they come
-// (PalettePngWriter), the same bytes for the same dots and colours.
-// libpng reports errors by longjmp: the functions that call it after setjmp
-// (encodeHeader, encodeRow, encodeEnd) own nothing that needs a destructor.
+// The PNG writer of display pictures, one packed row at a time: a whole
+// frame (writePalettePng) or rows as they come (PalettePngWriter), the same
+// bytes for the same dots and colours. The chunks are written here (each
+// with its CRC-32), the rows compressed by ISA-L's deflate at level 1 into
+// IDAT chunks of 64 KB.
 //
-// Rows go unfiltered (the best choice for palette pictures). The zlib level
-// follows the bit depth, as measured on 2048 x 1575 stereograms: a 2-colour
-// picture of random dots shrinks only by about a quarter at zlib's fastest
-// level (405 KB stored, 295 KB at level 1, 294 KB at level 6) for 8 ms, nine
-// times the rest of its writing, so it is stored; with more colours the
-// rows repeat whole bytes and level 1 shrinks them 2 to 6 times (4 colours
-// 808 KB to 439 KB, 256 colours 3.2 MB to 550 KB), a ratio worth its time.
+// Palette rows go unfiltered (the best choice for palette pictures), true
+// colour rows through the Sub filter (a textured picture's rows repeat
+// along themselves). Measured on 8192 x 6144 two-colour rows of random
+// dots (bench_png's BM_DeflateTwoColourRows): stored 6.3 MB in 2 ms, zlib's
+// level 1 4.4 MB in 94 ms, ISA-L's level 0 5.3 MB in 11 ms and its level 1
+// 4.5 MB in 12 ms; a whole 8192 x 6144 stereogram goes from 6.4 MB stored
+// to 3.2 MB. Level 1 serves every picture.
 #include "platform/graphics.h"
 
 #include <fcntl.h>
-#include <png.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <bit>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -40,19 +41,19 @@
 namespace {
 
 constexpr int indexCount = 256;
-constexpr int storedLevel = 0;  // zlib's level 0: deflate's stored blocks
-constexpr int fastestLevel = 1; // zlib's level 1
-// Stored blocks need no match search: a small window and hash (about 24 KB
-// of compressor state instead of about 270 KB), still 4 KB blocks.
-constexpr int storedWindowBits = 12;
-constexpr int storedMemoryLevel = 4;
-// libpng's compressed-data buffer: one IDAT chunk and one write this size.
+// The compressed data goes out in IDAT chunks of this size.
 constexpr std::size_t idatBytes = std::size_t{64} << 10;
+constexpr uint8_t paletteColourType = 3, rgbColourType = 2;
+constexpr uint8_t filterNone = 0, filterSub = 1;
+
+struct PaletteColour {
+    uint8_t red = 0, green = 0, blue = 0;
+};
 
 // The colours the picture uses, in index order, and each index's place among them.
 struct UsedColours {
     std::array<uint8_t, indexCount> placeOf{};
-    std::vector<png_color> palette;
+    std::vector<PaletteColour> palette;
     int bitDepth = 1;
     uint8_t indexOfPlaceOne = 0; // with two colours, the second one's index
 };
@@ -105,20 +106,15 @@ UsedColours coloursOf(const std::array<bool, indexCount>& used, const uint32_t* 
         colours.placeOf[index] = static_cast<uint8_t>(colours.palette.size());
         if (colours.palette.size() == 1) colours.indexOfPlaceOne = static_cast<uint8_t>(index);
         const uint32_t rgb = palette[index];
-        colours.palette.push_back({static_cast<png_byte>(rgb >> 16 & 0xFF),
-                                   static_cast<png_byte>(rgb >> 8 & 0xFF),
-                                   static_cast<png_byte>(rgb & 0xFF)});
+        colours.palette.push_back({static_cast<uint8_t>(rgb >> 16 & 0xFF),
+                                   static_cast<uint8_t>(rgb >> 8 & 0xFF),
+                                   static_cast<uint8_t>(rgb & 0xFF)});
     }
     if (colours.palette.empty()) colours.palette.push_back({0, 0, 0});
     const std::size_t count = colours.palette.size();
     colours.bitDepth = png_rows::bitDepthFor(count);
     return colours;
 }
-
-[[noreturn]] void stopEncoding(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
-void ignoreWarning(png_structp, png_const_charp) {}
 
 // A row of a two-colour picture, eight dots to a byte without a branch or a
 // lookup: the bytes equal to the index of place 1 are found in a word at
@@ -167,56 +163,106 @@ void packRow(const uint8_t* dots, int width, const UsedColours& colours, uint8_t
     png_rows::packRow(dots, width, colours.bitDepth, colours.placeOf.data(), row);
 }
 
-// A row of a true-colour picture as RGB: each dot's own colour where it has
-// one, else its index's.
-void packTrueColourRow(const uint8_t* dots, const uint32_t* trueColour, int width,
-                       const uint32_t* palette, uint8_t* row) {
+// A row of a true-colour picture as RGB through the Sub filter: each dot's
+// own colour where it has one, else its index's, less the colour of the
+// dot to its left byte by byte (the three bytes at once, without a borrow
+// from one into the next). Each dot's four-byte store is overwritten by the
+// next dot's but the last, which lands in the row's spare byte.
+void packTrueColourRowSub(const uint8_t* dots, const uint32_t* trueColour, int width,
+                          const uint32_t* palette, uint8_t* row) {
+    constexpr uint32_t highBits = 0x80808080u;
+    uint32_t left = 0;
     for (int x = 0; x < width; ++x, row += 3) {
         const uint32_t own = trueColour[x];
-        const uint32_t rgb = own & trueColourSet ? own : palette[dots[x]];
-        row[0] = static_cast<uint8_t>(rgb >> 16 & 0xFF);
-        row[1] = static_cast<uint8_t>(rgb >> 8 & 0xFF);
-        row[2] = static_cast<uint8_t>(rgb & 0xFF);
+        const uint32_t rgb = (own & trueColourSet ? own : palette[dots[x]]) & 0xFFFFFF;
+        const uint32_t difference =
+            ((rgb | highBits) - (left & ~highBits)) ^ ((rgb ^ ~left) & highBits);
+        left = rgb;
+        // Red, green, blue in memory order.
+        uint32_t bytes = __builtin_bswap32(difference) >> 8;
+        if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap32(bytes);
+        std::memcpy(row, &bytes, sizeof bytes);
     }
 }
 
-// The header: a palette picture of `colours`, or an RGB one.
-bool encodeHeader(png_structp png, png_infop info, FILE* file, int width, int height,
-                  const UsedColours& colours, bool trueColour) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                 trueColour ? 8 : colours.bitDepth,
-                 trueColour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!trueColour)
-        png_set_PLTE(png, info, colours.palette.data(), static_cast<int>(colours.palette.size()));
-    // A textured picture's rows repeat along themselves: the Sub filter
-    // finds that.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, trueColour ? PNG_FILTER_SUB : PNG_FILTER_NONE);
-    if (trueColour) {
-        png_set_compression_level(png, fastestLevel);
-    } else if (colours.bitDepth == 1) {
-        png_set_compression_level(png, storedLevel);
-        png_set_compression_window_bits(png, storedWindowBits);
-        png_set_compression_mem_level(png, storedMemoryLevel);
-    } else {
-        png_set_compression_level(png, fastestLevel);
+void putWord(std::vector<uint8_t>& bytes, uint32_t word) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<uint8_t>(word >> shift));
+}
+
+// Writes one chunk: its length, type, data and the CRC-32 of type and data.
+bool writeChunk(FILE* file, const char (&type)[5], const uint8_t* data, std::size_t bytes) {
+    std::vector<uint8_t> head;
+    putWord(head, static_cast<uint32_t>(bytes));
+    head.insert(head.end(), type, type + 4);
+    uint32_t crc = crc32_gzip_refl(0, head.data() + 4, 4);
+    if (bytes > 0) crc = crc32_gzip_refl(crc, data, bytes);
+    std::vector<uint8_t> tail;
+    putWord(tail, crc);
+    return std::fwrite(head.data(), 1, head.size(), file) == head.size() &&
+           (bytes == 0 || std::fwrite(data, 1, bytes, file) == bytes) &&
+           std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
+}
+
+// The signature, the header and a palette picture's palette.
+bool writeHeader(FILE* file, int width, int height, const UsedColours& colours, bool trueColour) {
+    static constexpr std::array<uint8_t, 8> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    putWord(header, static_cast<uint32_t>(width));
+    putWord(header, static_cast<uint32_t>(height));
+    header.push_back(static_cast<uint8_t>(trueColour ? 8 : colours.bitDepth));
+    header.push_back(trueColour ? rgbColourType : paletteColourType);
+    header.insert(header.end(), {0, 0, 0}); // deflate, adaptive filters, not interlaced
+    if (std::fwrite(signature.data(), 1, signature.size(), file) != signature.size() ||
+        !writeChunk(file, "IHDR", header.data(), header.size()))
+        return false;
+    if (trueColour) return true;
+    std::vector<uint8_t> palette;
+    for (const PaletteColour& c : colours.palette)
+        palette.insert(palette.end(), {c.red, c.green, c.blue});
+    return writeChunk(file, "PLTE", palette.data(), palette.size());
+}
+
+// The rows' zlib stream, made by ISA-L's deflate and written out in IDAT
+// chunks as they fill.
+struct RowDeflater {
+    isal_zstream stream{};
+    std::vector<uint8_t> levelBuffer = std::vector<uint8_t>(ISAL_DEF_LVL1_SMALL);
+    std::vector<uint8_t> compressed = std::vector<uint8_t>(idatBytes);
+
+    RowDeflater() {
+        isal_deflate_init(&stream);
+        stream.level = 1;
+        stream.level_buf = levelBuffer.data();
+        stream.level_buf_size = static_cast<uint32_t>(levelBuffer.size());
+        stream.gzip_flag = IGZIP_ZLIB;
+        stream.next_out = compressed.data();
+        stream.avail_out = static_cast<uint32_t>(compressed.size());
     }
-    png_set_compression_buffer_size(png, idatBytes);
-    png_write_info(png, info);
-    return true;
-}
-bool encodeRow(png_structp png, const uint8_t* row) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_write_row(png, row);
-    return true;
-}
-bool encodeEnd(png_structp png, png_infop info) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_write_end(png, info);
-    return true;
-}
+
+    bool flushChunk(FILE* file) {
+        const std::size_t bytes = compressed.size() - stream.avail_out;
+        stream.next_out = compressed.data();
+        stream.avail_out = static_cast<uint32_t>(compressed.size());
+        return bytes == 0 || writeChunk(file, "IDAT", compressed.data(), bytes);
+    }
+
+    // Compresses `bytes` (the last when `end`), writing the chunks that fill.
+    bool add(FILE* file, uint8_t* bytes, std::size_t count, bool end) {
+        stream.next_in = bytes;
+        stream.avail_in = static_cast<uint32_t>(count);
+        stream.end_of_stream = end ? 1 : 0;
+        for (;;) {
+            if (isal_deflate(&stream) != COMP_OK) return false;
+            const bool done =
+                end ? stream.internal_state.state == ZSTATE_END : stream.avail_in == 0;
+            if (stream.avail_out == 0 || (done && end)) {
+                if (!flushChunk(file)) return false;
+            }
+            if (done) return true;
+        }
+    }
+};
 
 } // namespace
 
@@ -225,10 +271,10 @@ struct PalettePngWriter::State {
     std::string path;
     std::string temporary; // "" when written in place
     FILE* file = nullptr;
-    png_structp png = nullptr;
-    png_infop info = nullptr;
+    std::unique_ptr<RowDeflater> deflater;
     UsedColours colours;
-    std::vector<uint8_t> row;
+    std::vector<uint8_t> row; // the filter byte, the packed row, a spare byte
+    std::size_t rowBytes = 0; // the filter byte and the packed row
     int width = 0;
     std::array<bool, indexCount> used{};
     const uint32_t* palette = nullptr; // an RGB picture's: the colours of its indices
@@ -245,9 +291,7 @@ struct PalettePngWriter::State {
     // Closes everything; true when nothing failed. The temporary file is
     // renamed over the path when `keep`, else removed.
     bool end(bool keep) {
-        if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-        png = nullptr;
-        info = nullptr;
+        deflater.reset();
         if (file) {
             if (std::ferror(file)) fail();
             if (std::fclose(file) != 0) fail();
@@ -330,13 +374,17 @@ bool PalettePngWriter::begin(const std::string& path, int width, int height,
     s.width = width;
     s.palette = palette;
     s.trueColour = trueColour;
-    s.row.resize(trueColour ? static_cast<std::size_t>(width) * 3
-                            : (static_cast<std::size_t>(width) * s.colours.bitDepth + 7) / 8);
-    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, stopEncoding, ignoreWarning);
-    s.info = s.png ? png_create_info_struct(s.png) : nullptr;
+    s.rowBytes = 1 + (trueColour ? static_cast<std::size_t>(width) * 3
+                                 : (static_cast<std::size_t>(width) * s.colours.bitDepth + 7) / 8);
     errno = 0;
-    if (s.info && encodeHeader(s.png, s.info, file, width, height, s.colours, trueColour))
-        return true;
+    try {
+        s.row.resize(s.rowBytes + 1);
+        s.row[0] = trueColour ? filterSub : filterNone;
+        s.deflater = std::make_unique<RowDeflater>();
+        if (writeHeader(file, width, height, s.colours, trueColour)) return true;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM; // the row or the compressor's state cannot be had
+    }
     s.fail();
     *why = writeFailure(path, s.error);
     abandon();
@@ -347,17 +395,19 @@ bool PalettePngWriter::writeRow(const uint8_t* dots, const uint32_t* trueColour)
     if (!state || state->failed) return false;
     State& s = *state;
     if (notingColours) markUsedIndices(dots, static_cast<std::size_t>(s.width), s.used);
-    if (s.trueColour)
-        packTrueColourRow(dots, trueColour, s.width, s.palette, s.row.data());
-    else
-        packRow(dots, s.width, s.colours, s.row.data());
+    uint8_t* packed = s.row.data() + 1;
+    if (s.trueColour) {
+        packTrueColourRowSub(dots, trueColour, s.width, s.palette, packed);
+    } else {
+        packRow(dots, s.width, s.colours, packed);
+    }
     // A quit puts the file away first, then ends the program.
     if (quitRequested()) {
         s.failed = true;
         return false;
     }
     errno = 0;
-    if (!encodeRow(s.png, s.row.data())) s.fail();
+    if (!s.deflater->add(s.file, s.row.data(), s.rowBytes, false)) s.fail();
     return !s.failed;
 }
 
@@ -377,7 +427,9 @@ bool PalettePngWriter::finish(std::string* why) {
     }
     State& s = *state;
     errno = 0;
-    if (!s.failed && !encodeEnd(s.png, s.info)) s.fail();
+    if (!s.failed &&
+        (!s.deflater->add(s.file, nullptr, 0, true) || !writeChunk(s.file, "IEND", nullptr, 0)))
+        s.fail();
     errno = 0;
     const bool written = s.end(true);
     if (!written) *why = writeFailure(s.path, s.error != 0 ? s.error : EIO);

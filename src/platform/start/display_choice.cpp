@@ -33,6 +33,16 @@ TerminalGraphics askTerminal() {
     return queryTerminalGraphics(queryInputFd, queryOutputFd, queryTimeout_ms, queryThroughTmux);
 }
 
+// The terminal asked again while the program runs (before a picture): the
+// keys typed meanwhile go to the console, ahead of any that follow.
+TerminalBackend* typedAheadTo = nullptr;
+TerminalGraphics askAgain(std::string_view queries) {
+    TerminalGraphics answer = queryTerminalGraphics(queryInputFd, queryOutputFd, queryTimeout_ms,
+                                                    queryThroughTmux, queries);
+    if (typedAheadTo) typedAheadTo->takeTypedAhead(answer.typed);
+    return answer;
+}
+
 TerminalGraphics lastAnswer;
 TerminalGraphics rememberAnswer() {
     lastAnswer = askTerminal();
@@ -109,6 +119,8 @@ DisplayChoice startDisplay(int inputFd, int outputFd, TerminalBackend* terminal)
         abilities.maxImageWidth_px = lastAnswer.maxImageWidth_px;
         abilities.maxImageHeight_px = lastAnswer.maxImageHeight_px;
         abilities.pane = pane;
+        abilities.askAgain = askAgain;
+        typedAheadTo = terminal;
         picture = std::make_unique<TerminalPicture>(outputFd, abilities);
         setDisplayWindow(picture.get());
         break;

@@ -202,8 +202,14 @@ void TerminalBackend::updateSize() {
     tooSmall_ = LINES < screenRows || COLS < screenColumns;
     if (covered_) {
         // ncurses has put its own (blank) screen back; the picture draws
-        // itself again, and the text waits until the picture goes.
+        // itself again, and the text waits until the picture goes. Too
+        // small a terminal shows the request instead, over the whole
+        // screen cleared for real (the picture takes itself down).
         coveredScreenLost();
+        if (tooSmall_) {
+            clearok(curscr, TRUE);
+            showSizeRequest();
+        }
         return;
     }
     if (tooSmall_)
@@ -473,10 +479,12 @@ void TerminalBackend::takeInput(TerminalKey input) {
     const DecodedKey decoded = decodeTerminalKey(keys_, input, next);
     if (next && !decoded.usedLookAhead) pending_.push_front(*next);
     if (!decoded.valid) return;
-    if (tooSmall_) {
+    if (tooSmall_ && !covered_) {
         // Keys for a screen nobody can see are dropped; the ways out stay:
         // Ctrl-C, and Esc, which ends the program as Esc on the setup
-        // screen does (status 0, through the usual way out).
+        // screen does (status 0, through the usual way out). Over a
+        // picture, keys keep their meaning: a key closes it, and the
+        // request stays until the terminal is large enough.
         if (isInterruptKey(decoded.key))
             requestQuit(SIGINT);
         else if (decoded.key == escapeKey)

@@ -36,7 +36,9 @@ struct TerminalBackend final : ConsoleBackend {
 
     // True while the terminal has at least 80 columns and 25 rows. A smaller
     // one shows a request to enlarge it instead of the screen, and drops
-    // keys but Esc (the program ends, status 0) and Ctrl-C (as SIGINT).
+    // keys but Esc (the program ends, status 0) and Ctrl-C (as SIGINT);
+    // while a picture covers the screen, the request shows instead of the
+    // picture and keys are taken as ever (Esc closes the picture).
     bool isLargeEnough() const { return !tooSmall_; }
     // Shows the request to enlarge the terminal until it is large enough.
     // False when a quit signal, Esc or Ctrl-C ended the wait (the status to

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,9 +33,18 @@ constexpr int maxScaleFactor = 64;
 constexpr int largestCell_px = 512;
 constexpr long long largestTextArea_px = 16384;
 constexpr uint32_t firstBandImageId = 0x4D49; // kitty image ids of the bands
-// What to do instead, on the message line after "GRAPHICS ERROR: ".
+// tmux drops passthrough sent right after a resize, while it redraws: the
+// picture goes again once the size has held this long (the picture sent
+// at once was lost 4 times in 6, at 0.2 s once, at 0.8 s never).
+constexpr int tmuxSettle_ms = 800;
+// What to do instead, on the message line after "GRAPHICS ERROR: " (64
+// columns at most). Beyond the largest image the terminal draws at all
+// (xterm's maxGraphicSize, 1000x1000 unless set), enlarging the window
+// cannot help.
 constexpr const char* tooBigText =
     "Mode too big for the terminal: enlarge it or pick a smaller mode";
+constexpr const char* beyondLargestImageText =
+    "Beyond the largest image: smaller mode or raise maxGraphicSize";
 constexpr const char* tooFewColoursText =
     "The terminal has too few colours for this mode: pick another";
 
@@ -72,25 +82,38 @@ int terminalScaleFactor(const TerminalPixels& terminal, PictureProtocol protocol
 }
 
 TerminalPicture::TerminalPicture(int outputFd, const TerminalAbilities& abilities)
-    : outputFd_(outputFd), told_(abilities) {
-    int ends[2];
-    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
-        wakeRead_ = ends[0];
-        wakeWrite_ = ends[1];
-    }
-}
+    : outputFd_(outputFd), told_(abilities),
+      wakeFd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {}
 
 // Destroyed with a picture still open, the program is ending (a quit
 // signal during a plot) and the console has given the terminal back: the
 // screen is the user's own again, where the picture was never drawn; so
 // nothing is sent (no clearing, no removal of the user's kitty pictures).
+// Inside tmux the terminal itself never left the screen tmux draws on: the
+// kitty bands (and those alone) are deleted there.
 TerminalPicture::~TerminalPicture() {
     if (frame_) {
         removeKeySource(this);
+        if (told_.throughTmux() && told_.protocol == PictureProtocol::kitty) {
+            out_.clear();
+            deleteKittyBands();
+            writeAll(out_);
+        }
         frame_ = nullptr;
     }
-    if (wakeRead_ >= 0) ::close(wakeRead_);
-    if (wakeWrite_ >= 0) ::close(wakeWrite_);
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+// Every band id sent at any size: at most the bands of the largest
+// picture, one a text row.
+void TerminalPicture::deleteKittyBands() {
+    std::string deletes;
+    for (int band = 0; band < sentBands_; ++band) {
+        deletes += "\033_Ga=d,d=I,q=2,i=";
+        appendDecimal(deletes, firstBandImageId + static_cast<uint32_t>(band));
+        deletes += "\033\\";
+    }
+    appendToTerminal(deletes);
 }
 
 TerminalPixels TerminalPicture::measure() const {
@@ -116,19 +139,52 @@ TerminalPixels TerminalPicture::measure() const {
 }
 
 const char* TerminalPicture::failureText() const {
-    if (failure_ != grInvalidMode) return nullptr;
-    return tooFewColours_ ? tooFewColoursText : tooBigText;
+    return failure_ == grInvalidMode ? failureText_.c_str() : nullptr;
+}
+
+// The terminal's answer now, where it told one at start-up; kept as it was
+// when it does not answer.
+void TerminalPicture::askLargestImage() {
+    if (told_.protocol != PictureProtocol::sixel || told_.maxImageWidth_px <= 0 || !told_.askAgain)
+        return;
+    const TerminalGraphics answer = told_.askAgain(largestSixelImageQueries);
+    if (!answer.answered || answer.maxImageWidth_px <= 0 || answer.maxImageHeight_px <= 0) return;
+    told_.maxImageWidth_px = answer.maxImageWidth_px;
+    told_.maxImageHeight_px = answer.maxImageHeight_px;
+}
+
+// Why a mode cannot be shown, in words that say what helps.
+std::string TerminalPicture::refusal(const TerminalPixels& terminal, const FrameBuffer& frame,
+                                     int plotColours) const {
+    const int registers = told_.colourRegisters;
+    if (told_.protocol == PictureProtocol::sixel && registers > 0 &&
+        registers < sixelRegistersNeeded(frame.colours, plotColours)) {
+        // As many colours as registers may fit (not a bright second colour
+        // on fewer than 16).
+        const int fewer = std::min(registers, 256);
+        if (sixelRegistersNeeded(frame.colours, fewer) > registers) return tooFewColoursText;
+        const bool lower = plotColours <= 0 || plotColours > fewer;
+        return "The terminal has " + std::to_string(registers) +
+               " colour registers: " + (lower ? "lower" : "set") + " Maximum colors to " +
+               std::to_string(fewer);
+    }
+    if (terminalScaleFactor(terminal, told_.protocol, frame.width, frame.height) >= 1) return "";
+    TerminalPixels unlimited = terminal;
+    unlimited.maxImageWidth_px = unlimited.maxImageHeight_px = 0;
+    return terminalScaleFactor(unlimited, told_.protocol, frame.width, frame.height) >= 1
+               ? beyondLargestImageText
+               : tooBigText;
 }
 
 bool TerminalPicture::open(const FrameBuffer& frame, const Palette& palette, const char*) {
     if (frame_) close();
     failure_ = grNotDetected;
+    askLargestImage();
     const TerminalPixels terminal = measure();
     if (terminal.cellWidth_px <= 0 || terminal.cellHeight_px <= 0) return false;
     scale_ = terminalScaleFactor(terminal, told_.protocol, frame.width, frame.height);
-    tooFewColours_ = told_.protocol == PictureProtocol::sixel && told_.colourRegisters > 0 &&
-                     told_.colourRegisters < sixelRegistersNeeded(frame.colours, plotColourLimit());
-    if (scale_ < 1 || tooFewColours_) {
+    failureText_ = refusal(terminal, frame, plotColourLimit());
+    if (!failureText_.empty()) {
         failure_ = grInvalidMode;
         return false;
     }
@@ -139,6 +195,8 @@ bool TerminalPicture::open(const FrameBuffer& frame, const Palette& palette, con
     sent_.assign(frame.pixels.begin(), frame.pixels.end());
     lastCompare_ms_ = 0;
     broken_ = false;
+    redrawAt_ms_ = 0;
+    sentBands_ = 0;
     clearScreen();
     addKeySource(this);
     return true;
@@ -171,8 +229,21 @@ void TerminalPicture::setBands(const TerminalPixels& terminal) {
 
 // The same whole-number rule at the new size; a terminal now too small
 // shows colour 0 until it is large enough again.
+// A terminal now smaller than the text screen shows the console's request
+// to enlarge it instead (drawn by the console, which clears the screen for
+// it): the kitty bands, which stay over text, are deleted; nothing else is
+// sent until it is large enough again.
 void TerminalPicture::drawAgain() {
+    askLargestImage();
     const TerminalPixels terminal = measure();
+    if (terminal.columns < screenColumns || terminal.rows < screenRows) {
+        scale_ = 0;
+        setBands(terminal);
+        out_.clear();
+        if (told_.protocol == PictureProtocol::kitty) deleteKittyBands();
+        writeAll(out_);
+        return;
+    }
     scale_ = terminal.cellWidth_px > 0 && terminal.cellHeight_px > 0
                  ? terminalScaleFactor(terminal, told_.protocol, frame_->width, frame_->height)
                  : 0;
@@ -180,6 +251,23 @@ void TerminalPicture::drawAgain() {
     // What was compared is sent again whole; what changed since follows as ever.
     std::fill(dirty_.begin(), dirty_.end(), 1);
     clearScreen();
+}
+
+// After a resize: at once, or inside tmux once the size has held (each
+// resize meanwhile puts it off again).
+void TerminalPicture::takeResize() {
+    const long long now = nowMilliseconds();
+    if (takeCoveredScreenLost()) {
+        if (!told_.throughTmux()) {
+            drawAgain();
+            return;
+        }
+        redrawAt_ms_ = now + tmuxSettle_ms;
+    }
+    if (redrawAt_ms_ > 0 && now >= redrawAt_ms_) {
+        redrawAt_ms_ = 0;
+        drawAgain();
+    }
 }
 
 void TerminalPicture::setPalette(const Palette& palette) {
@@ -190,7 +278,7 @@ void TerminalPicture::setPalette(const Palette& palette) {
 
 bool TerminalPicture::pollKey(int, BiosKey&) {
     if (!frame_ || broken_) return false;
-    if (takeCoveredScreenLost()) drawAgain();
+    takeResize();
     const long long now = nowMilliseconds();
     if (now - lastCompare_ms_ >= compareInterval_ms) {
         lastCompare_ms_ = now;
@@ -202,25 +290,35 @@ bool TerminalPicture::pollKey(int, BiosKey&) {
 
 bool TerminalPicture::beforeWait() {
     if (!frame_ || broken_) return false;
-    if (takeCoveredScreenLost()) drawAgain();
+    takeResize();
     compare(true);
     sendReadyBands(outputBudget_bytes);
     return false;
 }
 
-// A byte in the pipe while bands wait: the console's poll returns at once
-// and it looks again; none once all is sent, so that it sleeps.
-void TerminalPicture::keepAwake(bool bandsWait) {
-    if (wakeWrite_ < 0 || bandsWait == awake_) return;
-    awake_ = bandsWait;
-    if (bandsWait) {
-        const char byte = 1;
-        if (::write(wakeWrite_, &byte, 1) != 1) awake_ = false;
-    } else {
-        char bytes[16];
-        while (::read(wakeRead_, bytes, sizeof bytes) > 0) {
-        }
+// The timer expired (readable) while bands wait: the console's poll returns
+// at once and it looks again; set for the picture that goes again after a
+// resize; else disarmed and read, so that the console sleeps.
+void TerminalPicture::wakeAt(long long at_ms) {
+    if (wakeFd_ < 0 || at_ms == wakeAt_ms_) return;
+    wakeAt_ms_ = at_ms;
+    itimerspec when{};
+    if (at_ms > 0) {
+        when.it_value.tv_sec = static_cast<time_t>(at_ms / 1000);
+        when.it_value.tv_nsec = static_cast<long>(at_ms % 1000) * 1000000L;
     }
+    timerfd_settime(wakeFd_, TFD_TIMER_ABSTIME, &when, nullptr);
+    if (at_ms == 0) {
+        uint64_t expiries = 0; // none when it had not expired
+        const ssize_t taken = ::read(wakeFd_, &expiries, sizeof expiries);
+        (void)taken;
+    }
+}
+
+void TerminalPicture::keepAwake(bool bandsWait) {
+    // An expired time (the clock's start) is one the timer reports at once.
+    constexpr long long atOnce = 1;
+    wakeAt(bandsWait ? atOnce : redrawAt_ms_);
 }
 
 // Marks the bands whose rows changed since the last comparison; the band the
@@ -266,6 +364,10 @@ void TerminalPicture::placeBand(int band, std::string& out) const {
 
 void TerminalPicture::sendReadyBands(std::size_t budget_bytes) {
     out_.clear();
+    if (redrawAt_ms_ > 0) {
+        keepAwake(false); // nothing goes until the picture goes again
+        return;
+    }
     const int scaledHeight = frame_->height * scale_;
     long long encoded_dots = 0;
     for (int band = 0;
@@ -274,6 +376,7 @@ void TerminalPicture::sendReadyBands(std::size_t budget_bytes) {
         if (!dirty_[band] || busy_[band]) continue;
         exitIfQuitRequested(); // a long picture holds no quit signal up either
         dirty_[band] = 0;
+        sentBands_ = std::max(sentBands_, band + 1);
         const int firstRow = band * cellHeight_px_;
         const int rowCount = std::min(cellHeight_px_, scaledHeight - firstRow);
         encoded_dots += 1LL * frame_->width * scale_ * rowCount;
@@ -319,6 +422,7 @@ bool TerminalPicture::writeAll(const std::string& bytes) {
 void TerminalPicture::close() {
     if (!frame_) return;
     removeKeySource(this);
+    redrawAt_ms_ = 0;
     keepAwake(false);
     out_ = "\033[0m";
     if (told_.protocol == PictureProtocol::kitty) appendToTerminal(kittyDeleteAll);

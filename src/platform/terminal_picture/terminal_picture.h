@@ -13,17 +13,20 @@
 // once the plot has moved past it (or the console is about to sleep: the
 // plot is over), at most outputBudget_bytes a look, so that a slow terminal
 // slows the plot and a key is seen between two pieces. While bands wait,
-// the picture's wake-up descriptor (a pipe of its own) is readable, so the
-// console looks again at once instead of sleeping. At close the picture is
+// the picture's wake-up descriptor (a timer of its own, expired) is readable, so the
+// console looks again at once instead of sleeping; it also wakes the console
+// when the picture is due to go again after a resize. At close the picture is
 // removed and the console repaints the text screen whole.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console/backend.h"
 #include "platform/graphics/display_window.h"
 #include "platform/terminal_picture/picture_encoders.h"
+#include "platform/terminal_picture/terminal_query.h"
 #include "platform/terminal_picture/tmux_passthrough.h"
 
 enum class PictureProtocol { sixel, kitty };
@@ -52,6 +55,12 @@ struct TerminalAbilities {
     // graphics go through tmux to the terminal it runs in, placed at the
     // pane's place there.
     TmuxPane pane;
+    // Asks the terminal `queries` again and gives its answer (the keys
+    // typed meanwhile handed on to the console); null: not asked again.
+    // The largest sixel image is asked again before each picture and after
+    // each resize, where the terminal told one: xterm's follows its
+    // window's size.
+    TerminalGraphics (*askAgain)(std::string_view queries) = nullptr;
     bool throughTmux() const { return pane.passthrough; }
 };
 
@@ -85,8 +94,9 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     int failure() const override { return failure_; }
     const char* failureText() const override;
 
-    // Readable while bands wait to be sent.
-    int waitDescriptor() override { return wakeRead_; }
+    // Readable while bands wait to be sent, or once the picture is due to
+    // go again after a resize.
+    int waitDescriptor() override { return wakeFd_; }
     // One look: sends what changed, within the budget; never a key.
     bool pollKey(int timeout_ms, BiosKey& key) override;
     // The console is about to sleep: the band the plot was in is ready too.
@@ -96,7 +106,13 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     // Measures the terminal, works out the scale anew and sends the whole
     // picture again (the terminal was resized and lost it).
     void drawAgain();
+    void takeResize();
+    void deleteKittyBands();
+    void wakeAt(long long at_ms);
     void setBands(const TerminalPixels& terminal);
+    void askLargestImage();
+    std::string refusal(const TerminalPixels& terminal, const FrameBuffer& frame,
+                        int plotColours) const;
     void clearScreen();
     void eraseInTerminal();
     void compare(bool frameSettled);
@@ -111,7 +127,7 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     const FrameBuffer* frame_ = nullptr;
     Palette palette_{};
     int failure_ = 0;
-    bool tooFewColours_ = false;
+    std::string failureText_; // what to do instead, with grInvalidMode
     int scale_ = 1;
     int cellHeight_px_ = 1;
     int bandCount_ = 0;
@@ -119,10 +135,11 @@ class TerminalPicture final : public DisplayWindow, public KeySource {
     std::vector<uint8_t> dirty_; // per band: changed since sent
     std::vector<uint8_t> busy_;  // per band: the plot is still in it
     long long lastCompare_ms_ = 0;
-    bool broken_ = false; // the terminal stopped taking output
-    int wakeRead_ = -1;   // the pipe that holds a byte while bands wait
-    int wakeWrite_ = -1;
-    bool awake_ = false;
+    bool broken_ = false;       // the terminal stopped taking output
+    int sentBands_ = 0;         // kitty: the band ids sent since open
+    long long redrawAt_ms_ = 0; // inside tmux: when the picture goes again; 0: not due
+    int wakeFd_ = -1;           // a timer, expired while bands wait
+    long long wakeAt_ms_ = 0;   // what it is set to; 0: disarmed
     // What goes to the terminal itself, not to tmux: wrapped in its
     // passthrough inside tmux, else appended as it is.
     void appendToTerminal(std::string_view sequence);

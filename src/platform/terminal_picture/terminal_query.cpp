@@ -94,6 +94,8 @@ const std::string_view terminalGraphicsQueries =
     "\033[?2;1;0S"                               // the largest sixel image
     "\033[c";                                    // primary device attributes
 
+const std::string_view largestSixelImageQueries = "\033[?2;1;0S\033[c";
+
 std::size_t parseTerminalReplies(std::string_view input, TerminalGraphics& graphics) {
     std::size_t i = 0;
     while (i < input.size()) {
@@ -113,8 +115,8 @@ std::size_t parseTerminalReplies(std::string_view input, TerminalGraphics& graph
     return i;
 }
 
-TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms,
-                                       bool throughTmux) {
+TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms, bool throughTmux,
+                                       std::string_view questions) {
     TerminalGraphics graphics;
     termios saved{};
     if (tcgetattr(inputFd, &saved) != 0) return graphics;
@@ -127,9 +129,9 @@ TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms
 
     std::string queries;
     if (throughTmux)
-        appendTmuxPassthrough(queries, terminalGraphicsQueries);
+        appendTmuxPassthrough(queries, questions);
     else
-        queries = terminalGraphicsQueries;
+        queries = questions;
     std::size_t written = 0;
     while (written < queries.size()) {
         const ssize_t n = ::write(outputFd, queries.data() + written, queries.size() - written);

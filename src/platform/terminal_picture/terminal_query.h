@@ -29,6 +29,9 @@ struct TerminalGraphics {
 
 // The questions, in one write.
 extern const std::string_view terminalGraphicsQueries;
+// The largest sixel image alone (xterm's follows its window's size), and
+// the device attributes after it.
+extern const std::string_view largestSixelImageQueries;
 
 // Reads the replies in `input` into `graphics` and the bytes that are no
 // reply (typed keys, their sequences whole) onto graphics.typed; returns
@@ -42,8 +45,10 @@ std::size_t parseTerminalReplies(std::string_view input, TerminalGraphics& graph
 // the device attributes reply. The bytes typed meanwhile come back in
 // `typed`, to be decoded as keys before any that follow. `throughTmux`:
 // the questions go through tmux's passthrough to the terminal it runs in.
+// `queries`: the questions asked, the device attributes last.
 TerminalGraphics queryTerminalGraphics(int inputFd, int outputFd, int timeout_ms,
-                                       bool throughTmux = false);
+                                       bool throughTmux = false,
+                                       std::string_view queries = terminalGraphicsQueries);
 
 // Under tmux or GNU screen, which keep pictures from reaching the terminal
 // unless told otherwise (tmux with passthrough is asked through it, see

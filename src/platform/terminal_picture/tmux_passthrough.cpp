@@ -9,14 +9,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <string>
 #include <vector>
+
+#include "platform/console.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr int answerWait_ms = 1000;
+// tmux's answer is one short line: more is no answer of tmux's.
+constexpr std::size_t longestAnswer_bytes = 1024;
 
 // The fields of `text` between '|'.
 std::vector<std::string_view> fields(std::string_view text) {
@@ -43,6 +49,79 @@ int number(std::string_view text) {
 constexpr const char* tmuxPaneFormat =
     "#{allow-passthrough}|#{pane_top}|#{pane_left}|#{status}|#{status-position}";
 
+long long nowMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The tmux client asked about the pane, in a process group of its own (a
+// `tmux` that is a script takes its own children down with it): whatever
+// way the question ends, the group is killed and the client reaped.
+class TmuxClient {
+  public:
+    explicit TmuxClient(int stdoutFd) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                                  POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        sigset_t signals;
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attributes, &signals);
+        // What this program ignores (SIGPIPE) is not the client's to ignore.
+        sigfillset(&signals);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        std::vector<const char*> arguments = {"tmux", "display-message", "-p"};
+        const char* pane = std::getenv("TMUX_PANE");
+        if (pane && *pane) {
+            arguments.push_back("-t");
+            arguments.push_back(pane);
+        }
+        arguments.push_back(tmuxPaneFormat);
+        arguments.push_back(nullptr);
+        if (posix_spawnp(&pid_, "tmux", &actions, &attributes,
+                         const_cast<char* const*>(arguments.data()), environ) != 0)
+            pid_ = -1;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    // Not reaped before this, the client's pid cannot name another
+    // process group yet.
+    ~TmuxClient() {
+        if (pid_ <= 0) return;
+        ::kill(-pid_, SIGKILL);
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    TmuxClient(const TmuxClient&) = delete;
+    TmuxClient& operator=(const TmuxClient&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    // Waits until `deadline_ms` for the client to end (left unreaped);
+    // true when it ended with status 0.
+    bool succeeded(long long deadline_ms) const {
+        for (;;) {
+            siginfo_t ended{};
+            if (waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) < 0 &&
+                errno != EINTR)
+                return false;
+            if (ended.si_pid == pid_) return ended.si_code == CLD_EXITED && ended.si_status == 0;
+            if (quitRequested() || nowMilliseconds() >= deadline_ms) return false;
+            timespec pause{0, 2 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
 } // namespace
 
 bool insideTmux() {
@@ -67,51 +146,36 @@ TmuxPane parseTmuxPane(std::string_view answer) {
     return pane;
 }
 
-TmuxPane askTmuxPane() {
+TmuxPane askTmuxPane(int timeout_ms) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<const char*> arguments = {"tmux", "display-message", "-p"};
-    const char* pane = std::getenv("TMUX_PANE");
-    if (pane && *pane) {
-        arguments.push_back("-t");
-        arguments.push_back(pane);
-    }
-    arguments.push_back(tmuxPaneFormat);
-    arguments.push_back(nullptr);
-    pid_t child = -1;
-    const int spawned = posix_spawnp(&child, "tmux", &actions, nullptr,
-                                     const_cast<char* const*>(arguments.data()), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
+    const long long deadline = nowMilliseconds() + timeout_ms;
     std::string answer;
-    if (spawned == 0) {
-        char buffer[256];
-        for (;;) {
+    bool whole = false; // the client closed its output, within the bound
+    {
+        TmuxClient client(ends[1]);
+        ::close(ends[1]);
+        while (client.started() && !quitRequested()) {
+            const long long left_ms = deadline - nowMilliseconds();
+            if (left_ms <= 0) break;
             pollfd ready{ends[0], POLLIN, 0};
-            const int n = ::poll(&ready, 1, answerWait_ms);
+            const int n = ::poll(&ready, 1, static_cast<int>(left_ms));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ::kill(child, SIGKILL); // tmux hangs: no passthrough then
-                answer.clear();
-                break;
-            }
+            if (n <= 0) break;
+            char buffer[256];
             const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
             if (got < 0 && errno == EINTR) continue;
-            if (got <= 0 || answer.size() > 1024) break;
+            if (got < 0) break;
+            if (got == 0) {
+                whole = client.succeeded(deadline);
+                break;
+            }
             answer.append(buffer, static_cast<std::size_t>(got));
+            if (answer.size() > longestAnswer_bytes) break; // no answer of tmux's
         }
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) answer.clear();
-    }
+    } // the client ended here, however the question did
     ::close(ends[0]);
-    return parseTmuxPane(answer);
+    return whole ? parseTmuxPane(answer) : TmuxPane{};
 }
 
 void appendTmuxPassthrough(std::string& out, std::string_view sequence) {

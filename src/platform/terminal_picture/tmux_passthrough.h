@@ -18,9 +18,13 @@ struct TmuxPane {
 // TMUX is set: the program runs in a tmux pane.
 bool insideTmux();
 
-// Asks tmux (its display-message command, at most a second) about the pane
-// the program runs in; no passthrough when tmux cannot be asked.
-TmuxPane askTmuxPane();
+// Asks tmux (its display-message command) about the pane the program runs
+// in; no passthrough when tmux cannot be asked, answers more than a short
+// line, or has not answered and ended within timeout_ms (the whole
+// question), or a quit signal comes meanwhile. The client is ended and
+// reaped on every way out, with whatever it started.
+constexpr int tmuxAnswerWait_ms = 2000;
+TmuxPane askTmuxPane(int timeout_ms = tmuxAnswerWait_ms);
 
 // tmux's answer to the format "#{allow-passthrough}|#{pane_top}|
 // #{pane_left}|#{status}|#{status-position}" (a status line at the top

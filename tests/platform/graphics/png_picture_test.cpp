@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include <chrono>
@@ -105,6 +107,69 @@ TEST(PngPicture, TwoColoursInAnyOrderKeepEveryDot) {
     std::vector<uint8_t> bytes;
     ASSERT_NO_FATAL_FAILURE(writeAndReadBack(picture, bytes));
     EXPECT_EQ(wrongDots(bytes, picture, 2), 0);
+}
+
+// What netpbm's pngtopnm makes of out.png, as 0xRRGGBB dots (nothing when
+// it fails): a reader that shares no code with the writer.
+std::vector<uint32_t> dotsByNetpbm(int& width, int& height) {
+    std::FILE* pipe = ::popen("pngtopnm out.png 2>/dev/null | pamtopnm | ppmtoppm", "r");
+    if (!pipe) return {};
+    int maxValue = 0;
+    std::vector<uint32_t> dots;
+    if (std::fscanf(pipe, "P6 %d %d %d", &width, &height, &maxValue) == 3 && maxValue == 255 &&
+        std::fgetc(pipe) != EOF) {
+        std::vector<uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+        if (std::fread(rgb.data(), 1, rgb.size(), pipe) == rgb.size())
+            for (std::size_t k = 0; k + 2 < rgb.size(); k += 3)
+                dots.push_back(uint32_t{rgb[k]} << 16 | uint32_t{rgb[k + 1]} << 8 | rgb[k + 2]);
+    }
+    ::pclose(pipe);
+    return dots;
+}
+
+// Large pictures of random dots, as stereograms are: every dot as an
+// independent reader decodes it, and the rows compressed, not stored.
+TEST(PngPicture, LargePicturesDecodeDotForDotAndComeOutSmallerThanTheirRows) {
+    ScratchDirectory scratch{"mirl-png-picture"};
+    const std::vector<uint32_t> palette = distinctPalette();
+    const int width = 1531, height = 203;
+    for (const int colours : {2, 4, 16, 256, 0}) { // 0: true colour
+        SCOPED_TRACE(std::to_string(colours) + " colours");
+        const bool trueColour = colours == 0;
+        std::vector<uint8_t> dots;
+        std::vector<uint32_t> rgb;
+        uint32_t state = 99;
+        for (int k = 0; k < width * height; ++k) {
+            state = state * 1103515245u + 12345u;
+            // Repeats along the row, as a stereogram's pattern does.
+            const uint32_t random = k % width < 97 ? state >> 8 : 0;
+            dots.push_back(static_cast<uint8_t>(trueColour ? 0 : random % std::max(colours, 1)));
+            if (k % width >= 97) dots.back() = dots[static_cast<std::size_t>(k - 97)];
+            rgb.push_back(trueColourSet |
+                          (k % width < 97 ? random & 0xFFFFFF
+                                          : rgb[static_cast<std::size_t>(k - 97)] & 0xFFFFFF));
+        }
+        DisplayPicture picture{width, height, dots.data(), palette.data()};
+        if (trueColour) picture.trueColour = rgb.data();
+        std::string why;
+        ASSERT_TRUE(writePalettePng("out.png", picture, &why)) << why;
+        int decodedWidth = 0, decodedHeight = 0;
+        const std::vector<uint32_t> decoded = dotsByNetpbm(decodedWidth, decodedHeight);
+        ASSERT_EQ(decodedWidth, width);
+        ASSERT_EQ(decodedHeight, height);
+        ASSERT_EQ(decoded.size(), dots.size());
+        int wrong = 0;
+        for (std::size_t k = 0; k < dots.size(); ++k)
+            wrong += decoded[k] != (trueColour ? rgb[k] & 0xFFFFFF : palette[dots[k]]);
+        EXPECT_EQ(wrong, 0);
+        const int bits = trueColour      ? 24
+                         : colours <= 2  ? 1
+                         : colours <= 4  ? 2
+                         : colours <= 16 ? 4
+                                         : 8;
+        const auto storedRows = static_cast<std::uintmax_t>(height) * (1 + (width * bits + 7) / 8);
+        EXPECT_LT(std::filesystem::file_size("out.png"), storedRows * 3 / 4);
+    }
 }
 
 TEST(PngPicture, AFileIsReplacedWholeOrLeftAsItWas) {

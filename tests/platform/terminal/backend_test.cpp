@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -32,7 +33,7 @@ class TerminalOnPty : public ::testing::TestWithParam<const char*> {
         options.terminalType = type ? type : GetParam();
         options.audio = false;
         ASSERT_TRUE(terminal.open(pty.slave, pty.slave, options)) << terminal.lastError();
-        openOutput = pty.drain(200);
+        openOutput = pty.written();
     }
     void TearDown() override { terminal.shutdown(); }
 
@@ -128,7 +129,7 @@ TEST_P(TerminalOnPty, CellsShowAsUtf8GlyphsAndNoControlByteGetsThrough) {
     for (int i = 0; i < 256; ++i)
         terminal.drawCell(i % 80 + 1, i / 80 + 1, static_cast<uint8_t>(i), 0x17);
     terminal.flush();
-    const std::string out = pty.drain(200);
+    const std::string out = pty.written();
     for (const char* glyph : {"☺", "☻", "←", "⌂", "░", "╔", "═", "\xc2\xa0"})
         EXPECT_NE(out.find(glyph), std::string::npos) << glyph;
     // Bytes a screen would act upon; ncurses' own moves may use BS, TAB, CR,
@@ -145,24 +146,24 @@ TEST_P(TerminalOnPty, ScreenCornerCellIsDrawn) {
     openTerminal();
     terminal.drawCell(80, 25, 0xDB, 0x07);
     terminal.flush();
-    EXPECT_NE(pty.drain(200).find("█"), std::string::npos);
+    EXPECT_NE(pty.written().find("█"), std::string::npos);
 }
 
 TEST_P(TerminalOnPty, CursorShape2000hHidesTheCursor) {
     openTerminal();
     terminal.placeCursor(5, 5, hiddenCursorShape);
     terminal.flush();
-    EXPECT_NE(pty.drain(200).find("\033[?25l"), std::string::npos);
+    EXPECT_NE(pty.written().find("\033[?25l"), std::string::npos);
     terminal.placeCursor(5, 5, normalCursorShape);
     terminal.flush();
-    EXPECT_NE(pty.drain(200).find("\033[?25h"), std::string::npos);
+    EXPECT_NE(pty.written().find("\033[?25h"), std::string::npos);
 }
 
 TEST_P(TerminalOnPty, ToneWithoutAudioRingsTheBellOnce) {
     openTerminal();
     terminal.toneOn(2000);
     terminal.toneOff();
-    const std::string out = pty.drain(200);
+    const std::string out = pty.written();
     EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 1);
 }
 
@@ -185,7 +186,7 @@ TEST_P(TerminalOnPty, ShutdownGivesTheTerminalBackAsItWas) {
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(after.c_oflag, before.c_oflag);
     EXPECT_EQ(after.c_cc[VERASE], before.c_cc[VERASE]);
-    EXPECT_NE(pty.drain(200).find("\033[?1049l"), std::string::npos); // left the alternate screen
+    EXPECT_NE(pty.written().find("\033[?1049l"), std::string::npos); // left the alternate screen
 }
 
 TEST_P(TerminalOnPty, SmallTerminalAsksToBeEnlargedUntilItIs) {
@@ -195,7 +196,7 @@ TEST_P(TerminalOnPty, SmallTerminalAsksToBeEnlargedUntilItIs) {
               std::string::npos);
     terminal.drawCell(1, 1, 'X', 0x07); // kept for later, not shown now
     terminal.flush();
-    EXPECT_EQ(pty.drain(200).find('X'), std::string::npos);
+    EXPECT_EQ(pty.written().find('X'), std::string::npos);
     pty.type("a"); // keys for a hidden screen are dropped
     EXPECT_EQ(nextKeyCode(50), 0);
 
@@ -204,7 +205,7 @@ TEST_P(TerminalOnPty, SmallTerminalAsksToBeEnlargedUntilItIs) {
     EXPECT_EQ(nextKeyCode(50), 0);
     EXPECT_TRUE(terminal.isLargeEnough());
     EXPECT_TRUE(terminal.needsFullRedraw());
-    EXPECT_NE(pty.drain(200).find('X'), std::string::npos); // the screen is back
+    EXPECT_NE(pty.written().find('X'), std::string::npos); // the screen is back
 
     pty.resize(70, 25);
     std::raise(SIGWINCH);
@@ -411,6 +412,15 @@ TEST(TerminalOpen, UnknownTerminalTypeIsRefusedWithItsName) {
 
 // Ways out that end the process run in a child; the parent holds the pty
 // and checks what the child left behind.
+// Whether process `pid` sleeps in poll, ppoll, nanosleep or clock_nanosleep
+// (x86-64 system call numbers).
+bool sleepsInAWait(pid_t pid) {
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    if (!(syscall >> number)) return false;
+    return number == 7 || number == 271 || number == 35 || number == 230;
+}
+
 class TerminalWayOut : public ::testing::Test {
   protected:
     // Runs `body` in a child that has the terminal open on the pty; returns
@@ -430,14 +440,18 @@ class TerminalWayOut : public ::testing::Test {
         }
         std::string out;
         if (signalToSend) {
-            // Wait until the child has taken the terminal (its first output).
+            // Wait until the child has taken the terminal (its first output)
+            // and sleeps in its wait (a key's, a delay's); a loop that never
+            // sleeps is given a short while.
             out += pty.drain(2000);
-            usleep(50 * 1000);
+            const auto deadline = loadScaledDeadline(std::chrono::milliseconds(300));
+            while (!sleepsInAWait(child) && std::chrono::steady_clock::now() < deadline)
+                out += pty.drain(5);
             kill(child, signalToSend);
         }
         int status = 0;
         while (waitpid(child, &status, WNOHANG) == 0) out += pty.drain(20);
-        output = out + pty.drain();
+        output = out + pty.written();
         return status;
     }
     void expectRestored() {

@@ -10,10 +10,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/console.h"
+#include "support/load_deadline.h"
 
 struct Pty {
     int master = -1;
@@ -48,7 +51,26 @@ struct Pty {
         const ssize_t written = ::write(master, bytes.data(), bytes.size());
         (void)written;
     }
-    // Everything the back end wrote so far; waits up to wait_ms for a first byte.
+    // Everything the back end (in this process, or one that has ended)
+    // wrote so far, whole: a mark written behind it on the same terminal
+    // comes last, and is left out. Empty when it wrote nothing; "(the mark
+    // never came)" past a deadline that grows with the machine's load.
+    std::string written() const {
+        static int marks = 0;
+        const std::string mark = "\033]mirl-written-" + std::to_string(++marks) + "\007";
+        if (::write(slave, mark.data(), mark.size()) != static_cast<ssize_t>(mark.size()))
+            return "(no mark written)";
+        std::string out;
+        const auto deadline = loadScaledDeadline(std::chrono::seconds(10));
+        for (;;) {
+            out += drain(10);
+            const std::size_t at = out.find(mark);
+            if (at != std::string::npos) return out.erase(at, mark.size());
+            if (std::chrono::steady_clock::now() > deadline) return out + "(the mark never came)";
+        }
+    }
+    // What the back end wrote so far as far as it has come through; waits
+    // up to wait_ms for a first byte.
     std::string drain(int wait_ms = 0) const {
         std::string out;
         char buffer[4096];

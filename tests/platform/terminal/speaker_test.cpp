@@ -65,12 +65,12 @@ TEST(Speaker, AnAudioDeviceTakesTheToneInsteadOfTheBell) {
     ASSERT_TRUE(terminal.open(pty.slave, pty.slave, options));
     // The device waits for the first tone.
     EXPECT_FALSE(speakerIsAudio());
-    pty.drain(100);
+    pty.written();
     terminal.toneOn(2000);
     EXPECT_TRUE(speakerIsAudio());
     terminal.sleep(20);
     terminal.toneOff();
-    const std::string out = pty.drain(100);
+    const std::string out = pty.written();
     EXPECT_EQ(out.find('\a'), std::string::npos);
     terminal.shutdown();
     EXPECT_FALSE(speakerIsAudio());

@@ -48,7 +48,7 @@ TEST(StartConsole, WithoutATerminalItFailsWithOneLineOnStandardError) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "startTerminalConsole succeeded";
         EXPECT_EQ(said, "mirl: needs an interactive terminal of at least 80x25\n");
-        EXPECT_EQ(pty.drain(100), "") << "nothing reaches the terminal";
+        EXPECT_EQ(pty.written(), "") << "nothing reaches the terminal";
     }
 }
 
@@ -68,7 +68,7 @@ TEST(StartConsole, OnATerminalTheTerminalBackEndTakesItOver) {
     });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string out = pty.drain(200);
+    const std::string out = pty.written();
     EXPECT_NE(out.find("\033[?1049h"), std::string::npos); // took the alternate screen
     EXPECT_NE(out.find("╔"), std::string::npos);
     EXPECT_NE(out.find("\033[?1049l"), std::string::npos); // and gave it back
@@ -87,7 +87,7 @@ TEST(StartConsole, AnUnknownTerminalTypeFailsWithAMessage) {
     });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(pty.drain(200).find("unknown terminal type \"no-such-terminal\""), std::string::npos);
+    EXPECT_NE(pty.written().find("unknown terminal type \"no-such-terminal\""), std::string::npos);
 }
 
 } // namespace
