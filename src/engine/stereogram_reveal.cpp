@@ -92,7 +92,10 @@ struct ChannelRow {
     std::vector<uint8_t> red, green, blue;
 
     ChannelRow(int width, int margin_) : margin(margin_) {
-        const std::size_t cells = static_cast<std::size_t>(roundUpToLanes(width) + 2 * margin_);
+        // One more group of lanes: the last group of pairs reaches past the
+        // row by up to lanes - 1 cells.
+        const std::size_t cells =
+            static_cast<std::size_t>(roundUpToLanes(width) + 2 * margin_ + lanes);
         red.assign(cells, 0);
         green.assign(cells, 0);
         blue.assign(cells, 0);
