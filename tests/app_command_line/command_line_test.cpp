@@ -1213,6 +1213,23 @@ TEST_F(CommandLine, AMapWiderThanARowIsCutToItAndSaysSo) {
         black = std::max(black, blackRun);
     }
     EXPECT_LT(black, 100) << "a black band beside the picture";
+    // On a page wider than a row (letter at 2400 dpi: 20400 dots) the same:
+    // the picture and its bars lie about the page's centre, 16000 dots
+    // (480 points) wide, as the page's bounding box shows.
+    const ProgramRun page = runMirl({"plot", "WIDE.RAW", "--device", "Generic Postscript", "--dpi",
+                                     "2400", "--pattern-width", "400", "-o", "page.ps"},
+                                    "PAPERSIZE=letter");
+    EXPECT_EQ(page.status, 0);
+    EXPECT_EQ(page.err, run.err);
+    const std::string postScript = readText("page.ps");
+    int left = 0, lower = 0, right = 0, upper = 0;
+    const std::size_t box = postScript.find("%%BoundingBox: ");
+    ASSERT_NE(box, std::string::npos);
+    ASSERT_EQ(std::sscanf(postScript.c_str() + box, "%%%%BoundingBox: %d %d %d %d", &left, &lower,
+                          &right, &upper),
+              4);
+    EXPECT_EQ(left + right, 612) << "not about the centre of the 612-point sheet";
+    EXPECT_EQ(right - left, 480);
 }
 
 // A replaced -o file keeps its permission bits; a new one has a new
