@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 // A usage error: its one line (without "mirl: "), or nothing.
 using Complaint = std::optional<std::string>;
@@ -19,7 +20,7 @@ template <class Options> struct OptionTableRow {
     using Apply = Complaint (*)(Options& options, const std::string& name,
                                 const std::string& value);
     const char* name;
-    const char* alias;     // another name, not shown in the help (or nullptr)
+    const char* alias;     // another name (or nullptr); a long one is shown in the help
     const char* valueName; // nullptr: a flag, without a value
     const char* help;      // its lines, '\n' between them
     Apply apply;
@@ -28,13 +29,15 @@ template <class Options> struct OptionTableRow {
 // What a command's arguments are besides its options: one operand (the
 // file), kept in `operand` and named `operandNoun` when a second comes;
 // whether a one-letter option with a value takes it attached too ("-oNAME");
-// and when nothing more is read (after --help).
+// and when nothing more is read (after --help). A command of many
+// operands keeps them all, in order, in `operands` instead.
 template <class Options> struct OptionTable {
     std::span<const OptionTableRow<Options>> rows;
     std::string Options::*operand;
     const char* operandNoun;
     bool attachedValues;
     bool (*finished)(const Options& options);
+    std::vector<std::string> Options::*operands = nullptr;
 };
 
 // The row of the option of this name or alias, or nullptr.
@@ -74,6 +77,14 @@ Complaint applyPath(Options& options, const std::string& name, const std::string
     return std::nullopt;
 }
 
+// "--name" with a value that must not be empty (words, a name), as given.
+template <class Options, std::optional<std::string> Options::*Field>
+Complaint applyWords(Options& options, const std::string& name, const std::string& value) {
+    if (value.empty()) return name + " wants a value";
+    options.*Field = value;
+    return std::nullopt;
+}
+
 // A flag: sets its field.
 template <class Options, bool Options::*Field>
 Complaint applyFlag(Options& options, const std::string&, const std::string&) {
@@ -93,6 +104,11 @@ Complaint readOptions(const OptionTable<Options>& table, std::span<char* const> 
     for (std::size_t k = 0; k < arguments.size(); ++k) {
         const std::string argument = arguments[k];
         if (isOperand(argument, optionsEnded)) {
+            if (table.operands) {
+                (options.*table.operands).push_back(argument);
+                haveOperand = true;
+                continue;
+            }
             if (haveOperand) return oneTooMany(table.operandNoun, argument);
             options.*table.operand = argument;
             haveOperand = true;
@@ -127,7 +143,12 @@ Complaint readOptions(const OptionTable<Options>& table, std::span<char* const> 
 }
 
 // The help lines of every row, in the table's order.
+// A one-letter option's long name is shown beside it ("-o, --output").
 template <class Options> void printOptionTable(FILE* to, const OptionTable<Options>& table) {
-    for (const OptionTableRow<Options>& row : table.rows)
-        printOptionHelp(to, row.name, row.valueName, row.help);
+    for (const OptionTableRow<Options>& row : table.rows) {
+        const bool longAlias = row.alias && std::string(row.alias).starts_with("--");
+        const std::string names =
+            longAlias ? std::string(row.name) + ", " + row.alias : std::string(row.name);
+        printOptionHelp(to, names.c_str(), row.valueName, row.help);
+    }
 }

@@ -7,8 +7,14 @@
 #pragma once
 
 #include "app/plot_options.h"
+#include "engine/plot_recipe.h"
 
 // Runs the checked request; its exit status. Errors are one line each on
 // standard error. A quit signal ends the run through exitProgram, with
 // everything it made removed.
 int runPlotCommand(const PlotRequest& request);
+
+// What the options choose besides the setup screen's values, with the
+// texture's tile (loaded, or nullptr), and those values as given (a
+// texture without --colors: 256 colours).
+PlotRecipe recipeOfOptions(const PlotOptions& options, const TextureTile* tile);

@@ -48,11 +48,6 @@ constexpr unsigned redWeight = 299, greenWeight = 587, blueWeight = 114;
 constexpr unsigned weightTotal = redWeight + greenWeight + blueWeight;
 static_assert(weightTotal == 1000);
 
-uint8_t luminance(unsigned red, unsigned green, unsigned blue) {
-    return static_cast<uint8_t>(
-        (redWeight * red + greenWeight * green + blueWeight * blue + weightTotal / 2) /
-        weightTotal);
-}
 
 void readFromStream(png_structp png, png_bytep bytes, png_size_t count) {
     auto* file = static_cast<FILE*>(png_get_io_ptr(png));
@@ -115,7 +110,7 @@ void convertRow(const RowLayout& layout, const uint8_t* row, uint8_t* samples) {
         if (layout.bytesPerValue == 2)
             halveSixteenBigEndian(row, 1, samples + 2 * x);
         else if (layout.channels >= 3)
-            samples[x] = luminance(row[0], row[1], row[2]);
+            samples[x] = luminanceSample(row[0], row[1], row[2]);
         else
             samples[x] = row[0];
     }
@@ -180,6 +175,12 @@ bool decodeEnd(png_structp png) {
 }
 
 } // namespace
+
+uint8_t luminanceSample(unsigned red, unsigned green, unsigned blue) {
+    return static_cast<uint8_t>(
+        (redWeight * red + greenWeight * green + blueWeight * blue + weightTotal / 2) /
+        weightTotal);
+}
 
 // The decoder and everything it owns, released on every way out.
 struct PngRows::Decoder {
@@ -320,6 +321,7 @@ bool PngRows::finish() {
     while (decoder->next < decoder->layout.length)
         if (!decoder->nextSamples(decoder->samples.data())) return false;
     decoder->failed = !decoder->endHolds();
+    if (decoder->failed) decoder->next = decoder->layout.length + 1;
     return !decoder->failed;
 }
 
@@ -329,6 +331,11 @@ uint32_t PngRows::rowsReadFast() const {
 
 bool PngRows::endReadFast() const {
     return decoder && decoder->fastEnd;
+}
+
+int PngRows::damagedRow() const {
+    // The row that failed was counted as handed out.
+    return decoder && decoder->failed ? static_cast<int>(decoder->next) : 0;
 }
 
 namespace {

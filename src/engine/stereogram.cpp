@@ -130,8 +130,8 @@ int16_t plotStereogramRows(RowSource& source, const PlotRecipe& recipe) {
     // their bottom line.
     const auto patternWidth = static_cast<int16_t>(recipe.patternWidth);
     const auto barsWidth = static_cast<int16_t>(std::min<int>(width, rowBufferCells));
-    yOffset += drawAlignmentBars(barsWidth, patternWidth, colourStep, static_cast<int16_t>(xOffset),
-                                 static_cast<int16_t>(yOffset));
+    yOffset += drawAlignmentBars(barsWidth, patternWidth, texture ? texture->barColour : colourStep,
+                                 static_cast<int16_t>(xOffset), static_cast<int16_t>(yOffset));
 
     // 4. Row by row; the keyboard is looked at once before each.
     RandomDots randomDots(recipe.maxColors, colourStep);
