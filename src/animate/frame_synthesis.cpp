@@ -36,9 +36,7 @@ AnimationFrame FrameSynthesis::make(const DepthMap& map, int16_t seed) {
     seedGenerator(static_cast<uint32_t>(seed));
     const bool textured = recipe_.texture != nullptr;
     if (textured) prepareTrueColourTexture(recipe_, texture_);
-    RandomDots randomDots(recipe_.maxColors, colourStep);
-    std::optional<TextureColours> textureColours;
-    if (textured) textureColours.emplace(texture_);
+    PlotColours colours(recipe_.maxColors, colourStep, textured ? &texture_ : nullptr);
 
     // The background, and the two bars half a pattern either side of the
     // centre, 2h + 1 square.
@@ -54,13 +52,7 @@ AnimationFrame FrameSynthesis::make(const DepthMap& map, int16_t seed) {
             for (int x = std::max(0, barCentre - h); x <= std::min(width - 1, barCentre + h); ++x)
                 pixels_[static_cast<std::size_t>(y) * width + x] = barColour;
 
-    const RowSynthesis synthesis = {recipe_.algorithm,
-                                    recipe_.patternWidth,
-                                    recipe_.maxElevation,
-                                    recipe_.maxValue,
-                                    recipe_.crossEyed,
-                                    textureColours ? static_cast<ColourSource*>(&*textureColours)
-                                                   : static_cast<ColourSource*>(&randomDots)};
+    const RowSynthesis synthesis = rowSynthesisOf(recipe_, recipe_.maxValue, colours.source());
     const int cells = static_cast<int>(row_.size());
     const int cols = std::min(width, cells);
     const int samples = std::min(width, samplesToRead(synthesis, cells));

@@ -21,9 +21,10 @@ constexpr int barColour = 1;
 constexpr int fullPaletteColours = 256; // --colors' largest, a texture's default
 
 int luminance(uint32_t rgb) {
-    return (299 * static_cast<int>(rgb >> 16 & 0xFF) + 587 * static_cast<int>(rgb >> 8 & 0xFF) +
-            114 * static_cast<int>(rgb & 0xFF)) /
-           1000;
+    return static_cast<int>((luminanceWeights[0] * (rgb >> 16 & 0xFF) +
+                             luminanceWeights[1] * (rgb >> 8 & 0xFF) +
+                             luminanceWeights[2] * (rgb & 0xFF)) /
+                            luminanceWeightTotal);
 }
 
 void setPaletteColour(int colour, uint32_t rgb) {
@@ -56,8 +57,8 @@ int16_t contrastingDeviceColour() {
 // background and the ink (as a palette device has them); fewer colours than
 // a palette's as many as a palette device keeps for the tile; else the
 // tile's own, median cut to the table's size beyond it.
-void takeTrueColours(const TextureTile& tile, int16_t maxColors, uint32_t background,
-                     uint32_t ink, PlotTexture& texture) {
+void takeTrueColours(const TextureTile& tile, int16_t maxColors, uint32_t background, uint32_t ink,
+                     PlotTexture& texture) {
     if (maxColors <= reservedColours) {
         texture.trueColours = {background, ink};
         const std::array<DeviceColour, 2> two = {
