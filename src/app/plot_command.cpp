@@ -364,6 +364,15 @@ bool plotOnDevice(const PlotRequest& request, const PlotRecipe& recipe, int driv
         status = failWithLastError("the picture does not fit the paper");
         return false;
     }
+    // A map wider than a row is drawn as far as a row holds: said, where the
+    // device holds a whole row (the own-size picture is a row wide then).
+    if (!layout.sized && elevationHeader.width > rowBufferCells &&
+        getmaxx() + 1 >= rowBufferCells) {
+        complain("the map is " + std::to_string(elevationHeader.width) +
+                     " columns wide: cut to its first " + std::to_string(rowBufferCells) +
+                     ", the most a row holds",
+                 exitPlotted);
+    }
     progress.rows = layout.sized ? layout.geometry.blockBottom - layout.geometry.blockTop + 1
                                  : std::min<int>(elevationHeader.length, getmaxy() + 1);
     progress.looked = 0;

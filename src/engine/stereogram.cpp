@@ -68,7 +68,8 @@ int16_t drawAlignmentBars(int16_t width, int16_t patternWidth, int16_t colour, i
 }
 
 PictureExtent ownSizePictureExtent(int16_t width, int16_t length) {
-    const int columns = std::max<int>(width, 1);
+    // A map wider than a row is drawn as far as a row holds.
+    const int columns = std::clamp<int>(width, 1, rowBufferCells);
     const int h = alignmentBarHalf(columns);
     const int rows = std::max<int>(length, 1);
     return {columns, rows + (h > 0 ? 4 * h - 1 : 0), h > 0 ? 2 * h - 1 : 0};
@@ -124,9 +125,12 @@ int16_t plotStereogramRows(RowSource& source, const PlotRecipe& recipe) {
     int yOffset = maxY + 1 > rows ? (maxY + 1 - rows) / 2 : 0;
     const int xOffset = maxX + 1 > cols ? (maxX + 1 - cols) / 2 : 0;
 
-    // 3. The bars; the picture starts on their bottom line.
+    // 3. The bars, centred on the map's width (on what a row holds of a
+    // map wider than that: all that is ever drawn); the picture starts on
+    // their bottom line.
     const auto patternWidth = static_cast<int16_t>(recipe.patternWidth);
-    yOffset += drawAlignmentBars(width, patternWidth, texture ? texture->barColour : colourStep,
+    const auto barsWidth = static_cast<int16_t>(std::min<int>(width, rowBufferCells));
+    yOffset += drawAlignmentBars(barsWidth, patternWidth, texture ? texture->barColour : colourStep,
                                  static_cast<int16_t>(xOffset), static_cast<int16_t>(yOffset));
 
     // 4. Row by row; the keyboard is looked at once before each.

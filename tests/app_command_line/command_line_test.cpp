@@ -337,14 +337,15 @@ TEST_F(CommandLine, EveryOwnSizePictureIsWrittenInASmallAddressSpace) {
         arguments.insert(arguments.end(), options.begin(), options.end());
         const ProgramRun run = runMirl(arguments, "ulimit -v 200000 && ");
         EXPECT_EQ(run.status, 0) << options[1] << ": " << run.err;
-        // The bars' band above the map's rows: 2h, h = 16384 / 200.
+        // As wide as a row holds (the map is cut to it), the bars' band above
+        // the map's rows: 2h, h = 16000 / 200.
         const Bytes bytes = readFile("huge.png");
         ASSERT_GE(bytes.size(), 33u);
         const auto word = [&](std::size_t at) {
             return bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
         };
-        EXPECT_EQ(word(16), 16384);
-        EXPECT_EQ(word(20), 16384 + 2 * 81);
+        EXPECT_EQ(word(16), 16000);
+        EXPECT_EQ(word(20), 16384 + 2 * 80);
         // An independent decoder reads it whole.
         EXPECT_EQ(std::system("pngtopnm huge.png > /dev/null 2>&1"), 0) << options[1];
         fs::remove("huge.png");
@@ -1322,6 +1323,60 @@ TEST_F(CommandLine, APictureWiderThanAnyPrintersPrintableAreaLosesItsOuterColumn
             }
         }
     }
+}
+
+// A map wider than the 16,000 cells of a row is drawn as far as a row
+// holds: mirl plot says so in one line, the own-size picture is that wide
+// (no black columns beside it), and the bars are centred on it.
+TEST_F(CommandLine, AMapWiderThanARowIsCutToItAndSaysSo) {
+    constexpr int width = 20000, length = 40, row = 16000;
+    std::ofstream map("WIDE.RAW", std::ios::binary);
+    const int16_t header[4] = {width, length, 1, 255};
+    map.write(reinterpret_cast<const char*>(header), sizeof header);
+    for (int k = 0; k < width * length; ++k) map.put(static_cast<char>(k % width / 50 % 2 * 90));
+    map.close();
+    const ProgramRun run = runMirl({"plot", "WIDE.RAW", "--pattern-width", "400", "-o", "w.png"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "mirl: the map is 20000 columns wide: cut to its first 16000, the most a "
+                       "row holds\n");
+    const Decoded picture = decodePng("w.png");
+    ASSERT_EQ(picture.width, row);
+    // The bars' top row: two squares, one pattern apart about the centre.
+    int first = picture.width, last = -1;
+    for (int x = 0; x < picture.width; ++x)
+        if (picture.rgb[static_cast<std::size_t>(x)] != 0) {
+            first = std::min(first, x);
+            last = std::max(last, x);
+        }
+    const int h = row / 200;
+    EXPECT_EQ(first, row / 2 - 200 - h);
+    EXPECT_EQ(last, row / 2 + 200 + h);
+    // Every column of the picture's last row is drawn: no black band.
+    int black = 0, blackRun = 0;
+    const uint32_t* bottom =
+        picture.rgb.data() + static_cast<std::size_t>(picture.height - 1) * row;
+    for (int x = 0; x < row; ++x) {
+        blackRun = bottom[x] == 0 ? blackRun + 1 : 0;
+        black = std::max(black, blackRun);
+    }
+    EXPECT_LT(black, 100) << "a black band beside the picture";
+    // On a page wider than a row (letter at 2400 dpi: 20400 dots) the same:
+    // the picture and its bars lie about the page's centre, 16000 dots
+    // (480 points) wide, as the page's bounding box shows.
+    const ProgramRun page = runMirl({"plot", "WIDE.RAW", "--device", "Generic Postscript", "--dpi",
+                                     "2400", "--pattern-width", "400", "-o", "page.ps"},
+                                    "PAPERSIZE=letter");
+    EXPECT_EQ(page.status, 0);
+    EXPECT_EQ(page.err, run.err);
+    const std::string postScript = readText("page.ps");
+    int left = 0, lower = 0, right = 0, upper = 0;
+    const std::size_t box = postScript.find("%%BoundingBox: ");
+    ASSERT_NE(box, std::string::npos);
+    ASSERT_EQ(std::sscanf(postScript.c_str() + box, "%%%%BoundingBox: %d %d %d %d", &left, &lower,
+                          &right, &upper),
+              4);
+    EXPECT_EQ(left + right, 612) << "not about the centre of the 612-point sheet";
+    EXPECT_EQ(right - left, 480);
 }
 
 // A replaced -o file keeps its permission bits; a new one has a new

@@ -41,6 +41,18 @@ struct ProgramRun {
     std::string err;
 };
 
+// A run that ended with wait status `waited`, its outputs taken from the
+// files run.out and run.err in the current directory (then removed).
+inline ProgramRun outputsOf(int waited) {
+    ProgramRun run;
+    run.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
+    run.out = readText("run.out");
+    run.err = readText("run.err");
+    std::filesystem::remove("run.out");
+    std::filesystem::remove("run.err");
+    return run;
+}
+
 // The program with these arguments in the current directory (or in
 // `directory`), standard input from /dev/null, both outputs to files in the
 // current directory (no terminal anywhere).
@@ -51,14 +63,7 @@ inline ProgramRun runMirl(const std::vector<std::string>& arguments,
         "cd " + quoted(directory) + " && " + environment + " " + quoted(MIRL_PROGRAM);
     for (const std::string& argument : arguments) command += " " + quoted(argument);
     command += " </dev/null >" + quoted(here + "/run.out") + " 2>" + quoted(here + "/run.err");
-    const int waited = std::system(command.c_str());
-    ProgramRun run;
-    run.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
-    run.out = readText("run.out");
-    run.err = readText("run.err");
-    std::filesystem::remove("run.out");
-    std::filesystem::remove("run.err");
-    return run;
+    return outputsOf(std::system(command.c_str()));
 }
 
 // A shell command line (its own redirections, or the outputs to files in
@@ -79,12 +84,7 @@ inline ProgramRun runShell(const std::string& command, long* peakKilobytes = nul
     rusage usage{};
     if (child < 0 || ::wait4(child, &waited, 0, &usage) != child) return run;
     if (peakKilobytes) *peakKilobytes = usage.ru_maxrss;
-    run.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
-    run.out = readText("run.out");
-    run.err = readText("run.err");
-    std::filesystem::remove("run.out");
-    std::filesystem::remove("run.err");
-    return run;
+    return outputsOf(waited);
 }
 
 // The program with these arguments, its standard output a pipe whose
