@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "app/animate_command.h"
 #include "app/check_command.h"
 #include "app/depth_command.h"
 #include "app/plot_command.h"
@@ -67,6 +68,7 @@ int runCommand(int argc, char** argv) {
     if (command == "plot") return plotCommand(rest);
     if (command == "reveal") return runRevealCommand(rest);
     if (command == "depth") return runDepthCommand(rest);
+    if (command == "animate") return runAnimateCommand(rest);
     if (command == "check") return runCheckCommand(rest);
     if (command.starts_with("-") && command != "-")
         return setupScreenCommand(

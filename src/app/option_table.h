@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 // A usage error: its one line (without "mirl: "), or nothing.
 using Complaint = std::optional<std::string>;
@@ -28,13 +29,15 @@ template <class Options> struct OptionTableRow {
 // What a command's arguments are besides its options: one operand (the
 // file), kept in `operand` and named `operandNoun` when a second comes;
 // whether a one-letter option with a value takes it attached too ("-oNAME");
-// and when nothing more is read (after --help).
+// and when nothing more is read (after --help). A command of many
+// operands keeps them all, in order, in `operands` instead.
 template <class Options> struct OptionTable {
     std::span<const OptionTableRow<Options>> rows;
     std::string Options::*operand;
     const char* operandNoun;
     bool attachedValues;
     bool (*finished)(const Options& options);
+    std::vector<std::string> Options::*operands = nullptr;
 };
 
 // The row of the option of this name or alias, or nullptr.
@@ -56,6 +59,15 @@ OptionArgument splitOptionArgument(const std::string& argument);
 // Whether the argument is an operand rather than an option: "-" and ""
 // are operands, and so is everything after "--" (`optionsEnded`).
 bool isOperand(const std::string& argument, bool optionsEnded);
+
+// A whole decimal number from `lowest` to `highest`, written as a number is:
+// digits, a minus before them at most; nothing before or after (no blank,
+// no plus sign). Nothing otherwise.
+std::optional<long> wholeNumberIn(const std::string& text, long lowest, long highest);
+// The complaint every command gives an option whose value is not such a
+// number.
+std::string notANumberIn(const std::string& name, long lowest, long highest,
+                         const std::string& value);
 
 // The complaints the reader makes, the same for every command.
 std::string unknownOption(const std::string& argument);
@@ -101,6 +113,11 @@ Complaint readOptions(const OptionTable<Options>& table, std::span<char* const> 
     for (std::size_t k = 0; k < arguments.size(); ++k) {
         const std::string argument = arguments[k];
         if (isOperand(argument, optionsEnded)) {
+            if (table.operands) {
+                (options.*table.operands).push_back(argument);
+                haveOperand = true;
+                continue;
+            }
             if (haveOperand) return oneTooMany(table.operandNoun, argument);
             options.*table.operand = argument;
             haveOperand = true;

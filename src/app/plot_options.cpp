@@ -11,6 +11,7 @@
 
 #include "app/view_options.h"
 #include "depth/depth_rows.h"
+#include "engine/stereogram.h"
 
 namespace {
 
@@ -19,24 +20,11 @@ namespace {
 using OptionRow = OptionTableRow<PlotOptions>;
 using ApplyOption = OptionRow::Apply;
 
-// A whole decimal number, nothing before or after it.
-std::optional<long> parseNumber(const std::string& text) {
-    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-'))
-        return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return std::nullopt;
-    return value;
-}
-
 // One of the setup screen's numeric fields, in its range.
 template <int16_t PlotSettings::*Field, int Lowest, int Highest>
 Complaint applyNumber(PlotOptions& options, const std::string& name, const std::string& value) {
-    const std::optional<long> parsed = parseNumber(value);
-    if (!parsed || *parsed < Lowest || *parsed > Highest)
-        return name + " wants a number from " + std::to_string(Lowest) + " to " +
-               std::to_string(Highest) + ", not '" + value + "'";
+    const std::optional<long> parsed = wholeNumberIn(value, Lowest, Highest);
+    if (!parsed) return notANumberIn(name, Lowest, Highest, value);
     options.settings.*Field = static_cast<int16_t>(*parsed);
     return std::nullopt;
 }
@@ -49,14 +37,14 @@ Complaint applyDotsOrLength(PlotOptions& options, const std::string& name,
     if (!value.empty() && std::isalpha(static_cast<unsigned char>(value.back()))) {
         const std::optional<Length> length = parseLength(value);
         if (!length)
-            return name + " wants dots from 0 to 8000 or a length such as 25mm, not '" + value +
-                   "'";
+            return name + " wants dots from 0 to " + std::to_string(largestSetting) +
+                   " or a length such as 25mm, not '" + value + "'";
         options.*LengthField = length;
         options.settings.*Field = 0;
         return std::nullopt;
     }
     options.*LengthField = std::nullopt;
-    return applyNumber<Field, 0, 8000>(options, name, value);
+    return applyNumber<Field, 0, largestSetting>(options, name, value);
 }
 
 template <std::optional<Length> PlotOptions::*Field>
@@ -73,10 +61,8 @@ constexpr int mostDots = 2400;
 
 Complaint applyDotsPerInch(PlotOptions& options, const std::string& name,
                            const std::string& value) {
-    const std::optional<long> parsed = parseNumber(value);
-    if (!parsed || *parsed < fewestDots || *parsed > mostDots)
-        return name + " wants a number from " + std::to_string(fewestDots) + " to " +
-               std::to_string(mostDots) + ", not '" + value + "'";
+    const std::optional<long> parsed = wholeNumberIn(value, fewestDots, mostDots);
+    if (!parsed) return notANumberIn(name, fewestDots, mostDots, value);
     options.dotsPerInch = static_cast<int>(*parsed);
     return std::nullopt;
 }
@@ -436,6 +422,12 @@ Complaint parseSetupScreenOptions(std::span<char* const> arguments, PlotOptions&
     return std::nullopt;
 }
 
+Complaint applyPlotOption(PlotOptions& options, const std::string& name, const std::string& value) {
+    const OptionRow* row = findOptionRow(optionTable, name);
+    if (!row) return unknownOption(name);
+    return row->apply(options, name, value);
+}
+
 Complaint checkPlotOptions(const PlotOptions& options, PlotRequest& request) {
     request = PlotRequest{};
     request.options = options;
@@ -546,6 +538,9 @@ void printPlotUsage(FILE* to) {
         "       mirl plot FILE [OPTIONS]  the same plot without the setup screen\n"
         "       mirl reveal PICTURE.png -o DEPTH.png [--pattern-width N]\n"
         "                                 the depth a stereogram holds (mirl reveal --help)\n"
+        "       mirl animate FRAMES... -o OUT | --show\n"
+        "                                 a stereogram that moves, from depth maps\n"
+        "                                 (mirl animate --help)\n"
         "       mirl check STEREOGRAM.png DEPTH.png [--pattern-width N --max-elevation M]\n"
         "                                 how truly it shows its map (mirl check --help)\n"
         "       mirl depth MODEL -o DEPTH.png [OPTIONS]\n"

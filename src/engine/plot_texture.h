@@ -51,8 +51,11 @@ struct PlotTexture {
 // device's dots per inch down the picture, at least one row.
 int fillShiftRows(int dotsPerInchDown);
 
+// Rows a fill moves the tile down on a screen, or a picture of no size on
+// paper: fillShiftRows of 96 dots per inch.
+int fillShiftOfScreen();
 // Rows a fill moves the tile down on the open device: fillShiftRows of its
-// dots per inch down (a screen's taken as 96).
+// dots per inch down (fillShiftOfScreen where it has none).
 int fillShiftOfOpenDevice();
 
 // Makes the tile ready for the open device, maxColors already lowered to
@@ -78,3 +81,7 @@ void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift, P
 // it comes, a tile no wider than the pattern widened (widenedTile) and a
 // palette dithered.
 void prepareRecipeTexture(const PlotRecipe& recipe, PlotTexture& texture);
+// The same for a picture in true colour made without a device (the colours
+// prepareTexture gives a device that takes true colour), at the recipe's
+// fill shift or a screen's: the generator already seeded.
+void prepareTrueColourTexture(const PlotRecipe& recipe, PlotTexture& texture);

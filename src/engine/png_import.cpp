@@ -23,6 +23,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/colour_reduction.h"
 #include "engine/elevation_file.h"
 #include "engine/import_window.h"
 #include "engine/pcx_import.h"
@@ -43,16 +44,10 @@ constexpr std::size_t writeBytes = std::size_t{64} << 10;
 // Decoded rows an interlaced picture may hold in memory at once.
 constexpr std::size_t largestInterlacedBytes = std::size_t{256} << 20;
 
-// The luminance weights in thousandths (ITU-R BT.601).
-constexpr unsigned redWeight = 299, greenWeight = 587, blueWeight = 114;
-constexpr unsigned weightTotal = redWeight + greenWeight + blueWeight;
+constexpr unsigned redWeight = luminanceWeights[0], greenWeight = luminanceWeights[1],
+                   blueWeight = luminanceWeights[2];
+constexpr unsigned weightTotal = luminanceWeightTotal;
 static_assert(weightTotal == 1000);
-
-uint8_t luminance(unsigned red, unsigned green, unsigned blue) {
-    return static_cast<uint8_t>(
-        (redWeight * red + greenWeight * green + blueWeight * blue + weightTotal / 2) /
-        weightTotal);
-}
 
 void readFromStream(png_structp png, png_bytep bytes, png_size_t count) {
     auto* file = static_cast<FILE*>(png_get_io_ptr(png));
@@ -115,7 +110,7 @@ void convertRow(const RowLayout& layout, const uint8_t* row, uint8_t* samples) {
         if (layout.bytesPerValue == 2)
             halveSixteenBigEndian(row, 1, samples + 2 * x);
         else if (layout.channels >= 3)
-            samples[x] = luminance(row[0], row[1], row[2]);
+            samples[x] = luminanceSample(row[0], row[1], row[2]);
         else
             samples[x] = row[0];
     }
@@ -180,6 +175,12 @@ bool decodeEnd(png_structp png) {
 }
 
 } // namespace
+
+uint8_t luminanceSample(unsigned red, unsigned green, unsigned blue) {
+    return static_cast<uint8_t>(
+        (redWeight * red + greenWeight * green + blueWeight * blue + weightTotal / 2) /
+        weightTotal);
+}
 
 // The decoder and everything it owns, released on every way out.
 struct PngRows::Decoder {

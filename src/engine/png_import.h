@@ -13,6 +13,10 @@
 
 #include "engine/row_source.h"
 
+// The 8-bit sample a colour gives: its luminance, 0.299 R + 0.587 G +
+// 0.114 B of 8-bit channels, rounded.
+uint8_t luminanceSample(unsigned red, unsigned green, unsigned blue);
+
 // True when the file begins with the eight bytes of the PNG signature,
 // whatever its name.
 bool isPngFile(const char* name);

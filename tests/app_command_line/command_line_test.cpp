@@ -310,24 +310,6 @@ TEST_F(CommandLine, APictureAtItsOwnSizeIsTheFilesPictureAsTheSynthesisPlacesIt)
     EXPECT_EQ(picture.bitDepth, 1);
 }
 
-// A 1-bit grey PNG of width x height dots, all 0, written row by row: a
-// few kilobytes for a picture of hundreds of megabytes.
-void writeBlankPng(const std::string& name, int width, int height) {
-    FILE* file = std::fopen(name.c_str(), "wb");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1,
-                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<std::size_t>(width + 7) / 8, 0);
-    for (int y = 0; y < height; ++y) png_write_row(png, row.data());
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-}
-
 TEST_F(CommandLine, EveryOwnSizePictureIsWrittenInASmallAddressSpace) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a memory limit";
@@ -335,7 +317,7 @@ TEST_F(CommandLine, EveryOwnSizePictureIsWrittenInASmallAddressSpace) {
     // 16384 x 16384: a frame of it would be 256 MB, a true-colour one 1 GB;
     // the address space is 200 MB. Each algorithm and colour source writes
     // its rows as it makes them.
-    writeBlankPng("HUGE.PNG", 16384, 16384);
+    pngfixture::writeBlankPng("HUGE.PNG", 16384, 16384);
     pngfixture::writePng("TILE.PNG",
                          {3,
                           2,
