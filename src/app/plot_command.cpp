@@ -195,29 +195,6 @@ bool outputIsFile(const PlotRequest& request, const std::string& input) {
            in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
-// The file an output path names through its symbolic links, so that the
-// picture or page replaces the link's target, as a shell's redirection
-// writes through it (a new file or a rename would replace the link).
-constexpr int mostLinksFollowed = 40; // as the kernel's own limit
-std::string throughLinks(const std::string& path) {
-    namespace fs = std::filesystem;
-    // A device or standard output is written in place already, through
-    // whatever links name it (/dev/stdout's lead into /proc).
-    const auto device = [](const std::string& name) {
-        return name == standardStreamName || name.starts_with("/dev/") ||
-               name.starts_with("/proc/");
-    };
-    if (device(path)) return path;
-    fs::path at = path;
-    std::error_code error;
-    for (int k = 0; k < mostLinksFollowed && fs::is_symlink(fs::symlink_status(at, error)); ++k) {
-        const fs::path target = fs::read_symlink(at, error);
-        if (error || device(target.string())) break;
-        at = target.is_absolute() ? target : at.parent_path() / target;
-    }
-    return at.string();
-}
-
 // A usage that cannot be right, found on the files: -o naming the map or
 // the texture. Before anything is read or written.
 Complaint outputRefusal(const PlotRequest& request) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "app/view_options.h"
@@ -294,6 +295,26 @@ void appendEscaped(std::string& shown, unsigned char byte) {
 }
 
 } // namespace
+
+std::string throughLinks(const std::string& path) {
+    constexpr int mostLinksFollowed = 40; // as the kernel's own limit
+    namespace fs = std::filesystem;
+    // A device or standard output is written in place already, through
+    // whatever links name it (/dev/stdout's lead into /proc).
+    const auto device = [](const std::string& name) {
+        return name == standardStreamName || name.starts_with("/dev/") ||
+               name.starts_with("/proc/");
+    };
+    if (device(path)) return path;
+    fs::path at = path;
+    std::error_code error;
+    for (int k = 0; k < mostLinksFollowed && fs::is_symlink(fs::symlink_status(at, error)); ++k) {
+        const fs::path target = fs::read_symlink(at, error);
+        if (error || device(target.string())) break;
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return at.string();
+}
 
 std::string escapeControls(std::string_view text) {
     std::string shown;

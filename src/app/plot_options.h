@@ -127,3 +127,9 @@ bool sameTextIgnoringCase(std::string_view a, std::string_view b);
 // Where a PNG picture may go: a NAME.png, standard output ("-"), or a
 // device (/dev/...).
 bool takesPicture(std::string_view path);
+
+// The file an output path names through its symbolic links, so that a
+// picture or page replaces the link's target, as a shell's redirection
+// writes through it (a new file or a rename would replace the link). A
+// device or standard output as it is.
+std::string throughLinks(const std::string& path);

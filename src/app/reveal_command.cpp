@@ -75,6 +75,7 @@ Complaint parseRevealOptions(std::span<char* const> arguments, RevealOptions& op
     if (!options.output) return "reveal wants -o DEPTH.png";
     if (!takesPicture(*options.output))
         return "the depth picture is a PNG: -o NAME.png (or - for standard output)";
+    options.output = throughLinks(*options.output);
     return std::nullopt;
 }
 

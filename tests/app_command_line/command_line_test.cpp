@@ -1384,6 +1384,8 @@ TEST_F(CommandLine, AMapWiderThanARowIsCutToItAndSaysSo) {
 // -o through a symbolic link writes the link's target, as a shell's
 // redirection would: the link stays, the file it names is the new one (also
 // a target not there yet, and a link to a link).
+pngfixture::PngPicture plateauMap(int width, int height); // below, with reveal's tests
+
 TEST_F(CommandLine, AnOutputThroughASymbolicLinkReplacesItsTarget) {
     pngfixture::writePng("MAP.PNG", depthMap(64, 40));
     fs::create_directory("pictures");
@@ -1409,6 +1411,15 @@ TEST_F(CommandLine, AnOutputThroughASymbolicLinkReplacesItsTarget) {
              {"link.png", "link2.png", "dangling.png", "pictures/target", "pictures/new"})
             fs::remove(name);
     }
+    // mirl reveal's -o likewise.
+    pngfixture::writePng("PLATEAU.PNG", plateauMap(200, 100));
+    ASSERT_EQ(runMirl({"plot", "PLATEAU.PNG", "--algorithm", "symmetric", "-o", "own.png"}).status,
+              0);
+    std::ofstream("pictures/depth") << "the old one";
+    fs::create_symlink("pictures/depth", "depth.png");
+    ASSERT_EQ(runMirl({"reveal", "own.png", "-o", "depth.png"}).status, 0);
+    EXPECT_TRUE(fs::is_symlink("depth.png"));
+    EXPECT_EQ(decodePng("pictures/depth").width, 200);
 }
 
 TEST_F(CommandLine, AReplacedOutputKeepsItsPermissions) {

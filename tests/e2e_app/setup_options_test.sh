@@ -36,3 +36,22 @@ end_program
     fail "mirl plot failed"
 cmp -s "$work/run/LPT1.PRN" "$work/run/cli.ps" || fail "mirl plot's page differs from the setup screen's"
 echo "ok: the setup screen's page is mirl plot's with the same options"
+
+# A texture in force: the setup screen's textured page is mirl plot's with
+# the same texture and the fields' colours.
+cp "$source_dir/tests/data/texture/tile.png" "$work/run/TILE.PNG"
+rm -f "$work/run/LPT1.PRN" "$work/status" "$work/stty.before" "$work/stty.after"
+start_session "stty -g >'$work/stty.before'; PAPERSIZE=letter '$mirl' --texture TILE.PNG; echo \$? >'$work/status'; stty -g >'$work/stty.after'; sleep 30" \
+    "$work/run"
+wait_for_text "Also: texture TILE.PNG"
+load_and_accept SMALL.RAW 40 13
+pick_item 5 # Generic Postscript
+wait_for_text "Select Orientation"
+send Enter # Portrait
+wait_until '[ -s "$work/run/LPT1.PRN" ]' 100 || fail "no textured page reached LPT1.PRN"
+wait_for_text "File to plot              : SMALL.RAW"
+end_program
+(cd "$work/run" && PAPERSIZE=letter "$mirl" plot SMALL.RAW --device "Generic Postscript" --texture TILE.PNG --colors 2 -o tile.ps) ||
+    fail "mirl plot failed"
+cmp -s "$work/run/LPT1.PRN" "$work/run/tile.ps" || fail "the textured pages differ"
+echo "ok: the setup screen's textured page is mirl plot's"
