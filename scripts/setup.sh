@@ -11,6 +11,8 @@ packages=(
   tmux xvfb xauth x11-apps x11-utils xdotool
   netpbm ghostscript time procps
   libpng-dev zlib1g-dev libisal-dev libsixel-dev libsixel-bin xterm kitty
+  libtinyobjloader-dev libtinygltf-dev nlohmann-json3-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev
+  fonts-dejavu-core
   libgif-dev libwebp-dev libavcodec-dev libavformat-dev libavutil-dev
   ffmpeg giflib-tools webp
 )

@@ -19,10 +19,25 @@ namespace {
 
 constexpr int pictureColours = 256; // the picture display's
 constexpr int16_t colourMask = pictureColours - 1;
+constexpr const char* pictureDriverName = "PICTURE"; // providePictureDriverFile's
+
+// The texture made ready as for `mirl plot`'s own-size picture in true
+// colour: on that display (a dot of it: only its colours are asked), open
+// while the texture is made.
+void prepareForPicture(const PlotRecipe& recipe, PlotTexture& texture) {
+    providePictureDriverFile(1, 1, true);
+    int driver = installuserdriver(pictureDriverName, nullptr);
+    int mode = 0;
+    initgraph(&driver, &mode, "");
+    prepareRecipeTexture(recipe, texture);
+    closegraph();
+}
 
 } // namespace
 
-FrameSynthesis::FrameSynthesis(const PlotRecipe& recipe) : recipe_(recipe), row_(rowBufferCells) {}
+FrameSynthesis::FrameSynthesis(const PlotRecipe& recipe) : recipe_(recipe), row_(rowBufferCells) {
+    if (recipe_.texture) prepareForPicture(recipe_, texture_);
+}
 
 AnimationFrame FrameSynthesis::make(const DepthMap& map, int16_t seed) {
     const int width = map.header.width;
@@ -35,7 +50,7 @@ AnimationFrame FrameSynthesis::make(const DepthMap& map, int16_t seed) {
 
     seedGenerator(static_cast<uint32_t>(seed));
     const bool textured = recipe_.texture != nullptr;
-    if (textured) prepareTrueColourTexture(recipe_, texture_);
+    if (textured) placeTexture(texture_); // the seed's start in the tile
     RandomDots randomDots(recipe_.maxColors, colourStep);
     std::optional<TextureColours> textureColours;
     if (textured) textureColours.emplace(texture_);
@@ -45,7 +60,8 @@ AnimationFrame FrameSynthesis::make(const DepthMap& map, int16_t seed) {
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
                    palette[0] & 0xFFFFFF);
     const int centre = width / 2, half = recipe_.patternWidth / 2;
-    const uint32_t barColour = palette[colourStep & colourMask] & 0xFFFFFF;
+    const uint32_t barColour =
+        palette[(textured ? texture_.barColour : colourStep) & colourMask] & 0xFFFFFF;
     for (const int barCentre : {centre - half, centre + half})
         for (int y = 0; y < std::min(barRows, height); ++y)
             for (int x = std::max(0, barCentre - h); x <= std::min(width - 1, barCentre + h); ++x)

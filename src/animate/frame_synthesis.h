@@ -19,7 +19,9 @@ class FrameSynthesis {
   public:
     // The recipe as the plot draws it: the setting rules applied (pattern
     // width and elevation in dots, colours 2 to 256), its maxValue the
-    // maps'. The texture tile, if any, must outlive the synthesis.
+    // maps'. The texture tile, if any, must outlive the synthesis; it is
+    // made ready here, on the picture display opened for it (no other
+    // device may be open).
     explicit FrameSynthesis(const PlotRecipe& recipe);
 
     // The picture of the map with `seed` in place of the recipe's; it

@@ -249,18 +249,25 @@ void showProgress(long frame, long count) {
 // wanted); a frame `skip` names is read but not made. False with why.
 using FrameTaker = std::function<bool(long frame, const AnimationFrame& made)>;
 using FrameSkipper = std::function<bool(long frame)>;
-bool makeFrames(const AnimateOptions& options, const std::vector<FramePlace>& places,
-                const TextureTile* texture, const FrameTaker& take, const FrameSkipper& skip,
-                std::string& why) {
-    DepthSequence depths(places, options.smoothing);
+// The synthesis, made by the first frame's map for every pass (a texture
+// is made ready once, before any display opens).
+struct Frames {
     std::optional<FrameSynthesis> synthesis;
     PlotRecipe recipe;
+};
+
+bool makeFrames(const AnimateOptions& options, const std::vector<FramePlace>& places,
+                const TextureTile* texture, Frames& frames, const FrameTaker& take,
+                const FrameSkipper& skip, std::string& why) {
+    DepthSequence depths(places, options.smoothing);
+    std::optional<FrameSynthesis>& synthesis = frames.synthesis;
+    PlotRecipe& recipe = frames.recipe;
     for (long k = 0; k < depths.count(); ++k) {
         // A quit signal ends the run here, through the exit handlers.
         exitIfQuitRequested();
         const DepthMap* map = depths.next(&why);
         if (!map) return false;
-        if (k == 0) {
+        if (!synthesis) {
             if (!frameRecipe(options, *map, texture, recipe, why)) return false;
             synthesis.emplace(recipe);
         }
@@ -299,7 +306,9 @@ int writeAnimation(const AnimateOptions& options, const std::vector<FramePlace>&
         showProgress(k + 1, count);
         return true;
     };
-    if (!makeFrames(options, places, texture, write, nullptr, why) || !sink) return fail(why);
+    Frames frames;
+    if (!makeFrames(options, places, texture, frames, write, nullptr, why) || !sink)
+        return fail(why);
     if (!sink->finish(&why)) return fail(why);
     sink.reset();
     cleanUpAnimation();
@@ -327,8 +336,10 @@ int showAnimation(const AnimateOptions& options, const std::vector<FramePlace>& 
         ++shown;
         return true;
     };
+    Frames frames;
     while (!stopped) {
-        if (!makeFrames(options, places, texture, play, drop, why) || !opened) return fail(why);
+        if (!makeFrames(options, places, texture, frames, play, drop, why) || !opened)
+            return fail(why);
         if (!options.timing.loop && !stopped) break;
     }
     return exitPlotted;

@@ -8,6 +8,8 @@
 // the open file is elevationHeader (engineState).
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "engine/elevation_file.h"
@@ -61,6 +63,9 @@ struct AppState {
     // with others. Each plot's recipe is this with the fields' values
     // filled in (recipeOfSettings, app/plot_run.h).
     PlotRecipe recipeInForce{};
+    // That recipe's choices in words, for the setup screen's window ("" for
+    // the system's own plot).
+    std::string recipeNote;
 
     // Back to the start values. An open plotFile is not closed: its owner
     // closes it first.

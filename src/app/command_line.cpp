@@ -12,9 +12,11 @@
 
 #include "app/animate_command.h"
 #include "app/check_command.h"
+#include "app/depth_command.h"
 #include "app/plot_command.h"
 #include "app/plot_options.h"
 #include "app/reveal_command.h"
+#include "app/setup_command.h"
 
 #ifndef MIRL_VERSION
 #define MIRL_VERSION "1.0"
@@ -42,6 +44,19 @@ int plotCommand(std::span<char* const> arguments) {
     return runPlotCommand(request);
 }
 
+// `mirl [OPTIONS]`: the setup screen with them in force.
+int setupScreenCommand(std::span<char* const> arguments) {
+    PlotOptions options;
+    if (const Complaint complaint = parseSetupScreenOptions(arguments, options))
+        return complain(*complaint + " (mirl --help)", exitUsage);
+    if (options.help) {
+        printPlotUsage(stdout);
+        return exitPlotted;
+    }
+    if (options.version) return printVersion();
+    return runSetupScreenWith(options);
+}
+
 int runCommand(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "--help" || command == "-h") {
@@ -53,7 +68,11 @@ int runCommand(int argc, char** argv) {
     if (command == "plot") return plotCommand(rest);
     if (command == "reveal") return runRevealCommand(rest);
     if (command == "animate") return runAnimateCommand(rest);
+    if (command == "depth") return runDepthCommand(rest);
     if (command == "check") return runCheckCommand(rest);
+    if (command.starts_with("-") && command != "-")
+        return setupScreenCommand(
+            std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
     return complain("unknown command '" + command + "' (mirl --help)", exitUsage);
 }
 

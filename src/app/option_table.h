@@ -20,7 +20,7 @@ template <class Options> struct OptionTableRow {
     using Apply = Complaint (*)(Options& options, const std::string& name,
                                 const std::string& value);
     const char* name;
-    const char* alias;     // another name, not shown in the help (or nullptr)
+    const char* alias;     // another name (or nullptr); a long one is shown in the help
     const char* valueName; // nullptr: a flag, without a value
     const char* help;      // its lines, '\n' between them
     Apply apply;
@@ -73,6 +73,14 @@ void printOptionHelp(FILE* to, const char* name, const char* valueName, const ch
 template <class Options, std::optional<std::string> Options::*Field>
 Complaint applyPath(Options& options, const std::string& name, const std::string& value) {
     if (value.empty()) return name + " wants a path";
+    options.*Field = value;
+    return std::nullopt;
+}
+
+// "--name" with a value that must not be empty (words, a name), as given.
+template <class Options, std::optional<std::string> Options::*Field>
+Complaint applyWords(Options& options, const std::string& name, const std::string& value) {
+    if (value.empty()) return name + " wants a value";
     options.*Field = value;
     return std::nullopt;
 }
@@ -135,7 +143,12 @@ Complaint readOptions(const OptionTable<Options>& table, std::span<char* const> 
 }
 
 // The help lines of every row, in the table's order.
+// A one-letter option's long name is shown beside it ("-o, --output").
 template <class Options> void printOptionTable(FILE* to, const OptionTable<Options>& table) {
-    for (const OptionTableRow<Options>& row : table.rows)
-        printOptionHelp(to, row.name, row.valueName, row.help);
+    for (const OptionTableRow<Options>& row : table.rows) {
+        const bool longAlias = row.alias && std::string(row.alias).starts_with("--");
+        const std::string names =
+            longAlias ? std::string(row.name) + ", " + row.alias : std::string(row.name);
+        printOptionHelp(to, names.c_str(), row.valueName, row.help);
+    }
 }

@@ -2,6 +2,7 @@
 #include "app/paper_layout.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "app/plot_run.h"
@@ -47,14 +48,41 @@ SizedGeometry geometryAt(long width_um, const PrinterPageFacts& page, int patter
                          page.dotsPerInchY, getmaxx() + 1, getmaxy() + 1, patternDots);
 }
 
-// The widest picture, in steps of the size's unit, that fits; 0 for none.
+// The page turned a quarter (--landscape): its axes and printable part
+// swapped, for telling whether the picture would fit that way.
+struct TurnedPage {
+    PrinterPageFacts facts;
+    int width = 0, height = 0;
+};
+TurnedPage turnedPage(const PrinterPageFacts& page) {
+    TurnedPage turned{page, getmaxy() + 1, getmaxx() + 1};
+    turned.facts.dotsPerInchX = page.dotsPerInchY;
+    turned.facts.dotsPerInchY = page.dotsPerInchX;
+    turned.facts.printableLeft = page.printableTop;
+    turned.facts.printableRight = page.printableBottom;
+    turned.facts.printableTop = page.printableLeft;
+    turned.facts.printableBottom = page.printableRight;
+    return turned;
+}
+
+bool fitsTurned(long width_um, int patternDots, const PrinterPageFacts& page) {
+    const TurnedPage turned = turnedPage(page);
+    const SizedGeometry geometry = sizedGeometry(
+        elevationHeader.width, elevationHeader.length, width_um, turned.facts.dotsPerInchX,
+        turned.facts.dotsPerInchY, turned.width, turned.height, patternDots);
+    return sizedPictureFits(geometry, turned.facts);
+}
+
+// The widest picture, in steps of the size's unit, that fits and is wider
+// than its pattern; 0 for none.
 long largestFittingWidth(const PlotRecipe& recipe, const PrinterPageFacts& page) {
     const Length& size = *recipe.paper->size;
     const long step = lengthStep(size.unit);
     for (long width = size.micrometres / step * step; width > 0; width -= step) {
         SizedGeometry geometry = geometryAt(width, page, 0);
-        geometry =
-            geometryAt(width, page, sizedSettings(recipe, geometry, page.dotsPerInchX).pattern);
+        const int pattern = sizedSettings(recipe, geometry, page.dotsPerInchX).pattern;
+        geometry = geometryAt(width, page, pattern);
+        if (geometry.width <= pattern) return 0;
         if (sizedPictureFits(geometry, page)) return width;
     }
     return 0;
@@ -72,6 +100,33 @@ const char* lengthOfNoDot(const PaperGeometry& paper, int dotsPerInchX) {
     if (noDot(paper.elevationLength)) return "--max-elevation";
     if (noDot(paper.eyeSeparation, 2)) return "--eye-separation";
     return nullptr;
+}
+
+// A length as the user gave it, its decimals kept (31.75 mm, 2.5 in).
+std::string givenLength(long micrometres, LengthUnit unit) {
+    const double perUnit = unit == LengthUnit::mm   ? 1000.0
+                           : unit == LengthUnit::cm ? 10000.0
+                                                    : static_cast<double>(micrometresPerInch);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(micrometres) / perUnit);
+    std::string number = text;
+    while (number.back() == '0') number.pop_back();
+    if (number.back() == '.') number.pop_back();
+    return number + (unit == LengthUnit::mm ? " mm" : unit == LengthUnit::cm ? " cm" : " in");
+}
+
+// The pattern as the user set it: a length, dots, or the default.
+std::string patternText(const PlotRecipe& recipe) {
+    const PaperGeometry& paper = *recipe.paper;
+    const LengthUnit unit = paper.size->unit;
+    if (paper.patternLength)
+        return "the pattern, " + givenLength(paper.patternLength->micrometres, unit);
+    if (recipe.patternWidth != 0)
+        return "the pattern, " + std::to_string(recipe.patternWidth) + " dots";
+    const long eyes_um =
+        paper.eyeSeparation ? paper.eyeSeparation->micrometres : defaultEyeSeparation_um;
+    return "the pattern, " + givenLength(eyes_um / 2, unit) + " (half the eye separation of " +
+           givenLength(eyes_um, unit) + ")";
 }
 
 } // namespace
@@ -120,6 +175,16 @@ bool layOutOnPaper(const PlotRecipe& recipe, PaperLayout& layout) {
         errorMessage(refusal);
         return false;
     }
+    // A picture no wider than its pattern is its random strip alone, and its
+    // bars stand out beyond it.
+    if (layout.geometry.width <= dots.pattern) {
+        const std::string line =
+            patternText(recipe) + ", is not narrower than the picture, " +
+            givenLength(paper.size->micrometres, paper.size->unit) +
+            " wide: ask a larger --size, or a narrower --pattern-width or --eye-separation";
+        errorMessage(line.c_str());
+        return false;
+    }
     if (recipe.algorithm == PlotAlgorithm::symmetric && layout.geometry.width > rowBufferCells) {
         // Its links are made in rows of the row buffer's size.
         const std::string line =
@@ -134,10 +199,12 @@ bool layOutOnPaper(const PlotRecipe& recipe, PaperLayout& layout) {
     if (!sizedPictureFits(layout.geometry, page)) {
         const long largest = largestFittingWidth(recipe, page);
         const std::string onPaper = std::string(" on ") + page.paperName + " paper";
-        const std::string line = largest > 0
-                                     ? "the picture fits at most " +
-                                           lengthText(largest, paper.size->unit) + " wide" + onPaper
-                                     : "the picture does not fit" + onPaper + " at any width";
+        std::string line =
+            largest > 0 ? "the picture fits at most " + lengthText(largest, paper.size->unit) +
+                              " wide" + onPaper
+                        : "no picture wider than " + patternText(recipe) + ", fits" + onPaper;
+        if (!recipe.landscape && fitsTurned(paper.size->micrometres, dots.pattern, page))
+            line += " (with --landscape it fits)";
         errorMessage(line.c_str());
         return false;
     }

@@ -7,7 +7,9 @@
 // straight from the picture's decoder (openPictureRows), the same samples
 // the conversion would have written, and the rest of the picture is checked
 // after the plot, so that a damaged picture fails the run as its
-// conversion would have.
+// conversion would have. A model (.obj, .stl, .gltf, .glb) is rendered
+// row by row as the plot asks (openDepthRows), as `mirl depth` would
+// render it.
 //
 // What the system shows on its message line with errorMessage (every
 // refusal and error of the load and the synthesis) is printed as the error.
@@ -24,6 +26,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,10 +36,14 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/depth_command.h"
 #include "app/paper_layout.h"
+#include "app/picture_reasons.h"
 #include "app/plot_run.h"
 #include "app/setting_rules.h"
 #include "app/setup_screen.h"
+#include "app/standard_input.h"
+#include "depth/depth_rows.h"
 #include "devices/device_table.h"
 #include "devices/printer_files.h"
 #include "engine/colour_source.h"
@@ -92,12 +99,6 @@ std::unique_ptr<RowSource> plotRows;
 // unless it was finished.
 std::unique_ptr<PalettePngWriter> streamedPicture;
 
-// The run's private directory (mode 0700) under $TMPDIR or /tmp, made when
-// first needed and removed with all it holds: standard input's copy (FILE
-// "-") and the exchange files with the printer drivers, so that runs beside
-// each other in one folder never see each other's (nor the user's own).
-constexpr const char* runFolderPattern = "mirl-plot-XXXXXX";
-std::string runFolder; // "" while there is none
 // The file the run loads: as the user wrote it, or standard input's copy.
 std::string loadedFile;
 
@@ -105,12 +106,8 @@ void cleanUpPlot() {
     streamedPicture.reset();
     plotRows.reset();
     appState.commandLineFile = nullptr;
-    if (!runFolder.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(runFolder, ignored);
-        runFolder.clear();
-        setPrinterExchangeFolder("");
-    }
+    removeRunFolder();
+    setPrinterExchangeFolder("");
     if (plotFile) {
         dos::fclose(plotFile);
         plotFile = nullptr;
@@ -127,95 +124,27 @@ struct PlotCleanup {
     ~PlotCleanup() { cleanUpPlot(); }
 };
 
-// What the load says of a picture it cannot convert.
+// A picture refused at its start, or found damaged while it was plotted
+// (or after, its rows below the device's checked): which, and where.
 int failToOpenPicture(const std::string& name) {
-    return complain("ERROR:  unable to open " + name + " (or create temp file)", exitPlotFailed);
+    return complain(refusedPictureReason(name), exitPlotFailed);
 }
-
-// FILE "-": standard input copied into the private directory, under a name
-// that says what it holds (a PNG or a PCX picture by its first bytes, else
-// an elevation file); the load then takes that file.
-constexpr uint8_t pngFirstByte = 0x89;
-constexpr uint8_t pcxManufacturer = 10;
-// The copy is written a block at a time as it is read, so memory holds one
-// block; a block of zeros is left as a hole, so endless zeros cost no disk.
-// Input past the largest that can be plotted is refused: an elevation file
-// of 32767 x 32767 16-bit samples after its header; a picture (PNG, PCX)
-// up to 4 GiB, room for a 32767 x 32767 map in any form an encoder gives
-// it (a PCX whose every byte needs a run is 2 GiB).
-constexpr uint64_t largestElevationInput = 8 + uint64_t{32767} * 32767 * 2;
-constexpr uint64_t largestPictureInput = uint64_t{4} << 30;
-constexpr std::size_t copyBlockBytes = std::size_t{1} << 20;
-
-// Reads a block of standard input (0 at its end, -1 with errno).
-ssize_t readInputBlock(char* block, std::size_t size) {
-    for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, block, size);
-        exitIfQuitRequested();
-        if (got >= 0 || errno != EINTR) return got;
-    }
-}
-
-bool allZero(const char* bytes, std::size_t count) {
-    return count == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0);
-}
-
-Complaint makeRunFolder() {
-    if (!runFolder.empty()) return std::nullopt;
-    const char* variable = std::getenv("TMPDIR");
-    const std::string parent = variable && variable[0] != '\0' ? variable : "/tmp";
-    std::string pattern = parent + "/" + runFolderPattern;
-    if (!::mkdtemp(pattern.data()))
-        return "cannot make a temporary directory in " + parent + ": " + std::strerror(errno);
-    runFolder = pattern;
-    return std::nullopt;
-}
-
-Complaint copyStandardInput(std::string& copied) {
-    if (const Complaint complaint = makeRunFolder()) return complaint;
-    std::vector<char> block(copyBlockBytes);
-    ssize_t got = readInputBlock(block.data(), block.size());
-    if (got < 0) return std::string("cannot read standard input: ") + std::strerror(errno);
-    const auto first = got == 0 ? 0 : static_cast<uint8_t>(block[0]);
-    const char* kind = first == pngFirstByte ? "png" : first == pcxManufacturer ? "pcx" : "raw";
-    const uint64_t largest = first == pngFirstByte || first == pcxManufacturer
-                                 ? largestPictureInput
-                                 : largestElevationInput;
-    copied = runFolder + "/standard-input." + kind;
-    const int file = ::open(copied.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (file < 0) return "cannot keep standard input in " + runFolder;
-    uint64_t total = 0;
-    bool written = true;
-    while (got > 0 && written) {
-        total += static_cast<uint64_t>(got);
-        if (total > largest) {
-            ::close(file);
-            return "standard input is larger than the largest map that can be plotted (" +
-                   std::to_string(largest) + " bytes " +
-                   (largest == largestPictureInput ? "as a PNG or PCX picture)"
-                                                   : "as an elevation file)");
-        }
-        const auto count = static_cast<std::size_t>(got);
-        written = allZero(block.data(), count) ? ::lseek(file, got, SEEK_CUR) >= 0
-                                               : ::write(file, block.data(), count) == got;
-        got = readInputBlock(block.data(), block.size());
-    }
-    if (got < 0) {
-        ::close(file);
-        return std::string("cannot read standard input: ") + std::strerror(errno);
-    }
-    // A hole at the end is made part of the file by its length.
-    written = written && ::ftruncate(file, static_cast<off_t>(total)) == 0;
-    if (::close(file) != 0 || !written) return "cannot keep standard input in " + runFolder;
-    return std::nullopt;
+int failOnDamagedPicture(const std::string& name) {
+    return complain(
+        damagedPictureReason(name, plotRows ? plotRows->damagedRow() : 0, elevationHeader.length),
+        exitPlotFailed);
 }
 
 // The system's "GRAPHICS ERROR: ..." text; for a printer port that failed,
-// with why (the errno text, or how the port's command ended).
-std::string graphicsErrorLine(int code, const DeviceEntry& row) {
+// with why (the errno text, or how the port's command ended), and which
+// port when it was standard output.
+std::string graphicsErrorLine(int code, const PlotRequest& request) {
     std::string line = std::string("GRAPHICS ERROR: ") + grapherrormsg(code);
-    if (row.isPrinter && code == grIOerror && !printerPortFailure().empty())
-        line += ": " + printerPortFailure();
+    if (request.row.isPrinter && code == grIOerror && !printerPortFailure().empty()) {
+        const bool standardOutput =
+            request.options.output && *request.options.output == standardStreamName;
+        line += std::string(standardOutput ? ": standard output: " : ": ") + printerPortFailure();
+    }
     return line;
 }
 
@@ -255,26 +184,73 @@ bool fileAndColoursAccepted() {
     return true;
 }
 
-} // namespace
-
-PlotRecipe recipeOfOptions(const PlotOptions& options, const TextureTile* tile) {
-    PlotRecipe recipe;
-    recipe.algorithm = options.algorithm;
-    recipe.patternWidth = options.settings.patternWidth;
-    recipe.maxElevation = options.settings.maxElevation;
-    recipe.maxColors = options.settings.maxColors;
-    recipe.seed = options.settings.seed;
-    recipe.crossEyed = options.crossEyed;
-    recipe.texture = tile;
-    if (tile && !options.coloursGiven) recipe.maxColors = largestColourCount;
-    if (options.onPaperGeometry())
-        recipe.paper = PaperGeometry{options.size, options.patternLength, options.elevationLength,
-                                     options.eyeSeparation, options.dotsPerInch};
-    recipe.landscape = options.landscape;
-    return recipe;
+// Whether the output names the same file as `input` (a DOS name, as the
+// load looks it up): writing it would destroy what the plot reads.
+bool outputIsFile(const PlotRequest& request, const std::string& input) {
+    if (!request.options.output) return false;
+    struct stat in {
+    }, out{};
+    return ::stat(dos::hostPath(input.c_str()).c_str(), &in) == 0 &&
+           ::stat(request.options.output->c_str(), &out) == 0 && S_ISREG(in.st_mode) &&
+           in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
-namespace {
+// The file an output path names through its symbolic links, so that the
+// picture or page replaces the link's target, as a shell's redirection
+// writes through it (a new file or a rename would replace the link).
+constexpr int mostLinksFollowed = 40; // as the kernel's own limit
+std::string throughLinks(const std::string& path) {
+    namespace fs = std::filesystem;
+    // A device or standard output is written in place already, through
+    // whatever links name it (/dev/stdout's lead into /proc).
+    const auto device = [](const std::string& name) {
+        return name == standardStreamName || name.starts_with("/dev/") ||
+               name.starts_with("/proc/");
+    };
+    if (device(path)) return path;
+    fs::path at = path;
+    std::error_code error;
+    for (int k = 0; k < mostLinksFollowed && fs::is_symlink(fs::symlink_status(at, error)); ++k) {
+        const fs::path target = fs::read_symlink(at, error);
+        if (error || device(target.string())) break;
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return at.string();
+}
+
+// A usage that cannot be right, found on the files: -o naming the map or
+// the texture. Before anything is read or written.
+Complaint outputRefusal(const PlotRequest& request) {
+    const PlotOptions& options = request.options;
+    if (options.file != standardStreamName && outputIsFile(request, options.file))
+        return "-o names the file to plot, " + options.file + ": it would be overwritten";
+    if (options.texture && outputIsFile(request, *options.texture))
+        return "-o names the texture, " + *options.texture + ": it would be overwritten";
+    return std::nullopt;
+}
+
+// A model is rendered as `mirl depth` renders it by default; at a size on
+// paper, as many dots across as the paper's (the sized plot resamples the
+// map to the printer's own dots).
+constexpr int modelDotsPerInch = 300;
+DepthView modelView(const PlotOptions& options) {
+    DepthView view = options.view;
+    if (options.size)
+        view.width = static_cast<int>(std::clamp<long>(
+            std::lround(static_cast<double>(options.size->micrometres) / micrometresPerInchOnPaper *
+                        options.dotsPerInch.value_or(modelDotsPerInch)),
+            1, largestDepthSide));
+    return view;
+}
+
+// The model, or --text's letters.
+DepthInput depthInput(const PlotOptions& options) {
+    if (!options.text) return {options.file, std::nullopt};
+    TextRequest text;
+    text.text = wordsWithNewLines(*options.text);
+    if (options.font) text.font = *options.font;
+    return {"", text};
+}
 
 // Step 2: the texture's tile and the file loaded as the file field's value
 // is (the name as the user wrote it, of any length; a PNG known by its
@@ -306,7 +282,18 @@ bool loadPlot(const PlotRequest& request, TextureTile& tile, PlotRecipe& recipe,
     plotSettings.fileName[kept] = '\0';
     appState.commandLineFile = loadedFile.c_str();
     lastKey = 0;
-    if (opensAsElevationFile(loadedFile.c_str())) {
+    if (request.options.text || isModelName(loadedFile)) {
+        std::string why;
+        plotRows = openDepthRows(depthInput(request.options), modelView(request.options), why);
+        if (!plotRows) {
+            status = complain(why, exitPlotFailed);
+            return false;
+        }
+        elevationHeader = plotRows->header;
+    } else if (const std::string why = unreadableFileReason(loadedFile); !why.empty()) {
+        status = complain(why, exitPlotFailed);
+        return false;
+    } else if (opensAsElevationFile(loadedFile.c_str())) {
         if (!loadPlotFile() || !plotFile) {
             status = failWithLastError("the file could not be loaded");
             return false;
@@ -345,7 +332,7 @@ bool plotOnDevice(const PlotRequest& request, const PlotRecipe& recipe, int driv
             status = complain(*complaint, exitPlotFailed);
             return false;
         }
-        setPrinterExchangeFolder(runFolder);
+        setPrinterExchangeFolder(runFolder());
     }
     if (const char* paper = std::getenv("PAPERSIZE");
         row.isPrinter && paper && *paper && !paperNameKnown(paper))
@@ -366,7 +353,7 @@ bool plotOnDevice(const PlotRequest& request, const PlotRecipe& recipe, int driv
     int mode = modeWord(row);
     initgraph(&driver, &mode, "");
     if (const int code = graphresult(); code != grOk) {
-        status = complain(graphicsErrorLine(code, row), exitPlotFailed);
+        status = complain(graphicsErrorLine(code, request), exitPlotFailed);
         return false;
     }
     PaperLayout layout;
@@ -380,14 +367,7 @@ bool plotOnDevice(const PlotRequest& request, const PlotRecipe& recipe, int driv
     progress.rows = layout.sized ? layout.geometry.blockBottom - layout.geometry.blockTop + 1
                                  : std::min<int>(elevationHeader.length, getmaxy() + 1);
     progress.looked = 0;
-    const auto draw = [&] {
-        if (!layout.sized) return drawOnOpenDevice(row, *plotRows, recipe);
-        PlotRecipe sized = prepareOpenDevice(row, recipe);
-        sized.patternWidth = layout.patternDots;
-        sized.maxElevation = layout.elevationDots;
-        return plotSizedStereogram(*plotRows, layout.geometry, sized);
-    };
-    if (!draw()) {
+    if (!drawOnOpenDevice(row, *plotRows, recipe, layout)) {
         if (row.isPrinter) cancelPrinting();
         closegraph();
         status = failWithLastError("the file could not be plotted");
@@ -400,7 +380,7 @@ bool plotOnDevice(const PlotRequest& request, const PlotRecipe& recipe, int driv
     if (layout.sized ? sizedPlotFailed() : !plotRows->finish()) {
         if (row.isPrinter) cancelPrinting();
         closegraph();
-        status = failToOpenPicture(loadedFile);
+        status = failOnDamagedPicture(loadedFile);
         return false;
     }
     // The page goes out at closegraph, which may take a while: the progress
@@ -408,14 +388,14 @@ bool plotOnDevice(const PlotRequest& request, const PlotRecipe& recipe, int driv
     if (row.isPrinter && progress.shown >= 0) std::fputs(", sending the page", stderr);
     closegraph();
     if (layout.sized && sizedPlotFailed()) {
-        status = failToOpenPicture(loadedFile);
+        status = failOnDamagedPicture(loadedFile);
         return false;
     }
     if (const int code = graphresult(); code != grOk) {
         if (closeError)
             *closeError = code;
         else
-            status = complain(graphicsErrorLine(code, row), exitPlotFailed);
+            status = complain(graphicsErrorLine(code, request), exitPlotFailed);
         return false;
     }
     // Abandoned while it went out (its cancel file): nothing was printed.
@@ -517,7 +497,30 @@ void noteWidenedTexture(const PlotRecipe& recipe) {
 
 } // namespace
 
-int runPlotCommand(const PlotRequest& request) {
+// What the options choose besides the setup screen's values, with the
+// texture's tile (loaded, or nullptr), and those values as given.
+PlotRecipe recipeOfOptions(const PlotOptions& options, const TextureTile* tile) {
+    PlotRecipe recipe;
+    recipe.algorithm = options.algorithm;
+    recipe.patternWidth = options.settings.patternWidth;
+    recipe.maxElevation = options.settings.maxElevation;
+    recipe.maxColors = options.settings.maxColors;
+    recipe.seed = options.settings.seed;
+    recipe.crossEyed = options.crossEyed;
+    recipe.texture = tile;
+    if (tile && !options.coloursGiven) recipe.maxColors = largestColourCount;
+    if (options.onPaperGeometry())
+        recipe.paper = PaperGeometry{options.size, options.patternLength, options.elevationLength,
+                                     options.eyeSeparation, options.dotsPerInch};
+    recipe.landscape = options.landscape;
+    return recipe;
+}
+
+int runPlotCommand(const PlotRequest& given) {
+    PlotRequest request = given;
+    if (request.options.output) request.options.output = throughLinks(*request.options.output);
+    if (const Complaint refusal = outputRefusal(request))
+        return complain(*refusal + " (mirl plot --help)", exitUsage);
     startPlot();
     PlotCleanup cleanup;
     int status = exitPlotted;

@@ -8,14 +8,12 @@
 
 #include "app/plot_options.h"
 #include "engine/plot_recipe.h"
-#include "engine/texture_tile.h"
-
-// What the options choose besides the setup screen's values, with the
-// texture's tile (loaded, or nullptr), and those values as given (a
-// texture without --colors: 256 colours).
-PlotRecipe recipeOfOptions(const PlotOptions& options, const TextureTile* tile);
 
 // Runs the checked request; its exit status. Errors are one line each on
 // standard error. A quit signal ends the run through exitProgram, with
 // everything it made removed.
 int runPlotCommand(const PlotRequest& request);
+
+// What the options choose besides the setup screen's values, with the
+// texture's tile (loaded, or nullptr), and those values as given.
+PlotRecipe recipeOfOptions(const PlotOptions& options, const TextureTile* tile);

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/view_options.h"
+#include "depth/depth_rows.h"
+
 namespace {
 
 // How an option's value is applied, and the option's row (names, value,
@@ -130,7 +133,11 @@ constexpr OptionRow optionRows[] = {
      "0 to 8000, not above the pattern width;\n0: the pattern width / 3 (default 0);\n"
      "or a length on paper for a printer (5mm)",
      applyDotsOrLength<&PlotSettings::maxElevation, &PlotOptions::elevationLength>},
-    {"--colors", nullptr, "N", "2 to 256 (default 2; with --texture the device's)", applyColours},
+    {"--colors", nullptr, "N",
+     "2 to 256 (default 2; with --texture the device's); a\n"
+     "texture is dithered to 2 (black and white) or reduced\n"
+     "to fewer than 256",
+     applyColours},
     {"--seed", nullptr, "N", "0 to 32767 (default 0); with --texture, where the\ntile starts",
      applyNumber<&PlotSettings::seed, 0, 32767>},
     {"--algorithm", nullptr, "NAME",
@@ -170,6 +177,20 @@ constexpr OptionRow optionRows[] = {
      "PATH.png is the picture at the file's own size;\n"
      "- or /dev/stdout: standard output. Also -oPATH",
      applyOutput},
+    {"--text", nullptr, "WORDS",
+     "raised letters as the map instead of a FILE, as mirl\ndepth --text makes them ('\\n': a new "
+     "line)",
+     applyWords<PlotOptions, &PlotOptions::text>},
+    {"--font", nullptr, "NAME", "with --text: the letters' font (a fontconfig name or a\nfile)",
+     applyWords<PlotOptions, &PlotOptions::font>},
+    {"--rotate", nullptr, "X,Y,Z",
+     "a model or the text turned X, Y, Z degrees (as mirl\ndepth --rotate)",
+     viewoptions::applyRotate<PlotOptions, &PlotOptions::view>},
+    {"--perspective", nullptr, "FOV", "a model or the text seen in perspective, FOV degrees\nwide",
+     viewoptions::applyPerspective<PlotOptions, &PlotOptions::view>},
+    {"--depth-range", nullptr, "MM",
+     "a model's depth over MM millimetres behind its nearest\npoint (as mirl depth --depth-range)",
+     viewoptions::applyDepthRange<PlotOptions, &PlotOptions::view>},
     {"--help", "-h", nullptr, "this text", applyHelp},
     {"--version", nullptr, nullptr, "the version", applyVersion},
 };
@@ -179,13 +200,18 @@ constexpr OptionTable<PlotOptions> optionTable{
     optionRows, &PlotOptions::file, "file", true,
     [](const PlotOptions& options) { return options.help || options.version; }};
 
-bool endsWithPng(std::string_view path) {
-    return path.size() > 4 && sameTextIgnoringCase(path.substr(path.size() - 4), ".png");
-}
-
-// Where a PNG picture may go: a NAME.png, standard output, or a device.
-bool takesPicture(std::string_view path) {
-    return endsWithPng(path) || path == standardStreamName || path.starts_with("/dev/");
+// Whether `words` (one or more, blank-separated) stand in `name` as whole
+// words, in order, case ignored.
+bool holdsWords(std::string_view name, std::string_view words) {
+    if (words.empty()) return false;
+    for (std::size_t at = 0; at + words.size() <= name.size(); ++at) {
+        const bool starts = at == 0 || name[at - 1] == ' ';
+        const std::size_t end = at + words.size();
+        const bool ends = end == name.size() || name[end] == ' ';
+        if (starts && ends && sameTextIgnoringCase(name.substr(at, words.size()), words))
+            return true;
+    }
+    return false;
 }
 
 // The device table row the options name, or -1 with the complaint.
@@ -198,16 +224,43 @@ int chooseRow(const PlotOptions& options, Complaint& complaint) {
         return -1;
     }
     if (!options.resolution) return first;
-    for (int entry = first;
-         entry < deviceCount && DeviceTable[entry].group == DeviceTable[first].group; ++entry)
+    const auto inGroup = [first](int entry) {
+        return entry < deviceCount && DeviceTable[entry].group == DeviceTable[first].group;
+    };
+    for (int entry = first; inGroup(entry); ++entry)
         if (sameTextIgnoringCase(DeviceTable[entry].resolutionName, *options.resolution))
             return entry;
-    complaint = std::string(DeviceTable[first].deviceName) + " has no resolution '" +
-                *options.resolution + "' (mirl plot --help lists them)";
+    // Else the one resolution whose name holds the words given ("640x480"
+    // for "SVGA 640x480", "300x300" for "300x300 dpi").
+    int found = -1;
+    std::string named;
+    for (int entry = first; inGroup(entry); ++entry) {
+        if (!holdsWords(DeviceTable[entry].resolutionName, *options.resolution)) continue;
+        named += std::string(named.empty() ? "" : ", ") + DeviceTable[entry].resolutionName;
+        found = found < 0 ? entry : deviceCount;
+    }
+    if (found >= 0 && found < deviceCount) return found;
+    complaint = std::string(DeviceTable[first].deviceName) +
+                (found < 0 ? " has no resolution '" + *options.resolution + "'"
+                           : " has more than one resolution '" + *options.resolution +
+                                 "' names: " + named) +
+                " (mirl plot --help lists them)";
     return -1;
 }
 
 } // namespace
+
+namespace {
+
+bool endsWithPng(std::string_view path) {
+    return path.size() > 4 && sameTextIgnoringCase(path.substr(path.size() - 4), ".png");
+}
+
+} // namespace
+
+bool takesPicture(std::string_view path) {
+    return endsWithPng(path) || path == standardStreamName || path.starts_with("/dev/");
+}
 
 namespace {
 
@@ -308,6 +361,11 @@ Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& option
     if (Complaint complaint = readOptions(optionTable, arguments, options, haveFile))
         return complaint;
     if (options.help || options.version) return std::nullopt;
+    if (options.text && haveFile) return "plot wants a FILE or --text, not both";
+    if (options.font && !options.text) return "--font goes with --text";
+    if (!isPlainView(options.view) && !options.text && !(haveFile && isModelName(options.file)))
+        return "--rotate, --perspective and --depth-range are for a model or --text";
+    if (options.text) return std::nullopt;
     if (!haveFile) return "plot wants a FILE";
     if (options.file.find_first_of("*?") != std::string::npos)
         return "the file name has a wildcard: name one file";
@@ -318,6 +376,49 @@ Complaint applyPlotOption(PlotOptions& options, const std::string& name, const s
     const OptionRow* row = findOptionRow(optionTable, name);
     if (!row) return unknownOption(name);
     return row->apply(options, name, value);
+}
+
+namespace {
+
+// The options the setup screen takes, for every plot of its run.
+constexpr std::string_view setupScreenOptions[] = {"--algorithm",      "--texture", "--size",
+                                                   "--eye-separation", "--dpi",     "--cross-eyed",
+                                                   "--landscape",      "--help",    "--version"};
+
+bool takenBySetupScreen(const OptionRow& row) {
+    for (const std::string_view name : setupScreenOptions)
+        if (name == row.name) return true;
+    return false;
+}
+
+} // namespace
+
+Complaint parseSetupScreenOptions(std::span<char* const> arguments, PlotOptions& options) {
+    // First every option named, before any is applied: one of mirl plot's
+    // that the setup screen does not take is told as such.
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+        const std::string argument = arguments[k];
+        if (argument == "--") break;
+        if (isOperand(argument, false)) continue;
+        const std::string name =
+            argument.starts_with("-o") ? "-o" : splitOptionArgument(argument).name;
+        const OptionRow* row = findOptionRow(optionTable, name);
+        if (!row) continue; // the reader's own complaint
+        if (!takenBySetupScreen(*row))
+            return name + " is an option of mirl plot; the setup screen " +
+                   (row->apply == applyOutput || row->apply == applyDevice ||
+                            row->apply == applyResolution
+                        ? "asks for the device itself"
+                        : "has a field for it");
+        if (row->valueName && argument.find('=') == std::string::npos) ++k;
+    }
+    bool haveFile = false;
+    if (Complaint complaint = readOptions(optionTable, arguments, options, haveFile))
+        return complaint;
+    if (options.help || options.version) return std::nullopt;
+    if (haveFile) return "the setup screen takes no file: mirl plot " + options.file + " plots it";
+    if (options.eyeSeparation && !options.size) return "--eye-separation goes with --size";
+    return std::nullopt;
 }
 
 Complaint checkPlotOptions(const PlotOptions& options, PlotRequest& request) {
@@ -424,6 +525,9 @@ std::string lengthText(long micrometres, LengthUnit unit) {
 void printPlotUsage(FILE* to) {
     std::fputs(
         "Usage: mirl                      the setup screen, in a terminal\n"
+        "       mirl [OPTIONS]            the setup screen with --algorithm, --texture,\n"
+        "                                 --cross-eyed, --size, --eye-separation, --dpi or\n"
+        "                                 --landscape in force for every plot\n"
         "       mirl plot FILE [OPTIONS]  the same plot without the setup screen\n"
         "       mirl reveal PICTURE.png -o DEPTH.png [--pattern-width N]\n"
         "                                 the depth a stereogram holds (mirl reveal --help)\n"
@@ -432,9 +536,12 @@ void printPlotUsage(FILE* to) {
         "                                 (mirl animate --help)\n"
         "       mirl check STEREOGRAM.png DEPTH.png [--pattern-width N --max-elevation M]\n"
         "                                 how truly it shows its map (mirl check --help)\n"
+        "       mirl depth MODEL -o DEPTH.png [OPTIONS]\n"
+        "                                 a depth map of a 3D model or text (mirl depth --help)\n"
         "       mirl --help | --version\n"
         "\n"
-        "FILE is an elevation file (.RAW), a 256-colour PCX picture or a PNG depth map.\n"
+        "FILE is an elevation file (.RAW), a 256-colour PCX picture or a PNG depth map,\n"
+        "or a 3D model (.obj, .stl, .gltf, .glb) rendered as mirl depth renders it.\n"
         "\n"
         "Options of mirl plot (the setup screen's fields, ranges and defaults):\n",
         to);

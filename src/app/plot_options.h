@@ -13,6 +13,7 @@
 
 #include "app/app_state.h"
 #include "app/option_table.h"
+#include "depth/view.h"
 #include "devices/device_table.h"
 #include "engine/plot_recipe.h"
 
@@ -58,6 +59,11 @@ struct PlotOptions {
     std::optional<Length> elevationLength;
     std::optional<Length> eyeSeparation;
     std::optional<int> dotsPerInch;
+    // --text: raised letters as the map instead of a file, in --font.
+    std::optional<std::string> text;
+    std::optional<std::string> font;
+    // A model's or the text's view (--rotate, --perspective, --depth-range).
+    DepthView view;
     // Whether any of those is given: the page is then laid out by them.
     bool onPaperGeometry() const {
         return size || patternLength || elevationLength || eyeSeparation || dotsPerInch;
@@ -83,6 +89,14 @@ Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& option
 // One of `mirl plot`'s options applied as parsePlotOptions applies it
 // (`name` as its table names it, "--seed"), for a command that shares it.
 Complaint applyPlotOption(PlotOptions& options, const std::string& name, const std::string& value);
+
+// Reads the arguments of `mirl [OPTIONS]`: only the options of mirl plot
+// that are not the setup screen's fields nor a device's (--algorithm,
+// --texture, --size, --eye-separation, --dpi, --cross-eyed, --landscape;
+// --help and --version), for every plot of the setup screen. A complaint
+// for any other option, which names mirl plot when it is one of its, and
+// for a file.
+Complaint parseSetupScreenOptions(std::span<char* const> arguments, PlotOptions& options);
 
 // Checks what the options ask for as a whole and finds the device's row:
 // a device or a PNG name for the own-size picture, a known device and
@@ -110,3 +124,7 @@ inline constexpr const char* standardStreamName = "-";
 
 // Case-blind equality of ASCII texts, as the device names are matched.
 bool sameTextIgnoringCase(std::string_view a, std::string_view b);
+
+// Where a PNG picture may go: a NAME.png, standard output ("-"), or a
+// device (/dev/...).
+bool takesPicture(std::string_view path);

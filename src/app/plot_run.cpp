@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "devices/device_menus.h"
 #include "devices/device_table.h"
 #include "devices/printer_files.h"
 #include "engine/engine_state.h"
 #include "engine/random_generator.h"
+#include "engine/sized_stereogram.h"
 #include "engine/stereogram.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -32,12 +34,23 @@ constexpr int16_t portRow = 13;
 constexpr int16_t orientationRow = 14;
 constexpr int graphicsErrorBytes = 128;
 constexpr const char* outOfMemoryText = "ERROR:  not enough memory to plot";
+constexpr std::string_view postScriptDriverName = "PSBGI";
 
-// A form accepted without an open file (moved past the file field without
-// Enter) first loads the named file, as leaving that field with Enter would.
-// On failure the load's message stays until a key, and nothing is plotted.
+// Whether the file field, its trailing blanks aside, names the file that is
+// open: the one its last load took.
+bool fieldNamesOpenFile() {
+    std::string_view named = plotSettings.fileName;
+    while (!named.empty() && static_cast<unsigned char>(named.back()) <= ' ')
+        named.remove_suffix(1);
+    return plotFile && named == appState.lastLoadedName;
+}
+
+// A form accepted without an open file, or with a file field edited since
+// the load and not left with Enter, first loads the named file, as leaving
+// that field with Enter would. On failure the load's message stays until a
+// key, and nothing is plotted.
 bool haveFileToPlot() {
-    if (plotFile) return true;
+    if (fieldNamesOpenFile()) return true;
     const bool pickerName = std::strchr(plotSettings.fileName, '*') != nullptr;
     if (loadPlotFile() && plotFile) return true;
     // A wildcard name opened the directory picker instead: the setup screen
@@ -112,6 +125,15 @@ int16_t drawOnOpenDevice(const DeviceEntry& row, RowSource& source, const PlotRe
     return plotStereogramRows(source, prepareOpenDevice(row, choices));
 }
 
+int16_t drawOnOpenDevice(const DeviceEntry& row, RowSource& source, const PlotRecipe& choices,
+                         const PaperLayout& layout) {
+    if (!layout.sized) return drawOnOpenDevice(row, source, choices);
+    PlotRecipe sized = prepareOpenDevice(row, choices);
+    sized.patternWidth = layout.patternDots;
+    sized.maxElevation = layout.elevationDots;
+    return plotSizedStereogram(source, layout.geometry, sized);
+}
+
 bool showGraphicsError() {
     const int code = graphresult();
     if (code == grOk) return false;
@@ -153,6 +175,18 @@ void runPlot() {
     printAt(detailsColumn, orientationRow, attrNormal, "Orientation: %s",
             orientation == portrait ? "Portrait" : "Landscape");
 
+    // The choices in force: a printer's page asked for in true colour for a
+    // texture, and laid out on paper at a size, whose pattern and maximum
+    // elevation are then the size's (half the eye separation, a fifth of
+    // that), not the fields' dots.
+    PlotRecipe onPaper = recipeOfSettings(appState.recipeInForce);
+    if (onPaper.paper) onPaper.patternWidth = onPaper.maxElevation = 0;
+    if (onPaper.paper && std::string_view(row.driverName) != postScriptDriverName)
+        onPaper.paper->dotsPerInch.reset(); // --dpi is Generic Postscript's
+    const bool laidOut = row.isPrinter && onPaper.paper.has_value();
+    if (row.isPrinter && (laidOut || onPaper.texture))
+        requestPrinterPage(paperPageRequest(onPaper));
+
     int mode = modeWord(row);
     setPlotColourLimit(plotSettings.maxColors);
     initgraph(&driver, &mode, "");
@@ -162,13 +196,23 @@ void runPlot() {
         if (lastKey != keyEsc) lastKey = 0;
         return;
     }
+    PaperLayout layout;
+    if (laidOut && !layOutOnPaper(onPaper, layout)) {
+        // Its message stays until a key; nothing is sent.
+        cancelPrinting();
+        closegraph();
+        getKey();
+        lastKey = 0;
+        return;
+    }
 
     // A device that cannot have the memory its page or picture needs while
     // it is drawn: nothing goes out, the message stays until a key, and the
     // setup screen goes on.
     int16_t plotted = 0;
     try {
-        plotted = drawOnOpenDevice(row);
+        FileRows rows(plotFile, elevationHeader);
+        plotted = drawOnOpenDevice(row, rows, appState.recipeInForce, layout);
     } catch (const std::bad_alloc&) {
         if (row.isPrinter) cancelPrinting();
         closegraph();

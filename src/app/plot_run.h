@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "app/app_state.h"
+#include "app/paper_layout.h"
 #include "engine/elevation_file.h"
 #include "engine/plot_recipe.h"
 #include "engine/row_source.h"
@@ -47,6 +48,10 @@ PlotRecipe prepareOpenDevice(const DeviceEntry& row, const PlotRecipe& choices);
 // plotStereogramRows's result.
 int16_t drawOnOpenDevice(const DeviceEntry& row);
 int16_t drawOnOpenDevice(const DeviceEntry& row, RowSource& source, const PlotRecipe& choices);
+// The same laid out on paper: the sized stereogram at the layout's size
+// and settings in dots where it is sized (layOutOnPaper), else as above.
+int16_t drawOnOpenDevice(const DeviceEntry& row, RowSource& source, const PlotRecipe& choices,
+                         const PaperLayout& layout);
 
 // When graphresult reports an error: "GRAPHICS ERROR: " and the library's
 // text on the message line with the high beep, then waits for a key and

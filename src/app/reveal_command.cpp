@@ -14,6 +14,7 @@
 
 #include "app/option_table.h"
 #include "app/plot_options.h"
+#include "app/standard_input.h"
 #include "engine/colour_png.h"
 #include "engine/stereogram_reveal.h"
 #include "platform/graphics.h"
@@ -76,6 +77,8 @@ Complaint parseRevealOptions(std::span<char* const> arguments, RevealOptions& op
     if (options.help) return std::nullopt;
     if (!haveFile) return "reveal wants a PICTURE";
     if (!options.output) return "reveal wants -o DEPTH.png";
+    if (!takesPicture(*options.output))
+        return "the depth picture is a PNG: -o NAME.png (or - for standard output)";
     return std::nullopt;
 }
 
@@ -88,9 +91,11 @@ void printRevealUsage(FILE* to) {
                "The depth a single-image stereogram holds (any program's, for wall-eyed\n"
                "viewing) as a grey picture of its size: 0 farthest to 255 nearest found,\n"
                "0 where nothing matches (--mask tells the two apart). PICTURE is a PNG of\n"
-               "any colour type, random dots in any number of colours or a texture. The\n"
-               "repeat found is the farthest level's; where the picture fits another as\n"
-               "well (half or twice it) nothing is written: name it with --pattern-width.\n"
+               "any colour type, random dots in any number of colours or a texture; -\n"
+               "reads it from standard input, and -o - writes the depth to standard\n"
+               "output. The repeat found is the farthest level's; where the picture fits\n"
+               "another as well (half or twice it) nothing is written: name it with\n"
+               "--pattern-width.\n"
                "\n",
                to);
     printOptionTable(to, optionTable);
@@ -108,17 +113,33 @@ int runRevealCommand(std::span<char* const> arguments) {
         printRevealUsage(stdout);
         return printedStatus();
     }
+    // PICTURE "-": standard input, kept as a file while it is read.
+    struct CopyRemoval {
+        ~CopyRemoval() { removeRunFolder(); }
+    } copyRemoval;
+    std::string path = options.picture;
+    if (options.picture == standardStreamName) {
+        if (const Complaint complaint = copyStandardInput(path))
+            return complain(*complaint, exitPlotFailed);
+    }
     ColourPicture picture;
     std::string why;
-    if (!readColourPng(options.picture, picture, &why)) return complain(why, exitPlotFailed);
+    if (!readColourPng(path, picture, &why)) {
+        // The copy is named as the user named it.
+        if (const std::size_t at = why.find(path); path != options.picture && at != why.npos)
+            why.replace(at, path.size(), "standard input");
+        return complain(why, exitPlotFailed);
+    }
     int patternWidth = options.patternWidth;
     if (patternWidth == 0) {
         // The repeat found is the farthest level's: for a picture made to be
         // viewed cross-eyed the nearest part's, every other one within it.
         const PictureRepeat repeat = findRepeat(picture);
         if (repeat.width > 0 && repeat.rival > 0)
-            return complain("the repeat of " + options.picture + " is uncertain (" +
-                                std::to_string(repeat.width) + " or " +
+            return complain("the repeat of " +
+                                (path != options.picture ? std::string("standard input")
+                                                         : options.picture) +
+                                " is uncertain (" + std::to_string(repeat.width) + " or " +
                                 std::to_string(repeat.rival) +
                                 " dots): name it with --pattern-width",
                             exitPlotFailed);

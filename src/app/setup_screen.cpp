@@ -42,6 +42,7 @@ constexpr const char* schemeFileName = "mirl.vid";
 constexpr int16_t fieldCount = 5;
 constexpr int16_t promptColumn = 3;
 constexpr int16_t formRightMargin = 78;
+constexpr int16_t noteRow = 21; // below the header rows, above the F1 line
 constexpr int numberTextBytes = 16; // "%5d" of a 16-bit number and its end
 // "Max Value: " and the widest 16-bit number, "-32768".
 constexpr int headerRowColumns = 17;
@@ -228,6 +229,10 @@ int runSetupScreen() {
         drawTitleLines();
         openWindow(1, 3, 80, 22, 2, "NR", "", paperBlue);
         putText(3, 23, attrBright, "Press <F1> to view documentation (HELP)");
+        // The choices in force besides the fields, in a row of their own.
+        if (!appState.recipeNote.empty())
+            printAt(promptColumn, noteRow, attrNormal, "%.*s", formRightMargin - promptColumn + 1,
+                    appState.recipeNote.c_str());
         // A plot refused by a setting rule: its message stays, and the form
         // goes on at the field at fault.
         const int16_t faultField = fieldAtFault;

@@ -10,7 +10,8 @@ int runSetupScreen();
 // Loads the file named in plotSettings.fileName (or the command line's
 // file) as leaving the file field
 // with Enter does (the plot run calls it too). 1 when it is loaded and open
-// (plotFile, elevationHeader), else 0 after showing its own message.
+// (plotFile, elevationHeader, its name in appState.lastLoadedName), else 0
+// after showing its own message.
 int loadPlotFile();
 
 // Whether loadPlotFile opens `name` as an elevation file (else it converts

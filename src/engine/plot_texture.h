@@ -21,6 +21,8 @@ struct PlotTexture {
     int offsetX = 0; // the tile's pixel at the picture's first column and row
     int offsetY = 0;
     int fillShift = 0; // rows the tile moves down at each new fill
+    // The bars' colour: the one that stands out from the background.
+    int16_t barColour = 1;
 
     // The cell value for picture column x of row y in fill number `fill`
     // (each fill takes the tile fillShift rows further down).
@@ -79,6 +81,10 @@ void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift, P
 // it comes, a tile no wider than the pattern widened (widenedTile) and a
 // palette dithered.
 void prepareRecipeTexture(const PlotRecipe& recipe, PlotTexture& texture);
+// The tile's starting offset from the generator, the two draws that end
+// prepareTexture: a texture made ready once takes a new start for each
+// plot of another seed (an animation's frames).
+void placeTexture(PlotTexture& texture);
 // The same for a picture in true colour made without a device (the colours
 // prepareTexture gives a device that takes true colour), at the recipe's
 // fill shift or a screen's: the generator already seeded.

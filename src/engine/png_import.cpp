@@ -321,6 +321,7 @@ bool PngRows::finish() {
     while (decoder->next < decoder->layout.length)
         if (!decoder->nextSamples(decoder->samples.data())) return false;
     decoder->failed = !decoder->endHolds();
+    if (decoder->failed) decoder->next = decoder->layout.length + 1;
     return !decoder->failed;
 }
 
@@ -330,6 +331,11 @@ uint32_t PngRows::rowsReadFast() const {
 
 bool PngRows::endReadFast() const {
     return decoder && decoder->fastEnd;
+}
+
+int PngRows::damagedRow() const {
+    // The row that failed was counted as handed out.
+    return decoder && decoder->failed ? static_cast<int>(decoder->next) : 0;
 }
 
 namespace {

@@ -57,6 +57,7 @@ class PngRows final : public RowSource {
     // the picture's end (else libpng did).
     uint32_t rowsReadFast() const;
     bool endReadFast() const;
+    int damagedRow() const override;
 
   private:
     struct Decoder;

@@ -35,6 +35,11 @@ struct RowSource {
     // map could be read and the source never failed. A plot that stops
     // early (Esc) need not call it.
     virtual bool finish() { return true; }
+
+    // The row (1 the top one; one past the last for the picture's end) at
+    // which the source found its picture damaged, 0 while it found none
+    // (or cannot tell where).
+    virtual int damagedRow() const { return 0; }
 };
 
 // The rows of an open elevation file, positioned after its header: each

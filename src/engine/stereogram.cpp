@@ -126,8 +126,8 @@ int16_t plotStereogramRows(RowSource& source, const PlotRecipe& recipe) {
 
     // 3. The bars; the picture starts on their bottom line.
     const auto patternWidth = static_cast<int16_t>(recipe.patternWidth);
-    yOffset += drawAlignmentBars(width, patternWidth, colourStep, static_cast<int16_t>(xOffset),
-                                 static_cast<int16_t>(yOffset));
+    yOffset += drawAlignmentBars(width, patternWidth, texture ? texture->barColour : colourStep,
+                                 static_cast<int16_t>(xOffset), static_cast<int16_t>(yOffset));
 
     // 4. Row by row; the keyboard is looked at once before each.
     RandomDots randomDots(recipe.maxColors, colourStep);

@@ -142,8 +142,8 @@ struct LineEdit {
             viewOffset = 0;
         }
         if (flagSet(upperCase))
-            lastKey =
-                static_cast<KeyCode>(static_cast<unsigned char>(upper(static_cast<char>(lastKey))));
+            lastKey = static_cast<KeyCode>(
+                static_cast<unsigned char>(upperLetter(static_cast<char>(lastKey))));
         const int16_t p = position();
         // The cursor never passes the last position, so this only guards a
         // field of no length at all.
@@ -173,7 +173,7 @@ struct LineEdit {
             refuseOutsideSet(character);
             return;
         }
-        if ((key >= 32 && key <= 126) || flagSet(rawEntry) || haveSet)
+        if (isTypeable(key) || flagSet(rawEntry) || haveSet)
             accept();
         else
             refuseControl(character);

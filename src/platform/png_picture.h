@@ -50,6 +50,10 @@ class PalettePngWriter {
     // Whether writeRow notes the rows' indices for usedColours: it does
     // unless told otherwise (a caller that knows them all spares the work).
     void noteUsedColours(bool note) { notingColours = note; }
+    // A picture of 16-bit grey samples instead (a depth map), opened as
+    // the palette pictures are, and its rows (writeRow is not for it).
+    bool beginGrey16(const std::string& path, int width, int height, std::string* why);
+    bool writeGreyRow(const uint16_t* samples);
     // The end written and the file put in its place; false with the reason.
     bool finish(std::string* why);
     // Nothing is left of the new file (one written in place keeps what it got).
@@ -57,6 +61,11 @@ class PalettePngWriter {
 
   private:
     struct State;
+    // The file opened, before the header.
+    bool open(const std::string& path, int width, int height, std::string* why);
+    // The row, the compressor and the header (grey16: a 16-bit grey one);
+    // false with the reason, the file abandoned.
+    bool startRows(uint8_t filter, bool grey16, int height, std::string* why);
     std::unique_ptr<State> state;
     bool notingColours = true;
 };

@@ -14,6 +14,7 @@
 #include "engine/engine_state.h"
 #include "platform/graphics/display_window.h"
 #include "support/headless.h"
+#include "support/png_fixture.h"
 #include "support/scratch_directory.h"
 #include "support/screen_spy.h"
 #include "tui/keyboard.h"
@@ -454,6 +455,106 @@ TEST_F(SetupScreen, TheKeyAcknowledgingAGraphicsErrorIsUsedUp) {
     setDisplayWindow(nullptr);
     EXPECT_GE(firstKeyShowing(25, "GRAPHICS ERROR:"), 0);
     EXPECT_LT(firstKeyShowing(2, "Manual line one"), 0);
+}
+
+// The form ended after the file field was edited but not left with Enter:
+// the file the field names is loaded first, by the field's own rule, and
+// its width gives the defaults; the file loaded before is not plotted.
+TEST_F(SetupScreen, TheFormEndedPlotsTheFileTheFieldNames) {
+    struct NamedCase {
+        const char* name;
+        const char* first;
+        const char* second;
+        int width; // the second file's
+    };
+    const NamedCase cases[] = {
+        {"two elevation files", "SMALL.RAW", "HEMI.RAW", 160},
+        {"a PNG, then a PCX", "MAP.PNG", "MOON.PCX", 48},
+    };
+    for (const NamedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::start();
+        tuiState.reset();
+        appState.reset();
+        writeRaw("SMALL.RAW", 32, 4, 255);
+        writeRaw("HEMI.RAW", 160, 4, 255);
+        pngfixture::writePng("MAP.PNG",
+                             {24, 2, PNG_COLOR_TYPE_GRAY, 8, false, std::vector<unsigned>(48, 7)});
+        writePcx("MOON.PCX", 48, 4);
+        type(c.first);
+        key(keyEnter); // loaded: on to the pattern width, left at 0
+        key(keyPgUp);
+        type(c.second);
+        key(keyPgDn);
+        key(keyEnter); // the form ends: the device menu
+        key(keyEsc);   // left: back on the setup screen
+        run();
+        EXPECT_EQ(elevationHeader.width, c.width);
+        EXPECT_EQ(plotSettings.patternWidth, c.width / 8);
+        EXPECT_GE(firstKeyShowing(16, "Width    : " + std::to_string(c.width)), 0);
+    }
+}
+
+// The named file cannot be loaded: its message, and no plot of the file
+// open before.
+TEST_F(SetupScreen, TheFormEndedWithAFileThatDoesNotLoadPlotsNothing) {
+    writeRaw("SMALL.RAW", 32, 4, 255);
+    type("SMALL.RAW");
+    key(keyEnter);
+    key(keyPgUp);
+    type("GONE.RAW");
+    key(keyPgDn);
+    key(keyEnter); // the load fails: its message until a key
+    key(' ');
+    run();
+    EXPECT_GE(firstKeyShowing(25, "ERROR:  unable to open RAW file GONE.RAW"), 0);
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_LT(firstKeyShowing(row, "Select Printer/Display"), 0) << "the device menu opened";
+    EXPECT_EQ(plotSettings.patternWidth, 0);
+}
+
+// Started with choices in force (mirl --algorithm symmetric): the window
+// tells them in its row of their own, and every plot of the run takes
+// them; the fields stay as the system has them.
+TEST_F(SetupScreen, TheChoicesInForceAreToldAndTakenByEveryPlot) {
+    const auto plotTwice = [this](PlotAlgorithm algorithm, const std::string& note) {
+        headless::start();
+        tuiState.reset();
+        appState.reset();
+        appState.recipeInForce.algorithm = algorithm;
+        appState.recipeNote = note;
+        writeRaw("OK.RAW", 64, 24, 255);
+        type("OK.RAW");
+        key(keyEnter);
+        std::vector<std::vector<uint8_t>> frames;
+        for (int plot = 0; plot < 2; ++plot) {
+            key(keyPgDn);
+            key(keyEnter); // the form ends: the plot run
+            // VGA/EGA 16, the sixth item; the menu opens on it the second time.
+            if (plot == 0)
+                for (int i = 0; i < 5; ++i) key(keyDown);
+            key(keyEnter);
+            key(keyEnter); // 320x200
+            headless::atKey(headless::pendingKeys(), [&frames] {
+                const FrameBuffer& frame = lastDisplayFrame();
+                frames.emplace_back(frame.pixels.begin(), frame.pixels.end());
+            });
+            headless::pushKeyCode(' ', 1 << 30); // ends the picture, unseen by the plot's looks
+        }
+        run();
+        EXPECT_EQ(plotSettings.patternWidth, 8) << "the fields as ever";
+        return frames;
+    };
+    const auto classic = plotTwice(PlotAlgorithm::classic, "");
+    EXPECT_LT(firstKeyShowing(21, "Also:"), 0);
+    const auto symmetric = plotTwice(PlotAlgorithm::symmetric, "Also: symmetric");
+    EXPECT_GE(firstKeyShowing(21, "Also: symmetric"), 0);
+    EXPECT_EQ(headless::screenRowAtKey(3, 21).substr(2, 16), "Also: symmetric ");
+    ASSERT_EQ(classic.size(), 2u);
+    ASSERT_EQ(symmetric.size(), 2u);
+    EXPECT_EQ(classic[0], classic[1]);
+    EXPECT_EQ(symmetric[0], symmetric[1]) << "the second plot took the choice too";
+    EXPECT_NE(symmetric[0], classic[0]);
 }
 
 } // namespace

@@ -475,6 +475,66 @@ TEST_F(CommandLine, TheOwnSizePictureWrittenAsItIsDrawnIsTheFramesPicture) {
     }
 }
 
+// A grey PNG whose rows are stored as they are (zlib's stored blocks, no
+// filter), one IDAT chunk a row: a picture cut inside a row's chunk fails
+// at that row.
+Bytes storedGreyPng(int width, int height) {
+    const Bytes signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    Bytes png = signature;
+    const auto word = [](Bytes& to, uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            to.push_back(static_cast<uint8_t>(value >> shift));
+    };
+    Bytes header;
+    word(header, static_cast<uint32_t>(width));
+    word(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, 0, 0, 0, 0}); // 8-bit grey, not interlaced
+    const Bytes ihdr = pngfixture::makeChunk("IHDR", header);
+    png.insert(png.end(), ihdr.begin(), ihdr.end());
+    uint32_t a = 1, b = 0; // Adler-32 of the rows
+    for (int y = 0; y < height; ++y) {
+        Bytes data;
+        const auto rowBytes = static_cast<uint16_t>(width + 1);
+        if (y == 0) data.insert(data.end(), {0x78, 0x01});
+        // One stored block a row, the last one final.
+        data.push_back(y == height - 1 ? 1 : 0);
+        data.insert(data.end(),
+                    {static_cast<uint8_t>(rowBytes & 0xFF), static_cast<uint8_t>(rowBytes >> 8),
+                     static_cast<uint8_t>(~rowBytes & 0xFF),
+                     static_cast<uint8_t>((~rowBytes >> 8) & 0xFF)});
+        Bytes row(1, 0); // no filter
+        for (int x = 0; x < width; ++x) row.push_back(static_cast<uint8_t>((x * 4 + y) & 0xFF));
+        for (const uint8_t byte : row) {
+            a = (a + byte) % 65521;
+            b = (b + a) % 65521;
+        }
+        data.insert(data.end(), row.begin(), row.end());
+        if (y == height - 1) word(data, b << 16 | a);
+        const Bytes chunk = pngfixture::makeChunk("IDAT", data);
+        png.insert(png.end(), chunk.begin(), chunk.end());
+    }
+    const Bytes iend = pngfixture::makeChunk("IEND", {});
+    png.insert(png.end(), iend.begin(), iend.end());
+    return png;
+}
+
+// Where the IDAT chunk of row `row` (1 the top one) of storedGreyPng starts.
+std::size_t rowChunkOffset(const Bytes& png, int row) {
+    std::size_t at = pngfixture::chunkOffset(png, "IDAT");
+    for (int k = 1; k < row; ++k) {
+        const std::size_t length = std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 |
+                                   std::size_t{png[at + 2]} << 8 | png[at + 3];
+        at += 12 + length;
+    }
+    return at;
+}
+
+void writeBytes(const std::string& name, const Bytes& bytes) {
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
 struct UsageCase {
     std::vector<std::string> arguments;
     int status;
@@ -503,6 +563,22 @@ template <std::size_t N> void expectEachSaysWhy(const UsageCase (&cases)[N]) {
 TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
     pngfixture::writePng("MAP.PNG", depthMap(64, 40));
     std::ofstream("BAD.PNG") << "\x89PNG\r\n\x1a\nnothing more";
+    fs::create_directory("FOLDER");
+    fs::create_symlink("MAP.PNG", "LINK.PNG");
+    const Bytes map = readFile("MAP.PNG");
+    std::ofstream("PHOTO.JPG") << "\xff\xd8\xff\xe0\x00\x10JFIF";
+    std::ofstream("MAP.PGM") << "P5\n2 2\n255\n\x01\x02\x03\x04";
+    std::ofstream("NOTES.TXT") << "a map of the moon";
+    std::ofstream("OLD.PCX") << std::string("\x0a\x03\x01\x08", 4) << std::string(200, '\0');
+    // A picture of 40 rows, each in a chunk of its own: cut inside row 31,
+    // and cut after its last row.
+    const Bytes stored = storedGreyPng(64, 40);
+    writeBytes(
+        "CUT.PNG",
+        Bytes(stored.begin(), stored.begin() + static_cast<long>(rowChunkOffset(stored, 31) + 30)));
+    writeBytes("TAIL.PNG",
+               Bytes(stored.begin(),
+                     stored.begin() + static_cast<long>(pngfixture::chunkOffset(stored, "IEND"))));
     const UsageCase cases[] = {
         {{"bogus"}, 2, "unknown command 'bogus'"},
         {{"plot"}, 2, "plot wants a FILE"},
@@ -528,7 +604,7 @@ TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
         // Control bytes from the arguments are shown escaped.
         {{"plot", "a\x1b[2Jb.raw", "-o", "x.png"},
          1,
-         "ERROR:  unable to open RAW file a\\e[2Jb.raw"},
+         "cannot read a\\e[2Jb.raw: No such file or directory"},
         {{"plot", "MAP.PNG", "--device", "bell\a\xc2\x9b"},
          2,
          "no device named 'bell\\x07\\xc2\\x9b'"},
@@ -537,25 +613,49 @@ TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
           "2J.raw",
           "-o", "x.png"},
          1,
-         "ERROR:  unable to open RAW file csi\\x9b"
-         "2J.raw"},
+         "cannot read csi\\x9b"
+         "2J.raw: No such file or directory"},
         // Names as they were written, of any length.
         {{"plot", "maps/none.raw", "-o", "x.png"},
          1,
-         "ERROR:  unable to open RAW file maps/none.raw"},
+         "cannot read maps/none.raw: No such file or directory"},
         {{"plot", std::string(300, 'n') + ".png", "-o", "x.png"},
          1,
-         "ERROR:  unable to open " + std::string(300, 'n') + ".png (or create temp file)"},
-        {{"plot", "NONE.PNG", "-o", "x.png"},
-         1,
-         "ERROR:  unable to open NONE.PNG (or create temp file)"},
+         "cannot read " + std::string(300, 'n') + ".png: File name too long"},
+        {{"plot", "NONE.PNG", "-o", "x.png"}, 1, "cannot read NONE.PNG: No such file or directory"},
         {{"plot", "BAD.PNG", "-o", "x.png"},
          1,
-         "ERROR:  unable to open BAD.PNG (or create temp file)"},
+         "BAD.PNG is a damaged PNG (it cannot be decoded up to its first row)"},
         // Longer than the message line: told whole all the same.
         {{"plot", std::string(56, 'N') + ".PNG", "-o", "x.png"},
          1,
-         "ERROR:  unable to open " + std::string(56, 'N') + ".PNG (or create temp file)"},
+         "cannot read " + std::string(56, 'N') + ".PNG: No such file or directory"},
+        // Which reason: not there, not a file, not a picture it reads, damaged where.
+        {{"plot", "FOLDER", "-o", "x.png"}, 1, "cannot read FOLDER: Is a directory"},
+        {{"plot", "PHOTO.JPG", "-o", "x.png"},
+         1,
+         "PHOTO.JPG is a JPEG picture, not a picture mirl plot reads: an elevation file (.RAW), "
+         "a 256-colour PCX or a PNG depth map"},
+        {{"plot", "MAP.PGM", "-o", "x.png"},
+         1,
+         "MAP.PGM is a netpbm picture (PGM), not a picture mirl plot reads"},
+        {{"plot", "NOTES.TXT", "-o", "x.png"}, 1, "NOTES.TXT is not a picture mirl plot reads"},
+        {{"plot", "OLD.PCX", "-o", "x.png"}, 1, "OLD.PCX is not a 256-colour PCX picture"},
+        {{"plot", "CUT.PNG", "-o", "x.png"}, 1, "CUT.PNG is damaged at row 31 of 40"},
+        {{"plot", "CUT.PNG", "--device", "VGA 256", "-o", "x.png"},
+         1,
+         "CUT.PNG is damaged at row 31 of 40"},
+        {{"plot", "TAIL.PNG", "-o", "x.png"}, 1, "TAIL.PNG is damaged after its last row"},
+        // The output that would overwrite what the plot reads, however named.
+        {{"plot", "MAP.PNG", "-o", "MAP.PNG"},
+         2,
+         "-o names the file to plot, MAP.PNG: it would be overwritten"},
+        {{"plot", "map.png", "-o", "LINK.PNG"},
+         2,
+         "-o names the file to plot, map.png: it would be overwritten"},
+        {{"plot", "PHOTO.JPG", "--texture", "MAP.PNG", "-o", "MAP.PNG"},
+         2,
+         "-o names the texture, MAP.PNG: it would be overwritten"},
         {{"plot", "MAP.PNG", "--pattern-width", "10", "--max-elevation", "11", "-o", "x.png"},
          1,
          "Maximum elevation cannot be greater than pattern width"},
@@ -572,6 +672,7 @@ TEST_F(CommandLine, UsageErrorsAndFailedPlotsSayWhyInOneLineWithTheirStatus) {
          "GRAPHICS ERROR: "},
     };
     expectEachSaysWhy(cases);
+    EXPECT_TRUE(readFile("MAP.PNG") == map) << "the map was overwritten";
 }
 
 // A tile of 30 x 20 in 600 colours.
@@ -631,6 +732,39 @@ TEST_F(CommandLine, ATexturedPictureAtItsOwnSizeIsInTheTilesOwnColours) {
                   .status,
               0);
     EXPECT_NE(readFile("own.png"), first);
+}
+
+// A textured picture at its own size takes --colors as the devices do (two:
+// the tile dithered to black and white; fewer than 256: that many), and its
+// bars are white on its black.
+TEST_F(CommandLine, ATexturedPictureTakesTheColoursAskedAndWhiteBars) {
+    pngfixture::writePng("TILE.PNG", colourTile());
+    pngfixture::writePng(
+        "FLAT.PNG", {400, 60, PNG_COLOR_TYPE_GRAY, 8, false, std::vector<unsigned>(400 * 60, 0)});
+    struct Case {
+        const char* colours;
+        std::size_t fewest, most;
+    };
+    for (const Case& c : {Case{"2", 2, 2}, Case{"16", 3, 16}, Case{"", 100, 602}}) {
+        SCOPED_TRACE(std::string("--colors ") + c.colours);
+        std::vector<std::string> arguments{
+            "plot", "FLAT.PNG",        "--texture", "TILE.PNG", "--pattern-width",
+            "40",   "--max-elevation", "10",        "-o",       "own.png"};
+        if (c.colours[0] != '\0') arguments.insert(arguments.end(), {"--colors", c.colours});
+        const ProgramRun run = runMirl(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Decoded picture = decodePng("own.png");
+        ASSERT_EQ(picture.width, 400);
+        const std::set<uint32_t> used(picture.rgb.begin(), picture.rgb.end());
+        EXPECT_GE(used.size(), c.fewest);
+        EXPECT_LE(used.size(), c.most);
+        if (c.most == 2) {
+            EXPECT_EQ(used, (std::set<uint32_t>{0x000000, 0xFFFFFF}));
+        }
+        // The bars: 5 dots square, one pattern apart about the middle.
+        for (const int x : {180, 220}) EXPECT_EQ(picture.rgb[2 * 400 + x], 0xFFFFFFu) << x;
+        EXPECT_EQ(picture.rgb[2 * 400 + 200], 0x000000u);
+    }
 }
 
 // Textured pages read back by netpbm and Ghostscript: a flat map repeats
@@ -1042,6 +1176,35 @@ TEST_F(CommandLine, APageAbandonedWhileItIsSentIsStatusOneWithItsMessage) {
     fs::remove("bgican.$$$");
 }
 
+// Standard output closed early by its reader: a broken pipe, said of
+// standard output, for the picture and for a printer's page.
+TEST_F(CommandLine, StandardOutputClosedEarlyIsABrokenPipeOfStandardOutput) {
+    {
+        // Dots no encoder can pack: each output is well over what a pipe holds.
+        std::ofstream noise("NOISE.RAW", std::ios::binary);
+        noise.write("\xd0\x07\xe8\x03\x01\x00\xff\x00", 8); // 2000 x 1000
+        uint32_t state = 1;
+        for (int i = 0; i < 2000 * 1000; ++i) {
+            state = state * 1103515245u + 12345u;
+            noise.put(static_cast<char>(state >> 24));
+        }
+    }
+    const std::string mirl = quoted(MIRL_PROGRAM);
+    const std::pair<std::string, std::string> runs[] = {
+        {"-o -", "mirl: cannot write standard output: Broken pipe\n"},
+        {"--device 'Generic Postscript' -o -",
+         "mirl: GRAPHICS ERROR: Graphics I/O error: standard output: Broken pipe\n"},
+    };
+    for (const auto& [options, said] : runs) {
+        SCOPED_TRACE(options);
+        const std::string command =
+            mirl + " plot NOISE.RAW " + options + " 2>run.err </dev/null | head -c 10 >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(readText("run.err"), said);
+    }
+    fs::remove("run.err");
+}
+
 // PAPERSIZE naming no paper: one warning line, then the page on the paper
 // the system falls back on.
 TEST_F(CommandLine, AnUnknownPapersizeIsOneWarningThenTheFallBack) {
@@ -1161,6 +1324,36 @@ TEST_F(CommandLine, APictureWiderThanAnyPrintersPrintableAreaLosesItsOuterColumn
 
 // A replaced -o file keeps its permission bits; a new one has a new
 // file's.
+// -o through a symbolic link writes the link's target, as a shell's
+// redirection would: the link stays, the file it names is the new one (also
+// a target not there yet, and a link to a link).
+TEST_F(CommandLine, AnOutputThroughASymbolicLinkReplacesItsTarget) {
+    pngfixture::writePng("MAP.PNG", depthMap(64, 40));
+    fs::create_directory("pictures");
+    const std::vector<std::string> devices[] = {
+        {}, {"--device", "VGA 256"}, {"--device", "Generic Postscript"}};
+    for (const auto& device : devices) {
+        SCOPED_TRACE(device.empty() ? "own size" : device[1]);
+        std::ofstream("pictures/target") << "the old one";
+        fs::create_symlink("pictures/target", "link.png");
+        fs::create_symlink("link.png", "link2.png");
+        fs::create_symlink("pictures/new", "dangling.png");
+        for (const char* name : {"link2.png", "dangling.png"}) {
+            std::vector<std::string> arguments{"plot", "MAP.PNG", "-o", name};
+            arguments.insert(arguments.end(), device.begin(), device.end());
+            ASSERT_EQ(runMirl(arguments).status, 0) << name;
+        }
+        EXPECT_TRUE(fs::is_symlink("link2.png") && fs::is_symlink("link.png") &&
+                    fs::is_symlink("dangling.png"));
+        EXPECT_NE(readText("pictures/target"), "the old one");
+        EXPECT_EQ(readFile("pictures/target"), readFile("pictures/new"));
+        EXPECT_GT(fs::file_size("pictures/target"), 100u);
+        for (const char* name :
+             {"link.png", "link2.png", "dangling.png", "pictures/target", "pictures/new"})
+            fs::remove(name);
+    }
+}
+
 TEST_F(CommandLine, AReplacedOutputKeepsItsPermissions) {
     pngfixture::writePng("MAP.PNG", depthMap(64, 40));
     for (const std::vector<std::string>& target :
@@ -1228,6 +1421,19 @@ TEST_F(CommandLine, AFailedPlotLeavesNoPartialFileAndTheOldOneAsItWas) {
         big.write("\x40\x01\xc8\x00\x01\x00\xff\x00", 8);
         for (int i = 0; i < 320 * 200; ++i) big.put(static_cast<char>(i * 7 % 251));
     }
+    // A command that fails at once: its status and its first line of error
+    // output, however early it ended (a page larger than a pipe holds, or
+    // one it holds), never the broken pipe its end gave the writes.
+    for (const char* file : {"BIG.RAW", "MAP.PNG"})
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(file);
+            const ProgramRun failed =
+                runMirl({"plot", file, "--device", "Generic Postscript"},
+                        "MIRL_LPT1='|echo \"lp: the printer is away\" >&2; echo more >&2; exit 4'");
+            EXPECT_EQ(failed.status, 1);
+            EXPECT_EQ(failed.err, "mirl: GRAPHICS ERROR: Graphics I/O error: the command ended "
+                                  "with status 4: lp: the printer is away\n");
+        }
     // The system's text, then why.
     const std::pair<const char*, const char*> stalls[] = {
         {"MIRL_LPT1='|head -c 10 >/dev/null'", "Broken pipe"},
@@ -1274,12 +1480,16 @@ TEST_F(CommandLine, APictureIsPlottedWithoutAConvertedFile) {
         bool readOnly;
         const char* file;
         int status;
+        const char* said; // on a failure
     };
     const Case cases[] = {
-        {"a folder nobody may write", true, "MAP.PNG", 0},
-        {"beside the setup screen's temp.raw", false, "MAP.PNG", 0},
-        {"a failed conversion beside it", false, "CUT.PNG", 1},
-        {"a picture that is not there", true, "NONE.PNG", 1},
+        {"a folder nobody may write", true, "MAP.PNG", 0, ""},
+        {"beside the setup screen's temp.raw", false, "MAP.PNG", 0, ""},
+        {"a failed conversion beside it", false, "CUT.PNG", 1,
+         "CUT.PNG is a damaged PNG (it cannot be decoded up to its first row), or larger than an "
+         "elevation file holds"},
+        {"a picture that is not there", true, "NONE.PNG", 1,
+         "cannot read NONE.PNG: No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1301,8 +1511,7 @@ TEST_F(CommandLine, APictureIsPlottedWithoutAConvertedFile) {
             EXPECT_EQ(run.err, "");
             EXPECT_EQ(decodePng("pictures/out.png").width, 64);
         } else {
-            EXPECT_EQ(run.err, std::string("mirl: ERROR:  unable to open ") + c.file +
-                                   " (or create temp file)\n");
+            EXPECT_EQ(run.err, std::string("mirl: ") + c.said + "\n");
             EXPECT_FALSE(fs::exists("pictures/out.png"));
         }
         EXPECT_TRUE(readFile(folder + "/temp.raw") == setupScreensFile) << "temp.raw was touched";
@@ -1593,7 +1802,7 @@ TEST_F(CommandLine, RevealToAPipeClosedEarlyIsOneLineAndStatusOne) {
               0);
     const ProgramRun run = runIntoClosedPipe({"reveal", "own.png", "-o", "-"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "mirl: cannot write -: Broken pipe\n");
+    EXPECT_EQ(run.err, "mirl: cannot write standard output: Broken pipe\n");
 }
 
 // A textured picture in the tile's own colours, with either synthesis,
@@ -1651,6 +1860,19 @@ TEST_F(CommandLine, RevealMasksThePixelsThatMatchedNothing) {
     EXPECT_GT(middleBlack / middle, 0.95) << "the middle's depth was found";
 }
 
+// "-" is standard input as the picture and standard output as -o, as for
+// mirl plot; the copy of standard input is not left behind (TearDown).
+TEST_F(CommandLine, RevealReadsStandardInputAndWritesStandardOutput) {
+    pngfixture::writePng("MAP.PNG", plateauMap(200, 100));
+    ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--algorithm", "symmetric", "-o", "own.png"}).status, 0);
+    ASSERT_EQ(runMirl({"reveal", "own.png", "-o", "depth.png"}).status, 0);
+    const std::string mirl = quoted(MIRL_PROGRAM);
+    ASSERT_EQ(std::system((mirl + " reveal - -o - <own.png >piped.png").c_str()), 0);
+    EXPECT_TRUE(readFile("piped.png") == readFile("depth.png"));
+    ASSERT_EQ(std::system(("cat own.png | " + mirl + " reveal - -o piped.png").c_str()), 0);
+    EXPECT_TRUE(readFile("piped.png") == readFile("depth.png"));
+}
+
 TEST_F(CommandLine, RevealSaysWhyInOneLineWithItsStatus) {
     pngfixture::writePng("MAP.PNG", plateauMap(200, 100));
     ASSERT_EQ(runMirl({"plot", "MAP.PNG", "--algorithm", "symmetric", "-o", "own.png"}).status, 0);
@@ -1692,6 +1914,10 @@ TEST_F(CommandLine, RevealSaysWhyInOneLineWithItsStatus) {
         {{"reveal", "halves.png", "-o", "x.png", "--mask", "x.png"},
          1,
          "the repeat of halves.png is uncertain (80 or 40 dots): name it with --pattern-width"},
+        {{"reveal", "own.png", "-o", "x.pgm"},
+         2,
+         "the depth picture is a PNG: -o NAME.png (or - for standard output)"},
+        {{"reveal", "-", "-o", "x.png"}, 1, "standard input is not a PNG picture"},
     };
     expectEachSaysWhy(cases);
     const ProgramRun help = runMirl({"reveal", "--help"});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/plot_options.h"
+#include "app/setup_command.h"
 #include "devices/device_table.h"
 
 namespace {
@@ -185,6 +186,24 @@ TEST(PlotOptions, TheOptionsAsAWholeFindTheirDeviceOrSayWhatIsMissing) {
          "Generic Postscript",
          nullptr},
         {{"A.PNG", "--resolution", "320x200", "-o", "x.png"}, "--resolution is for a --device"},
+        // A part of a resolution's name that names one of the device's alone.
+        {{"A.PNG", "--device", "VGA/EGA 16", "--resolution", "640x480", "-o", "v.png"},
+         nullptr,
+         "VGA/EGA 16",
+         "VGA 640x480"},
+        {{"A.PNG", "--device", "vga 256", "--resolution", "640X480", "-o", "v.png"},
+         nullptr,
+         "VGA 256",
+         "SVGA 640x480"},
+        {{"A.PNG", "--device", "HP LaserJet/DeskJet", "--resolution", "300x300"},
+         nullptr,
+         "HP LaserJet/DeskJet",
+         "300x300 dpi"},
+        {{"A.PNG", "--device", "VGA 256", "--resolution", "svga", "-o", "v.png"},
+         "VGA 256 has more than one resolution 'svga' names: SVGA 640x480, SVGA 800x600, SVGA "
+         "1024x768 (mirl plot --help lists them)"},
+        {{"A.PNG", "--device", "VGA 256", "--resolution", "40x480", "-o", "v.png"},
+         "VGA 256 has no resolution '40x480' (mirl plot --help lists them)"},
     };
     for (const CheckCase& c : cases) {
         std::string shown;
@@ -231,7 +250,8 @@ TEST(PlotOptions, TheHelpNamesEveryOptionAndEveryDevice) {
           "  --size LENGTH      a printer's picture this wide on paper (150mm, 12.5cm,\n",
           "  --dpi N            Generic Postscript's page at N dots per inch, 72 to\n",
           "  --landscape        a printer's picture turned a quarter on the page\n",
-          "  -o PATH            a printer's page in its language to PATH (default: the\n",
+          "  -o, --output PATH  a printer's page in its language to PATH (default: the\n",
+          "       mirl [OPTIONS]            the setup screen with --algorithm, --texture,\n",
           "  --help             this text\n"})
         EXPECT_NE(help.find(line), std::string::npos) << line;
     for (const DeviceEntry& row : DeviceTable) {
@@ -311,6 +331,75 @@ TEST(PlotOptions, LengthsAreANumberAndAUnitAndAreToldInTheirUnitsStep) {
     EXPECT_EQ(lengthText(197103, LengthUnit::in), "7.75 in"); // never more than fits
     EXPECT_EQ(lengthText(254, LengthUnit::in), "0.01 in");
     EXPECT_EQ(lengthText(1000, LengthUnit::cm), "0.1 cm");
+}
+
+} // namespace
+
+namespace {
+
+Complaint parseSetupScreen(std::vector<std::string> words, PlotOptions& options) {
+    const Arguments arguments(std::move(words));
+    return parseSetupScreenOptions(arguments.span(), options);
+}
+
+// `mirl [OPTIONS]`: the choices besides the setup screen's fields reach
+// their values; every other option of mirl plot, a file, and what goes
+// only with another are told before the screen opens.
+TEST(SetupScreenOptions, TakeTheChoicesBesidesTheFieldsAndTellTheRest) {
+    PlotOptions options;
+    ASSERT_EQ(parseSetupScreen({"--algorithm", "symmetric", "--texture=STONE.PNG", "--size",
+                                "150mm", "--eye-separation", "60mm", "--dpi", "300", "--cross-eyed",
+                                "--landscape"},
+                               options),
+              std::nullopt);
+    EXPECT_EQ(options.algorithm, PlotAlgorithm::symmetric);
+    EXPECT_EQ(options.texture, "STONE.PNG");
+    ASSERT_TRUE(options.size && options.eyeSeparation);
+    EXPECT_EQ(options.size->micrometres, 150000);
+    EXPECT_EQ(options.eyeSeparation->micrometres, 60000);
+    EXPECT_EQ(options.dotsPerInch, 300);
+    EXPECT_TRUE(options.crossEyed && options.landscape);
+    EXPECT_EQ(recipeNoteOf(options), "Also: symmetric, cross-eyed, texture STONE.PNG, 150 mm wide, "
+                                     "eyes 60 mm apart, 300 dpi, landscape");
+    PlotOptions plain;
+    ASSERT_EQ(parseSetupScreen({"--algorithm=classic"}, plain), std::nullopt);
+    EXPECT_EQ(recipeNoteOf(plain), "");
+
+    const std::pair<std::vector<std::string>, std::string> refusals[] = {
+        {{"--device", "VGA 256"},
+         "--device is an option of mirl plot; the setup screen asks for the device itself"},
+        {{"--resolution", "320x200"},
+         "--resolution is an option of mirl plot; the setup screen asks for the device itself"},
+        {{"-o", "x.png"},
+         "-o is an option of mirl plot; the setup screen asks for the device itself"},
+        {{"-ox.png"}, "-o is an option of mirl plot; the setup screen asks for the device itself"},
+        {{"--texture", "T.PNG", "--seed", "3"},
+         "--seed is an option of mirl plot; the setup screen has a field for it"},
+        {{"--colors=16"},
+         "--colors is an option of mirl plot; the setup screen has a field for it"},
+        {{"--pattern-width", "25mm"},
+         "--pattern-width is an option of mirl plot; the setup screen has a field for it"},
+        {{"--algorithm", "smooth"}, "--algorithm wants classic or symmetric, not 'smooth'"},
+        {{"--sharpness"}, "unknown option '--sharpness'"},
+        {{"--size", "20"}, "--size wants a length such as 150mm, 12.5cm or 6in, not '20'"},
+        {{"--eye-separation", "60mm"}, "--eye-separation goes with --size"},
+        {{"--cross-eyed", "MAP.PNG"}, "the setup screen takes no file: mirl plot MAP.PNG plots it"},
+        // A value that looks like an option is the value.
+        {{"--texture", "--seed"}, "cannot be told here"},
+    };
+    for (const auto& [words, complaint] : refusals) {
+        std::string shown;
+        for (const std::string& word : words) shown += " " + word;
+        SCOPED_TRACE("mirl" + shown);
+        PlotOptions refused;
+        const Complaint said = parseSetupScreen(words, refused);
+        if (complaint == "cannot be told here") {
+            EXPECT_EQ(said, std::nullopt);
+            EXPECT_EQ(refused.texture, "--seed");
+            continue;
+        }
+        EXPECT_EQ(said, complaint);
+    }
 }
 
 } // namespace

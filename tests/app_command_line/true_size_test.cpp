@@ -458,6 +458,60 @@ TEST_F(TrueSize, ALengthOfLessThanOneDotIsRefusedByName) {
     EXPECT_EQ(dot.status, 0) << dot.err;
 }
 
+// What cannot be right is refused naming its real cause: a picture no
+// wider than its pattern (the default one, or one set by the pattern width
+// or the eye separation), a pattern wider than any picture the paper takes;
+// a picture that would fit on the page turned says so.
+TEST_F(TrueSize, RefusalsNameTheirCauseAndSayWhenLandscapeWouldFit) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* paperSize;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--size", "20mm"},
+         paper,
+         "mirl: the pattern, 31.75 mm (half the eye separation of 63.5 mm), is not narrower than "
+         "the picture, 20 mm wide: ask a larger --size, or a narrower --pattern-width or "
+         "--eye-separation\n"},
+        {{"--size", "2in", "--eye-separation", "5in"},
+         paper,
+         "mirl: the pattern, 2.5 in (half the eye separation of 5 in), is not narrower than the "
+         "picture, 2 in wide: ask a larger --size, or a narrower --pattern-width or "
+         "--eye-separation\n"},
+        {{"--size", "4cm", "--pattern-width", "4.5cm"},
+         paper,
+         "mirl: the pattern, 4.5 cm, is not narrower than the picture, 4 cm wide: ask a larger "
+         "--size, or a narrower --pattern-width or --eye-separation\n"},
+        {{"--size", "200mm", "--pattern-width", "150mm"},
+         paper,
+         "mirl: no picture wider than the pattern, 150 mm, fits on 120x100mm paper\n"},
+        {{"--size", "130mm"},
+         "100x200mm",
+         "mirl: the picture fits at most 87 mm wide on 100x200mm paper (with --landscape it "
+         "fits)\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"plot", "MAP.RAW", "--device", "Generic Postscript",
+                                           "-o",   "page.ps"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        std::string shown;
+        for (const std::string& word : c.options) shown += " " + word;
+        SCOPED_TRACE(shown);
+        const ProgramRun run =
+            runMirl(arguments, std::string("PAPERSIZE=") + c.paperSize + " TMPDIR=.");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.error);
+        EXPECT_FALSE(std::filesystem::exists("page.ps"));
+    }
+    // And so it does.
+    EXPECT_EQ(runMirl({"plot", "MAP.RAW", "--device", "Generic Postscript", "-o", "page.ps",
+                       "--size", "130mm", "--landscape"},
+                      "PAPERSIZE=100x200mm TMPDIR=.")
+                  .status,
+              0);
+}
+
 TEST_F(TrueSize, SettingsAreCheckedInDotsAndOptionsOnlyWhereTheyMeanSomething) {
     struct Case {
         std::vector<std::string> options;

@@ -1,9 +1,10 @@
 // The test's stand-in for the setup screen's file loading: a name with a
 // "*" would open the directory picker (nothing is loaded, nothing shown);
-// any other name is opened as an elevation file.
+// any other name is opened as an elevation file, and remembered as loaded.
 #include <cstdio>
 #include <cstring>
 
+#include "app/app_state.h"
 #include "app/setup_screen.h"
 #include "plot_run_fixture.h"
 
@@ -20,6 +21,7 @@ int loadPlotFile() {
         errorMessage(message);
         return 0;
     }
+    std::strcpy(appState.lastLoadedName, plotSettings.fileName);
     readElevationHeader(plotFile, &elevationHeader);
     lastKey = keyEnter;
     return 1;

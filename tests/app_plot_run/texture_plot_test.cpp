@@ -72,5 +72,37 @@ TEST_F(TexturePlotTest, LinkedPixelsAreEqualOnEveryDevice) {
     ::unsetenv("PAPERSIZE");
 }
 
+// On every display the bars of a textured plot are white on the black
+// background, whatever colours the tile took (on 16 colours as on 256).
+TEST_F(TexturePlotTest, TheBarsAreWhiteOnEveryDisplay) {
+    const TextureTile tile = colourTile();
+    for (int entry = 0; entry < deviceCount; ++entry) {
+        const DeviceEntry& row = DeviceTable[entry];
+        if (row.isPrinter) continue;
+        SCOPED_TRACE(std::string(row.deviceName) + " " + row.resolutionName);
+        loadMap();
+        appState.recipeInForce.texture = &tile;
+        plotSettings.maxColors = 256;
+        isPrinter = 0;
+        int driver = getDriverSlot(static_cast<int16_t>(entry));
+        int mode = modeWord(row);
+        initgraph(&driver, &mode, "");
+        ASSERT_EQ(graphresult(), grOk);
+        ASSERT_EQ(drawOnOpenDevice(row), 1);
+        const int width = getmaxx() + 1, height = getmaxy() + 1;
+        const int h = width / 200;
+        const int barTop = (height - mapLength) / 2;
+        const int centre = (width - mapWidth) / 2 + mapWidth / 2;
+        for (const int x :
+             {centre - plotSettings.patternWidth / 2, centre + plotSettings.patternWidth / 2})
+            EXPECT_EQ(getrgbcolour(dotAt(row, x, barTop + h)), 0xFFFFFFu) << "x " << x;
+        EXPECT_EQ(getrgbcolour(0), 0x000000u);
+        closegraph();
+        appState.recipeInForce.texture = nullptr;
+        if (plotFile) dos::fclose(plotFile);
+        plotFile = nullptr;
+    }
+}
+
 } // namespace
 } // namespace plotruntest

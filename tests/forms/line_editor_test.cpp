@@ -10,7 +10,12 @@ namespace {
 constexpr int16_t fieldRow = 5;
 constexpr KeyCode keyCtrlA = 1;
 constexpr KeyCode keyCtrlB = 2;
-constexpr KeyCode keyChar200 = 200;
+constexpr KeyCode keyChar200 = 200; // a box-drawing glyph
+// Letters of code page 437: é, ñ (with capitals there), à (without), ß.
+constexpr KeyCode keyLetterEAcute = 0x82;
+constexpr KeyCode keyLetterNTilde = 0xA4;
+constexpr KeyCode keyLetterAGrave = 0x85;
+constexpr KeyCode keyLetterSharpS = 0xE1;
 constexpr KeyCode keyF2 = -60;
 
 struct EditCase {
@@ -94,6 +99,8 @@ TEST_F(LineEditor, Options) {
         {"rawEntry takes control characters", rawEntry, 10, "", "", {keyCtrlA, keyEnter}, "\x01", keyEnter, 0},
         {"rawEntry takes codes above 127", rawEntry, 10, "", "", {keyChar200, keyEnter}, "\xc8", keyEnter, 0},
         {"codes above 127 are refused without rawEntry", 0, 10, "", "", {keyChar200, keyEnter}, "", keyEnter, 0},
+        {"the code page's letters are typed as they are", 0, 10, "", "", {keyLetterEAcute, keyLetterSharpS, keyEnter}, "\x82\xe1", keyEnter, 0},
+        {"upperCase gives them their capitals in the code page", upperCase, 10, "", "", {keyLetterEAcute, keyLetterNTilde, keyLetterAGrave, keyEnter}, "\x90\xa5\x85", keyEnter, 0},
         {"an allowed set admits its own control characters", 0, 10, "\x01", "xy", {keyCtrlA, keyEnter}, "\x01" "y", keyEnter, 0},
         {"a trailing control character goes with the blanks", 0, 10, "\x01", "", {keyCtrlA, keyEnter}, "", keyEnter, 0},
         {"autoEnter ends on the last position", autoEnter, 3, "", "", {"abc"}, "abc", keyEnter, 0},

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The program proper (app, engine, devices, tui, forms, browse) sees the
+# The program proper (app, engine, depth, devices, tui, forms, browse) sees the
 # platform only through its public headers: console.h, graphics.h,
 # png_picture.h, printer_pages.h, dos/dos_files.h and start/platform_start.h. Any other platform header
 # included there fails. The check is first shown to catch a planted include
@@ -10,7 +10,7 @@ set -euo pipefail
 sources=$(realpath "$1")
 work=$(mktemp -d /tmp/mirl-seam.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-folders=(app engine devices tui forms browse)
+folders=(app engine depth devices tui forms browse)
 allowed='^platform/(console\.h|graphics\.h|png_picture\.h|printer_pages\.h|dos/dos_files\.h|start/platform_start\.h)$'
 
 fail() {

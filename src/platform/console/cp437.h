@@ -45,3 +45,35 @@ constexpr int cp437HighByteFor(char32_t ch) {
 static_assert(cp437HighByteFor(U'é') == 0x82);
 static_assert(cp437HighByteFor(U'\u00A0') == 0xFF);
 static_assert(cp437HighByteFor(U'€') == -1);
+
+// The letters of code page 437 above ASCII: the accented Latin letters
+// (Ç to Ü, á to Ñ), ß and the Greek letters; not its symbols, box drawing,
+// shades or mathematics.
+constexpr bool cp437IsLetter(uint8_t byte) {
+    return (byte >= 0x80 && byte <= 0x9A) || (byte >= 0xA0 && byte <= 0xA5) ||
+           (byte >= 0xE0 && byte <= 0xEB) || byte == 0xED || byte == 0xEE;
+}
+static_assert(cp437IsLetter(0x82) && !cp437IsLetter(0xC8) && !cp437IsLetter(0x9B));
+
+// The capital of a letter of code page 437 above ASCII where the code page
+// has one (é 82h to É 90h, as DOS's upper-case table for 437 does); every
+// other byte as it is (à, ê and the others keep their accent, lower case).
+constexpr uint8_t cp437UpperCase(uint8_t byte) {
+    struct CasePair {
+        uint8_t lower, upper;
+    };
+    constexpr CasePair casePairs[] = {
+        {0x81, 0x9A}, // ü Ü
+        {0x82, 0x90}, // é É
+        {0x84, 0x8E}, // ä Ä
+        {0x86, 0x8F}, // å Å
+        {0x87, 0x80}, // ç Ç
+        {0x91, 0x92}, // æ Æ
+        {0x94, 0x99}, // ö Ö
+        {0xA4, 0xA5}, // ñ Ñ
+    };
+    for (const CasePair& pair : casePairs)
+        if (pair.lower == byte) return pair.upper;
+    return byte;
+}
+static_assert(cp437UpperCase(0x82) == 0x90 && cp437UpperCase(0x85) == 0x85);

@@ -25,21 +25,6 @@ namespace {
 
 constexpr unsigned char standInGlyph = 0xFE; // ■
 
-// Lower-case letters of code page 437 and their capitals there.
-struct CasePair {
-    unsigned char lower, upper;
-};
-constexpr std::array<CasePair, 8> casePairs{{
-    {0x81, 0x9A}, // ü Ü
-    {0x82, 0x90}, // é É
-    {0x84, 0x8E}, // ä Ä
-    {0x86, 0x8F}, // å Å
-    {0x87, 0x80}, // ç Ç
-    {0x91, 0x92}, // æ Æ
-    {0x94, 0x99}, // ö Ö
-    {0xA4, 0xA5}, // ñ Ñ
-}};
-
 void appendUtf8(std::string& out, char32_t ch) {
     if (ch < 0x80) {
         out += static_cast<char>(ch);
@@ -108,9 +93,7 @@ std::string dosNameFromHost(std::string_view hostName) {
 char upperDos(char c) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x80) return upperAscii(c);
-    for (const CasePair& pair : casePairs)
-        if (pair.lower == byte) return static_cast<char>(pair.upper);
-    return c;
+    return static_cast<char>(cp437UpperCase(byte));
 }
 
 bool equalIgnoringDosCase(std::string_view a, std::string_view b) {
@@ -121,3 +104,15 @@ bool equalIgnoringDosCase(std::string_view a, std::string_view b) {
 }
 
 } // namespace dos::detail
+
+namespace dos {
+
+char capitalise(char c) {
+    return detail::upperDos(c);
+}
+
+bool isCodePageLetter(char c) {
+    return cp437IsLetter(static_cast<unsigned char>(c));
+}
+
+} // namespace dos

@@ -51,6 +51,14 @@ inline constexpr uint8_t FA_ARCH = 0x20;
 // trailing ".*" also a name without one.
 bool matchesWildcard(std::string_view pattern, std::string_view name);
 
+// Code page 437 as DOS's country information tells it (INT 21h function
+// 65h): a character's capital (function 6520h; the letters above ASCII that
+// have one in the code page, é to É, and the ASCII letters), and whether a
+// byte above ASCII is one of the code page's letters (Ç to Ü, á to Ñ, ß,
+// the Greek ones) rather than a symbol, box drawing or mathematics.
+char capitalise(char c);
+bool isCodePageLetter(char c);
+
 // The entries a search found, kept with the search block.
 struct SearchEntries;
 

@@ -43,7 +43,7 @@ namespace {
 constexpr int indexCount = 256;
 // The compressed data goes out in IDAT chunks of this size.
 constexpr std::size_t idatBytes = std::size_t{64} << 10;
-constexpr uint8_t paletteColourType = 3, rgbColourType = 2;
+constexpr uint8_t greyColourType = 0, paletteColourType = 3, rgbColourType = 2;
 constexpr uint8_t filterNone = 0, filterSub = 1;
 
 struct PaletteColour {
@@ -204,17 +204,25 @@ bool writeChunk(FILE* file, const char (&type)[5], const uint8_t* data, std::siz
            std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
 }
 
-// The signature, the header and a palette picture's palette.
-bool writeHeader(FILE* file, int width, int height, const UsedColours& colours, bool trueColour) {
+// The signature and the header chunk.
+bool writeSignatureAndHeader(FILE* file, int width, int height, uint8_t bitDepth,
+                             uint8_t colourType) {
     static constexpr std::array<uint8_t, 8> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> header;
     putWord(header, static_cast<uint32_t>(width));
     putWord(header, static_cast<uint32_t>(height));
-    header.push_back(static_cast<uint8_t>(trueColour ? 8 : colours.bitDepth));
-    header.push_back(trueColour ? rgbColourType : paletteColourType);
+    header.push_back(bitDepth);
+    header.push_back(colourType);
     header.insert(header.end(), {0, 0, 0}); // deflate, adaptive filters, not interlaced
-    if (std::fwrite(signature.data(), 1, signature.size(), file) != signature.size() ||
-        !writeChunk(file, "IHDR", header.data(), header.size()))
+    return std::fwrite(signature.data(), 1, signature.size(), file) == signature.size() &&
+           writeChunk(file, "IHDR", header.data(), header.size());
+}
+
+// The signature, the header and a palette picture's palette.
+bool writeHeader(FILE* file, int width, int height, const UsedColours& colours, bool trueColour) {
+    if (!writeSignatureAndHeader(file, width, height,
+                                 static_cast<uint8_t>(trueColour ? 8 : colours.bitDepth),
+                                 trueColour ? rgbColourType : paletteColourType))
         return false;
     if (trueColour) return true;
     std::vector<uint8_t> palette;
@@ -264,6 +272,11 @@ struct RowDeflater {
     }
 };
 
+// A path as a message names it: "-" (or /dev/stdout) is standard output.
+std::string shownName(const std::string& path) {
+    return dos::namesStandardOutput(path) ? "standard output" : path;
+}
+
 } // namespace
 
 // The file being written and its encoder.
@@ -310,7 +323,7 @@ namespace {
 // Why a picture could not be written: the system's text for the error, but
 // for memory in words of its own.
 std::string writeFailure(const std::string& path, int error) {
-    return "cannot write " + path + ": " +
+    return "cannot write " + shownName(path) + ": " +
            (error == ENOMEM ? "out of memory" : std::strerror(error));
 }
 
@@ -330,6 +343,44 @@ bool PalettePngWriter::begin(const std::string& path, int width, int height,
 bool PalettePngWriter::begin(const std::string& path, int width, int height,
                              const uint32_t* palette, const std::array<bool, 256>& colours,
                              bool trueColour, std::string* why) {
+    if (!open(path, width, height, why)) return false;
+    State& s = *state;
+    s.colours = trueColour ? UsedColours{} : coloursOf(colours, palette);
+    s.palette = palette;
+    s.trueColour = trueColour;
+    s.rowBytes = 1 + (trueColour ? static_cast<std::size_t>(width) * 3
+                                 : (static_cast<std::size_t>(width) * s.colours.bitDepth + 7) / 8);
+    return startRows(trueColour ? filterSub : filterNone, false, height, why);
+}
+
+bool PalettePngWriter::beginGrey16(const std::string& path, int width, int height,
+                                   std::string* why) {
+    if (!open(path, width, height, why)) return false;
+    state->rowBytes = 1 + static_cast<std::size_t>(width) * 2;
+    // Sub: a depth map's neighbouring samples differ little.
+    return startRows(filterSub, true, height, why);
+}
+
+bool PalettePngWriter::startRows(uint8_t filter, bool grey16, int height, std::string* why) {
+    State& s = *state;
+    errno = 0;
+    try {
+        s.row.resize(s.rowBytes + 1);
+        s.row[0] = filter;
+        s.deflater = std::make_unique<RowDeflater>();
+        if (grey16 ? writeSignatureAndHeader(s.file, s.width, height, 16, greyColourType)
+                   : writeHeader(s.file, s.width, height, s.colours, s.trueColour))
+            return true;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM; // the row or the compressor's state cannot be had
+    }
+    s.fail();
+    *why = writeFailure(s.path, s.error);
+    abandon();
+    return false;
+}
+
+bool PalettePngWriter::open(const std::string& path, int width, int height, std::string* why) {
     abandon();
     if (width < 1 || height < 1) {
         *why = "no picture to write";
@@ -359,7 +410,7 @@ bool PalettePngWriter::begin(const std::string& path, int width, int height,
     FILE* file = descriptor >= 0 ? ::fdopen(descriptor, "wb") : nullptr;
     if (!file) {
         const bool unread = errno == ENXIO && S_ISFIFO(status.st_mode);
-        *why = "cannot write " + path + ": " +
+        *why = "cannot write " + shownName(path) + ": " +
                (unread ? "nobody reads the pipe" : std::strerror(errno));
         if (descriptor >= 0) ::close(descriptor);
         if (replaced && descriptor >= 0) ::unlink(temporary.c_str());
@@ -370,25 +421,28 @@ bool PalettePngWriter::begin(const std::string& path, int width, int height,
     s.path = path;
     s.temporary = replaced ? temporary : "";
     s.file = file;
-    s.colours = trueColour ? UsedColours{} : coloursOf(colours, palette);
     s.width = width;
-    s.palette = palette;
-    s.trueColour = trueColour;
-    s.rowBytes = 1 + (trueColour ? static_cast<std::size_t>(width) * 3
-                                 : (static_cast<std::size_t>(width) * s.colours.bitDepth + 7) / 8);
-    errno = 0;
-    try {
-        s.row.resize(s.rowBytes + 1);
-        s.row[0] = trueColour ? filterSub : filterNone;
-        s.deflater = std::make_unique<RowDeflater>();
-        if (writeHeader(file, width, height, s.colours, trueColour)) return true;
-    } catch (const std::bad_alloc&) {
-        errno = ENOMEM; // the row or the compressor's state cannot be had
+    return true;
+}
+
+bool PalettePngWriter::writeGreyRow(const uint16_t* samples) {
+    if (!state || state->failed) return false;
+    State& s = *state;
+    // Big-endian samples, each byte less the same byte of the sample before.
+    uint8_t* filtered = s.row.data() + 1;
+    uint16_t before = 0;
+    for (std::size_t x = 0; x < static_cast<std::size_t>(s.width); ++x) {
+        filtered[2 * x] = static_cast<uint8_t>((samples[x] >> 8) - (before >> 8));
+        filtered[2 * x + 1] = static_cast<uint8_t>((samples[x] & 0xFF) - (before & 0xFF));
+        before = samples[x];
     }
-    s.fail();
-    *why = writeFailure(path, s.error);
-    abandon();
-    return false;
+    if (quitRequested()) {
+        s.failed = true;
+        return false;
+    }
+    errno = 0;
+    if (!s.deflater->add(s.file, s.row.data(), s.rowBytes, false)) s.fail();
+    return !s.failed;
 }
 
 bool PalettePngWriter::writeRow(const uint8_t* dots, const uint32_t* trueColour) {

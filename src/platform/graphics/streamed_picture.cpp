@@ -63,6 +63,8 @@ struct StreamedPicture final : GraphicsDriver {
         if (reach(y)) std::memcpy(rowAt(y) + x, colours, static_cast<std::size_t>(count));
     }
     bool takesTrueColour() const override { return trueColour; }
+    // The colours its PNG gives the dots (pictureDisplayPalette).
+    uint32_t rgbOf(uint8_t colour) const override { return vgaDefaultPalette()[colour]; }
     void putRowRgb(int x, int y, const uint32_t* colours, int count) override {
         if (!reach(y)) return;
         uint32_t* dots = trueBand.data() + placeOf(y) + x;

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,12 +65,35 @@ void makeNonBlocking(int descriptor) {
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK);
 }
 
+// The first line the command wrote on its standard error (kept in
+// `errors`), without its line end; "" when it wrote none.
+constexpr std::size_t errorLineBytes = 200;
+std::string firstErrorLine(int errors) {
+    char text[errorLineBytes];
+    const ssize_t got = errors >= 0 ? ::pread(errors, text, sizeof text, 0) : -1;
+    if (got <= 0) return {};
+    std::string line(text, static_cast<std::size_t>(got));
+    line = line.substr(0, line.find('\n'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    return line;
+}
+
+// A command that failed by itself tells why better than the broken pipe
+// its early end gave the writes: its status, and its first line of error
+// output, replace that.
+void noteCommandFailure(const std::string& how, int errors) {
+    const std::string said = firstErrorLine(errors);
+    const std::string reason = "the command ended " + how + (said.empty() ? "" : ": " + said);
+    if (failureReason == std::strerror(EPIPE)) failureReason.clear();
+    noteFailure(reason);
+}
+
 // Waits for the command to end; true when it ended with status 0. With
 // `patient` false it has a moment to end on its own after its input closed,
 // then is told to end (SIGTERM to its process group, then SIGKILL); else it
 // is waited for as long as it runs, and quit signals and the cancel
-// requests are honoured meanwhile.
-bool reapCommand(pid_t process, bool patient, bool& cancelled) {
+// requests are honoured meanwhile. `errors` holds its standard error.
+bool reapCommand(pid_t process, bool patient, bool& cancelled, int errors) {
     const pid_t group = -process;
     Clock::time_point since = Clock::now();
     int endSignal = SIGTERM; // the next one an impatient wait sends
@@ -78,10 +102,14 @@ bool reapCommand(pid_t process, bool patient, bool& cancelled) {
         const pid_t ended = ::waitpid(process, &status, WNOHANG);
         if (ended == process) {
             if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-            if (WIFEXITED(status))
-                noteFailure("the command ended with status " + std::to_string(WEXITSTATUS(status)));
-            else if (WIFSIGNALED(status))
-                noteFailure(std::string("the command ended by ") + strsignal(WTERMSIG(status)));
+            const std::string how = WIFEXITED(status)
+                                        ? "with status " + std::to_string(WEXITSTATUS(status))
+                                        : std::string("by ") + strsignal(WTERMSIG(status));
+            // Ended by the wait itself: the reason it was ended stays first.
+            if (endSignal != SIGTERM)
+                noteFailure("the command ended " + how);
+            else
+                noteCommandFailure(how, errors);
             return false;
         }
         if (ended < 0 && errno != EINTR) return false;
@@ -111,16 +139,21 @@ void setPortWriteForTests(PortWrite write) {
 
 // The command runs in a process group of its own (so that an abandoned job
 // can end all of it) with the signals at their defaults, its input the
-// port and its output /dev/null.
+// port, its output /dev/null and its error output kept in memory (for the
+// reason of a failure).
 bool PrinterPort::startCommand(const std::string& command) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    errorOutput = ::memfd_create("mirl-port-errors", MFD_CLOEXEC);
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    if (errorOutput >= 0)
+        posix_spawn_file_actions_adddup2(&actions, errorOutput, STDERR_FILENO);
+    else
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     posix_spawnattr_init(&attributes);
     sigset_t all, none;
     sigfillset(&all);
@@ -140,6 +173,8 @@ bool PrinterPort::startCommand(const std::string& command) {
     ::close(ends[0]);
     if (failed != 0) {
         ::close(ends[1]);
+        if (errorOutput >= 0) ::close(errorOutput);
+        errorOutput = -1;
         return false;
     }
     descriptor = ends[1];
@@ -281,8 +316,12 @@ bool PrinterPort::closeDescriptor(bool finished) {
     if (!ok && finished) noteErrno(errno);
     descriptor = -1;
     if (kind == Kind::command && commandProcess > 0) {
-        ok = reapCommand(commandProcess, finished, cancelRequested) && ok;
+        ok = reapCommand(commandProcess, finished, cancelRequested, errorOutput) && ok;
         commandProcess = -1;
+    }
+    if (errorOutput >= 0) {
+        ::close(errorOutput);
+        errorOutput = -1;
     }
     return ok;
 }

@@ -83,6 +83,7 @@ class PrinterPort {
     Kind kind = Kind::closed;
     int descriptor = -1;
     pid_t commandProcess = -1;
+    int errorOutput = -1; // the command's standard error, in memory
     bool cancelRequested = false;
     std::string targetPath;    // the file a file job replaces
     std::string temporaryPath; // where it is written meanwhile

@@ -51,6 +51,12 @@ TerminalGraphics rememberAnswer() {
 
 } // namespace
 
+std::string displaySettingWarning(std::string_view setting) {
+    if (setting.empty() || setting == "window" || setting == "terminal") return {};
+    return "MIRL_DISPLAY=" + std::string(setting) +
+           " names no display (window or terminal): the display is chosen as without it";
+}
+
 bool terminalShowsPictures(const TerminalGraphics& graphics) {
     return graphics.kitty || graphics.sixel;
 }

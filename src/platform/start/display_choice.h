@@ -8,6 +8,7 @@
 // else the window, which then finds no graphics hardware.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/terminal_picture/terminal_query.h"
@@ -32,6 +33,10 @@ DisplayChoice chooseDisplay(const DisplaySituation& situation, TerminalGraphics 
 // the choice. The keys typed while the terminal was asked go to `terminal`
 // (the console's back end on the same terminal), in order.
 DisplayChoice startDisplay(int inputFd, int outputFd, TerminalBackend* terminal);
+
+// The warning for a MIRL_DISPLAY value that names no back end (the choice
+// is then made as without it), or "" for "", "window" and "terminal".
+std::string displaySettingWarning(std::string_view setting);
 
 // Whether an answer lets the terminal show pictures (a protocol, and cell
 // sizes known through the answer or the window size).

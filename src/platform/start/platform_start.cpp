@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/console/backend.h"
 #include "platform/printers/encoders.h"
@@ -33,6 +36,10 @@ void providePrinterDriverFiles() {
 
 bool startInteractivePlatform() {
     ignoreBrokenPipes();
+    // Said before the screen takes the terminal, and left beside it.
+    if (const char* setting = std::getenv("MIRL_DISPLAY"))
+        if (const std::string warning = displaySettingWarning(setting); !warning.empty())
+            std::fprintf(stderr, "mirl: %s\n", warning.c_str());
     if (!startTerminalConsole()) return false;
     // Asked once the console has the terminal: its replies are read by the
     // question itself, and the keys typed meanwhile go to the console.

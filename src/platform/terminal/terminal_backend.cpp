@@ -141,6 +141,17 @@ bool TerminalBackend::open(int inputFd, int outputFd, const TerminalOptions& opt
     }
     termiosTaken_ = haveSavedTermios_;
     set_term(screen_);
+    // A terminal that cannot place the cursor (TERM=dumb, a printing
+    // terminal) cannot show the screen at all: said, not a blank screen.
+    if (const char* move = tigetstr(const_cast<char*>("cup"));
+        move == nullptr || move == reinterpret_cast<char*>(-1)) {
+        const char* type = options.terminalType ? options.terminalType : std::getenv("TERM");
+        error_ = std::string("the terminal type \"") + (type ? type : "") +
+                 "\" cannot place the cursor: the setup screen needs one that can (such as "
+                 "xterm-256color)";
+        shutdown();
+        return false;
+    }
     raw(); // Ctrl-S and Ctrl-Q reach us, Ctrl-Z and Ctrl-C do not stop us
     noecho();
     nonl();

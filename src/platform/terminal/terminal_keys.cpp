@@ -14,6 +14,10 @@ constexpr uint8_t ctrlBackspaceCharacter =
     biosKeyWord(scanBackspace, BiosShift::control).character();
 constexpr uint8_t tabCharacter = biosKeyWord(scanTab, BiosShift::plain).character();
 constexpr uint8_t enterCharacter = biosKeyWord(scanEnter, BiosShift::plain).character();
+// A line feed is Enter: Enter typed ahead, before the terminal is in raw
+// mode, reaches the program as one (the line discipline's CR to LF), and a
+// Unix terminal's Ctrl-J is its Enter too.
+constexpr uint8_t lineFeedCharacter = 0x0A;
 constexpr uint8_t escapeCharacter = biosKeyWord(scanEscape, BiosShift::plain).character();
 static_assert(backspaceCharacter == 0x08 && ctrlBackspaceCharacter == 0x7F);
 // A control character 00h-1Fh is Ctrl with the key of the character 40h
@@ -114,6 +118,7 @@ DecodedKey decodeCharacter(const KeyDecoderSettings& settings, uint32_t ch) {
     case tabCharacter:
         return key(scanTab, BiosShift::plain);
     case enterCharacter:
+    case lineFeedCharacter:
         return key(scanEnter, BiosShift::plain);
     case escapeCharacter:
         return key(scanEscape, BiosShift::plain);
@@ -138,7 +143,7 @@ DecodedKey decodeAlt(const KeyDecoderSettings& settings, TerminalKey next) {
     DecodedKey result;
     if (ch == settings.eraseByte || ch == backspaceCharacter || ch == ctrlBackspaceCharacter)
         result = key(scanBackspace, BiosShift::alt);
-    else if (ch == enterCharacter)
+    else if (ch == enterCharacter || ch == lineFeedCharacter)
         result = key(scanEnter, BiosShift::alt);
     else if (ch == tabCharacter)
         result = key(scanTab, BiosShift::alt);

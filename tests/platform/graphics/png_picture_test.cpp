@@ -268,7 +268,7 @@ TEST(PngPicture, AFailedWriteSaysWhyWithTheErrorsOwnText) {
              ::dup2(ends[1], STDOUT_FILENO);
              std::signal(SIGPIPE, SIG_IGN);
          },
-         "cannot write -: Broken pipe"},
+         "cannot write standard output: Broken pipe"},
 #if !defined(__SANITIZE_ADDRESS__) // its shadow memory does not fit under a limit
         {"no memory", "out.png",
          [] {

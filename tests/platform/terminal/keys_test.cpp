@@ -33,6 +33,9 @@ TEST(TerminalKeys, TheSystemsKeyTable) {
         {"Tab", characterKey('\t'), 9},
         {"Enter", characterKey('\r'), 13},
         {"keypad Enter", functionKey(KEY_ENTER), 13},
+        // typed ahead, before raw mode, the terminal's line discipline turned it into
+        // a line feed; and Ctrl-J is a Unix terminal's Enter
+        {"Enter as a line feed", characterKey('\n'), 13},
         {"Ctrl-S", characterKey(0x13), 19},
         {"Esc", characterKey(27), 27},
         {"blank", characterKey(' '), 32},
@@ -85,9 +88,10 @@ TEST(TerminalKeys, CharactersCarryTheScanCodeOfTheirKey) {
         BiosKey key;
     };
     const Case cases[] = {
-        {'a', 0x1E61}, {'A', 0x1E41},  {'x', 0x2D78},  {'1', 0x0231},  {'!', 0x0221},
-        {' ', 0x3920}, {'/', 0x352F},  {'~', 0x297E},  {'\r', 0x1C0D}, {'\t', 0x0F09},
-        {27, 0x011B},  {0x13, 0x1F13}, {0x01, 0x1E01}, {0x7F, 0x0E08}, {0x08, 0x0E7F},
+        {'a', 0x1E61},  {'A', 0x1E41},  {'x', 0x2D78},  {'1', 0x0231},
+        {'!', 0x0221},  {' ', 0x3920},  {'/', 0x352F},  {'~', 0x297E},
+        {'\r', 0x1C0D}, {'\n', 0x1C0D}, {'\t', 0x0F09}, {27, 0x011B},
+        {0x13, 0x1F13}, {0x01, 0x1E01}, {0x7F, 0x0E08}, {0x08, 0x0E7F},
     };
     for (const Case& c : cases)
         EXPECT_EQ(decodeTerminalKey(settings, characterKey(c.ch)).key, c.key) << c.ch;
@@ -116,8 +120,8 @@ TEST(TerminalKeys, AltWithDigitsAndEditingKeys) {
         uint32_t next;
         int keyCode;
     };
-    const Case cases[] = {{'1', -0x78},  {'0', -0x81},  {'-', -0x82},  {'=', -0x83},
-                          {0x7F, -0x0E}, {'\r', -0x1C}, {'\t', -0xA5}, {'[', -0x1A}};
+    const Case cases[] = {{'1', -0x78},  {'0', -0x81},  {'-', -0x82},  {'=', -0x83}, {0x7F, -0x0E},
+                          {'\r', -0x1C}, {'\n', -0x1C}, {'\t', -0xA5}, {'[', -0x1A}};
     for (const Case& c : cases) {
         const DecodedKey decoded =
             decodeTerminalKey(settings, characterKey(27), characterKey(c.next));

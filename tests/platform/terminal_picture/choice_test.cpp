@@ -154,6 +154,19 @@ TerminalGraphics fakeAnswer() {
     return graphics;
 }
 
+// A MIRL_DISPLAY that names no back end is told in one line naming it and
+// the ones there are; the known ones and none at all say nothing.
+TEST(DisplayChoice, AnUnknownSettingIsOneWarning) {
+    for (const char* known : {"", "window", "terminal"})
+        EXPECT_EQ(displaySettingWarning(known), "") << known;
+    for (const char* unknown : {"sdl", "Window", "none"}) {
+        const std::string warning = displaySettingWarning(unknown);
+        EXPECT_EQ(warning, std::string("MIRL_DISPLAY=") + unknown +
+                               " names no display (window or terminal): the display is chosen "
+                               "as without it");
+    }
+}
+
 TEST(DisplayChoice, FollowsTheSettingThenTheDisplayServerThenTheTerminal) {
     const ChoiceCase cases[] = {
         {"", true, true, false, true, DisplayChoice::window, false},
