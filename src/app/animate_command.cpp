@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -60,7 +61,8 @@ struct AnimateOptions {
     AnimationTiming timing;
     DotsMode dots = DotsMode::steady;
     int smoothing = 0;
-    std::optional<long> frameCount; // --frames: the first N
+    std::optional<long> frameCount; // --frames: the first N (with --turn: how many)
+    std::optional<double> turn;     // --turn: one map turned through these degrees
     bool show = false;              // --show: played in the display window
     bool help = false;
 };
@@ -126,6 +128,21 @@ Complaint applyFrameCount(AnimateOptions& options, const std::string& name,
     return std::nullopt;
 }
 
+// A turn of at most ten whole turns either way, not 0.
+constexpr double largestTurn = 3600;
+constexpr long turningFramesByDefault = 36;
+
+Complaint applyTurn(AnimateOptions& options, const std::string& name, const std::string& value) {
+    char* end = nullptr;
+    errno = 0;
+    const double degrees = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || errno != 0 || !(std::abs(degrees) <= largestTurn) ||
+        degrees == 0)
+        return name + " wants degrees from -3600 to 3600 but 0, not '" + value + "'";
+    options.turn = degrees;
+    return std::nullopt;
+}
+
 // Every option of `mirl animate`, in the order of the help text.
 constexpr OptionTableRow<AnimateOptions> optionRows[] = {
     {"--pattern-width", nullptr, "N", "0 to 8000; 0: the frames' width / 8 (default 0)",
@@ -154,7 +171,14 @@ constexpr OptionTableRow<AnimateOptions> optionRows[] = {
     {"--fps", nullptr, "N", "frames per second, 1 to 60 (default 12)", applyFramesPerSecond},
     {"--loop", nullptr, nullptr, "play again and again (default: once; a video plays once)",
      applyLoop},
-    {"--frames", nullptr, "N", "only the first N frames", applyFrameCount},
+    {"--frames", nullptr, "N", "only the first N frames; with --turn, how many\n(default 36)",
+     applyFrameCount},
+    {"--turn", nullptr, "DEGREES",
+     "one depth map (or a model: .obj, .stl, .gltf, .glb)\n"
+     "turned through DEGREES about the vertical axis, its\n"
+     "surface rendered as mirl depth renders it: frame k of\n"
+     "N turned DEGREES x k / N",
+     applyTurn},
     {"--show", nullptr, nullptr,
      "play it in the display window (or the terminal's\n"
      "pictures), at the rate, until a key; with --loop again\n"
@@ -185,6 +209,7 @@ Complaint parseAnimateOptions(std::span<char* const> arguments, AnimateOptions& 
     if (!options.output && !options.show) return "animate wants -o OUT or --show";
     if (options.plot.onPaperGeometry()) return "an animation's settings are in dots, not lengths";
     if (options.output && !formatOfPath(*options.output)) return unknownFormatText(*options.output);
+    if (options.turn && options.frames.size() != 1) return "--turn turns one depth map or model";
     return std::nullopt;
 }
 
@@ -382,11 +407,16 @@ int runAnimateCommand(std::span<char* const> arguments) {
     }
     std::vector<std::string> names;
     std::string why;
-    if (!listFrames(options.frames, names, &why)) return complain(why, exitUsage);
     std::vector<FramePlace> places;
-    if (!placeFrames(names, places, &why)) return complain(why, exitPlotFailed);
-    if (options.frameCount && static_cast<long>(places.size()) > *options.frameCount)
-        places.resize(static_cast<std::size_t>(*options.frameCount));
+    if (options.turn) {
+        places = turningFrames(options.frames.front(), *options.turn,
+                               options.frameCount.value_or(turningFramesByDefault));
+    } else {
+        if (!listFrames(options.frames, names, &why)) return complain(why, exitUsage);
+        if (!placeFrames(names, places, &why)) return complain(why, exitPlotFailed);
+        if (options.frameCount && static_cast<long>(places.size()) > *options.frameCount)
+            places.resize(static_cast<std::size_t>(*options.frameCount));
+    }
     AnimationCleanup cleanup;
     if (!options.show) {
         startPlatformWithoutConsole();
