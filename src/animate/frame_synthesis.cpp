@@ -19,25 +19,10 @@ namespace {
 
 constexpr int pictureColours = 256; // the picture display's
 constexpr int16_t colourMask = pictureColours - 1;
-constexpr const char* pictureDriverName = "PICTURE"; // providePictureDriverFile's
-
-// The texture made ready as for `mirl plot`'s own-size picture in true
-// colour: on that display (a dot of it: only its colours are asked), open
-// while the texture is made.
-void prepareForPicture(const PlotRecipe& recipe, PlotTexture& texture) {
-    providePictureDriverFile(1, 1, true);
-    int driver = installuserdriver(pictureDriverName, nullptr);
-    int mode = 0;
-    initgraph(&driver, &mode, "");
-    prepareRecipeTexture(recipe, texture);
-    closegraph();
-}
 
 } // namespace
 
-FrameSynthesis::FrameSynthesis(const PlotRecipe& recipe) : recipe_(recipe), row_(rowBufferCells) {
-    if (recipe_.texture) prepareForPicture(recipe_, texture_);
-}
+FrameSynthesis::FrameSynthesis(const PlotRecipe& recipe) : recipe_(recipe), row_(rowBufferCells) {}
 
 AnimationFrame FrameSynthesis::make(const DepthMap& map, int16_t seed) {
     const int width = map.header.width;
@@ -50,30 +35,24 @@ AnimationFrame FrameSynthesis::make(const DepthMap& map, int16_t seed) {
 
     seedGenerator(static_cast<uint32_t>(seed));
     const bool textured = recipe_.texture != nullptr;
-    if (textured) placeTexture(texture_); // the seed's start in the tile
-    RandomDots randomDots(recipe_.maxColors, colourStep);
-    std::optional<TextureColours> textureColours;
-    if (textured) textureColours.emplace(texture_);
+    if (textured) prepareTrueColourTexture(recipe_, texture_);
+    PlotColours colours(recipe_.maxColors, colourStep, textured ? &texture_ : nullptr);
 
     // The background, and the two bars half a pattern either side of the
     // centre, 2h + 1 square.
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
                    palette[0] & 0xFFFFFF);
     const int centre = width / 2, half = recipe_.patternWidth / 2;
-    const uint32_t barColour =
-        palette[(textured ? texture_.barColour : colourStep) & colourMask] & 0xFFFFFF;
+    // A texture's bars in the picture's colour that stands out, as the
+    // own-size picture draws them.
+    const int16_t barIndex = textured ? texture_.barColour : colourStep;
+    const uint32_t barColour = palette[barIndex & colourMask] & 0xFFFFFF;
     for (const int barCentre : {centre - half, centre + half})
         for (int y = 0; y < std::min(barRows, height); ++y)
             for (int x = std::max(0, barCentre - h); x <= std::min(width - 1, barCentre + h); ++x)
                 pixels_[static_cast<std::size_t>(y) * width + x] = barColour;
 
-    const RowSynthesis synthesis = {recipe_.algorithm,
-                                    recipe_.patternWidth,
-                                    recipe_.maxElevation,
-                                    recipe_.maxValue,
-                                    recipe_.crossEyed,
-                                    textureColours ? static_cast<ColourSource*>(&*textureColours)
-                                                   : static_cast<ColourSource*>(&randomDots)};
+    const RowSynthesis synthesis = rowSynthesisOf(recipe_, recipe_.maxValue, colours.source());
     const int cells = static_cast<int>(row_.size());
     const int cols = std::min(width, cells);
     const int samples = std::min(width, samplesToRead(synthesis, cells));

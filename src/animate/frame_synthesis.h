@@ -19,9 +19,7 @@ class FrameSynthesis {
   public:
     // The recipe as the plot draws it: the setting rules applied (pattern
     // width and elevation in dots, colours 2 to 256), its maxValue the
-    // maps'. The texture tile, if any, must outlive the synthesis; it is
-    // made ready here, on the picture display opened for it (no other
-    // device may be open).
+    // maps'. The texture tile, if any, must outlive the synthesis.
     explicit FrameSynthesis(const PlotRecipe& recipe);
 
     // The picture of the map with `seed` in place of the recipe's; it

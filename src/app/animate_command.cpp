@@ -67,23 +67,11 @@ struct AnimateOptions {
     bool help = false;
 };
 
-// A whole number from `lowest` to `highest`.
-std::optional<long> numberIn(const std::string& value, long lowest, long highest) {
-    char* end = nullptr;
-    errno = 0;
-    const long number = std::strtol(value.c_str(), &end, 10);
-    if (value.empty() || *end != '\0' || errno != 0 || number < lowest || number > highest)
-        return std::nullopt;
-    return number;
-}
-
 template <class Field>
 Complaint applyBoundedNumber(Field& field, const std::string& name, const std::string& value,
                              long lowest, long highest) {
-    const std::optional<long> number = numberIn(value, lowest, highest);
-    if (!number)
-        return name + " wants a number from " + std::to_string(lowest) + " to " +
-               std::to_string(highest) + ", not '" + value + "'";
+    const std::optional<long> number = wholeNumberIn(value, lowest, highest);
+    if (!number) return notANumberIn(name, lowest, highest, value);
     field = static_cast<Field>(*number);
     return std::nullopt;
 }
@@ -274,8 +262,8 @@ void showProgress(long frame, long count) {
 // wanted); a frame `skip` names is read but not made. False with why.
 using FrameTaker = std::function<bool(long frame, const AnimationFrame& made)>;
 using FrameSkipper = std::function<bool(long frame)>;
-// The synthesis, made by the first frame's map for every pass (a texture
-// is made ready once, before any display opens).
+// The synthesis and its recipe, made by the first frame's map once for
+// every pass of --show.
 struct Frames {
     std::optional<FrameSynthesis> synthesis;
     PlotRecipe recipe;

@@ -34,14 +34,9 @@ struct CheckOptions {
 // A whole number lowest..highest, nothing before or after it.
 template <int CheckOptions::*Field, int Lowest, int Highest>
 Complaint applyNumber(CheckOptions& options, const std::string& name, const std::string& value) {
-    char* end = nullptr;
-    errno = 0;
-    const long number = std::strtol(value.c_str(), &end, 10);
-    if (value.empty() || !(std::isdigit(static_cast<unsigned char>(value[0]))) || *end != '\0' ||
-        errno != 0 || number < Lowest || number > Highest)
-        return name + " wants a number from " + std::to_string(Lowest) + " to " +
-               std::to_string(Highest) + ", not '" + value + "'";
-    options.*Field = static_cast<int>(number);
+    const std::optional<long> number = wholeNumberIn(value, Lowest, Highest);
+    if (!number) return notANumberIn(name, Lowest, Highest, value);
+    options.*Field = static_cast<int>(*number);
     return std::nullopt;
 }
 

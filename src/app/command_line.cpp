@@ -67,8 +67,8 @@ int runCommand(int argc, char** argv) {
     const std::span<char* const> rest(argv + 2, static_cast<std::size_t>(argc > 2 ? argc - 2 : 0));
     if (command == "plot") return plotCommand(rest);
     if (command == "reveal") return runRevealCommand(rest);
-    if (command == "animate") return runAnimateCommand(rest);
     if (command == "depth") return runDepthCommand(rest);
+    if (command == "animate") return runAnimateCommand(rest);
     if (command == "check") return runCheckCommand(rest);
     if (command.starts_with("-") && command != "-")
         return setupScreenCommand(

@@ -1,6 +1,10 @@
 // The parts of the option reader that do not depend on the command.
 #include "app/option_table.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
 namespace {
 
 // The help text's first column: two blanks, then the option and its value
@@ -17,6 +21,23 @@ OptionArgument splitOptionArgument(const std::string& argument) {
 
 bool isOperand(const std::string& argument, bool optionsEnded) {
     return optionsEnded || argument.empty() || argument[0] != '-' || argument == "-";
+}
+
+std::optional<long> wholeNumberIn(const std::string& text, long lowest, long highest) {
+    const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() <= digits || !std::isdigit(static_cast<unsigned char>(text[digits])))
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < lowest || value > highest) return std::nullopt;
+    return value;
+}
+
+std::string notANumberIn(const std::string& name, long lowest, long highest,
+                         const std::string& value) {
+    return name + " wants a number from " + std::to_string(lowest) + " to " +
+           std::to_string(highest) + ", not '" + value + "'";
 }
 
 std::string unknownOption(const std::string& argument) {

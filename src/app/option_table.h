@@ -60,6 +60,15 @@ OptionArgument splitOptionArgument(const std::string& argument);
 // are operands, and so is everything after "--" (`optionsEnded`).
 bool isOperand(const std::string& argument, bool optionsEnded);
 
+// A whole decimal number from `lowest` to `highest`, written as a number is:
+// digits, a minus before them at most; nothing before or after (no blank,
+// no plus sign). Nothing otherwise.
+std::optional<long> wholeNumberIn(const std::string& text, long lowest, long highest);
+// The complaint every command gives an option whose value is not such a
+// number.
+std::string notANumberIn(const std::string& name, long lowest, long highest,
+                         const std::string& value);
+
 // The complaints the reader makes, the same for every command.
 std::string unknownOption(const std::string& argument);
 std::string oneTooMany(const char* operandNoun, const std::string& argument);

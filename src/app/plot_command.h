@@ -15,5 +15,6 @@
 int runPlotCommand(const PlotRequest& request);
 
 // What the options choose besides the setup screen's values, with the
-// texture's tile (loaded, or nullptr), and those values as given.
+// texture's tile (loaded, or nullptr), and those values as given (a
+// texture without --colors: 256 colours).
 PlotRecipe recipeOfOptions(const PlotOptions& options, const TextureTile* tile);

@@ -10,6 +10,7 @@
 
 #include "app/view_options.h"
 #include "depth/depth_rows.h"
+#include "engine/stereogram.h"
 
 namespace {
 
@@ -18,24 +19,11 @@ namespace {
 using OptionRow = OptionTableRow<PlotOptions>;
 using ApplyOption = OptionRow::Apply;
 
-// A whole decimal number, nothing before or after it.
-std::optional<long> parseNumber(const std::string& text) {
-    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-'))
-        return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return std::nullopt;
-    return value;
-}
-
 // One of the setup screen's numeric fields, in its range.
 template <int16_t PlotSettings::*Field, int Lowest, int Highest>
 Complaint applyNumber(PlotOptions& options, const std::string& name, const std::string& value) {
-    const std::optional<long> parsed = parseNumber(value);
-    if (!parsed || *parsed < Lowest || *parsed > Highest)
-        return name + " wants a number from " + std::to_string(Lowest) + " to " +
-               std::to_string(Highest) + ", not '" + value + "'";
+    const std::optional<long> parsed = wholeNumberIn(value, Lowest, Highest);
+    if (!parsed) return notANumberIn(name, Lowest, Highest, value);
     options.settings.*Field = static_cast<int16_t>(*parsed);
     return std::nullopt;
 }
@@ -48,14 +36,14 @@ Complaint applyDotsOrLength(PlotOptions& options, const std::string& name,
     if (!value.empty() && std::isalpha(static_cast<unsigned char>(value.back()))) {
         const std::optional<Length> length = parseLength(value);
         if (!length)
-            return name + " wants dots from 0 to 8000 or a length such as 25mm, not '" + value +
-                   "'";
+            return name + " wants dots from 0 to " + std::to_string(largestSetting) +
+                   " or a length such as 25mm, not '" + value + "'";
         options.*LengthField = length;
         options.settings.*Field = 0;
         return std::nullopt;
     }
     options.*LengthField = std::nullopt;
-    return applyNumber<Field, 0, 8000>(options, name, value);
+    return applyNumber<Field, 0, largestSetting>(options, name, value);
 }
 
 template <std::optional<Length> PlotOptions::*Field>
@@ -72,10 +60,8 @@ constexpr int mostDots = 2400;
 
 Complaint applyDotsPerInch(PlotOptions& options, const std::string& name,
                            const std::string& value) {
-    const std::optional<long> parsed = parseNumber(value);
-    if (!parsed || *parsed < fewestDots || *parsed > mostDots)
-        return name + " wants a number from " + std::to_string(fewestDots) + " to " +
-               std::to_string(mostDots) + ", not '" + value + "'";
+    const std::optional<long> parsed = wholeNumberIn(value, fewestDots, mostDots);
+    if (!parsed) return notANumberIn(name, fewestDots, mostDots, value);
     options.dotsPerInch = static_cast<int>(*parsed);
     return std::nullopt;
 }
@@ -372,12 +358,6 @@ Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& option
     return std::nullopt;
 }
 
-Complaint applyPlotOption(PlotOptions& options, const std::string& name, const std::string& value) {
-    const OptionRow* row = findOptionRow(optionTable, name);
-    if (!row) return unknownOption(name);
-    return row->apply(options, name, value);
-}
-
 namespace {
 
 // The options the setup screen takes, for every plot of its run.
@@ -419,6 +399,12 @@ Complaint parseSetupScreenOptions(std::span<char* const> arguments, PlotOptions&
     if (haveFile) return "the setup screen takes no file: mirl plot " + options.file + " plots it";
     if (options.eyeSeparation && !options.size) return "--eye-separation goes with --size";
     return std::nullopt;
+}
+
+Complaint applyPlotOption(PlotOptions& options, const std::string& name, const std::string& value) {
+    const OptionRow* row = findOptionRow(optionTable, name);
+    if (!row) return unknownOption(name);
+    return row->apply(options, name, value);
 }
 
 Complaint checkPlotOptions(const PlotOptions& options, PlotRequest& request) {

@@ -86,10 +86,6 @@ struct PlotRequest {
 // file name the file field would not take; none after --help.
 Complaint parsePlotOptions(std::span<char* const> arguments, PlotOptions& options);
 
-// One of `mirl plot`'s options applied as parsePlotOptions applies it
-// (`name` as its table names it, "--seed"), for a command that shares it.
-Complaint applyPlotOption(PlotOptions& options, const std::string& name, const std::string& value);
-
 // Reads the arguments of `mirl [OPTIONS]`: only the options of mirl plot
 // that are not the setup screen's fields nor a device's (--algorithm,
 // --texture, --size, --eye-separation, --dpi, --cross-eyed, --landscape;
@@ -97,6 +93,9 @@ Complaint applyPlotOption(PlotOptions& options, const std::string& name, const s
 // for any other option, which names mirl plot when it is one of its, and
 // for a file.
 Complaint parseSetupScreenOptions(std::span<char* const> arguments, PlotOptions& options);
+// One of `mirl plot`'s options applied as parsePlotOptions applies it
+// (`name` as its table names it, "--seed"), for a command that shares it.
+Complaint applyPlotOption(PlotOptions& options, const std::string& name, const std::string& value);
 
 // Checks what the options ask for as a whole and finds the device's row:
 // a device or a PNG name for the own-size picture, a known device and

@@ -36,13 +36,9 @@ struct RevealOptions {
 // The picture's repeat: a whole number of dots, 0 to largestPatternWidth.
 Complaint applyPatternWidth(RevealOptions& options, const std::string& name,
                             const std::string& value) {
-    char* end = nullptr;
-    errno = 0;
-    const long width = std::strtol(value.c_str(), &end, 10);
-    if (value.empty() || *end != '\0' || errno != 0 || width < 0 || width > largestPatternWidth)
-        return name + " wants a number from 0 to " + std::to_string(largestPatternWidth) +
-               ", not '" + value + "'";
-    options.patternWidth = static_cast<int>(width);
+    const std::optional<long> width = wholeNumberIn(value, 0, largestPatternWidth);
+    if (!width) return notANumberIn(name, 0, largestPatternWidth, value);
+    options.patternWidth = static_cast<int>(*width);
     return std::nullopt;
 }
 
@@ -136,13 +132,12 @@ int runRevealCommand(std::span<char* const> arguments) {
         // viewed cross-eyed the nearest part's, every other one within it.
         const PictureRepeat repeat = findRepeat(picture);
         if (repeat.width > 0 && repeat.rival > 0)
-            return complain("the repeat of " +
-                                (path != options.picture ? std::string("standard input")
-                                                         : options.picture) +
-                                " is uncertain (" + std::to_string(repeat.width) + " or " +
-                                std::to_string(repeat.rival) +
-                                " dots): name it with --pattern-width",
-                            exitPlotFailed);
+            return complain(
+                "the repeat of " +
+                    (path != options.picture ? std::string("standard input") : options.picture) +
+                    " is uncertain (" + std::to_string(repeat.width) + " or " +
+                    std::to_string(repeat.rival) + " dots): name it with --pattern-width",
+                exitPlotFailed);
         patternWidth = repeat.width;
     }
     if (patternWidth <= 0)

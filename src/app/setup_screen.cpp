@@ -42,7 +42,7 @@ constexpr const char* schemeFileName = "mirl.vid";
 constexpr int16_t fieldCount = 5;
 constexpr int16_t promptColumn = 3;
 constexpr int16_t formRightMargin = 78;
-constexpr int16_t noteRow = 21; // below the header rows, above the F1 line
+constexpr int16_t noteRow = 21;     // below the header rows, above the F1 line
 constexpr int numberTextBytes = 16; // "%5d" of a 16-bit number and its end
 // "Max Value: " and the widest 16-bit number, "-32768".
 constexpr int headerRowColumns = 17;

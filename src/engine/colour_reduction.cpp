@@ -69,8 +69,9 @@ uint32_t meanColour(const ColourBox& box, std::span<const CountedColour> colours
     return rgb;
 }
 
-// The luminance weights of the distance (ITU-R BT.601, thousandths).
-constexpr std::array<int64_t, 3> channelWeight{299, 587, 114};
+// The distance weighs each channel by its share of the luminance.
+constexpr std::array<int64_t, 3> channelWeight{luminanceWeights[0], luminanceWeights[1],
+                                               luminanceWeights[2]};
 
 int64_t distance(const std::array<int, 3>& colour, uint32_t rgb) {
     int64_t sum = 0;

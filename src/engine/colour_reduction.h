@@ -4,9 +4,16 @@
 // so that equal pixels of the picture stay equal indices.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+// The weights of red, green and blue in a colour's luminance, in
+// thousandths (ITU-R BT.601): the grey a colour map's sample gets, the
+// distance between colours, the brightness of a device's colours.
+inline constexpr std::array<unsigned, 3> luminanceWeights{299, 587, 114};
+inline constexpr unsigned luminanceWeightTotal = 1000;
 
 // A picture's pixels as indices into a palette.
 struct ReducedColours {

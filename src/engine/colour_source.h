@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 struct PlotTexture; // engine/plot_texture.h
 
@@ -62,4 +63,20 @@ class TextureColours final : public ColourSource {
     int centre = 0;
     int leftFill = 0, rightFill = 0; // runs started on that side, less one
     int lastLeft = 0, lastRight = 0; // the free dots coloured last there
+};
+
+// The colour source of one plot, kept as long as its rows are made: the
+// texture's when the plot has one (made ready for the device), else random
+// dots.
+class PlotColours {
+  public:
+    PlotColours(int16_t maxColors, int16_t colourStep, const PlotTexture* texture)
+        : random(maxColors, colourStep) {
+        if (texture) textured.emplace(*texture);
+    }
+    ColourSource& source() { return textured ? static_cast<ColourSource&>(*textured) : random; }
+
+  private:
+    RandomDots random;
+    std::optional<TextureColours> textured;
 };

@@ -21,9 +21,10 @@ constexpr int barColour = 1;
 constexpr int fullPaletteColours = 256; // --colors' largest, a texture's default
 
 int luminance(uint32_t rgb) {
-    return (299 * static_cast<int>(rgb >> 16 & 0xFF) + 587 * static_cast<int>(rgb >> 8 & 0xFF) +
-            114 * static_cast<int>(rgb & 0xFF)) /
-           1000;
+    return static_cast<int>((luminanceWeights[0] * (rgb >> 16 & 0xFF) +
+                             luminanceWeights[1] * (rgb >> 8 & 0xFF) +
+                             luminanceWeights[2] * (rgb & 0xFF)) /
+                            luminanceWeightTotal);
 }
 
 void setPaletteColour(int colour, uint32_t rgb) {
@@ -31,14 +32,14 @@ void setPaletteColour(int colour, uint32_t rgb) {
                   static_cast<int>(rgb & 0xFF));
 }
 
-// Of a device's fixed colours, the one farthest in brightness from the
-// background's (white on a black screen).
-int16_t contrastingDeviceColour() {
-    const int background = luminance(getrgbcolour(0));
+// Of the colours 1..count-1 (as rgbOf gives them), the one farthest in
+// brightness from colour 0's (white on a black screen).
+template <typename RgbOf> int16_t contrastingColour(int count, RgbOf rgbOf) {
+    const int background = luminance(rgbOf(0));
     int16_t best = 0;
     int farthest = -1;
-    for (int colour = 1; colour <= getmaxcolor(); ++colour) {
-        const int apart = std::abs(luminance(getrgbcolour(colour)) - background);
+    for (int colour = 1; colour < count; ++colour) {
+        const int apart = std::abs(luminance(rgbOf(colour)) - background);
         if (apart > farthest) {
             farthest = apart;
             best = static_cast<int16_t>(colour);
@@ -47,49 +48,78 @@ int16_t contrastingDeviceColour() {
     return best;
 }
 
+// Of a device's fixed colours, the one that stands out from the background.
+int16_t contrastingDeviceColour() {
+    return contrastingColour(getmaxcolor() + 1, [](int colour) { return getrgbcolour(colour); });
+}
+
+// The tile in true colour at most maxColors: two colours dithered to the
+// background and the ink (as a palette device has them); fewer colours than
+// a palette's as many as a palette device keeps for the tile; else the
+// tile's own, median cut to the table's size beyond it.
+void takeTrueColours(const TextureTile& tile, int16_t maxColors, uint32_t background, uint32_t ink,
+                     PlotTexture& texture) {
+    if (maxColors <= reservedColours) {
+        texture.trueColours = {background, ink};
+        const std::array<DeviceColour, 2> two = {
+            {{0, texture.trueColours[0]}, {1, texture.trueColours[1]}}};
+        texture.cells = orderedDither(tile.pixels, tile.width, two);
+        return;
+    }
+    const int table =
+        maxColors < fullPaletteColours ? maxColors - reservedColours : largestTrueColourTable;
+    ReducedColours reduced = medianCut(tile.pixels, table);
+    texture.cells = std::move(reduced.indices);
+    texture.trueColours = std::move(reduced.palette);
+}
+
+// The size and fill shift first; the offset last, from the generator.
+void beginTexture(const TextureTile& tile, int fillShift, PlotTexture& texture) {
+    texture.width = tile.width;
+    texture.height = tile.height;
+    texture.fillShift = fillShift;
+    texture.trueColours.clear();
+    texture.barColour = barColour;
+}
+void placeTexture(const TextureTile& tile, PlotTexture& texture) {
+    texture.offsetX = nextRandom() % tile.width;
+    texture.offsetY = nextRandom() % tile.height;
+}
+
+// The symmetric synthesis takes a tile no wider than the pattern widened.
+bool widensTile(const PlotRecipe& recipe) {
+    return recipe.algorithm == PlotAlgorithm::symmetric &&
+           recipe.texture->width <= recipe.patternWidth;
+}
+
 } // namespace
 
 int fillShiftRows(int dotsPerInchDown) {
     return std::max(1, (dotsPerInchDown + fillShiftPerInch / 2) / fillShiftPerInch);
 }
 
-int fillShiftOfOpenDevice() {
+int fillShiftOfScreen() {
     constexpr int screenDotsPerInch = 96;
+    return fillShiftRows(screenDotsPerInch);
+}
+
+int fillShiftOfOpenDevice() {
     int across = 0, down = 0;
     getdotsperinch(&across, &down);
-    return fillShiftRows(down > 0 ? down : screenDotsPerInch);
+    return down > 0 ? fillShiftRows(down) : fillShiftOfScreen();
 }
 
 void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift, PlotTexture& texture,
                     bool ditherPalette) {
-    texture.width = tile.width;
-    texture.height = tile.height;
-    texture.fillShift = fillShift;
-    texture.trueColours.clear();
-    texture.barColour = barColour;
+    beginTexture(tile, fillShift, texture);
     // The bars in the colour that stands out from the background.
     const auto contrastingBars = [] {
         const bool darkBackground = luminance(getrgbcolour(0)) < 128;
         setPaletteColour(barColour, darkBackground ? 0xFFFFFF : 0x000000);
     };
     if (takestruecolour()) {
-        if (maxColors <= reservedColours) {
-            // Two colours, as a palette device has them: the tile dithered
-            // to the background and the bars' colour.
-            const int16_t step = plotColourStep(static_cast<int16_t>(maxColors));
-            texture.trueColours = {getrgbcolour(0), getrgbcolour(step)};
-            const std::array<DeviceColour, 2> two = {
-                {{0, texture.trueColours[0]}, {1, texture.trueColours[1]}}};
-            texture.cells = orderedDither(tile.pixels, tile.width, two);
-        } else {
-            // Fewer colours than a palette's asked for: as many as a palette
-            // device keeps for the tile, else the tile's own.
-            const int table = maxColors < fullPaletteColours ? maxColors - reservedColours
-                                                             : largestTrueColourTable;
-            ReducedColours reduced = medianCut(tile.pixels, table);
-            texture.cells = std::move(reduced.indices);
-            texture.trueColours = std::move(reduced.palette);
-        }
+        const int16_t step = plotColourStep(maxColors);
+        takeTrueColours(tile, maxColors, getrgbcolour(0), getrgbcolour(step), texture);
         // A page in true colour keeps its bars as its palette pages print them;
         // a picture's are in its colour that stands out.
         if (isPrinter && hasrgbpalette()) contrastingBars();
@@ -119,20 +149,30 @@ void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift, P
         // printer's bars keep its first ink).
         if (!isPrinter) texture.barColour = contrastingDeviceColour();
     }
-    placeTexture(texture);
-}
-
-void placeTexture(PlotTexture& texture) {
-    texture.offsetX = nextRandom() % texture.width;
-    texture.offsetY = nextRandom() % texture.height;
+    placeTexture(tile, texture);
 }
 
 void prepareRecipeTexture(const PlotRecipe& recipe, PlotTexture& texture) {
     const bool symmetric = recipe.algorithm == PlotAlgorithm::symmetric;
     const int fillShift = recipe.textureFillShift.value_or(fillShiftOfOpenDevice());
-    if (symmetric && recipe.texture->width <= recipe.patternWidth)
+    if (widensTile(recipe))
         prepareTexture(widenedTile(*recipe.texture, recipe.patternWidth), recipe.maxColors,
                        fillShift, texture, true);
     else
         prepareTexture(*recipe.texture, recipe.maxColors, fillShift, texture, symmetric);
+}
+
+void prepareTrueColourTexture(const PlotRecipe& recipe, PlotTexture& texture) {
+    const int fillShift = recipe.textureFillShift.value_or(fillShiftOfScreen());
+    const TextureTile widened =
+        widensTile(recipe) ? widenedTile(*recipe.texture, recipe.patternWidth) : TextureTile{};
+    const TextureTile& tile = widensTile(recipe) ? widened : *recipe.texture;
+    beginTexture(tile, fillShift, texture);
+    // The colours of the picture display, which the own-size picture has.
+    const uint32_t* shown = pictureDisplayPalette();
+    takeTrueColours(tile, recipe.maxColors, shown[0],
+                    shown[plotColourStep(recipe.maxColors, fullPaletteColours)], texture);
+    texture.barColour =
+        contrastingColour(fullPaletteColours, [shown](int colour) { return shown[colour]; });
+    placeTexture(tile, texture);
 }

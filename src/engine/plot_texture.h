@@ -81,10 +81,6 @@ void prepareTexture(const TextureTile& tile, int16_t maxColors, int fillShift, P
 // it comes, a tile no wider than the pattern widened (widenedTile) and a
 // palette dithered.
 void prepareRecipeTexture(const PlotRecipe& recipe, PlotTexture& texture);
-// The tile's starting offset from the generator, the two draws that end
-// prepareTexture: a texture made ready once takes a new start for each
-// plot of another seed (an animation's frames).
-void placeTexture(PlotTexture& texture);
 // The same for a picture in true colour made without a device (the colours
 // prepareTexture gives a device that takes true colour), at the recipe's
 // fill shift or a screen's: the generator already seeded.

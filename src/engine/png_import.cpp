@@ -23,6 +23,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/colour_reduction.h"
 #include "engine/elevation_file.h"
 #include "engine/import_window.h"
 #include "engine/pcx_import.h"
@@ -43,11 +44,10 @@ constexpr std::size_t writeBytes = std::size_t{64} << 10;
 // Decoded rows an interlaced picture may hold in memory at once.
 constexpr std::size_t largestInterlacedBytes = std::size_t{256} << 20;
 
-// The luminance weights in thousandths (ITU-R BT.601).
-constexpr unsigned redWeight = 299, greenWeight = 587, blueWeight = 114;
-constexpr unsigned weightTotal = redWeight + greenWeight + blueWeight;
+constexpr unsigned redWeight = luminanceWeights[0], greenWeight = luminanceWeights[1],
+                   blueWeight = luminanceWeights[2];
+constexpr unsigned weightTotal = luminanceWeightTotal;
 static_assert(weightTotal == 1000);
-
 
 void readFromStream(png_structp png, png_bytep bytes, png_size_t count) {
     auto* file = static_cast<FILE*>(png_get_io_ptr(png));

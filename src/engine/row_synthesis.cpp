@@ -6,6 +6,11 @@
 #include "engine/classic_row.h"
 #include "engine/symmetric_stereogram.h"
 
+RowSynthesis rowSynthesisOf(const PlotRecipe& recipe, int maxValue, ColourSource& colours) {
+    return {recipe.algorithm, recipe.patternWidth, recipe.maxElevation,
+            maxValue,         recipe.crossEyed,    &colours};
+}
+
 int samplesToRead(const RowSynthesis& synthesis, int cells) {
     // The symmetric synthesis shows the map unrotated: the whole row holds it.
     if (synthesis.algorithm == PlotAlgorithm::symmetric) return cells;

@@ -23,6 +23,10 @@ struct RowSynthesis {
     ColourSource* colours = nullptr;
 };
 
+// The row synthesis of the recipe, its elevations scaled by `maxValue` (the
+// map's, or a resampled map's), its free dots from `colours`.
+RowSynthesis rowSynthesisOf(const PlotRecipe& recipe, int maxValue, ColourSource& colours);
+
 // The cells of a row of `cells` the row's samples are to be read into, so
 // that the classic synthesis's rotation by half a pattern keeps them all.
 int samplesToRead(const RowSynthesis& synthesis, int cells);

@@ -29,22 +29,15 @@ class SizedRows final : public PictureRows {
     SizedRows(RowSource& rows, const SizedGeometry& placed, const PlotRecipe& recipe)
         : source(rows), geometry(placed), map(rows, placed.width, placed.height),
           pattern(recipe.patternWidth), colourStep(plotColourStep(recipe.maxColors)),
-          randomDots(recipe.maxColors, colourStep),
           cells(static_cast<std::size_t>(std::max(placed.width + pattern / 2, pattern)) + 1) {
         if (recipe.texture) {
             texture.emplace();
             prepareRecipeTexture(recipe, *texture);
-            textureColours.emplace(*texture);
         }
+        freeDots.emplace(recipe.maxColors, colourStep, texture ? &*texture : nullptr);
         // Scaled as the resampled map is (its width fits the row buffer for
         // the symmetric synthesis: layOutOnPaper).
-        synthesis = {recipe.algorithm,
-                     pattern,
-                     recipe.maxElevation,
-                     map.scaledMaxValue(),
-                     recipe.crossEyed,
-                     textureColours ? static_cast<ColourSource*>(&*textureColours)
-                                    : static_cast<ColourSource*>(&randomDots)};
+        synthesis = rowSynthesisOf(recipe, map.scaledMaxValue(), freeDots->source());
     }
 
     bool failed() const { return mapFailed; }
@@ -104,8 +97,7 @@ class SizedRows final : public PictureRows {
     int pattern;
     int16_t colourStep;
     std::optional<PlotTexture> texture;
-    RandomDots randomDots;
-    std::optional<TextureColours> textureColours;
+    std::optional<PlotColours> freeDots; // the free dots', from the texture or random
     RowSynthesis synthesis;
     std::vector<int16_t> cells;
     std::vector<int16_t> indices; // makeRowRgb's row before its colours

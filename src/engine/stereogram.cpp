@@ -130,16 +130,8 @@ int16_t plotStereogramRows(RowSource& source, const PlotRecipe& recipe) {
                                  static_cast<int16_t>(xOffset), static_cast<int16_t>(yOffset));
 
     // 4. Row by row; the keyboard is looked at once before each.
-    RandomDots randomDots(recipe.maxColors, colourStep);
-    std::optional<TextureColours> textureColours;
-    if (texture) textureColours.emplace(*texture);
-    const RowSynthesis synthesis = {recipe.algorithm,
-                                    recipe.patternWidth,
-                                    recipe.maxElevation,
-                                    scaled.maxValue,
-                                    recipe.crossEyed,
-                                    textureColours ? static_cast<ColourSource*>(&*textureColours)
-                                                   : static_cast<ColourSource*>(&randomDots)};
+    PlotColours colours(recipe.maxColors, colourStep, texture ? &*texture : nullptr);
+    const RowSynthesis synthesis = rowSynthesisOf(recipe, scaled.maxValue, colours.source());
     const int samples = std::min<int>(width, samplesToRead(synthesis, rowBufferCells));
     bool readable = true;
     for (int i = 0; readable && lastKey != keyEsc && i < rows; ++i) {

@@ -176,7 +176,8 @@ RepeatExcess repeatExcess(const ColourPicture& picture, int largest) {
     found.least = std::max(leastExcess, excessChances * found.chanceSpread);
     if (chance <= 0) return found; // one colour: nothing repeats
     for (int d = smallestRepeat; d <= largest; ++d)
-        found.excess[static_cast<std::size_t>(d)] = 1.0 - total[static_cast<std::size_t>(d)] / chance;
+        found.excess[static_cast<std::size_t>(d)] =
+            1.0 - total[static_cast<std::size_t>(d)] / chance;
     return found;
 }
 
@@ -216,8 +217,8 @@ PictureRepeat findRepeat(const ColourPicture& picture) {
     // twice its separation and two levels' at the sum of theirs, so every
     // level lies below twice the nearest, and the farthest of them is the
     // background's.
-    const int strongest = *std::max_element(
-        peaks.begin(), peaks.end(), [&e](int a, int b) { return e(a) < e(b); });
+    const int strongest =
+        *std::max_element(peaks.begin(), peaks.end(), [&e](int a, int b) { return e(a) < e(b); });
     // The nearest level may be no peak (a slope, a texture's soft dots
     // spread it): it starts where the distances above half the strongest
     // first repeat.
@@ -329,13 +330,13 @@ struct CostVolume {
           count(highest - lowest_ + 1), big(bigReach, bigReach, count, cells, height_),
           between(bigReach, bigReach, count, cells, height_),
           small(smallReach, smallReach, count, cells, height_),
-          upright(bigReach, 0, count, cells, height_), texture(bigReach, bigReach, 1, cells, height_) {}
+          upright(bigReach, 0, count, cells, height_),
+          texture(bigReach, bigReach, 1, cells, height_) {}
 };
 
 // The small and large windows' sums across of lanes cells, from the costs
 // of the cells from bigReach before the first to bigReach after the last.
-void sumAcross(const uint16_t* __restrict c, uint16_t* __restrict small,
-               uint16_t* __restrict big) {
+void sumAcross(const uint16_t* __restrict c, uint16_t* __restrict small, uint16_t* __restrict big) {
     static_assert(smallReach == 1 && bigReach == 3, "the sums below add 3 and 7 cells");
     for (std::size_t j = 0; j < lanes; ++j) {
         const uint16_t three = static_cast<uint16_t>(c[j + 2] + c[j + 3] + c[j + 4]);
@@ -347,8 +348,8 @@ void sumAcross(const uint16_t* __restrict c, uint16_t* __restrict small,
 // The large window's sums across of lanes cells, as sumAcross's.
 void sumBigAcross(const uint16_t* __restrict c, uint16_t* __restrict big) {
     for (std::size_t j = 0; j < lanes; ++j)
-        big[j] = static_cast<uint16_t>(c[j] + c[j + 1] + c[j + 2] + c[j + 3] + c[j + 4] +
-                                       c[j + 5] + c[j + 6]);
+        big[j] = static_cast<uint16_t>(c[j] + c[j + 1] + c[j + 2] + c[j + 3] + c[j + 4] + c[j + 5] +
+                                       c[j + 6]);
 }
 
 // better[j] = the lesser of a[j] and b[j], over lanes cells.
@@ -461,7 +462,8 @@ uint16_t refinedEighths(const uint16_t* sums, int count, int cells, int x, int k
         const int after = sums[static_cast<std::size_t>(k + 1) * cells + x];
         const int curve = before - 2 * at + after;
         if (curve > 0)
-            offset = std::clamp((before - after) * eighths / (2 * curve), -eighths / 2, eighths / 2);
+            offset =
+                std::clamp((before - after) * eighths / (2 * curve), -eighths / 2, eighths / 2);
     }
     return static_cast<uint16_t>((k + 1) * eighths + offset);
 }
@@ -516,7 +518,8 @@ Least leastAt(const CostVolume& v, const uint16_t* sums, int acrossReach, int x)
     Least least;
     uint32_t total = 0, fits = 0;
     for (int k = 0; k < v.count; ++k) {
-        const uint32_t cost = sums[static_cast<std::size_t>(k) * v.cells + static_cast<std::size_t>(x)];
+        const uint32_t cost =
+            sums[static_cast<std::size_t>(k) * v.cells + static_cast<std::size_t>(x)];
         if (cost < least.cost) least.cost = cost, least.index = k;
         const int s = v.lowest + k;
         if (k % chanceStep != 0 || x - s / 2 - acrossReach < 0 ||
@@ -604,8 +607,7 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
                 const Least between = leastAt(v, v.between, x);
                 if (between.cost * 100u <= betweenMatchPercent * between.chance) {
                     out[x] = static_cast<uint16_t>(
-                        refinedEighths(v.between.sums.data(), v.count, v.cells, x,
-                                       between.index) -
+                        refinedEighths(v.between.sums.data(), v.count, v.cells, x, between.index) -
                         eighths / 2);
                     continue;
                 }
@@ -614,14 +616,14 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
                 if (!smallWindowTells) continue;
                 const Least small = leastAt(v, v.small, x);
                 if (matchesAllButExactly(small, smallSide * smallSide)) {
-                    out[x] = refinedEighths(v.small.sums.data(), v.count, v.cells, x,
-                                            small.index);
+                    out[x] = refinedEighths(v.small.sums.data(), v.count, v.cells, x, small.index);
                     continue;
                 }
                 // Thinner still: a column or a row of the large window's.
                 const uint16_t* upright = v.upright.sums.data();
                 const uint16_t* across = v.big.row(y);
-                for (const auto& [sums, reach] : {std::pair{upright, 0}, std::pair{across, bigReach}}) {
+                for (const auto& [sums, reach] :
+                     {std::pair{upright, 0}, std::pair{across, bigReach}}) {
                     const Least line = leastAt(v, sums, reach, x);
                     if (matchesAllButExactly(line, bigSide)) {
                         out[x] = refinedEighths(sums, v.count, v.cells, x, line.index);
@@ -635,15 +637,14 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
             // window about a pixel on the line does not fit at all.
             // (Its chance is about the large one's per pair: only where the
             // large window's separation misfits it by half that is it searched.)
-            const uint32_t smallChanceGuess = bigChance * (smallSide * smallSide) /
-                                              (bigSide * bigSide);
+            const uint32_t smallChanceGuess =
+                bigChance * (smallSide * smallSide) / (bigSide * bigSide);
             if (smallWindowTells &&
                 v.small.at(bigBest, x) * 200u >= smallMisfitPercent * smallChanceGuess) {
                 const Least small = leastAt(v, v.small, x);
                 if (small.cost * 100u <= smallMatchPercent * small.chance &&
                     v.small.at(bigBest, x) * 100u >= smallMisfitPercent * small.chance) {
-                    out[x] = refinedEighths(v.small.sums.data(), v.count, v.cells, x,
-                                            small.index);
+                    out[x] = refinedEighths(v.small.sums.data(), v.count, v.cells, x, small.index);
                     continue;
                 }
             }
@@ -686,7 +687,8 @@ DepthPicture revealDepth(const ColourPicture& picture, int patternWidth, bool cr
     // matches in a picture's margins, its alignment marks), judged on whole
     // dots.
     std::vector<long> wholeDots(count.size() / eighths + 2, 0);
-    for (std::size_t s = 1; s < count.size(); ++s) wholeDots[(s + eighths / 2) / eighths] += count[s];
+    for (std::size_t s = 1; s < count.size(); ++s)
+        wholeDots[(s + eighths / 2) / eighths] += count[s];
     const long stray = counted * endShareThousandths / 1000;
     int nearest = 0, farthest = 0;
     long seen = 0;

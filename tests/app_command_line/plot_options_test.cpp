@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/option_table.h"
 #include "app/plot_options.h"
 #include "app/setup_command.h"
 #include "devices/device_table.h"
@@ -400,6 +401,37 @@ TEST(SetupScreenOptions, TakeTheChoicesBesidesTheFieldsAndTellTheRest) {
         }
         EXPECT_EQ(said, complaint);
     }
+}
+
+// Every command reads a number one way: digits, a minus at most before
+// them, nothing around them; the same words when it is not one.
+TEST(OptionNumbers, EveryCommandReadsANumberAlike) {
+    struct Case {
+        const char* text;
+        std::optional<long> value;
+    };
+    const Case cases[] = {
+        {"64", 64},   {"0", 0},
+        {"-0", 0},    {"8000", 8000},
+        {"8001", {}}, {"-1", {}},
+        {" 64", {}},  {"64 ", {}},
+        {"+64", {}},  {"6e1", {}},
+        {"0x40", {}}, {"", {}},
+        {"-", {}},    {"99999999999999999999", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.text + "'");
+        EXPECT_EQ(wholeNumberIn(c.text, 0, 8000), c.value);
+    }
+    EXPECT_EQ(notANumberIn("--seed", 0, 32767, "+5"),
+              "--seed wants a number from 0 to 32767, not '+5'");
+    // mirl plot and mirl reveal alike refuse what is not one.
+    PlotOptions options;
+    std::vector<std::string> words{"MAP.PNG", "--pattern-width", " 64", "-o", "x.png"};
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(word.data());
+    EXPECT_EQ(parsePlotOptions(arguments, options),
+              Complaint("--pattern-width wants a number from 0 to 8000, not ' 64'"));
 }
 
 } // namespace
