@@ -86,13 +86,15 @@ int roundUpToLanes(int n) {
 
 // One row of the picture as three planes of channel values, with `margin`
 // cells of 0 before and after it (so that pairs reaching outside read
-// something; their costs are set apart).
+// something; their costs are set apart), and a whole lane more after it:
+// the pairs of a run of costs rounded up to lanes reach that far.
 struct ChannelRow {
     int margin = 0;
     std::vector<uint8_t> red, green, blue;
 
     ChannelRow(int width, int margin_) : margin(margin_) {
-        const std::size_t cells = static_cast<std::size_t>(roundUpToLanes(width) + 2 * margin_);
+        const std::size_t cells =
+            static_cast<std::size_t>(roundUpToLanes(width) + lanes + 2 * margin_);
         red.assign(cells, 0);
         green.assign(cells, 0);
         blue.assign(cells, 0);

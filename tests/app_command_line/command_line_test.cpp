@@ -35,6 +35,7 @@
 #include "platform/graphics.h"
 #include "platform/printers/decoders.h"
 #include "support/headless.h"
+#include "support/load_deadline.h"
 #include "support/png_fixture.h"
 #include "support/printer_drivers.h"
 #include "support/scratch_directory.h"
@@ -1610,55 +1611,68 @@ TEST_F(CommandLine, EveryQuitSignalEndsAPlotWithNothingLeftAndTheTargetAsItWas) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const pid_t run = ::fork();
-        ASSERT_GE(run, 0);
-        if (run == 0) {
-            const int none = ::open("/dev/null", O_RDWR);
-            ::dup2(none, STDIN_FILENO);
-            ::dup2(none, STDOUT_FILENO);
-            ::dup2(none, STDERR_FILENO);
-            if (!c.port.empty()) ::setenv("MIRL_LPT1", c.port.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(MIRL_PROGRAM)};
-            for (const std::string& argument : c.arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            ::execv(MIRL_PROGRAM, argv.data());
-            std::_Exit(127);
-        }
-        using namespace std::chrono_literals;
-        const auto start = std::chrono::steady_clock::now();
-        int status = 0;
-        bool ended = false;
-        bool sent = false;
-        while (!ended && std::chrono::steady_clock::now() - start < 20s) {
-            // A port that takes nothing is let fill first.
-            const bool reached = (c.waitedFor == portOpen ? hasOpen(run, c.port)
-                                                          : anyFileStartingWith(c.waitedFor)) &&
-                                 (c.port.empty() || portFull(c.port, stuckReader));
-            if (!sent && reached) {
-                ::kill(run, c.signalNumber);
-                sent = true;
+        // A run quicker than the look for its stage (a busy machine can
+        // leave the test unscheduled for the whole of a short plot) is made
+        // again: the signal must come while the stage is there.
+        constexpr int mostTries = 5;
+        for (int tries = 1;; ++tries) {
+            const pid_t run = ::fork();
+            ASSERT_GE(run, 0);
+            if (run == 0) {
+                const int none = ::open("/dev/null", O_RDWR);
+                ::dup2(none, STDIN_FILENO);
+                ::dup2(none, STDOUT_FILENO);
+                ::dup2(none, STDERR_FILENO);
+                if (!c.port.empty()) ::setenv("MIRL_LPT1", c.port.c_str(), 1);
+                std::vector<char*> argv{const_cast<char*>(MIRL_PROGRAM)};
+                for (const std::string& argument : c.arguments)
+                    argv.push_back(const_cast<char*>(argument.c_str()));
+                argv.push_back(nullptr);
+                ::execv(MIRL_PROGRAM, argv.data());
+                std::_Exit(127);
             }
-            ended = ::waitpid(run, &status, WNOHANG) == run;
-            if (!ended) std::this_thread::sleep_for(1ms);
-        }
-        if (!ended) {
-            ::kill(run, SIGKILL);
-            ::waitpid(run, &status, 0);
-        }
-        EXPECT_TRUE(sent) << "the run ended before its stage was seen";
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signalNumber);
-        EXPECT_FALSE(fs::exists("temp.raw"));
-        EXPECT_EQ(readText("old.png"), "the picture from before");
-        EXPECT_EQ(readText("old.ps"), "the page from before");
-        EXPECT_FALSE(fs::exists("LPT1.PRN"));
-        EXPECT_FALSE(anyFileStartingWith(".")) << "a temporary file is left";
-        EXPECT_TRUE(fs::is_empty(temporaryFolder)) << "a file is left in TMPDIR";
-        if (fs::exists("command.pid")) {
-            const pid_t command = std::stoi(readText("command.pid"));
-            EXPECT_NE(::kill(command, 0), 0) << "the port's command lives on";
-            fs::remove("command.pid");
+            using namespace std::chrono_literals;
+            const auto deadline = loadScaledDeadline(20s);
+            int status = 0;
+            bool ended = false;
+            bool sent = false;
+            while (!ended && std::chrono::steady_clock::now() < deadline) {
+                // A port that takes nothing is let fill first.
+                const bool reached = (c.waitedFor == portOpen ? hasOpen(run, c.port)
+                                                              : anyFileStartingWith(c.waitedFor)) &&
+                                     (c.port.empty() || portFull(c.port, stuckReader));
+                if (!sent && reached) {
+                    ::kill(run, c.signalNumber);
+                    sent = true;
+                }
+                ended = ::waitpid(run, &status, WNOHANG) == run;
+                if (!ended) std::this_thread::sleep_for(1ms);
+            }
+            if (!ended) {
+                ::kill(run, SIGKILL);
+                ::waitpid(run, &status, 0);
+            }
+            if (!sent && ended && tries < mostTries && WIFEXITED(status) &&
+                WEXITSTATUS(status) == 0) {
+                fs::remove("old.png");
+                std::ofstream("old.png") << "the picture from before";
+                continue;
+            }
+            EXPECT_TRUE(sent) << "the run ended before its stage was seen";
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+            EXPECT_EQ(WEXITSTATUS(status), 128 + c.signalNumber);
+            EXPECT_FALSE(fs::exists("temp.raw"));
+            EXPECT_EQ(readText("old.png"), "the picture from before");
+            EXPECT_EQ(readText("old.ps"), "the page from before");
+            EXPECT_FALSE(fs::exists("LPT1.PRN"));
+            EXPECT_FALSE(anyFileStartingWith(".")) << "a temporary file is left";
+            EXPECT_TRUE(fs::is_empty(temporaryFolder)) << "a file is left in TMPDIR";
+            if (fs::exists("command.pid")) {
+                const pid_t command = std::stoi(readText("command.pid"));
+                EXPECT_NE(::kill(command, 0), 0) << "the port's command lives on";
+                fs::remove("command.pid");
+            }
+            break;
         }
     }
     ::close(stuckReader);
