@@ -1,7 +1,8 @@
 // Arbitrary bytes as a PNG picture to reveal: read as colours (any colour
 // type), then decoded. When the reading succeeds the picture must be as
 // large as its header says and the depth picture as large as it; when it
-// fails it must say why and leave no picture.
+// fails it must say why and leave no picture. The repeat found is one the
+// picture can hold, and the depth tells found pixels from the others.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -40,7 +41,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         picture.height != static_cast<int>(bigEndianWord(data + heightOffset)) ||
         picture.colours.size() != static_cast<std::size_t>(picture.width) * picture.height)
         std::abort();
+    // The repeat found is within the searched distances, its rival another.
+    const PictureRepeat repeat = findRepeat(picture);
+    if (repeat.width < 0 || repeat.width > picture.width / 2 || repeat.rival < 0 ||
+        (repeat.rival != 0 && (repeat.width == 0 || repeat.rival == repeat.width)))
+        std::abort();
     const DepthPicture depth = revealDepth(picture, 0);
-    if (depth.greys.size() != picture.colours.size()) std::abort();
+    if (depth.greys.size() != picture.colours.size() ||
+        depth.found.size() != picture.colours.size())
+        std::abort();
+    // Only found pixels have a grey above 0, and `matched` counts them.
+    long found = 0;
+    for (std::size_t at = 0; at < depth.found.size(); ++at) {
+        if (depth.found[at] > 1 || (depth.greys[at] > 0 && depth.found[at] == 0)) std::abort();
+        found += depth.found[at];
+    }
+    if (found != depth.matched) std::abort();
     return 0;
 }

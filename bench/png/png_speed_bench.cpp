@@ -1,6 +1,7 @@
 // The pieces of a whole job's PNG work, each alone:
-// - the unfilter of one 8192-byte row, the vector code and the scalar
-//   reference, for each filter at one and two bytes a pixel;
+// - the unfilter of one 8192-byte row, the scalar reference (code 0), the
+//   machine's best (1) and SSE2 alone (2), for each filter at one and two
+//   bytes a pixel;
 // - an 8192 x 6144 8-bit depth map (the hill and plateau of
 //   plot_vs_pamstereogram.sh, written by libpng at its defaults) read row
 //   by row through the fast reader and through libpng alone;
@@ -33,15 +34,17 @@ constexpr int mapWidth = 8192, mapHeight = 6144;
 void BM_Unfilter(benchmark::State& state) {
     const auto filter = static_cast<uint8_t>(state.range(0));
     const int pixelBytes = static_cast<int>(state.range(1));
-    const bool vector = state.range(2) != 0;
+    const auto code = state.range(2); // 0 scalar, 1 the machine's best, 2 SSE2 alone
     constexpr std::size_t bytes = 8192;
     std::mt19937 random(1);
     std::vector<uint8_t> above(bytes), row(bytes);
     for (auto& b : above) b = static_cast<uint8_t>(random());
     for (auto& b : row) b = static_cast<uint8_t>(random());
     for (auto _ : state) {
-        if (vector)
+        if (code == 1)
             png_unfilter::unfilterRow(filter, row.data(), above.data(), bytes, pixelBytes);
+        else if (code == 2)
+            png_unfilter::unfilterRowSse2(filter, row.data(), above.data(), bytes, pixelBytes);
         else
             png_unfilter::unfilterRowScalar(filter, row.data(), above.data(), bytes, pixelBytes);
         benchmark::DoNotOptimize(row.data());
@@ -50,8 +53,8 @@ void BM_Unfilter(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_Unfilter)
-    ->ArgNames({"filter", "pixel_bytes", "vector"})
-    ->ArgsProduct({{1, 2, 3, 4}, {1, 2}, {0, 1}});
+    ->ArgNames({"filter", "pixel_bytes", "code"})
+    ->ArgsProduct({{1, 2, 3, 4}, {1, 2}, {0, 1, 2}});
 
 // The script's map: an elliptic hill (the ramp pgmramp -ellipse makes)
 // with a plateau at full height over the middle fifth.

@@ -21,9 +21,13 @@ std::string kindText(const ElevationHeader& header) {
 } // namespace
 
 bool readDepthMap(const std::string& name, DepthMap& map, std::string* why) {
-    std::unique_ptr<RowSource> rows = openPictureRows(name.c_str());
+    // A model is rendered as `mirl depth` renders it with its default view.
+    std::string failure;
+    std::unique_ptr<RowSource> rows =
+        isModelName(name) ? openDepthRows({name, std::nullopt}, DepthView{}, failure)
+                          : openPictureRows(name.c_str());
     if (!rows) {
-        if (why) *why = "cannot read the depth map " + name;
+        if (why) *why = failure.empty() ? "cannot read the depth map " + name : failure;
         return false;
     }
     map.header = rows->header;

@@ -371,6 +371,16 @@ bool takenBySetupScreen(const OptionRow& row) {
     return false;
 }
 
+// The options of a model's or the text's map, which the setup screen,
+// loading depth maps, has no use for.
+constexpr std::string_view depthMapOptions[] = {"--text", "--font", "--rotate", "--perspective",
+                                                "--depth-range"};
+bool makesADepthMap(const OptionRow& row) {
+    for (const std::string_view name : depthMapOptions)
+        if (name == row.name) return true;
+    return false;
+}
+
 } // namespace
 
 Complaint parseSetupScreenOptions(std::span<char* const> arguments, PlotOptions& options) {
@@ -384,6 +394,9 @@ Complaint parseSetupScreenOptions(std::span<char* const> arguments, PlotOptions&
             argument.starts_with("-o") ? "-o" : splitOptionArgument(argument).name;
         const OptionRow* row = findOptionRow(optionTable, name);
         if (!row) continue; // the reader's own complaint
+        if (makesADepthMap(*row))
+            return name + " is an option of mirl plot and mirl depth; the setup screen loads the "
+                          "map mirl depth makes";
         if (!takenBySetupScreen(*row))
             return name + " is an option of mirl plot; the setup screen " +
                    (row->apply == applyOutput || row->apply == applyDevice ||

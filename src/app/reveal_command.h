@@ -1,7 +1,8 @@
-// `mirl reveal PICTURE.png -o DEPTH.png [--pattern-width N]`: the depth a
-// single-image stereogram holds (ours or any other program's, for wall-eyed
-// viewing) as a grey picture of the same size: 0 farthest found to 255
-// nearest found, 0 where nothing matches. Exit statuses as `mirl plot`'s.
+// `mirl reveal PICTURE.png -o DEPTH.png [--mask MASK.png] [--pattern-width N]`:
+// the depth a single-image stereogram holds (ours or any other program's,
+// for wall-eyed viewing) as a grey picture of the same size: 0 farthest
+// found to 255 nearest found, 0 where nothing matches (the mask white
+// there). Exit statuses as `mirl plot`'s.
 #pragma once
 
 #include <cstdio>

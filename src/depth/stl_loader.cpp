@@ -1,5 +1,6 @@
 #include "depth/stl_loader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -117,6 +118,10 @@ bool loadStl(std::span<const uint8_t> bytes, MeshBuilder& builder) {
         bytes.size() == headerBytes + countBytes +
                             std::size_t{littleWord(bytes.data() + headerBytes)} * triangleBytes;
     const bool saysSolid = bytes.size() >= 5 && std::memcmp(bytes.data(), "solid", 5) == 0;
-    if (saysSolid && !sizedAsBinary) return loadAscii(bytes, builder);
+    // Text has no NUL bytes; a binary header padded with them is binary
+    // whatever it begins with (and told by its count when that is wrong).
+    const bool hasNul =
+        std::memchr(bytes.data(), 0, std::min(bytes.size(), headerBytes + countBytes)) != nullptr;
+    if (saysSolid && !sizedAsBinary && !hasNul) return loadAscii(bytes, builder);
     return loadBinary(bytes, builder);
 }

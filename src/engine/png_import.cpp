@@ -4,6 +4,12 @@
 // passes each touch every part of the picture, so the decoded rows are kept
 // until the last pass (refused beyond a quarter gigabyte).
 //
+// libpng always reads the header and the chunks before the picture data.
+// The rows of non-interlaced 8- and 16-bit grey pictures then come from the
+// fast reader (png_fast_rows.h) for as long as it vouches for them; where
+// it stops, libpng decodes the rows already handed out again (unused) and
+// goes on, so that it has the last word on every row and on the end.
+//
 // libpng reports errors by longjmp. The one function that calls into the
 // decoder after setjmp (decodeRows) keeps nothing that a destructor would
 // have to release: its buffers and files belong to its caller.

@@ -18,14 +18,32 @@
 
 namespace {
 
+// The passes over every separation are compiled twice, for processors with
+// 256-bit vectors and for the others, one chosen when the program starts
+// (not under the address sanitizer, whose start the choice would precede);
+// the small steps inside them are inlined into each.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
+    !defined(__SANITIZE_ADDRESS__)
+#define MIRL_WIDE [[gnu::target_clones("avx2", "default")]]
+#else
+#define MIRL_WIDE
+#endif
+#define MIRL_INNER [[gnu::always_inline]] inline
+
 // Cells computed together (the inner loops are over exactly this many).
-constexpr int lanes = 16;
+constexpr int lanes = 32;
+// A pair's cost is half its colours' distance, so that every window sum
+// stays below 2^15 and is compared as a signed 16-bit number (the vector
+// instructions every x86-64 has compare and take minima of those only).
 // What a pair leaving the picture costs: as unlike as two colours can be.
-constexpr uint16_t outsideCost = 3 * 255;
+constexpr uint16_t outsideCost = 3 * 255 / 2;
+constexpr uint16_t mostWindowCost = INT16_MAX;
 // The windows: (2 reach + 1) dots square.
 constexpr int bigReach = 3;
 constexpr int smallReach = 1;
 constexpr int bigSide = 2 * bigReach + 1;
+static_assert((bigSide + 1) * bigSide * outsideCost < mostWindowCost,
+              "a window's sum, with the row sliding into it, stays below 2^15");
 constexpr int smallSide = 2 * smallReach + 1;
 // A window matches at its best separation when that costs at most this
 // share of what the window costs on average over the separations searched
@@ -46,7 +64,7 @@ constexpr double mostChanceOfCopies = 0.3;
 constexpr int uniqueReach = 2;
 // A window whose pairs differ by less than this a channel on average, at
 // any separation, is of one colour (or nearly): nothing to match.
-constexpr int leastChancePairCost = 3 * 4;
+constexpr int leastChancePairCost = 3 * 4 / 2;
 // The smallest repeat searched.
 constexpr int smallestRepeat = 8;
 // Rows looked at to find the repeat: at most about this many, fewer on wide
@@ -110,15 +128,15 @@ struct ChannelRow {
     }
 };
 
-inline uint8_t difference(uint8_t a, uint8_t b) {
+MIRL_INNER uint8_t difference(uint8_t a, uint8_t b) {
     return static_cast<uint8_t>(std::max(a, b) - std::min(a, b));
 }
 
 // costs[x] for x in [0, cells) (a multiple of lanes): the colour distance
 // of the dots at x + from and x + from + distance (from may be negative,
 // down to -margin).
-void pairCosts(const ChannelRow& row, int from, int distance, int cells,
-               uint16_t* __restrict costs) {
+MIRL_INNER void pairCosts(const ChannelRow& row, int from, int distance, int cells,
+                          uint16_t* __restrict costs) {
     const std::size_t left = static_cast<std::size_t>(row.margin + from);
     const uint8_t* __restrict r = row.red.data() + left;
     const uint8_t* __restrict g = row.green.data() + left;
@@ -127,9 +145,10 @@ void pairCosts(const ChannelRow& row, int from, int distance, int cells,
     for (int x0 = 0; x0 < cells; x0 += lanes) {
         const std::size_t x = static_cast<std::size_t>(x0);
         for (std::size_t k = 0; k < lanes; ++k)
-            costs[x + k] = static_cast<uint16_t>(difference(r[x + k], r[x + k + d]) +
-                                                 difference(g[x + k], g[x + k + d]) +
-                                                 difference(b[x + k], b[x + k + d]));
+            costs[x + k] = static_cast<uint16_t>((difference(r[x + k], r[x + k + d]) +
+                                                  difference(g[x + k], g[x + k + d]) +
+                                                  difference(b[x + k], b[x + k + d])) >>
+                                                 1);
     }
 }
 
@@ -141,13 +160,13 @@ struct RepeatExcess {
     double least = 0;           // the excess of a distance that repeats
 };
 
-RepeatExcess repeatExcess(const ColourPicture& picture, int largest) {
+MIRL_WIDE RepeatExcess repeatExcess(const ColourPicture& picture, int largest) {
     const int w = picture.width, h = picture.height;
     const double pairsPerRow = double{1.0} * w * largest;
     const int rows =
         std::clamp(static_cast<int>(repeatPairBudget / pairsPerRow), leastRepeatRows, repeatRows);
     const int rowStep = std::max(h / rows, 1);
-    ChannelRow row(w, 0);
+    ChannelRow row(w, lanes); // the blocks of lanes reach past the row
     const int cells = roundUpToLanes(w);
     std::vector<uint16_t> costs(static_cast<std::size_t>(cells));
     std::vector<double> total(static_cast<std::size_t>(largest) + 1, 0.0);
@@ -212,15 +231,32 @@ PictureRepeat findRepeat(const ColourPicture& picture) {
     const std::vector<int> peaks = repeatPeaks(found);
     const auto e = [&excess](int at) { return excess[static_cast<std::size_t>(at)]; };
     if (peaks.empty()) return {};
-    // The strongest peak is a level (a sum of levels repeats no better than
-    // they do). Levels lie less than a factor of two apart: the nearest is
-    // the smallest peak above half the strongest (below it: the distances
+    // The strongest peak, with the distances about it, is a level (a sum of
+    // levels repeats no better than they do, all together). Levels lie less than a factor of two
+    // apart: the nearest is the smallest peak above half the strongest (below it: the distances
     // between levels, a texture's period); a level's pairs repeat again at
     // twice its separation and two levels' at the sum of theirs, so every
     // level lies below twice the nearest, and the farthest of them is the
     // background's.
-    const int strongest =
-        *std::max_element(peaks.begin(), peaks.end(), [&e](int a, int b) { return e(a) < e(b); });
+    // Twice a level repeats the pairs of the levels about it too (a + b for
+    // a and b either side): no better than all of them together.
+    const auto bandExcess = [&e, largest](int d) {
+        double band = 0;
+        for (int at = std::max(d - bandReach, smallestRepeat);
+             at <= std::min(d + bandReach, largest); ++at)
+            band += std::max(e(at), 0.0);
+        return band;
+    };
+    int strongest = *std::max_element(peaks.begin(), peaks.end(), [&bandExcess](int a, int b) {
+        return bandExcess(a) < bandExcess(b);
+    });
+    // As strong as its half, give or take: the double of a level spread
+    // over a few dots (which its chains gather into one).
+    for (int d : peaks)
+        if (std::abs(2 * d - strongest) <= 2 && bandExcess(d) >= bandExcess(strongest) - sumSlack) {
+            strongest = d;
+            break;
+        }
     // The nearest level may be no peak (a slope, a texture's soft dots
     // spread it): it starts where the distances above half the strongest
     // first repeat.
@@ -260,15 +296,6 @@ PictureRepeat findRepeat(const ColourPicture& picture) {
         return best;
     };
     const double atWidth = e(repeat.width);
-    // Twice a level repeats the pairs of the levels about it too (a + b for
-    // a and b either side): no better than all of them together.
-    const auto bandExcess = [&e, largest](int d) {
-        double band = 0;
-        for (int at = std::max(d - bandReach, smallestRepeat);
-             at <= std::min(d + bandReach, largest); ++at)
-            band += std::max(e(at), 0.0);
-        return band;
-    };
     if (bestNear(repeat.width / 2) >= std::max(found.least, atWidth / 2))
         repeat.rival = repeat.width / 2;
     else if (2 * repeat.width <= largest &&
@@ -338,7 +365,8 @@ struct CostVolume {
 
 // The small and large windows' sums across of lanes cells, from the costs
 // of the cells from bigReach before the first to bigReach after the last.
-void sumAcross(const uint16_t* __restrict c, uint16_t* __restrict small, uint16_t* __restrict big) {
+MIRL_INNER void sumAcross(const uint16_t* __restrict c, uint16_t* __restrict small,
+                          uint16_t* __restrict big) {
     static_assert(smallReach == 1 && bigReach == 3, "the sums below add 3 and 7 cells");
     for (std::size_t j = 0; j < lanes; ++j) {
         const uint16_t three = static_cast<uint16_t>(c[j + 2] + c[j + 3] + c[j + 4]);
@@ -348,22 +376,24 @@ void sumAcross(const uint16_t* __restrict c, uint16_t* __restrict small, uint16_
 }
 
 // The large window's sums across of lanes cells, as sumAcross's.
-void sumBigAcross(const uint16_t* __restrict c, uint16_t* __restrict big) {
+MIRL_INNER void sumBigAcross(const uint16_t* __restrict c, uint16_t* __restrict big) {
     for (std::size_t j = 0; j < lanes; ++j)
         big[j] = static_cast<uint16_t>(c[j] + c[j + 1] + c[j + 2] + c[j + 3] + c[j + 4] + c[j + 5] +
                                        c[j + 6]);
 }
 
 // better[j] = the lesser of a[j] and b[j], over lanes cells.
-void takeBetter(const uint16_t* __restrict a, const uint16_t* __restrict b,
-                uint16_t* __restrict better) {
-    for (std::size_t j = 0; j < lanes; ++j) better[j] = std::min(a[j], b[j]);
+MIRL_INNER void takeBetter(const uint16_t* __restrict a, const uint16_t* __restrict b,
+                           uint16_t* __restrict better) {
+    for (std::size_t j = 0; j < lanes; ++j)
+        better[j] =
+            static_cast<uint16_t>(std::min(static_cast<int16_t>(a[j]), static_cast<int16_t>(b[j])));
 }
 
 // The horizontal window sums of picture row y, for every separation.
-void sumRowAcross(CostVolume& v, const ChannelRow& row, int y, bool withSmall,
-                  std::vector<uint16_t>& padded, std::vector<uint16_t>& paddedBefore,
-                  std::vector<uint16_t>& paddedBetter) {
+MIRL_WIDE void sumRowAcross(CostVolume& v, const ChannelRow& row, int y, bool withSmall,
+                            std::vector<uint16_t>& padded, std::vector<uint16_t>& paddedBefore,
+                            std::vector<uint16_t>& paddedBetter) {
     const int w = v.width, cells = v.cells;
     uint16_t* costs = padded.data() + bigReach; // costs[-bigReach .. cells + bigReach)
     uint16_t* before = paddedBefore.data() + bigReach;
@@ -399,8 +429,8 @@ void sumRowAcross(CostVolume& v, const ChannelRow& row, int y, bool withSmall,
 }
 
 // sum += add - remove, cell by cell (uint16_t wraps back exactly).
-void slideDown(uint16_t* __restrict sum, const uint16_t* __restrict add,
-               const uint16_t* __restrict remove, std::size_t cells) {
+MIRL_INNER void slideDown(uint16_t* __restrict sum, const uint16_t* __restrict add,
+                          const uint16_t* __restrict remove, std::size_t cells) {
     for (std::size_t x0 = 0; x0 < cells; x0 += lanes)
         for (std::size_t j = 0; j < lanes; ++j)
             sum[x0 + j] = static_cast<uint16_t>(sum[x0 + j] + add[x0 + j] - remove[x0 + j]);
@@ -415,43 +445,58 @@ void addRow(std::vector<uint16_t>& sum, const uint16_t* add) {
 struct Best {
     std::vector<uint16_t> cost, index;
     std::vector<uint32_t> total;
+    std::vector<uint16_t> fits; // how many separations `total` holds at each cell
 };
 
 // Over lanes cells: the costs at one separation (`which`) against the least
 // so far.
-void keepLeast(const uint16_t* __restrict at, uint16_t which, uint16_t* __restrict least,
-               uint16_t* __restrict leastAt) {
+MIRL_INNER void keepLeast(const uint16_t* __restrict at, uint16_t which, uint16_t* __restrict least,
+                          uint16_t* __restrict leastAt) {
     for (std::size_t j = 0; j < lanes; ++j) {
-        const bool better = at[j] < least[j];
-        least[j] = better ? at[j] : least[j];
+        const int16_t cost = static_cast<int16_t>(at[j]), sofar = static_cast<int16_t>(least[j]);
+        const bool better = cost < sofar;
+        least[j] = static_cast<uint16_t>(better ? cost : sofar);
         leastAt[j] = better ? which : leastAt[j];
     }
-}
-
-void addCosts(const uint16_t* __restrict at, uint32_t* __restrict all) {
-    for (std::size_t j = 0; j < lanes; ++j) all[j] += at[j];
 }
 
 // Chance, what a window costs at the separations that do not fit it, is
 // the mean over every chanceStep-th separation (as good a mean, for less).
 constexpr int chanceStep = 4;
 
-void findBest(const std::vector<uint16_t>& sums, int count, int cells, Best& best) {
-    std::fill(best.cost.begin(), best.cost.end(), UINT16_MAX);
+void startBest(Best& best) {
+    std::fill(best.cost.begin(), best.cost.end(), mostWindowCost);
     std::fill(best.index.begin(), best.index.end(), 0);
     std::fill(best.total.begin(), best.total.end(), 0);
+    std::fill(best.fits.begin(), best.fits.end(), 0);
+}
+
+MIRL_INNER void addFitting(const uint16_t* __restrict at, uint32_t* __restrict all,
+                           uint16_t* __restrict fits) {
+    for (std::size_t j = 0; j < lanes; ++j) all[j] += at[j], ++fits[j];
+}
+
+// The window sums at separation k against the best so far; at every
+// chanceStep-th separation added to the chance of the cells in [fitFrom,
+// fitTo), whose windows' pairs lie in the picture at it.
+MIRL_INNER void keepBest(const uint16_t* sum, int k, std::size_t cells, int fitFrom, int fitTo,
+                         Best& best) {
     uint16_t* cost = best.cost.data();
     uint16_t* index = best.index.data();
+    const uint16_t which = static_cast<uint16_t>(k);
+    for (std::size_t x0 = 0; x0 < cells; x0 += lanes)
+        keepLeast(sum + x0, which, cost + x0, index + x0);
+    if (k % chanceStep != 0 || fitFrom >= fitTo) return;
+    const std::size_t from = static_cast<std::size_t>(fitFrom),
+                      to = static_cast<std::size_t>(fitTo);
+    const std::size_t blocksFrom = (from + lanes - 1) / lanes * lanes,
+                      blocksTo = to / lanes * lanes;
     uint32_t* total = best.total.data();
-    for (int k = 0; k < count; ++k) {
-        const uint16_t* sum = sums.data() + static_cast<std::size_t>(k) * cells;
-        const uint16_t which = static_cast<uint16_t>(k);
-        for (std::size_t x0 = 0; x0 < static_cast<std::size_t>(cells); x0 += lanes)
-            keepLeast(sum + x0, which, cost + x0, index + x0);
-        if (k % chanceStep == 0)
-            for (std::size_t x0 = 0; x0 < static_cast<std::size_t>(cells); x0 += lanes)
-                addCosts(sum + x0, total + x0);
-    }
+    uint16_t* fits = best.fits.data();
+    for (std::size_t x = from; x < std::min(blocksFrom, to); ++x) total[x] += sum[x], ++fits[x];
+    for (std::size_t x0 = blocksFrom; x0 < blocksTo; x0 += lanes)
+        addFitting(sum + x0, total + x0, fits + x0);
+    for (std::size_t x = std::max(blocksTo, blocksFrom); x < to; ++x) total[x] += sum[x], ++fits[x];
 }
 
 // The separation in eighths above lowest - 1, refined between whole dots by
@@ -476,7 +521,7 @@ uint16_t refinedEighths(const uint16_t* sums, int count, int cells, int x, int k
 double chanceOfCopies(const ColourPicture& picture, int distance) {
     const int w = picture.width, h = picture.height;
     if (distance < 1 || distance >= w) return 1;
-    ChannelRow row(w, 0);
+    ChannelRow row(w, lanes); // the blocks of lanes reach past the row
     std::vector<uint16_t> costs(static_cast<std::size_t>(roundUpToLanes(w)));
     long copies = 0, pairs = 0;
     for (int y = 0; y < h; y += std::max(h / repeatRows, 1)) {
@@ -489,22 +534,20 @@ double chanceOfCopies(const ColourPicture& picture, int distance) {
 }
 
 // What the window about x costs by chance: the mean over the separations
-// summed into `best.total`, of those whose pairs all lie in the picture
-// (near its sides the larger ones leave it, and what pairs outside cost
-// would make any poor match look good); 0 when none fits.
-uint32_t chanceAt(const CostVolume& v, const WindowSums& window, const Best& best, int x) {
-    const int highest = v.lowest + v.count - 1, reach = window.acrossReach;
-    if (x - highest / 2 - reach >= 0 && x + (highest - highest / 2) + reach < v.width)
-        return best.total[static_cast<std::size_t>(x)] /
-               static_cast<uint32_t>((v.count + chanceStep - 1) / chanceStep);
+// summed into `best.total`, those whose pairs all lie in the picture (near
+// its sides the larger ones leave it, and what pairs outside cost would
+// make any poor match look good); none when none fits. Kept as the sum and
+// the count, compared without dividing.
+struct Chance {
     uint32_t total = 0, fits = 0;
-    for (int k = 0; k < v.count; k += chanceStep) {
-        const int s = v.lowest + k;
-        if (x - s / 2 - reach < 0 || x + (s - s / 2) + reach >= v.width) continue;
-        total += window.at(k, x);
-        ++fits;
+    // cost <= percent % of the mean (never when nothing fits)
+    bool atMost(uint32_t cost, uint32_t percent) const {
+        return fits > 0 && cost * 100u * fits <= percent * total;
     }
-    return fits > 0 ? total / fits : 0;
+};
+Chance chanceAt(const Best& best, int x) {
+    const std::size_t at = static_cast<std::size_t>(x);
+    return {best.total[at], best.fits[at]};
 }
 
 // The least cost of one window about x over the separations, one by one
@@ -512,7 +555,6 @@ uint32_t chanceAt(const CostVolume& v, const WindowSums& window, const Best& bes
 struct Least {
     uint32_t cost = UINT32_MAX, chance = 0;
     int index = 0;
-    uint32_t otherCost = UINT32_MAX; // the least more than uniqueReach from `index`
 };
 // `sums`: a plane of window sums (separations by cells), of a window of
 // acrossReach cells either side of x.
@@ -531,28 +573,35 @@ Least leastAt(const CostVolume& v, const uint16_t* sums, int acrossReach, int x)
         ++fits;
     }
     least.chance = fits > 0 ? total / fits : 0;
-    for (int k = 0; k < v.count; ++k)
-        if (std::abs(k - least.index) > uniqueReach)
-            least.otherCost = std::min<uint32_t>(
-                least.otherCost,
-                sums[static_cast<std::size_t>(k) * v.cells + static_cast<std::size_t>(x)]);
     return least;
 }
-Least leastAt(const CostVolume& v, const WindowSums& window, int x) {
-    return leastAt(v, window.sums.data(), window.acrossReach, x);
+
+// Whether the window of `pairs` pairs (its sums `sums`) about x, not of one
+// colour, matches all but exactly at its least, and only there (a plain
+// area or an edge matches at many separations).
+bool matchesAllButExactly(const CostVolume& v, const uint16_t* sums, int acrossReach, int pairs,
+                          int x, Least& least) {
+    least = leastAt(v, sums, acrossReach, x);
+    if (least.chance < static_cast<uint32_t>(pairs * leastChancePairCost) ||
+        least.cost * 100u > smallMatchPercent * least.chance)
+        return false;
+    for (int k = 0; k < v.count; ++k)
+        if (std::abs(k - least.index) > uniqueReach &&
+            sums[static_cast<std::size_t>(k) * v.cells + static_cast<std::size_t>(x)] * 100u <
+                smallMisfitPercent * least.chance)
+            return false;
+    return true;
 }
 
-// A window of `pairs` pairs, not of one colour, that matches all but
-// exactly at one separation only (a plain area or an edge matches at many).
-bool matchesAllButExactly(const Least& least, int pairs) {
-    return least.chance >= static_cast<uint32_t>(pairs * leastChancePairCost) &&
-           least.cost * 100u <= smallMatchPercent * least.chance &&
-           least.otherCost * 100u >= smallMisfitPercent * least.chance;
+// Whether the large window about x fits the picture at the repeat: nearer
+// the picture's sides only nearer separations can match.
+bool repeatFits(int repeat, int width, int x) {
+    return x >= repeat / 2 + bigReach && x < width - (repeat - repeat / 2) - bigReach;
 }
 
 } // namespace
 
-RevealedSeparations revealSeparations(const ColourPicture& picture, int patternWidth) {
+MIRL_WIDE RevealedSeparations revealSeparations(const ColourPicture& picture, int patternWidth) {
     const int w = picture.width, h = picture.height;
     RevealedSeparations found;
     if (!wholePicture(picture)) return found;
@@ -574,7 +623,8 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
         paddedBefore = padded, paddedBetter = padded;
     const std::size_t cells = static_cast<std::size_t>(v.cells);
     Best big{std::vector<uint16_t>(cells), std::vector<uint16_t>(cells),
-             std::vector<uint32_t>(cells)};
+             std::vector<uint32_t>(cells), std::vector<uint16_t>(cells)};
+    Best between = big;
 
     const auto loadRow = [&](int y) {
         if (y >= h) return;
@@ -590,60 +640,70 @@ RevealedSeparations revealSeparations(const ColourPicture& picture, int patternW
 
     for (int y = 0; y < h; ++y) {
         loadRow(y + bigReach);
-        for (WindowSums* window : {&v.big, &v.between, &v.small, &v.upright, &v.texture})
-            if ((window != &v.small && window != &v.upright) || smallWindowTells)
-                slideDown(window->sums.data(), window->row(y + window->reach),
-                          window->row(y - window->reach - 1), window->plane());
-        findBest(v.big.sums, v.count, v.cells, big);
+        // Separation by separation, each window slid down a row and the
+        // least kept while its sums are at hand.
+        startBest(big);
+        startBest(between);
+        for (int k = 0; k < v.count; ++k)
+            for (WindowSums* window : {&v.big, &v.between, &v.small, &v.upright}) {
+                if ((window == &v.small || window == &v.upright) && !smallWindowTells) continue;
+                uint16_t* sums = window->sums.data() + static_cast<std::size_t>(k) * cells;
+                slideDown(sums, window->rowAt(y + window->reach, k),
+                          window->rowAt(y - window->reach - 1, k), cells);
+                const int s = v.lowest + k;
+                const int fitFrom = s / 2 + bigReach, fitTo = w - (s - s / 2) - bigReach;
+                if (window == &v.big) keepBest(sums, k, cells, fitFrom, fitTo, big);
+                if (window == &v.between) keepBest(sums, k, cells, fitFrom, fitTo, between);
+            }
+        slideDown(v.texture.sums.data(), v.texture.row(y + bigReach),
+                  v.texture.row(y - bigReach - 1), cells);
 
         uint16_t* out = found.eighths.data() + static_cast<std::size_t>(y) * w;
         for (int x = 0; x < w; ++x) {
             const std::size_t at = static_cast<std::size_t>(x);
-            const uint32_t bigChance = chanceAt(v, v.big, big, x);
+            const Chance bigChance = chanceAt(big, x);
             constexpr uint32_t leastWindowCost = bigSide * bigSide * leastChancePairCost;
-            if (bigChance < leastWindowCost || v.texture.at(0, x) < leastWindowCost)
+            if (!bigChance.atMost(leastWindowCost, 100) || v.texture.at(0, x) < leastWindowCost)
                 continue; // of one colour
             const int bigBest = big.index[at];
-            if (big.cost[at] * 100u > matchPercent * bigChance) {
+            if (!bigChance.atMost(big.cost[at], matchPercent)) {
                 // Between two separations: a slope whose links alternate.
-                const Least between = leastAt(v, v.between, x);
-                if (between.cost * 100u <= betweenMatchPercent * between.chance) {
-                    out[x] = static_cast<uint16_t>(
-                        refinedEighths(v.between.sums.data(), v.count, v.cells, x, between.index) -
-                        eighths / 2);
+                if (chanceAt(between, x).atMost(between.cost[at], betweenMatchPercent)) {
+                    out[x] = static_cast<uint16_t>(refinedEighths(v.between.sums.data(), v.count,
+                                                                  v.cells, x, between.index[at]) -
+                                                   eighths / 2);
                     continue;
                 }
                 // A line too thin for the large window: the small one, if
-                // it matches all but exactly.
-                if (!smallWindowTells) continue;
-                const Least small = leastAt(v, v.small, x);
-                if (matchesAllButExactly(small, smallSide * smallSide)) {
-                    out[x] = refinedEighths(v.small.sums.data(), v.count, v.cells, x, small.index);
+                // it matches all but exactly (not in the margins, where the
+                // repeat's pairs leave the picture and nothing is sure).
+                if (!smallWindowTells || !repeatFits(patternWidth, w, x)) continue;
+                Least line;
+                if (matchesAllButExactly(v, v.small.sums.data(), smallReach, smallSide * smallSide,
+                                         x, line)) {
+                    out[x] = refinedEighths(v.small.sums.data(), v.count, v.cells, x, line.index);
                     continue;
                 }
                 // Thinner still: a column or a row of the large window's.
                 const uint16_t* upright = v.upright.sums.data();
                 const uint16_t* across = v.big.row(y);
                 for (const auto& [sums, reach] :
-                     {std::pair{upright, 0}, std::pair{across, bigReach}}) {
-                    const Least line = leastAt(v, sums, reach, x);
-                    if (matchesAllButExactly(line, bigSide)) {
+                     {std::pair{upright, 0}, std::pair{across, bigReach}})
+                    if (matchesAllButExactly(v, sums, reach, bigSide, x, line)) {
                         out[x] = refinedEighths(sums, v.count, v.cells, x, line.index);
                         break;
                     }
-                }
                 continue;
             }
             // Matched. Where the large window straddles a thin line, it
             // matches at the separation around the line, which the small
             // window about a pixel on the line does not fit at all.
             // (Its chance is about the large one's per pair: only where the
-            // large window's separation misfits it by half that is it searched.)
-            const uint32_t smallChanceGuess =
-                bigChance * (smallSide * smallSide) / (bigSide * bigSide);
-            if (smallWindowTells &&
-                v.small.at(bigBest, x) * 200u >= smallMisfitPercent * smallChanceGuess) {
-                const Least small = leastAt(v, v.small, x);
+            // large window's separation misfits it by as much is it searched.)
+            if (smallWindowTells && !bigChance.atMost(v.small.at(bigBest, x) * (bigSide * bigSide) /
+                                                          (smallSide * smallSide),
+                                                      smallMisfitPercent)) {
+                const Least small = leastAt(v, v.small.sums.data(), smallReach, x);
                 if (small.cost * 100u <= smallMatchPercent * small.chance &&
                     v.small.at(bigBest, x) * 100u >= smallMisfitPercent * small.chance) {
                     out[x] = refinedEighths(v.small.sums.data(), v.count, v.cells, x, small.index);
@@ -670,15 +730,13 @@ DepthPicture revealDepth(const ColourPicture& picture, int patternWidth, bool cr
     std::vector<long> count;
     long matched = 0, counted = 0;
     const int w = picture.width;
-    const int firstCounted = separation.repeat / 2 + bigReach;
-    const int lastCounted = w - 1 - (separation.repeat - separation.repeat / 2) - bigReach;
     for (std::size_t at = 0; at < separation.eighths.size(); ++at) {
         const uint16_t s = separation.eighths[at];
         if (s == 0) continue;
         ++matched;
         depth.found[at] = 1;
         const int x = static_cast<int>(at % static_cast<std::size_t>(w));
-        if (x < firstCounted || x > lastCounted) continue;
+        if (!repeatFits(separation.repeat, w, x)) continue;
         if (s >= count.size()) count.resize(static_cast<std::size_t>(s) + 1);
         ++count[s];
         ++counted;

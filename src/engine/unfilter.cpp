@@ -7,6 +7,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace png_unfilter {
@@ -69,20 +70,57 @@ template <int PixelBytes> __m128i lastPixelEverywhere(__m128i v) {
     return _mm_unpackhi_epi64(v, v);
 }
 
+// One block of Sub: the running sum of its bytes (or pixels), plus the
+// carry from the block before.
+template <int PixelBytes> inline __m128i subBlock(__m128i v, __m128i carry) {
+    if constexpr (PixelBytes == 1) v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
+    v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
+    v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+    v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+    return _mm_add_epi8(v, carry);
+}
+
 template <int PixelBytes> std::size_t subVector(uint8_t* row, std::size_t bytes) {
     __m128i carry = _mm_setzero_si128();
     std::size_t i = 0;
     for (; i + 16 <= bytes; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        if constexpr (PixelBytes == 1) v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
-        v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
-        v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
-        v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
-        v = _mm_add_epi8(v, carry);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
+        auto* at = reinterpret_cast<__m128i*>(row + i);
+        const __m128i v = subBlock<PixelBytes>(_mm_loadu_si128(at), carry);
+        _mm_storeu_si128(at, v);
         carry = lastPixelEverywhere<PixelBytes>(v);
     }
     return i;
+}
+
+// The same with the carry made by one byte shuffle instead of three: the
+// carry is what each block waits on. Compiled for SSSE3 alone, called only
+// where the processor has it.
+template <int PixelBytes>
+#if defined(__GNUC__)
+__attribute__((target("ssse3")))
+#endif
+std::size_t
+subVectorSsse3(uint8_t* row, std::size_t bytes) {
+    // Where each place's byte of the last pixel stands.
+    const __m128i lastPixel = PixelBytes == 1 ? _mm_set1_epi8(15) : _mm_set1_epi16(0x0F0E);
+    __m128i carry = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        auto* at = reinterpret_cast<__m128i*>(row + i);
+        const __m128i v = subBlock<PixelBytes>(_mm_loadu_si128(at), carry);
+        _mm_storeu_si128(at, v);
+        carry = _mm_shuffle_epi8(v, lastPixel);
+    }
+    return i;
+}
+
+bool hasSsse3() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+#else
+    return false;
+#endif
 }
 
 std::size_t upVector(uint8_t* row, const uint8_t* above, std::size_t bytes) {
@@ -127,12 +165,17 @@ bool unfilterRowScalar(uint8_t filter, uint8_t* row, const uint8_t* above, std::
     }
 }
 
-bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* above, std::size_t bytes,
-                 int pixelBytes) {
+namespace {
+
+bool unfilterRowWith(bool ssse3, uint8_t filter, uint8_t* row, const uint8_t* above,
+                     std::size_t bytes, int pixelBytes) {
 #if defined(__SSE2__)
     if (filter == filterSub) {
-        const std::size_t done =
-            pixelBytes == 1 ? subVector<1>(row, bytes) : subVector<2>(row, bytes);
+        std::size_t done = 0;
+        if (ssse3)
+            done = pixelBytes == 1 ? subVectorSsse3<1>(row, bytes) : subVectorSsse3<2>(row, bytes);
+        else
+            done = pixelBytes == 1 ? subVector<1>(row, bytes) : subVector<2>(row, bytes);
         subScalar(row, done, bytes, static_cast<std::size_t>(pixelBytes));
         return true;
     }
@@ -140,8 +183,22 @@ bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* above, std::size_t
         upScalar(row, above, upVector(row, above, bytes), bytes);
         return true;
     }
+#else
+    (void)ssse3;
 #endif
     return unfilterRowScalar(filter, row, above, bytes, pixelBytes);
+}
+
+} // namespace
+
+bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* above, std::size_t bytes,
+                 int pixelBytes) {
+    return unfilterRowWith(hasSsse3(), filter, row, above, bytes, pixelBytes);
+}
+
+bool unfilterRowSse2(uint8_t filter, uint8_t* row, const uint8_t* above, std::size_t bytes,
+                     int pixelBytes) {
+    return unfilterRowWith(false, filter, row, above, bytes, pixelBytes);
 }
 
 } // namespace png_unfilter

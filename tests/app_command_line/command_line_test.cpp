@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -1837,6 +1838,48 @@ TEST_F(CommandLine, RevealShowsTheDepthOfTexturedPictures) {
         const PlateauGreys greys = plateauGreys(depth, 8);
         EXPECT_GT(greys.inside, 230) << "the plateau is the nearest";
         EXPECT_LT(greys.outside, 30) << "the background is the farthest";
+    }
+}
+
+// A dome plotted in 2, 4, 16 and 256 colours and revealed: the depth is a
+// dome in every one of them (not rings of unmatched black), following the
+// map as closely as the two-colour picture's does.
+TEST_F(CommandLine, RevealShowsADomeInEveryNumberOfColours) {
+    constexpr int width = 400, height = 240, radius = 110;
+    std::vector<unsigned> dome;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double r = std::hypot(x - width / 2, y - height / 2);
+            dome.push_back(r < radius ? static_cast<unsigned>(std::lround(
+                                            std::sqrt(radius * radius - r * r) / radius * 255))
+                                      : 0u);
+        }
+    pngfixture::writePng("DOME.PNG", {width, height, PNG_COLOR_TYPE_GRAY, 8, false, dome});
+    double twoColours = 0;
+    for (const char* colours : {"2", "4", "16", "256"}) {
+        SCOPED_TRACE(std::string(colours) + " colours");
+        ASSERT_EQ(runMirl({"plot", "DOME.PNG", "--pattern-width", "64", "--max-elevation", "16",
+                           "--colors", colours, "--algorithm", "symmetric", "-o", "own.png"})
+                      .status,
+                  0);
+        const ProgramRun run = runMirl({"reveal", "own.png", "-o", "depth.png"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        // The greys against the map, unmatched dots at the black they show,
+        // inside the margins where the pairs fit (the rows start below the
+        // bars' band, 4h with h = 2).
+        const Decoded depth = decodePng("depth.png");
+        double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+        for (int y = 4; y < height - 4; ++y)
+            for (int x = 40; x < width - 40; ++x) {
+                const double a = dome[static_cast<std::size_t>(y) * width + x];
+                const double b = depth.rgb[static_cast<std::size_t>(y + 8) * width + x] & 0xFF;
+                ++n, sx += a, sy += b, sxx += a * a, syy += b * b, sxy += a * b;
+            }
+        const double r = (sxy / n - sx / n * sy / n) /
+                         std::sqrt((sxx / n - sx / n * sx / n) * (syy / n - sy / n * sy / n));
+        if (twoColours == 0) twoColours = r;
+        EXPECT_GE(r, 0.9);
+        EXPECT_GE(r, twoColours - 0.02);
     }
 }
 

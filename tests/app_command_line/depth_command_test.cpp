@@ -96,6 +96,18 @@ TEST_F(DepthCommand, PlottingAModelIsPlottingItsDepthMap) {
     }
 }
 
+// mirl animate takes models as frames: each rendered as mirl depth renders it.
+TEST_F(DepthCommand, AnimateTakesModelsAsFrames) {
+    ProgramRun run = runMirl({"animate", "pot.stl", "pot.stl", "-o", "pot.gif"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readText("pot.gif").substr(0, 6), "GIF89a");
+    std::ofstream("bad.stl") << "solid x\nfacet normal 0 0 0\nouter loop\nvertex 1 2";
+    run = runMirl({"animate", "pot.stl", "bad.stl", "-o", "bad.gif"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("bad.stl: a vertex's coordinate is not a number"), std::string::npos)
+        << run.err;
+}
+
 TEST_F(DepthCommand, UsageErrorsAndRefusals) {
     const struct {
         std::vector<std::string> arguments;
@@ -117,6 +129,7 @@ TEST_F(DepthCommand, UsageErrorsAndRefusals) {
         {{"plot", "bad.obj", "-o", "a.png"}, 1, "bad.obj: a face's corner 9"},
         {{"plot", "--font", "Serif", "-o", "a.png"}, 2, "--font goes with --text"},
         {{"plot", "map.png", "--rotate", "0,0,1", "-o", "a.png"}, 2, "are for a model or --text"},
+        {{"--text", "A"}, 2, "--text is an option of mirl plot and mirl depth; the setup screen"},
     };
     std::ofstream("bad.obj") << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n";
     std::ofstream("a.png") << "kept";

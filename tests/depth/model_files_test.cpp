@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "depth/model_file.h"
@@ -95,6 +96,16 @@ std::string stlDeclaring(uint32_t count, std::size_t triangles) {
     return bytes + std::string(triangles * 50, '\1');
 }
 
+// The GLB of a box with its first point's x (the binary chunk's first
+// float) made `value`.
+std::string glbWithCoordinate(float value) {
+    std::string glb = glbBytes(boxMesh({0, 0, 0}, {1, 1, 1}));
+    const std::size_t json = static_cast<uint8_t>(glb[12]) | static_cast<uint8_t>(glb[13]) << 8 |
+                             static_cast<std::size_t>(static_cast<uint8_t>(glb[14])) << 16;
+    std::memcpy(&glb[20 + json + 8], &value, sizeof value);
+    return glb;
+}
+
 std::string stlWithCoordinate(float value) {
     Mesh box = boxMesh({0, 0, 0}, {1, 1, 1});
     box.points[3].y = value;
@@ -122,6 +133,8 @@ TEST(DepthModelFiles, HostileFilesAreRefusedWithTheirReason) {
         {"infinity", ModelFormat::stl, stlWithCoordinate(-INFINITY), "not a finite number"},
         {"ASCII cut short", ModelFormat::stl, "solid x\nfacet normal 0 0 0\nouter loop\nvertex 1 2",
          "not a number"},
+        {"binary saying solid, its count wrong", ModelFormat::stl,
+         "solid, says the header" + stlDeclaring(16, 2).substr(22), "declares 16 triangles"},
         {"ASCII without facets", ModelFormat::stl, "solid x\nendsolid x\n", "no triangles"},
         {"OBJ index beyond", ModelFormat::obj, "v 0 0 0\nv 1 0 0\nf 1 2 3\n",
          "corner 3 is not one of the 2 points"},
@@ -161,6 +174,8 @@ TEST(DepthModelFiles, HostileFilesAreRefusedWithTheirReason) {
         {"glTF node not there", ModelFormat::gltf,
          replaced(gltf, R"("scenes":[{"nodes":[0]}])", R"("scenes":[{"nodes":[7]}])"),
          "not in the file"},
+        {"GLB NaN", ModelFormat::glb, glbWithCoordinate(NAN), "not a finite number"},
+        {"GLB infinity", ModelFormat::glb, glbWithCoordinate(INFINITY), "not a finite number"},
         {"GLB chunk beyond the file", ModelFormat::glb,
          glb.substr(0, 12) + std::string("\xFF\xFF\x00\x00", 4) + glb.substr(16),
          "Invalid glTF binary"},

@@ -34,6 +34,9 @@ make_run_directory() {
 # the terminal settings before and after. Extra environment in $2.
 write_run_script() {
     log_mark=0
+    # A log of the run before would answer the next run's first waits (its
+    # setup screen "shown" before the program has even started).
+    rm -f "$work/screen.log" "$work/delivered.log"
     cat >"$work/run.sh" <<SCRIPT
 cd '$work/run'
 stty -g >'$work/stty.before'

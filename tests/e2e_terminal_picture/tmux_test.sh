@@ -2,9 +2,9 @@
 # The picture through tmux: xterm as a VT340 runs tmux with passthrough on,
 # tmux runs the program; the terminal is asked through tmux and the 320x200
 # mode shows (twice enlarged) what the engine draws, at the pane's place,
-# and goes at the key. With passthrough off and MIRL_DISPLAY=terminal the
-# terminal is not asked at all (the pane's title stays) and a plot finds no
-# graphics hardware.
+# comes back after a resize, and goes at the key. With passthrough off and
+# MIRL_DISPLAY=terminal the terminal is not asked at all (the pane's title
+# stays) and a plot finds no graphics hardware.
 #
 # Usage: tmux_test.sh MIRL RENDER_REFERENCE DISPLAY_PROBE MAKE_DEMO PTY_RELAY
 source "$(dirname "$0")/lib.sh"
@@ -22,6 +22,12 @@ reference 2 SVGA256 0 "$work/reference/vga320.ppm"
 pick_vga256 1
 verdict=$(wait_for_picture "$work/reference/vga320.ppm" 640 400) || exit 1
 echo "ok: through tmux's passthrough xterm shows VGA 256 320x200: $verdict"
+# A resize: tmux redraws the pane and drops passthrough meanwhile; the
+# picture comes back once it has, three times enlarged in 170x50 cells.
+window=$(xwininfo -name mirl-terminal | awk '/Window id:/ {print $4}')
+xdotool windowsize "$window" 1020 650
+verdict=$(wait_for_picture "$work/reference/vga320.ppm" 960 600) || exit 1
+echo "ok: after a resize inside tmux the picture came back at the new size: $verdict"
 mark_screen
 key space
 wait_for_screen "Press <F1>"

@@ -3,7 +3,9 @@
 # that delays everything the terminal sends by 600 ms (a slow link): the
 # keys typed while the program starts reach the file field, the late
 # replies never do, the 320x200 mode draws (twice enlarged) what the engine
-# draws; a resize after drawing sends it again at the new size; and in a
+# draws; a resize after drawing sends it again at the new size, one below
+# 80x25 shows the request to enlarge the terminal instead (Esc then closes
+# the picture, not the program); and in a
 # window that holds 1024x768 the mode is still refused, beyond xterm's
 # largest sixel image (1000x1000 by default), with the message that says so.
 # Over a link slower than the program waits (2.5 s) the replies that come
@@ -36,10 +38,20 @@ window=$(xwininfo -name mirl-terminal | awk '/Window id:/ {print $4}')
 xdotool windowsize "$window" 600 520
 verdict=$(wait_for_picture "$work/reference/vga320.ppm" 320 200) || exit 1
 echo "ok: after a resize the picture was sent again, once enlarged: $verdict"
+# Smaller than 80x25 (60x20): the request to enlarge shows instead of the
+# picture; Esc closes the picture (the program goes on, its setup screen
+# still waiting for a larger terminal), and enlarged it is back.
 mark_screen
-key space
-wait_for_screen "Press <F1>"
+xdotool windowsize "$window" 360 260
+wait_for_screen "Please enlarge the terminal"
+echo "ok: made too small, the picture gave way to the request to enlarge the terminal"
+mark_screen
+key Escape
+wait_for_screen "Please enlarge the terminal"
+[ -s "$work/status" ] && fail "Esc over the picture ended the program"
 xdotool windowsize "$window" 1080 858
+wait_for_screen "Press <F1>"
+echo "ok: Esc closed the picture, not the program; enlarged, the setup screen came back"
 
 wait_for_screen "Press <F1>"
 mark_screen

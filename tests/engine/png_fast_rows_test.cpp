@@ -221,12 +221,15 @@ TEST_F(PngFastRowsTest, TheVectorUnfilterMatchesTheScalarOneForEveryFilterAndWid
                 Bytes above(bytes), row(bytes);
                 for (auto& b : above) b = static_cast<uint8_t>(random());
                 for (auto& b : row) b = static_cast<uint8_t>(random());
-                Bytes scalar = row, vector = row;
+                Bytes scalar = row, vector = row, sse2 = row;
                 ASSERT_TRUE(png_unfilter::unfilterRowScalar(filter, scalar.data(), above.data(),
                                                             bytes, pixelBytes));
                 ASSERT_TRUE(png_unfilter::unfilterRow(filter, vector.data(), above.data(), bytes,
                                                       pixelBytes));
+                ASSERT_TRUE(png_unfilter::unfilterRowSse2(filter, sse2.data(), above.data(), bytes,
+                                                          pixelBytes));
                 ASSERT_EQ(scalar, vector) << int(filter) << " " << bytes << " " << pixelBytes;
+                ASSERT_EQ(scalar, sse2) << int(filter) << " " << bytes << " " << pixelBytes;
             }
     Bytes row(16, 1), above(16, 0);
     EXPECT_FALSE(png_unfilter::unfilterRow(5, row.data(), above.data(), row.size(), 1));
@@ -310,6 +313,37 @@ TEST_F(PngFastRowsTest, EveryCutAndEveryDamagedByteIsRefusedAtTheRowLibpngRefuse
             }
     }
     tally.print("cut and damaged pictures");
+}
+
+// Damage in the middle of a picture of many batches: the fast reader hands
+// out the rows before it, libpng decodes them again and has the last word.
+TEST_F(PngFastRowsTest, DamageHalfWayThroughALargePictureIsLibpngsToJudgeFromWhereItStands) {
+    Tally tally;
+    for (const int bitDepth : {8, 16}) {
+        HandMade m =
+            picture(2000, 150, bitDepth, {filterSub, filterUp, filterAverage, filterPaeth});
+        m.level = 1;
+        const Bytes stream = zlibStream(filteredRows(m), m.level);
+        const std::size_t middle = stream.size() / 2;
+        Bytes png = headerChunks(m.width, m.height, bitDepth);
+        const std::size_t dataStart = png.size();
+        append(png, dataChunks(stream, 8192));
+        append(png, pngfixture::makeChunk("IEND", {}));
+        Bytes badCrc = png, cut(png.begin(), png.begin() + long(dataStart + middle));
+        badCrc[dataStart + middle + 8] ^= 0x40; // inside a chunk half-way: its CRC fails
+        Bytes damagedStream = stream;
+        damagedStream[middle] ^= 0x5A;
+        Bytes badData = headerChunks(m.width, m.height, bitDepth);
+        append(badData, dataChunks(damagedStream, 8192));
+        append(badData, pngfixture::makeChunk("IEND", {}));
+        for (const Bytes* damaged : {&badCrc, &cut, &badData}) {
+            const Outcome fast = expectTheSameBothWays(*damaged, tally);
+            EXPECT_GT(fast.rowsReadFast, 10u);
+            EXPECT_LT(fast.rowsReadFast, 140u);
+            EXPECT_FALSE(fast.endHolds && damaged != &badData);
+        }
+    }
+    tally.print("pictures damaged half-way");
 }
 
 Bytes withZlibHeader(Bytes stream, uint8_t method, bool dictionary) {

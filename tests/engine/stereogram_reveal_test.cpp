@@ -172,7 +172,8 @@ TEST_F(RevealTest, NoiseHasNoRepeatAndRevealsNothing) {
 ColourPicture shownColours(const Grid& picture, int colours) {
     const Palette& palette = colours == 2 ? monochromePalette() : vgaDefaultPalette();
     ColourPicture shown{picture.width, picture.height, {}};
-    for (int index : picture.cells) shown.colours.push_back(palette[static_cast<std::size_t>(index)]);
+    for (int index : picture.cells)
+        shown.colours.push_back(palette[static_cast<std::size_t>(index)]);
     return shown;
 }
 
@@ -210,8 +211,7 @@ class RevealQualityTest : public StereogramPictureTest {
   protected:
     // The map plotted with the symmetric synthesis in the tile's colours, on
     // a true-colour display just large enough.
-    ColourPicture plotTextured(int (*elevation)(int, int), const TextureTile& tile,
-                               uint32_t seed) {
+    ColourPicture plotTextured(int (*elevation)(int, int), const TextureTile& tile, uint32_t seed) {
         const int h = mapWidth / 200;
         providePictureDriverFile(mapWidth, mapLength + 4 * h, true);
         int driver = installuserdriver("PICTURE", nullptr), mode = 0;
@@ -252,18 +252,16 @@ TEST_F(RevealQualityTest, ColourPicturesRevealAsTrueAsTwoColourOnes) {
         for (int colours : {2, 4, 16, 256})
             pictures.emplace_back(
                 std::to_string(colours) + " colours",
-                shownColours(plotMap(*map, PlotAlgorithm::symmetric, 7, patternWidth,
-                                     maxElevation, static_cast<int16_t>(colours)),
+                shownColours(plotMap(*map, PlotAlgorithm::symmetric, 7, patternWidth, maxElevation,
+                                     static_cast<int16_t>(colours)),
                              colours));
         pictures.emplace_back("texture", plotTextured(map->elevation, photoTile(7), 7));
         double twoColours = 0;
         for (const auto& [name, picture] : pictures) {
             EXPECT_EQ(findPatternWidth(picture), patternWidth) << map->name << ", " << name;
-            const DepthPicture dp = revealDepth(picture, 0);
-            const DepthFit fit = fitToMap(map->elevation, dp, true);
-            if (std::getenv("RVDUMP")) { std::ofstream o(std::string("/tmp/rv_") + map->name + "_" + name + ".pgm", std::ios::binary); o << "P5\n" << dp.width << " " << dp.height << "\n255\n"; for (uint8_t g : dp.greys) o.put(char(g)); }
-            std::printf("%-10s %-10s correlation %.3f, %.1f %% matched\n", map->name,
-                        name.c_str(), fit.correlation, 100 * fit.matchedShare);
+            const DepthFit fit = fitToMap(map->elevation, revealDepth(picture, 0), true);
+            std::printf("%-10s %-10s correlation %.3f, %.1f %% matched\n", map->name, name.c_str(),
+                        fit.correlation, 100 * fit.matchedShare);
             if (twoColours == 0) twoColours = fit.correlation;
             EXPECT_GE(fit.correlation, twoColours - 0.02) << map->name << ", " << name;
             EXPECT_GE(fit.correlation, 0.9) << map->name << ", " << name;
@@ -322,20 +320,23 @@ DetailFit detailFit(const DepthPicture& depth) {
     return {lineBright / onLine, aroundDark / around};
 }
 
-// Lines of 2 to 4 dots and text with strokes of 2 survive in pictures of
-// colours and in two colours the lines of 3 and more.
+// Lines of 2 to 4 dots and text with strokes of 2 survive, most of them in
+// pictures of colours, a part in two colours.
 TEST_F(RevealQualityTest, ThinLinesAndSmallTextSurvive) {
     const TestMap map{"lines and text", linesAndText, 0};
     for (int colours : {2, 16}) {
-        const DepthPicture depth = revealDepth(
-            shownColours(plotMap(map, PlotAlgorithm::symmetric, 8, patternWidth, maxElevation,
-                                 static_cast<int16_t>(colours)),
-                         colours),
-            patternWidth);
-        if (std::getenv("RVDUMP")) { std::ofstream o(std::string("/tmp/rv_lines_") + std::to_string(colours) + ".pgm", std::ios::binary); o << "P5\n" << depth.width << " " << depth.height << "\n255\n"; for (uint8_t g : depth.greys) o.put(char(g)); }
+        const DepthPicture depth =
+            revealDepth(shownColours(plotMap(map, PlotAlgorithm::symmetric, 8, patternWidth,
+                                             maxElevation, static_cast<int16_t>(colours)),
+                                     colours),
+                        patternWidth);
         const DetailFit fit = detailFit(depth);
         std::printf("%3d colours: %.1f %% of the lines and text near, %.1f %% around them far\n",
                     colours, 100 * fit.lines, 100 * fit.background);
+        // In two colours a pair matches by chance as often as not: only the
+        // large window tells a match, and the thinnest lines are lost.
+        EXPECT_GE(fit.lines, colours == 2 ? 0.25 : 0.65);
+        EXPECT_GE(fit.background, 0.95);
     }
 }
 
@@ -397,10 +398,9 @@ TEST_F(RevealQualityTest, AutomaticRepeatIsTheFarthestLevelsOrRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.colours) + " colours");
         const TestMap map{c.name, c.elevation, 0};
-        ColourPicture picture =
-            shownColours(plotMap(map, PlotAlgorithm::symmetric, 9, patternWidth, maxElevation,
-                                 static_cast<int16_t>(c.colours)),
-                         c.colours);
+        ColourPicture picture = shownColours(plotMap(map, PlotAlgorithm::symmetric, 9, patternWidth,
+                                                     maxElevation, static_cast<int16_t>(c.colours)),
+                                             c.colours);
         if (c.lossy) picture = blurredAndGrainy(picture, 9);
         const PictureRepeat repeat = findRepeat(picture);
         std::printf("%-18s %3d colours: repeat %d%s\n", c.name, c.colours, repeat.width,
@@ -412,9 +412,9 @@ TEST_F(RevealQualityTest, AutomaticRepeatIsTheFarthestLevelsOrRefused) {
         const DepthFit fit = fitToMap(c.elevation, revealDepth(picture, repeat.width), false);
         EXPECT_GE(fit.correlation, 0.8) << "at the repeat found";
         if (c.elevation == checkerboard && !c.lossy) {
-            EXPECT_LT(fitToMap(c.elevation, revealDepth(picture, 2 * patternWidth), false)
-                          .correlation,
-                      0.5)
+            EXPECT_LT(
+                fitToMap(c.elevation, revealDepth(picture, 2 * patternWidth), false).correlation,
+                0.5)
                 << "at twice the repeat";
         }
     }
@@ -426,10 +426,10 @@ TEST_F(RevealQualityTest, AutomaticRepeatIsTheFarthestLevelsOrRefused) {
 TEST_F(RevealQualityTest, PixelsThatMatchNothingAreToldFromTheFarthest) {
     for (int colours : {2, 16}) {
         SCOPED_TRACE(std::to_string(colours) + " colours");
-        ColourPicture picture = shownColours(
-            plotMap(testMaps[4], PlotAlgorithm::symmetric, 10, patternWidth, maxElevation,
-                    static_cast<int16_t>(colours)),
-            colours);
+        ColourPicture picture =
+            shownColours(plotMap(testMaps[4], PlotAlgorithm::symmetric, 10, patternWidth,
+                                 maxElevation, static_cast<int16_t>(colours)),
+                         colours);
         // The patch: 60 x 60 dots of other colours, on the background.
         constexpr int left = 330, top = 20, side = 60;
         std::mt19937 random(10);
@@ -452,9 +452,9 @@ TEST_F(RevealQualityTest, PixelsThatMatchNothingAreToldFromTheFarthest) {
                 const bool rows = y >= top + 4 && y < top + side - 4;
                 if (rows && (inPatch(leftEnd, 4) || inPatch(rightEnd, 4)))
                     ++reaching, reachingUnmatched += depth.found[at] == 0;
-                const bool near = y >= top - 8 && y < top + side + 8 &&
-                                  (inPatch(leftEnd, -12) || inPatch(rightEnd, -12) ||
-                                   inPatch(x, -12));
+                const bool near =
+                    y >= top - 8 && y < top + side + 8 &&
+                    (inPatch(leftEnd, -12) || inPatch(rightEnd, -12) || inPatch(x, -12));
                 // Clear of the patch and of the dome's hidden sides.
                 const double r = std::hypot(x - mapWidth / 2, y - mapLength / 2);
                 if (!near && (r < 100 || r > 160)) ++clear, clearFound += depth.found[at];

@@ -227,12 +227,12 @@ void TerminalPicture::setBands(const TerminalPixels& terminal) {
     busy_.assign(static_cast<std::size_t>(bandCount_), 0);
 }
 
-// The same whole-number rule at the new size; a terminal now too small
-// shows colour 0 until it is large enough again.
-// A terminal now smaller than the text screen shows the console's request
-// to enlarge it instead (drawn by the console, which clears the screen for
-// it): the kitty bands, which stay over text, are deleted; nothing else is
-// sent until it is large enough again.
+// The same whole-number rule at the new size; a terminal now too small for
+// the mode shows colour 0 until it is large enough again. One smaller than
+// the text screen shows the console's request to enlarge it instead (drawn
+// by the console, which clears the screen for it): the kitty bands, which
+// would stay over the text, are deleted, and nothing else is sent until it
+// is large enough again.
 void TerminalPicture::drawAgain() {
     askLargestImage();
     const TerminalPixels terminal = measure();
