@@ -83,11 +83,48 @@ bool DepthSequence::readAnimatedFrame(const FramePlace& place, DepthMap& map, st
     return true;
 }
 
+// A turned depth picture keeps its own size, a turned model the width a
+// model gets and three quarters of it: every frame the first's, whatever
+// the outline the turn gives it.
+bool DepthSequence::readTurnedFrame(const FramePlace& place, DepthMap& map, std::string* why) {
+    if (turnedWidth_ == 0) {
+        turnedWidth_ = defaultDepthWidth;
+        turnedHeight_ = defaultDepthWidth * 3 / 4;
+        if (!isModelName(place.file)) {
+            const std::unique_ptr<RowSource> picture = openPictureRows(place.file.c_str());
+            if (!picture) {
+                if (why) *why = "cannot read the depth map " + place.file;
+                return false;
+            }
+            turnedWidth_ = picture->header.width;
+            turnedHeight_ = picture->header.length;
+        }
+    }
+    DepthView view;
+    view.width = turnedWidth_;
+    view.height = turnedHeight_;
+    view.rotateDegrees = {0, *place.turnDegrees, 0};
+    std::string reason;
+    const std::unique_ptr<DepthRows> rows = openDepthRows({place.file, std::nullopt}, view, reason);
+    if (!rows) {
+        if (why) *why = reason;
+        return false;
+    }
+    map.header = rows->header;
+    map.samples.resize(static_cast<std::size_t>(map.header.width) * map.header.length);
+    for (int y = 0; y < map.header.length; ++y)
+        rows->readRow(map.samples.data() + static_cast<std::size_t>(y) * map.header.width,
+                      map.header.width);
+    return true;
+}
+
 bool DepthSequence::readFrame(long index, std::string* why) {
     DepthMap map;
     const FramePlace& place = places_[static_cast<std::size_t>(index)];
-    if (place.index < 0 ? !readDepthMap(place.file, map, why) : !readAnimatedFrame(place, map, why))
-        return false;
+    const bool read = place.turnDegrees ? readTurnedFrame(place, map, why)
+                      : place.index < 0 ? readDepthMap(place.file, map, why)
+                                        : readAnimatedFrame(place, map, why);
+    if (!read) return false;
     const std::string which =
         "frame " + std::to_string(index + 1) + " (" + framePlaceText(place) + ")";
     if (index == 0) {

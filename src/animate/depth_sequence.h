@@ -55,10 +55,12 @@ class DepthSequence {
     bool readFrame(long index, std::string* why);
 
     bool readAnimatedFrame(const FramePlace& place, DepthMap& map, std::string* why);
+    bool readTurnedFrame(const FramePlace& place, DepthMap& map, std::string* why);
 
     std::vector<FramePlace> places_;
     std::unique_ptr<AnimatedDepth> animation_; // the animation read last, and its file
     std::string animationFile_;
+    int turnedWidth_ = 0, turnedHeight_ = 0; // a turned picture's size, from the first
     int smoothing_;
     long nextFrame_ = 0;
     long firstHeld_ = 0;        // the frame number of held_.front()

@@ -86,6 +86,11 @@ bool listFrames(std::span<const std::string> operands, std::vector<std::string>&
 }
 
 std::string framePlaceText(const FramePlace& place) {
+    if (place.turnDegrees) {
+        char degrees[32];
+        std::snprintf(degrees, sizeof degrees, "%g", *place.turnDegrees);
+        return place.file + " turned " + degrees + " degrees";
+    }
     if (place.index < 0) return place.file;
     return place.file + ", its frame " + std::to_string(place.index + 1);
 }
@@ -95,12 +100,12 @@ bool placeFrames(const std::vector<std::string>& names, std::vector<FramePlace>&
     places.clear();
     for (const std::string& name : names) {
         if (!isAnimatedPicture(name)) {
-            places.push_back({name, -1});
+            places.push_back({name, -1, std::nullopt});
         } else {
             const long left = largestFrameCount - static_cast<long>(places.size());
             const long count = countAnimatedFrames(name, left, why);
             if (count < 0) return false;
-            for (long k = 0; k < count; ++k) places.push_back({name, k});
+            for (long k = 0; k < count; ++k) places.push_back({name, k, std::nullopt});
         }
         if (static_cast<long>(places.size()) > largestFrameCount) {
             if (why) *why = tooManyFrames();
@@ -108,4 +113,11 @@ bool placeFrames(const std::vector<std::string>& names, std::vector<FramePlace>&
         }
     }
     return true;
+}
+
+std::vector<FramePlace> turningFrames(const std::string& name, double degrees, long count) {
+    std::vector<FramePlace> places;
+    for (long k = 0; k < count; ++k)
+        places.push_back({name, -1, degrees * static_cast<double>(k) / static_cast<double>(count)});
+    return places;
 }

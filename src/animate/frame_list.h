@@ -13,12 +13,16 @@
 
 // One frame's place: a picture file, or frame `index` (from 0) of an
 // animated GIF or PNG.
+// Or the file (a depth picture or a model) turned about the vertical axis
+// by `turnDegrees` and rendered as a surface.
 struct FramePlace {
     std::string file;
     long index = -1; // -1: the file is the frame
+    std::optional<double> turnDegrees;
     bool operator==(const FramePlace&) const = default;
 };
-// How a frame is named in messages: "name", or "name, its frame N".
+// How a frame is named in messages: "name", "name, its frame N" or "name
+// turned D degrees".
 std::string framePlaceText(const FramePlace& place);
 
 // The most frames an animation takes.
@@ -40,3 +44,7 @@ bool listFrames(std::span<const std::string> operands, std::vector<std::string>&
 // that cannot be read, more than largestFrameCount in all).
 bool placeFrames(const std::vector<std::string>& names, std::vector<FramePlace>& places,
                  std::string* why);
+
+// The frames of one depth picture or model turning through `degrees` about
+// the vertical axis: frame k of `count` turned degrees x k / count.
+std::vector<FramePlace> turningFrames(const std::string& name, double degrees, long count);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -60,7 +61,8 @@ struct AnimateOptions {
     AnimationTiming timing;
     DotsMode dots = DotsMode::steady;
     int smoothing = 0;
-    std::optional<long> frameCount; // --frames: the first N
+    std::optional<long> frameCount; // --frames: the first N (with --turn: how many)
+    std::optional<double> turn;     // --turn: one map turned through these degrees
     bool show = false;              // --show: played in the display window
     bool help = false;
 };
@@ -114,6 +116,21 @@ Complaint applyFrameCount(AnimateOptions& options, const std::string& name,
     return std::nullopt;
 }
 
+// A turn of at most ten whole turns either way, not 0.
+constexpr double largestTurn = 3600;
+constexpr long turningFramesByDefault = 36;
+
+Complaint applyTurn(AnimateOptions& options, const std::string& name, const std::string& value) {
+    char* end = nullptr;
+    errno = 0;
+    const double degrees = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || errno != 0 || !(std::abs(degrees) <= largestTurn) ||
+        degrees == 0)
+        return name + " wants degrees from -3600 to 3600 but 0, not '" + value + "'";
+    options.turn = degrees;
+    return std::nullopt;
+}
+
 // Every option of `mirl animate`, in the order of the help text.
 constexpr OptionTableRow<AnimateOptions> optionRows[] = {
     {"--pattern-width", nullptr, "N", "0 to 8000; 0: the frames' width / 8 (default 0)",
@@ -142,7 +159,14 @@ constexpr OptionTableRow<AnimateOptions> optionRows[] = {
     {"--fps", nullptr, "N", "frames per second, 1 to 60 (default 12)", applyFramesPerSecond},
     {"--loop", nullptr, nullptr, "play again and again (default: once; a video plays once)",
      applyLoop},
-    {"--frames", nullptr, "N", "only the first N frames", applyFrameCount},
+    {"--frames", nullptr, "N", "only the first N frames; with --turn, how many\n(default 36)",
+     applyFrameCount},
+    {"--turn", nullptr, "DEGREES",
+     "one depth map (or a model: .obj, .stl, .gltf, .glb)\n"
+     "turned through DEGREES about the vertical axis, its\n"
+     "surface rendered as mirl depth renders it: frame k of\n"
+     "N turned DEGREES x k / N",
+     applyTurn},
     {"--show", nullptr, nullptr,
      "play it in the display window (or the terminal's\n"
      "pictures), at the rate, until a key; with --loop again\n"
@@ -173,6 +197,7 @@ Complaint parseAnimateOptions(std::span<char* const> arguments, AnimateOptions& 
     if (!options.output && !options.show) return "animate wants -o OUT or --show";
     if (options.plot.onPaperGeometry()) return "an animation's settings are in dots, not lengths";
     if (options.output && !formatOfPath(*options.output)) return unknownFormatText(*options.output);
+    if (options.turn && options.frames.size() != 1) return "--turn turns one depth map or model";
     return std::nullopt;
 }
 
@@ -237,18 +262,25 @@ void showProgress(long frame, long count) {
 // wanted); a frame `skip` names is read but not made. False with why.
 using FrameTaker = std::function<bool(long frame, const AnimationFrame& made)>;
 using FrameSkipper = std::function<bool(long frame)>;
-bool makeFrames(const AnimateOptions& options, const std::vector<FramePlace>& places,
-                const TextureTile* texture, const FrameTaker& take, const FrameSkipper& skip,
-                std::string& why) {
-    DepthSequence depths(places, options.smoothing);
+// The synthesis and its recipe, made by the first frame's map once for
+// every pass of --show.
+struct Frames {
     std::optional<FrameSynthesis> synthesis;
     PlotRecipe recipe;
+};
+
+bool makeFrames(const AnimateOptions& options, const std::vector<FramePlace>& places,
+                const TextureTile* texture, Frames& frames, const FrameTaker& take,
+                const FrameSkipper& skip, std::string& why) {
+    DepthSequence depths(places, options.smoothing);
+    std::optional<FrameSynthesis>& synthesis = frames.synthesis;
+    PlotRecipe& recipe = frames.recipe;
     for (long k = 0; k < depths.count(); ++k) {
         // A quit signal ends the run here, through the exit handlers.
         exitIfQuitRequested();
         const DepthMap* map = depths.next(&why);
         if (!map) return false;
-        if (k == 0) {
+        if (!synthesis) {
             if (!frameRecipe(options, *map, texture, recipe, why)) return false;
             synthesis.emplace(recipe);
         }
@@ -287,7 +319,9 @@ int writeAnimation(const AnimateOptions& options, const std::vector<FramePlace>&
         showProgress(k + 1, count);
         return true;
     };
-    if (!makeFrames(options, places, texture, write, nullptr, why) || !sink) return fail(why);
+    Frames frames;
+    if (!makeFrames(options, places, texture, frames, write, nullptr, why) || !sink)
+        return fail(why);
     if (!sink->finish(&why)) return fail(why);
     sink.reset();
     cleanUpAnimation();
@@ -315,8 +349,10 @@ int showAnimation(const AnimateOptions& options, const std::vector<FramePlace>& 
         ++shown;
         return true;
     };
+    Frames frames;
     while (!stopped) {
-        if (!makeFrames(options, places, texture, play, drop, why) || !opened) return fail(why);
+        if (!makeFrames(options, places, texture, frames, play, drop, why) || !opened)
+            return fail(why);
         if (!options.timing.loop && !stopped) break;
     }
     return exitPlotted;
@@ -360,11 +396,16 @@ int runAnimateCommand(std::span<char* const> arguments) {
     }
     std::vector<std::string> names;
     std::string why;
-    if (!listFrames(options.frames, names, &why)) return complain(why, exitUsage);
     std::vector<FramePlace> places;
-    if (!placeFrames(names, places, &why)) return complain(why, exitPlotFailed);
-    if (options.frameCount && static_cast<long>(places.size()) > *options.frameCount)
-        places.resize(static_cast<std::size_t>(*options.frameCount));
+    if (options.turn) {
+        places = turningFrames(options.frames.front(), *options.turn,
+                               options.frameCount.value_or(turningFramesByDefault));
+    } else {
+        if (!listFrames(options.frames, names, &why)) return complain(why, exitUsage);
+        if (!placeFrames(names, places, &why)) return complain(why, exitPlotFailed);
+        if (options.frameCount && static_cast<long>(places.size()) > *options.frameCount)
+            places.resize(static_cast<std::size_t>(*options.frameCount));
+    }
     AnimationCleanup cleanup;
     if (!options.show) {
         startPlatformWithoutConsole();

@@ -83,7 +83,7 @@ void writeGreyMap(const std::string& name, int width, int height, uint8_t grey, 
 
 std::vector<FramePlace> filePlaces(const std::vector<std::string>& names) {
     std::vector<FramePlace> places;
-    for (const std::string& name : names) places.push_back({name, -1});
+    for (const std::string& name : names) places.push_back({name, -1, std::nullopt});
     return places;
 }
 

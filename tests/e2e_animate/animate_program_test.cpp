@@ -239,6 +239,34 @@ TEST_F(AnimateProgram, AnimatedPicturesGiveTheirFrames) {
     EXPECT_FALSE(fs::exists("cut.mkv"));
 }
 
+// --turn: frame k of N is the picture mirl plot makes of the depth map
+// mirl depth renders of the map turned 60 x k / N degrees, at its size.
+TEST_F(AnimateProgram, ATurnedMapIsMirlDepthsTurnPlotted) {
+    constexpr int turnFrames = 3;
+    const ProgramRun run =
+        runMirl({"animate", mapName(1), "--turn", "60", "--frames", std::to_string(turnFrames),
+                 "--algorithm", "symmetric", "-o", "turn.mkv"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<Frame> expected;
+    int width = 0, height = 0;
+    for (int k = 0; k < turnFrames; ++k) {
+        const std::string degrees = std::to_string(60 * k / turnFrames);
+        const ProgramRun depth = runMirl({"depth", mapName(1), "--rotate", "0," + degrees + ",0",
+                                          "--width", std::to_string(mapWidth), "--height",
+                                          std::to_string(mapHeight), "-o", "turned.png"});
+        ASSERT_EQ(depth.status, 0) << depth.err;
+        expected.push_back(plotted("turned.png", {"--algorithm", "symmetric"}, 0, width, height));
+    }
+    const std::vector<Frame> read = animationreaders::ffmpegFrames("turn.mkv", width, height);
+    ASSERT_EQ(read.size(), expected.size());
+    for (int k = 0; k < turnFrames; ++k) EXPECT_TRUE(read[k] == expected[k]) << "frame " << k + 1;
+    EXPECT_FALSE(expected[1] == expected[2]); // it turns
+    const ProgramRun two =
+        runMirl({"animate", mapName(0), mapName(1), "--turn", "30", "-o", "t.gif"});
+    EXPECT_EQ(two.status, 2);
+    EXPECT_EQ(two.err, "mirl: --turn turns one depth map or model (mirl animate --help)\n");
+}
+
 // Rows the square never reaches: still in steady, stirred in fresh.
 TEST_F(AnimateProgram, SteadyDotsStayWhereTheDepthStays) {
     for (const char* dots : {"steady", "fresh"}) {
