@@ -25,6 +25,11 @@ plot_postscript() {
         tries=$((tries - 1))
         [ "$tries" -gt 0 ] || fail "the form did not lead to the device menu"
         send Enter
+        # Each Enter read and its field left before the next: a busy
+        # machine would otherwise take them all at once, past the menu.
+        wait_until input_drained 100 || fail "the program did not take the Enter"
+        # tmux shows what the program drew a moment later.
+        wait_until 'grep -qF "Select Printer/Display" <<<"$(screen_text)"' 10 || true
     done
     send Enter
     wait_for_text "Select Orientation"
