@@ -28,6 +28,9 @@ for option in $("$mirl" reveal --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p' | gre
 done
 echo "ok: the man page names every option of the help"
 
+# The manual is a DOS text file: every line ends in CR LF.
+bare=$(grep -c -v $'\r$' "$data/mirl.doc" || true)
+[ "$bare" = 0 ] || fail "mirl.doc has $bare lines without a DOS line end"
 manual=$(tr -d '\r' <"$data/mirl.doc")
 for text in "mirl [OPTIONS]" "mirl plot" "mirl reveal" "mirl animate" "mirl depth" \
     "--algorithm" "--texture" "--size" "--landscape"; do
